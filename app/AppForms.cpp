@@ -1,0 +1,3 @@
+#include "AppForms.h"
+
+void RegisterAppForms() {}

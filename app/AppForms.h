@@ -1,0 +1,3 @@
+#pragma once
+// Registers the shell's forms by name (frmLogin, frmMain, frmMMXG, frmUser, frmServer).
+void RegisterAppForms();

@@ -1,0 +1,6 @@
+#include "StartApplication.h"
+
+bool StartApplication()
+{
+    return false;
+}

@@ -1,0 +1,255 @@
+#include "Database.h"
+
+#include "Globals.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlRecord>
+
+kopr::db::ConnectionPtr SharedConnection;
+
+namespace kopr::db {
+namespace {
+QAtomicInt g_connectionCounter;
+
+QString errorText(const QSqlError& error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("数据库操作失败");
+    return text;
+}
+
+void bindAll(QSqlQuery& q, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+}
+}  // namespace
+
+QString KoprPath()
+{
+    return ProgramFolder() + QStringLiteral("KOPR.mdb");
+}
+
+QString DataSourceOf(const QString& connectionString)
+{
+    QString source = connectionString;
+    static const QRegularExpression dataSource(QStringLiteral("Data Source=([^;]*)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = dataSource.match(connectionString);
+    if (m.hasMatch())
+        source = m.captured(1).trimmed();
+    source.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString fileName = source.section(QLatin1Char('/'), -1);
+    if (fileName.compare(QStringLiteral("KOPR.mdb"), Qt::CaseInsensitive) == 0)
+        return KoprPath();
+    return source;
+}
+
+QString QuoteIdent(const QString& name)
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString QuoteLiteral(const QString& value)
+{
+    QString inner = value;
+    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+QString Text(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    return value.toString();
+}
+
+Connection::Connection()
+    : name_(QStringLiteral("kopr-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+bool Connection::fail(const QString& message)
+{
+    lastError_ = message;
+    return false;
+}
+
+bool Connection::open(const QString& pathOrConnectionString)
+{
+    const QString path = DataSourceOf(pathOrConnectionString);
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("找不到数据库文件 %1").arg(path));
+    return openOrCreate(path);
+}
+
+bool Connection::openOrCreate(const QString& path)
+{
+    close();
+    path_ = path;
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db_.setDatabaseName(path);
+    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db_.open()) {
+        const QString message = errorText(db_.lastError());
+        close();
+        return fail(message);
+    }
+    // SQLite opens any file lazily: read its catalogue now so that a file that is no database
+    // fails here, with its description, rather than at the first statement.
+    QSqlQuery probe(db_);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        const QString message = errorText(probe.lastError());
+        probe = QSqlQuery();
+        close();
+        return fail(message);
+    }
+    lastError_.clear();
+    return true;
+}
+
+bool Connection::isOpen() const
+{
+    return db_.isValid() && db_.isOpen();
+}
+
+void Connection::close()
+{
+    if (db_.isValid()) {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+    }
+}
+
+bool Connection::exec(const QString& sql, const QVariantList& values, int* rowsAffected)
+{
+    if (!isOpen())
+        return fail(lastError_.isEmpty() ? QStringLiteral("数据库连接未打开") : lastError_);
+    QSqlQuery q(db_);
+    if (!q.prepare(sql))
+        return fail(errorText(q.lastError()));
+    bindAll(q, values);
+    if (!q.exec())
+        return fail(errorText(q.lastError()));
+    if (rowsAffected)
+        *rowsAffected = q.numRowsAffected();
+    return true;
+}
+
+QSqlQuery Connection::query(const QString& sql, const QVariantList& values, bool* ok)
+{
+    *ok = false;
+    if (!isOpen()) {
+        fail(lastError_.isEmpty() ? QStringLiteral("数据库连接未打开") : lastError_);
+        return QSqlQuery();
+    }
+    QSqlQuery q(db_);
+    q.setForwardOnly(false);
+    if (!q.prepare(sql)) {
+        fail(errorText(q.lastError()));
+        return QSqlQuery();
+    }
+    bindAll(q, values);
+    if (!q.exec()) {
+        fail(errorText(q.lastError()));
+        return QSqlQuery();
+    }
+    *ok = true;
+    return q;
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& values, bool* ok)
+{
+    bool good = false;
+    QSqlQuery q = query(sql, values, &good);
+    if (ok)
+        *ok = good;
+    if (good && q.next())
+        return q.value(0);
+    return QVariant();
+}
+
+QStringList Connection::columns(const QString& table)
+{
+    QStringList names;
+    if (!isOpen())
+        return names;
+    const QSqlRecord record = db_.record(table);
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
+bool Connection::begin()
+{
+    if (!isOpen() || !db_.transaction())
+        return fail(isOpen() ? errorText(db_.lastError()) : QStringLiteral("数据库连接未打开"));
+    return true;
+}
+
+bool Connection::commit()
+{
+    if (!db_.commit())
+        return fail(errorText(db_.lastError()));
+    return true;
+}
+
+bool Connection::rollback()
+{
+    if (!db_.rollback())
+        return fail(errorText(db_.lastError()));
+    return true;
+}
+
+ConnectionPtr OpenKopr(QString* error)
+{
+    auto connection = std::make_shared<Connection>();
+    if (!connection->open(KoprPath())) {
+        if (error)
+            *error = connection->lastError();
+        return nullptr;
+    }
+    return connection;
+}
+
+}  // namespace kopr::db
+
+bool ReopenSharedConnection(QString* error)
+{
+    SharedConnection = kopr::db::OpenKopr(error);
+    return SharedConnection != nullptr;
+}
+
+namespace {
+std::unique_ptr<kopr::db::Connection> g_global;
+}
+
+kopr::db::Connection& GlobalConnection()
+{
+    if (!g_global)
+        g_global = std::make_unique<kopr::db::Connection>();
+    if (!g_global->isOpen())
+        g_global->open(kopr::db::KoprPath());
+    return *g_global;
+}
+
+void CloseGlobalConnection()
+{
+    if (g_global)
+        g_global->close();
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The data layer. All data lives in KOPR.mdb, an SQLite file in the program folder. Forms ask
+// a Connection for statements; values are always bound, identifiers go through QuoteIdent.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+namespace kopr::db {
+
+// Full path of KOPR.mdb in the program folder.
+QString KoprPath();
+// The file a connection string names. Every form that names KOPR.mdb (with the program folder,
+// bare, with security info persisted or not) resolves to KoprPath(): the current folder is never
+// used. A string naming another file gives that file's path.
+QString DataSourceOf(const QString& connectionString);
+
+// An identifier between double quotes, inner quotes doubled.
+QString QuoteIdent(const QString& name);
+// A text literal between single quotes, inner quotes doubled: only for conditions that are kept
+// as text (the lists' filter fields); statements bind their values instead.
+QString QuoteLiteral(const QString& value);
+// The text a form shows for a value: NULL reads as the empty text.
+QString Text(const QVariant& value);
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens an existing database file (a path or a connection string). A missing or unreadable
+    // file fails with its description in lastError(); no empty database is ever created.
+    bool open(const QString& pathOrConnectionString);
+    // Creates the file when it is missing (setup only).
+    bool openOrCreate(const QString& path);
+    bool isOpen() const;
+    void close();
+    QString lastError() const { return lastError_; }
+    QString filePath() const { return path_; }
+    QSqlDatabase database() const { return db_; }
+
+    // Runs one statement with bound values. rowsAffected receives the changed row count.
+    bool exec(const QString& sql, const QVariantList& values = {}, int* rowsAffected = nullptr);
+    // Runs a query; the result is positioned before its first row. ok reports success.
+    QSqlQuery query(const QString& sql, const QVariantList& values, bool* ok);
+    // The first column of the first row, or an invalid variant when there is none or it failed.
+    QVariant scalar(const QString& sql, const QVariantList& values = {}, bool* ok = nullptr);
+    // Column names of a table, in their order; empty when the table does not exist.
+    QStringList columns(const QString& table);
+
+    bool begin();
+    bool commit();
+    bool rollback();
+
+private:
+    bool fail(const QString& message);
+    QString name_;
+    QString path_;
+    QString lastError_;
+    QSqlDatabase db_;
+};
+
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+// A new connection of its own on KOPR.mdb; on failure nullptr and the description in *error.
+ConnectionPtr OpenKopr(QString* error);
+
+// Applies the project's schema (idempotent: creates missing tables and columns, adds fixed rows).
+bool ApplySchema(Connection& connection, QString* error);
+
+}  // namespace kopr::db
+
+// The program-wide connection variable: each user replaces it with a new connection on KOPR.mdb
+// before use (ReopenSharedConnection) and runs its statement right after.
+extern kopr::db::ConnectionPtr SharedConnection;
+// Replaces SharedConnection with a newly opened one; false with *error on failure.
+bool ReopenSharedConnection(QString* error);
+
+// The program-wide connection object, opened on KOPR.mdb the first time it is named.
+// If it cannot be opened, its statements fail with the open failure as their description.
+kopr::db::Connection& GlobalConnection();
+// Closes GlobalConnection (the main window does this when it unloads); the next use reopens it.
+void CloseGlobalConnection();

@@ -1,0 +1,49 @@
+#include "Globals.h"
+
+#include "Services.h"
+
+#include <QCoreApplication>
+
+QString AppPath;
+int UserLevel = 0;
+QString CurrentUserName;
+
+namespace kopr {
+namespace {
+QString g_programFolder;
+}
+
+QString WithTrailingSlash(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString ProgramFolder()
+{
+    if (g_programFolder.isEmpty())
+        return WithTrailingSlash(QCoreApplication::applicationDirPath());
+    return g_programFolder;
+}
+
+void SetProgramFolder(const QString& folder)
+{
+    g_programFolder = folder.isEmpty() ? QString() : WithTrailingSlash(folder);
+}
+
+QString ProgramTitle()
+{
+    return QStringLiteral("Plenwick专用汽车");
+}
+
+const char* const kNotAdministratorText = "你不是系统管理员，无法对数据进行操作！        ";
+
+bool PassGate(std::initializer_list<int> allowed)
+{
+    for (int level : allowed)
+        if (level == UserLevel)
+            return true;
+    MsgBox(QString::fromUtf8(kNotAdministratorText), MsgIcon::Critical);
+    return false;
+}
+
+}  // namespace kopr

@@ -1,0 +1,31 @@
+#pragma once
+// Program-wide state shared by every subsystem. Everything runs on the UI thread.
+#include <QString>
+
+#include <initializer_list>
+
+// The program folder with a trailing "/" (set by StartApplication).
+extern QString AppPath;
+// Operator rights level: the logged-in operator's czyqx as a whole number, -1 when unknown.
+extern int UserLevel;
+// Login name of the logged-in operator.
+extern QString CurrentUserName;
+
+namespace kopr {
+
+// The folder the program runs from, always ending in "/". Defaults to the executable's folder;
+// tests point it at a temporary folder with SetProgramFolder.
+QString ProgramFolder();
+void SetProgramFolder(const QString& folder);
+// Appends "/" when the folder does not already end in one.
+QString WithTrailingSlash(const QString& folder);
+
+// The firm name shown as the title of message boxes that carry no title of their own.
+QString ProgramTitle();
+
+// The refusal shown by every rights gate (it ends in eight blanks).
+extern const char* const kNotAdministratorText;
+// True when UserLevel is one of the allowed values; otherwise shows the refusal and returns false.
+bool PassGate(std::initializer_list<int> allowed);
+
+}  // namespace kopr

@@ -1,0 +1,97 @@
+#include "Database.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace kopr::db {
+namespace {
+
+QString schemaText()
+{
+    QFile file(QStringLiteral(":/kopr/schema.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// Splits the schema into statements: comments dropped, a statement ends with ";" at line end.
+QStringList statements(const QString& text)
+{
+    QStringList result;
+    QString current;
+    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(QStringLiteral("--")))
+            continue;
+        current += rawLine + QLatin1Char('\n');
+        if (line.endsWith(QLatin1Char(';'))) {
+            current = current.trimmed();
+            current.chop(1);
+            result << current;
+            current.clear();
+        }
+    }
+    return result;
+}
+
+// For CREATE TABLE statements: the table name and its column definitions, one per line.
+bool tableDefinition(const QString& statement, QString* table, QStringList* columnLines)
+{
+    static const QRegularExpression head(
+        QStringLiteral("^CREATE TABLE IF NOT EXISTS \"([^\"]+)\"\\s*\\("));
+    const QRegularExpressionMatch m = head.match(statement);
+    if (!m.hasMatch())
+        return false;
+    *table = m.captured(1);
+    const QStringList lines = statement.split(QLatin1Char('\n'));
+    for (int i = 1; i < lines.size(); ++i) {
+        QString line = lines.at(i).trimmed();
+        if (line.endsWith(QLatin1Char(',')))
+            line.chop(1);
+        if (line.startsWith(QLatin1Char('"')))
+            *columnLines << line;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ApplySchema(Connection& connection, QString* error)
+{
+    const QString text = schemaText();
+    if (text.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("schema resource missing");
+        return false;
+    }
+    for (const QString& statement : statements(text)) {
+        if (!connection.exec(statement)) {
+            if (error)
+                *error = connection.lastError();
+            return false;
+        }
+        QString table;
+        QStringList columnLines;
+        if (!tableDefinition(statement, &table, &columnLines))
+            continue;
+        const QStringList existing = connection.columns(table);
+        for (const QString& line : columnLines) {
+            const QString column = line.section(QLatin1Char('"'), 1, 1);
+            if (existing.contains(column, Qt::CaseInsensitive))
+                continue;
+            QString definition = line;
+            definition.remove(QStringLiteral(" PRIMARY KEY AUTOINCREMENT"));
+            definition.remove(QStringLiteral(" UNIQUE"));
+            if (!connection.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                                     .arg(QuoteIdent(table), definition))) {
+                if (error)
+                    *error = connection.lastError();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace kopr::db

@@ -1,0 +1,14 @@
+#pragma once
+// Per-user settings under the application name "Plenwick"; every value is text.
+#include <QString>
+
+QString GetAppSetting(const QString& section, const QString& key);
+// The stored text as a whole number; the default when it is empty or not a number.
+int GetAppSettingLong(const QString& section, const QString& key, int defaultValue);
+// Failures of the store are ignored.
+void SaveAppSetting(const QString& section, const QString& key, const QString& value);
+
+namespace kopr {
+// Keeps the settings in this INI file instead of the user's real store (tests); empty restores it.
+void SetSettingsFileForTests(const QString& path);
+}

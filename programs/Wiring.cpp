@@ -1,0 +1,8 @@
+#include "Wiring.h"
+
+#include "AppForms.h"
+
+void WireSubsystems()
+{
+    RegisterAppForms();
+}

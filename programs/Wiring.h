@@ -1,0 +1,3 @@
+#pragma once
+// Registers the forms of every subsystem linked into the program.
+void WireSubsystems();

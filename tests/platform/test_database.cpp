@@ -1,0 +1,114 @@
+#include "Database.h"
+#include "Globals.h"
+#include "TestEnvironment.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace kopr;
+using namespace kopr::db;
+
+class DatabaseTest : public QObject {
+    Q_OBJECT
+private slots:
+    void connectionStringsResolveToProgramFolder_data();
+    void connectionStringsResolveToProgramFolder();
+    void missingDatabaseIsReportedNotCreated();
+    void fileThatIsNoDatabaseFailsOnOpen();
+    void schemaIsIdempotentAndAddsMissingColumns();
+    void textComparesWithoutCase();
+    void quotingKeepsValuesInside();
+    void globalConnectionOpensOnFirstUse();
+};
+
+void DatabaseTest::connectionStringsResolveToProgramFolder_data()
+{
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<bool>("isKopr");
+    const QString p = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=");
+    QTest::newRow("program folder") << p + QStringLiteral("C:\\prog\\KOPR.mdb;Persist Security Info=True;Jet OLEDB:Database Password=x") << true;
+    QTest::newRow("bare") << p + QStringLiteral("KOPR.mdb;Persist Security Info=True;Jet OLEDB:Database Password=x") << true;
+    QTest::newRow("bare, not persisted") << p + QStringLiteral("KOPR.mdb;Persist Security Info=False;Jet OLEDB:Database Password=x") << true;
+    QTest::newRow("plain name") << QStringLiteral("kopr.MDB") << true;
+    QTest::newRow("other file") << p + QStringLiteral("/data/qc.mdb;Persist Security Info=True") << false;
+}
+
+void DatabaseTest::connectionStringsResolveToProgramFolder()
+{
+    QFETCH(QString, connection);
+    QFETCH(bool, isKopr);
+    test::TestEnvironment env;
+    if (isKopr)
+        QCOMPARE(DataSourceOf(connection), env.path(QStringLiteral("KOPR.mdb")));
+    else
+        QCOMPARE(DataSourceOf(connection), QStringLiteral("/data/qc.mdb"));
+}
+
+void DatabaseTest::missingDatabaseIsReportedNotCreated()
+{
+    test::TestEnvironment env(false);
+    Connection c;
+    QVERIFY(!c.open(KoprPath()));
+    QVERIFY(c.lastError().contains(QStringLiteral("KOPR.mdb")));
+    QVERIFY(!QFile::exists(KoprPath()));
+    QString error;
+    QVERIFY(!OpenKopr(&error));
+    QVERIFY(!error.isEmpty());
+}
+
+void DatabaseTest::fileThatIsNoDatabaseFailsOnOpen()
+{
+    test::TestEnvironment env(false);
+    QFile f(KoprPath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    Connection c;
+    QVERIFY(!c.open(KoprPath()));
+    QVERIFY(!c.lastError().isEmpty());
+}
+
+void DatabaseTest::schemaIsIdempotentAndAddsMissingColumns()
+{
+    test::TestEnvironment env;
+    Connection& db = env.db();
+    QString error;
+    QVERIFY2(ApplySchema(db, &error), qPrintable(error));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"路径\"")).toInt(), 1);
+    // An older file whose table lacks a column gets it on the next setup.
+    QVERIFY(db.exec(QStringLiteral("DROP TABLE \"User\"")));
+    QVERIFY(db.exec(QStringLiteral("CREATE TABLE \"User\" (\"UserID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"UserName\" TEXT)")));
+    QVERIFY2(ApplySchema(db, &error), qPrintable(error));
+    QVERIFY(db.columns(QStringLiteral("User")).contains(QStringLiteral("UserStyle")));
+}
+
+void DatabaseTest::textComparesWithoutCase()
+{
+    test::TestEnvironment env;
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"系统用户表\" (\"Czy\") VALUES (?)"), QStringLiteral("Admin"));
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"系统用户表\" WHERE \"Czy\" = ?"),
+                             {QStringLiteral("ADMIN")}).toInt(), 1);
+}
+
+void DatabaseTest::quotingKeepsValuesInside()
+{
+    QCOMPARE(QuoteIdent(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
+    QCOMPARE(QuoteLiteral(QStringLiteral("O'Neil")), QStringLiteral("'O''Neil'"));
+    QCOMPARE(Text(QVariant()), QString());
+    test::TestEnvironment env;
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"系统用户表\" (\"Czy\") VALUES (?)"), QStringLiteral("O'Neil"));
+    const QString condition = QStringLiteral("\"Czy\" = ") + QuoteLiteral(QStringLiteral("O'Neil"));
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"系统用户表\" WHERE ") + condition).toInt(), 1);
+}
+
+void DatabaseTest::globalConnectionOpensOnFirstUse()
+{
+    test::TestEnvironment env;
+    QVERIFY(GlobalConnection().isOpen());
+    QVERIFY(GlobalConnection().exec(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES (?)"), {QStringLiteral("x")}));
+    CloseGlobalConnection();
+    QVERIFY(GlobalConnection().isOpen());
+}
+
+QTEST_MAIN(DatabaseTest)
+#include "test_database.moc"

@@ -1,0 +1,72 @@
+#include "TestEnvironment.h"
+
+#include "Globals.h"
+#include "Look.h"
+#include "Settings.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace kopr::test {
+
+TestEnvironment::TestEnvironment(bool withDatabase)
+{
+    InstallFontSubstitutions();
+    SetProgramFolder(dir_.path());
+    AppPath = folder();
+    UserLevel = 0;
+    CurrentUserName.clear();
+    SetSettingsFileForTests(dir_.filePath(QStringLiteral("settings.ini")));
+    SetMessageService(&messages);
+    SetFileDialogService(&files);
+    SetBeepService(&beeps);
+    SetShellService(&shell);
+    if (withDatabase) {
+        kopr::db::Connection setup;
+        QString error;
+        if (!setup.openOrCreate(kopr::db::KoprPath()) || !kopr::db::ApplySchema(setup, &error))
+            qFatal("test database: %s %s", qPrintable(setup.lastError()), qPrintable(error));
+    }
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    db_.reset();
+    SharedConnection.reset();
+    CloseGlobalConnection();
+    SetMessageService(nullptr);
+    SetFileDialogService(nullptr);
+    SetBeepService(nullptr);
+    SetShellService(nullptr);
+    SetSettingsFileForTests(QString());
+    SetProgramFolder(QString());
+}
+
+QString TestEnvironment::folder() const
+{
+    return WithTrailingSlash(dir_.path());
+}
+
+kopr::db::Connection& TestEnvironment::db()
+{
+    if (!db_) {
+        db_ = std::make_unique<kopr::db::Connection>();
+        db_->open(kopr::db::KoprPath());
+    }
+    return *db_;
+}
+
+QString TestEnvironment::copyFixture(const QString& name) const
+{
+    QString source = qEnvironmentVariable("KOPR_FIXTURES");
+    if (source.isEmpty())
+        source = QStringLiteral("../shared/fixtures");
+    const QString target = folder() + name;
+    QFile::remove(target);
+    if (!QFile::copy(source + QLatin1Char('/') + name, target))
+        qFatal("cannot copy fixture %s", qPrintable(name));
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
+
+}  // namespace kopr::test

@@ -1,0 +1,50 @@
+// Creates or upgrades KOPR.mdb in a program folder from the schema and, when there is no
+// operator yet, adds one with a generated password, printed once.
+//   kopr-setup [program-folder]     (default: the folder of this tool)
+#include "Database.h"
+#include "Globals.h"
+#include "PasswordHash.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QStringList args = application.arguments();
+    const QString folder = args.size() > 1 ? QFileInfo(args.at(1)).absoluteFilePath()
+                                           : QCoreApplication::applicationDirPath();
+    QDir().mkpath(folder);
+    kopr::SetProgramFolder(folder);
+
+    kopr::db::Connection db;
+    QString error;
+    if (!db.openOrCreate(kopr::db::KoprPath()) || !kopr::db::ApplySchema(db, &error)) {
+        std::fprintf(stderr, "KOPR.mdb: %s%s\n", qUtf8Printable(db.lastError()), qUtf8Printable(error));
+        return 1;
+    }
+    bool ok = false;
+    const int operators = db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"系统用户表\""), {}, &ok).toInt();
+    if (!ok) {
+        std::fprintf(stderr, "KOPR.mdb: %s\n", qUtf8Printable(db.lastError()));
+        return 1;
+    }
+    std::printf("KOPR.mdb ready: %s\n", qUtf8Printable(kopr::db::KoprPath()));
+    if (operators == 0) {
+        const QString name = QStringLiteral("admin");
+        const QString password = kopr::GeneratePassword();
+        const QString hash = kopr::HashPassword(password);
+        if (hash.isEmpty() ||
+            !db.exec(QStringLiteral("INSERT INTO \"系统用户表\" (\"Czy\", \"pass\", \"czyqx\") VALUES (?, ?, ?)"),
+                     {name, hash, QStringLiteral("0")})) {
+            std::fprintf(stderr, "cannot add the first operator: %s\n", qUtf8Printable(db.lastError()));
+            return 1;
+        }
+        std::printf("First operator: %s\nPassword (shown only now): %s\n", qUtf8Printable(name),
+                    qUtf8Printable(password));
+    }
+    return 0;
+}
