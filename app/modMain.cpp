@@ -1,0 +1,13 @@
+#include "modMain.h"
+
+#include "frmMain.h"
+
+#include <QLabel>
+
+void SetStatusText(int index, const QString& text)
+{
+    if (QLabel* label = frmMain::Instance()->LBSB(index)) {
+        label->setText(text);
+        label->adjustSize();
+    }
+}
