@@ -1,0 +1,188 @@
+#include "AppTestHelpers.h"
+#include "Globals.h"
+#include "frmMMXG.h"
+#include "frmMain.h"
+
+using namespace kopr;
+using namespace kopr::test;
+
+namespace {
+void closeAll()
+{
+    frmLogin::Unload();
+    frmMain::Unload();
+    if (frmMMXG* f = frmMMXG::Existing())
+        delete f;
+}
+}  // namespace
+
+class LoginTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { closeAll(); }
+    void passwordCases_data();
+    void passwordCases();
+    void levelComesFromRights_data();
+    void levelComesFromRights();
+    void noNameChosen();
+    void nameWithQuoteAndVanishedName();
+    void missingDatabaseIsReported();
+    void fadesInFromInvisible();
+    void passwordChange();
+};
+
+void LoginTest::passwordCases_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("success");
+    const QString hash = HashPassword(QStringLiteral("Secret7"));
+    QTest::newRow("right password") << QVariant(hash) << "Secret7" << true;
+    QTest::newRow("letter case counts") << QVariant(hash) << "secret7" << false;
+    QTest::newRow("typed blanks count") << QVariant(hash) << " Secret7" << false;
+    QTest::newRow("blanks around stored value") << QVariant(QStringLiteral("  ") + hash + QStringLiteral(" ")) << "Secret7" << true;
+    QTest::newRow("no stored value, empty typed") << QVariant() << "" << true;
+    QTest::newRow("no stored value, typed text") << QVariant() << "x" << false;
+    QTest::newRow("empty stored value, empty typed") << QVariant(QString()) << "" << true;
+    // A value left in a readable form never matches what it spells.
+    QTest::newRow("readable value refused") << QVariant(QStringLiteral("Secret7")) << "Secret7" << false;
+}
+
+void LoginTest::passwordCases()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, success);
+    TestEnvironment env;
+    addOperator(env, QStringLiteral("张三"), stored);
+    tryLogin(QStringLiteral("张三"), typed);
+    if (success) {
+        QVERIFY(env.messages.requests.isEmpty());
+        QVERIFY(!frmLogin::Existing());
+        QVERIFY(frmMain::Existing());
+        QVERIFY(frmMain::Existing()->isVisible());
+        QCOMPARE(frmMain::Existing()->TextValue(3), QStringLiteral("张三"));
+        QCOMPARE(CurrentUserName, QStringLiteral("张三"));
+    } else {
+        QCOMPARE(env.messages.texts(), QStringList{QStringLiteral("密码错误！")});
+        QCOMPARE(env.messages.requests.last().title, QStringLiteral("错误提示"));
+        QCOMPARE(env.messages.requests.last().icon, MsgIcon::Warning);
+        QVERIFY(frmLogin::Existing());
+        QVERIFY(!frmMain::Existing());
+        // The typed password stays for another try.
+        QCOMPARE(child<QLineEdit>(frmLogin::Existing(), "txtPass")->text(), typed);
+    }
+}
+
+void LoginTest::levelComesFromRights_data()
+{
+    QTest::addColumn<QVariant>("czyqx");
+    QTest::addColumn<int>("level");
+    QTest::newRow("0") << QVariant(QStringLiteral("0")) << 0;
+    QTest::newRow("4 with blanks") << QVariant(QStringLiteral(" 4 ")) << 4;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("管理员")) << -1;
+    QTest::newRow("no value") << QVariant() << -1;
+}
+
+void LoginTest::levelComesFromRights()
+{
+    QFETCH(QVariant, czyqx);
+    QFETCH(int, level);
+    TestEnvironment env;
+    UserLevel = 99;
+    addOperator(env, QStringLiteral("op"), QVariant(), czyqx);
+    tryLogin(QStringLiteral("op"), QString());
+    QCOMPARE(UserLevel, level);
+    // Only a level above 2 enables the hidden user-manager item.
+    QCOMPARE(frmMain::Existing()->cmdLeft(6)->isEnabled(), level > 2);
+}
+
+void LoginTest::noNameChosen()
+{
+    TestEnvironment env;
+    addOperator(env, QStringLiteral("op"), QVariant());
+    auto* combo = child<QComboBox>(frmLogin::Instance(), "Combo1");
+    QCOMPARE(combo->currentIndex(), -1);  // no name is chosen at load
+    tryLogin(QString(), QString());
+    QCOMPARE(env.messages.texts(), QStringList{QStringLiteral("请选择登陆用户！")});
+    QCOMPARE(env.messages.requests.last().title, QStringLiteral("错误提示"));
+    QVERIFY(!frmMain::Existing());
+}
+
+void LoginTest::nameWithQuoteAndVanishedName()
+{
+    TestEnvironment env;
+    addOperator(env, QStringLiteral("O'Neil"), HashPassword(QStringLiteral("pw")));
+    addOperator(env, QStringLiteral("gone"), QVariant());
+    frmLogin::Instance();
+    KOPR_EXEC(env, QStringLiteral("DELETE FROM \"系统用户表\" WHERE \"Czy\" = ?"), QStringLiteral("gone"));
+    tryLogin(QStringLiteral("gone"), QString());
+    QCOMPARE(env.messages.texts(), QStringList{QStringLiteral("操作员 [gone] 没有找到！")});
+    QVERIFY(!frmMain::Existing());
+
+    tryLogin(QStringLiteral("O'Neil"), QStringLiteral("pw"));
+    QCOMPARE(env.messages.requests.size(), 1);
+    QCOMPARE(frmMain::Existing()->TextValue(3), QStringLiteral("O'Neil"));
+}
+
+void LoginTest::missingDatabaseIsReported()
+{
+    TestEnvironment env(false);
+    frmLogin* login = frmLogin::Instance();
+    QCOMPARE(env.messages.requests.size(), 1);
+    QVERIFY(env.messages.lastText().contains(QStringLiteral("KOPR.mdb")));
+    QCOMPARE(child<QComboBox>(login, "Combo1")->count(), 0);
+}
+
+void LoginTest::fadesInFromInvisible()
+{
+    TestEnvironment env;
+    frmLogin* login = frmLogin::Instance();
+    QCOMPARE(login->Opacity(), 0);
+    QCOMPARE(login->windowOpacity(), 0.0);
+    QTRY_COMPARE_WITH_TIMEOUT(login->Opacity(), 260, 5000);  // 52 ticks of 5: the timer stops
+    QVERIFY(login->windowOpacity() > 0.99);
+}
+
+void LoginTest::passwordChange()
+{
+    TestEnvironment env;
+    addOperator(env, QStringLiteral("op"), HashPassword(QStringLiteral("old")));
+    frmMMXG* form = frmMMXG::Instance();
+    form->txtCZY()->setText(QStringLiteral("op"));
+    auto set = [form](const char* name, const QString& text) { child<QLineEdit>(form, name)->setText(text); };
+    auto confirm = [form] { child<QAbstractButton>(form, "cmdQDXG")->click(); };
+
+    set("txtJMM", QStringLiteral("wrong"));
+    set("txtXMM", QStringLiteral("new1"));
+    set("txtQDMM", QStringLiteral("new1"));
+    confirm();
+    QCOMPARE(env.messages.lastText(), QStringLiteral("您输入的旧密码不对！"));
+    QCOMPARE(env.messages.requests.last().title, QStringLiteral("提示"));
+    QCOMPARE(child<QLineEdit>(form, "txtJMM")->text(), QString());
+
+    set("txtJMM", QStringLiteral("old"));
+    set("txtQDMM", QStringLiteral("new2"));
+    confirm();
+    QCOMPARE(env.messages.lastText(), QStringLiteral("两次输入的密码不一致！"));
+    QCOMPARE(child<QLineEdit>(form, "txtXMM")->text(), QString());
+    QCOMPARE(child<QLineEdit>(form, "txtQDMM")->text(), QString());
+
+    set("txtJMM", QStringLiteral("old"));
+    set("txtXMM", QStringLiteral("new1"));
+    set("txtQDMM", QStringLiteral("new1"));
+    confirm();
+    QCOMPARE(env.messages.lastText(), QStringLiteral("密码修改成功！"));
+    QCOMPARE(env.messages.requests.last().icon, MsgIcon::Information);
+    const QString stored = env.db().scalar(QStringLiteral("SELECT \"pass\" FROM \"系统用户表\"")).toString();
+    QVERIFY2(stored.startsWith(QStringLiteral("$argon2id$")), qPrintable(stored));
+
+    env.messages.clear();
+    tryLogin(QStringLiteral("op"), QStringLiteral("old"));
+    QCOMPARE(env.messages.texts(), QStringList{QStringLiteral("密码错误！")});
+    tryLogin(QStringLiteral("op"), QStringLiteral("new1"));
+    QVERIFY(frmMain::Existing());
+}
+
+QTEST_MAIN(LoginTest)
+#include "test_login.moc"
