@@ -4,6 +4,8 @@
 #include "frmLogin.h"
 #include "frmMMXG.h"
 #include "frmMain.h"
+#include "frmServer.h"
+#include "frmUser.h"
 
 #include <QWidget>
 
@@ -25,4 +27,13 @@ void RegisterAppForms()
                                                        if (frmMMXG* f = frmMMXG::Existing())
                                                            f->close();
                                                    }});
+    kopr::RegisterForm(QStringLiteral("frmUser"), {[]() -> QWidget* { return frmUser::ShowInMain(); },
+                                                   [] { frmUser::Unload(); }});
+    kopr::RegisterForm(QStringLiteral("frmServer"), {[]() -> QWidget* {
+                                                         frmServer* f = frmServer::Instance();
+                                                         f->show();
+                                                         f->raise();
+                                                         return f;
+                                                     },
+                                                     [] { frmServer::Unload(); }});
 }
