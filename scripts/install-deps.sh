@@ -8,6 +8,7 @@ packages=(
   libzint-dev libxlsxwriter-dev liborcus-dev libfreexl-dev mdbtools-dev
   tdsodbc unixodbc-dev libsodium-dev
   fonts-noto-cjk fonts-liberation2 xvfb xauth
+  libzbar-dev
 )
 missing=()
 for p in "${packages[@]}"; do

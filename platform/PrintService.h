@@ -1,0 +1,53 @@
+#pragma once
+// Printed pages leave the program through one service: printing to the default printer without
+// a dialog, and the non-blocking preview window. The program installs the real service; tests
+// install a recorder that keeps the pages (rendered) instead of printing them. PDF output needs no
+// service: WritePdf renders pages through the same paint function.
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+class QPainter;
+
+namespace kopr {
+
+// A page that paints itself. Coordinates are twips, origin at the paper's top-left corner; the
+// painter handed to paintPage is already scaled so that one unit is one twip.
+class PrintablePage {
+public:
+    virtual ~PrintablePage() = default;
+    // Name of the print job and the key of the page's preview window.
+    virtual QString documentName() const = 0;
+    // The painted area in twips (printed from the paper's top-left corner).
+    virtual QSize pageSizeTwips() const = 0;
+    virtual void paintPage(QPainter& painter) const = 0;
+    // Caption and client size (twips) of the preview window.
+    virtual QString previewCaption() const { return documentName(); }
+    virtual QSize previewClientTwips() const { return QSize(15240, 11010); }
+};
+
+class PrintService {
+public:
+    virtual ~PrintService() = default;
+    // Prints the page on the default printer without a dialog; the page's content is taken
+    // before the call returns. false with a description in *error when it could not be printed.
+    virtual bool printPage(const PrintablePage& page, QString* error) = 0;
+    // Shows (or raises) the page's preview window without blocking; the window paints the page as
+    // it is at the moment of painting, so a page refilled later shows its new content.
+    // The page must outlive the window.
+    virtual void showPreview(const PrintablePage& page) = 0;
+};
+
+// The installed service; the setter takes no ownership and nullptr restores the real service.
+PrintService& Printing();
+void SetPrintService(PrintService* service);
+
+// Paints the page scaled for a device of the given resolution (dots per inch), white background.
+void PaintPageAt(QPainter& painter, const PrintablePage& page, double dpi);
+// Renders the page into an image of the given resolution.
+QImage RenderPage(const PrintablePage& page, double dpi);
+// Writes the pages, one sheet each (A4 portrait, no margins), into a PDF file.
+bool WritePdf(const QList<const PrintablePage*>& pages, const QString& path, QString* error);
+
+}  // namespace kopr
