@@ -79,7 +79,7 @@ void frmLogin::build()
 
     auto* image1 = new QLabel(this);
     image1->setObjectName(QStringLiteral("Image1"));
-    image1->setGeometry(kopr::TwipRect(240, 240, 4800, 900));
+    image1->setGeometry(kopr::TwipRect(240, 240, 7200, 900));
     image1->setText(kopr::ProgramTitle() + QStringLiteral("一致性证书管理系统"));
     image1->setFont(kopr::SongTi(16, true));
 

@@ -4,7 +4,10 @@
 #include "Look.h"
 #include "Settings.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPointer>
+#include <QWidget>
 #include <QTest>
 
 namespace kopr::test {
@@ -31,6 +34,13 @@ TestEnvironment::TestEnvironment(bool withDatabase)
 
 TestEnvironment::~TestEnvironment()
 {
+    // Windows a test left open go with its environment, so that nothing they do later (saving
+    // placement, showing a box) reaches the real settings or a real dialog.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows << w;
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data();  // a window deleted with its parent is null by now
     db_.reset();
     SharedConnection.reset();
     CloseGlobalConnection();
@@ -38,7 +48,8 @@ TestEnvironment::~TestEnvironment()
     SetFileDialogService(nullptr);
     SetBeepService(nullptr);
     SetShellService(nullptr);
-    SetSettingsFileForTests(QString());
+    // Settings stay pointed into the removed folder: late writes fail quietly instead of
+    // reaching the user's real store.
     SetProgramFolder(QString());
 }
 
