@@ -425,4 +425,11 @@ const TextTable kPart2RightChassisFull = {
     {F("49   专为越野车设计的底盘："), C("专为越野车设计的底盘")},
     {F("50   备注："), C("备注")},
 };
+const TextSet kPartOneTexts = {&kPart1VehicleDrReport, &kPart1Chassis, nullptr, &kPart2LeftChassis,
+                                nullptr, &kPart2RightChassis};
+const TextSet kPartTwoTexts = {nullptr, &kPart1Chassis, &kPart2LeftVehicle, &kPart2LeftChassis,
+                                &kPart2RightVehicle, &kPart2RightChassis};
+const TextSet kAllPartsTexts = {&kPart1VehicleFull, &kPart1ChassisFull, &kPart2LeftVehicle,
+                                 &kPart2LeftChassisFull, &kPart2RightVehicle, &kPart2RightChassisFull};
+
 }  // namespace kopr::printing

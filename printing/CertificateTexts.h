@@ -47,6 +47,11 @@ struct TextSet {
     const TextTable* part2RightChassis;
 };
 
+// The sets of the three operators: the part-one page, the part-two page, the all-parameters sheet.
+extern const TextSet kPartOneTexts;
+extern const TextSet kPartTwoTexts;
+extern const TextSet kAllPartsTexts;
+
 // The three column texts of one record.
 QString BuildPart1Text(const TextSet& set, const RecordSet& record);
 QString BuildPart2LeftText(const TextSet& set, const RecordSet& record);

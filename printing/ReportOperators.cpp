@@ -237,24 +237,21 @@ void ReportOperatorBase::FindByCertificateNO()
 
 clsReportOperator::clsReportOperator(const QString& sourceTable)
     : ReportOperatorBase(drReport::Instance(),
-                         TextSet{&kPart1VehicleDrReport, &kPart1Chassis, nullptr, &kPart2LeftChassis,
-                                 nullptr, &kPart2RightChassis},
+                         kPartOneTexts,
                          sourceTable)
 {
 }
 
 clsReportOperator888::clsReportOperator888(const QString& sourceTable)
     : ReportOperatorBase(drReport99::Instance(),
-                         TextSet{nullptr, &kPart1Chassis, &kPart2LeftVehicle, &kPart2LeftChassis,
-                                 &kPart2RightVehicle, &kPart2RightChassis},
+                         kPartTwoTexts,
                          sourceTable)
 {
 }
 
 clsReportOperator中::clsReportOperator中(const QString& sourceTable)
     : ReportOperatorBase(drReport8899::Instance(),
-                         TextSet{&kPart1VehicleFull, &kPart1ChassisFull, &kPart2LeftVehicle,
-                                 &kPart2LeftChassisFull, &kPart2RightVehicle, &kPart2RightChassisFull},
+                         kAllPartsTexts,
                          sourceTable)
 {
 }

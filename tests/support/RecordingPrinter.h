@@ -1,0 +1,81 @@
+#pragma once
+// A print service for tests: it keeps what would have gone to the printer (rendered images and
+// names) and the previews that were asked for, and can write every printed page into one PDF.
+// Install it with kopr::SetPrintService(&printer); the destructor restores the real service.
+#include "PrintService.h"
+
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <memory>
+
+namespace kopr::test {
+
+class RecordingPrinter : public PrintService {
+public:
+    RecordingPrinter() { SetPrintService(this); }
+    ~RecordingPrinter() override
+    {
+        finishPdf();
+        SetPrintService(nullptr);
+    }
+
+    bool printPage(const PrintablePage& page, QString* error) override
+    {
+        if (!failWith.isEmpty()) {
+            if (error)
+                *error = failWith;
+            return false;
+        }
+        printedNames << page.documentName();
+        if (dpi > 0)
+            printed << RenderPage(page, dpi);
+        if (painter_) {
+            if (pdfPages_++ > 0)
+                pdf_->newPage();
+            PaintPageAt(*painter_, page, pdf_->resolution());
+        }
+        return true;
+    }
+
+    void showPreview(const PrintablePage& page) override
+    {
+        previewed << &page;
+        if (dpi > 0)
+            previewImages << RenderPage(page, dpi);
+    }
+
+    // Every page printed from now on also goes into this PDF file (one sheet each).
+    void startPdf(const QString& path)
+    {
+        finishPdf();
+        pdf_ = std::make_unique<QPdfWriter>(path);
+        pdf_->setResolution(300);
+        pdf_->setPageSize(QPageSize(QPageSize::A4));
+        pdf_->setPageMargins(QMarginsF(0, 0, 0, 0));
+        painter_ = std::make_unique<QPainter>(pdf_.get());
+        pdfPages_ = 0;
+    }
+    void finishPdf()
+    {
+        if (painter_)
+            painter_->end();
+        painter_.reset();
+        pdf_.reset();
+    }
+    int pdfPages() const { return pdfPages_; }
+
+    double dpi = 150;            // resolution of the kept images; 0 keeps none
+    QString failWith;            // non-empty: every print fails with this description
+    QStringList printedNames;    // document name of every printed page
+    QList<QImage> printed;       // every printed page, rendered
+    QList<const PrintablePage*> previewed;
+    QList<QImage> previewImages;
+
+private:
+    std::unique_ptr<QPdfWriter> pdf_;
+    std::unique_ptr<QPainter> painter_;
+    int pdfPages_ = 0;
+};
+
+}  // namespace kopr::test
