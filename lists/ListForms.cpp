@@ -1,0 +1,42 @@
+#include "ListForms.h"
+
+#include "CertificateLists.h"
+#include "FormRegistry.h"
+#include "QualityCertificateList.h"
+#include "RecordBinder.h"
+#include "frmRegister04gl08.h"
+
+#ifdef HAVE_KOPR_EDITORS
+#if __has_include("frmTavel公告参数.h")
+#include "frmTavel公告参数.h"
+#define KOPR_LISTS_PARAMETER_EDITOR
+#endif
+#endif
+
+namespace {
+template <class Form>
+void registerList(const QString& name)
+{
+    kopr::RegisterForm(name, {[] { return Form::Show(); }, [] { Form::Unload(); }});
+}
+}  // namespace
+
+void RegisterListForms()
+{
+    registerList<frmMerch整车输入>(QStringLiteral("frmMerch整车输入"));
+    registerList<frmMerch>(QStringLiteral("frmMerch"));
+    registerList<frmMerch作废>(QStringLiteral("frmMerch作废"));
+    registerList<frmMerchEEE>(QStringLiteral("frmMerchEEE"));
+    kopr::RegisterForm(QStringLiteral("frmRegister04gl08"),
+                       {[]() -> QWidget* { return frmRegister04gl08::Show(); },
+                        [] { frmRegister04gl08::Unload(); }});
+#ifdef KOPR_LISTS_PARAMETER_EDITOR
+    kopr::RegisterRecordBinder(QStringLiteral("frmTavel公告参数"), [](qint64 id, QString* error) {
+        frmTavel公告参数* editor = frmTavel公告参数::Instance();
+        if (!editor->BindRecord(id, error))
+            return false;
+        editor->ShowEditor();
+        return true;
+    });
+#endif
+}

@@ -1,0 +1,485 @@
+#include "frmMerchList.h"
+
+#include "ControlFactory.h"
+#include "Look.h"
+#include "Services.h"
+#include "Settings.h"
+#include "frmMain.h"
+#include "modMain.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kMain = QStringLiteral("Main");
+const QString kMerchBar = QStringLiteral("MerchBar");
+
+// The image list: 1 a plain row, 3 a row marked by its state.
+QIcon drawImage(int index)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (index == frmMerchList::kStateImage) {
+        painter.setPen(QColor(143, 2, 183).darker(120));
+        painter.setBrush(QColor(183, 2, 143));
+        painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.drawLine(QPointF(8, 5), QPointF(8, 9));
+        painter.drawPoint(QPointF(8, 11.5));
+    } else {
+        painter.setPen(QColor(70, 100, 150));
+        painter.setBrush(QColor(235, 242, 252));
+        painter.drawRect(QRectF(3.5, 1.5, 9, 13));
+        painter.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 5.5));
+        painter.drawLine(QPointF(5.5, 8.5), QPointF(10.5, 8.5));
+        painter.drawLine(QPointF(5.5, 11.5), QPointF(9, 11.5));
+    }
+    return QIcon(pixmap);
+}
+
+// Paging button pictures: 0 first, 1 previous, 2 next, 3 last.
+QPixmap drawArrow(int arrow)
+{
+    QPixmap pixmap(14, 14);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(40, 70, 120));
+    const bool left = arrow < 2;
+    QPainterPath path;
+    if (left) {
+        path.moveTo(10, 2);
+        path.lineTo(4, 7);
+        path.lineTo(10, 12);
+    } else {
+        path.moveTo(4, 2);
+        path.lineTo(10, 7);
+        path.lineTo(4, 12);
+    }
+    path.closeSubpath();
+    painter.drawPath(path);
+    if (arrow == 0)
+        painter.drawRect(QRectF(2, 2, 1.6, 10));
+    if (arrow == 3)
+        painter.drawRect(QRectF(10.4, 2, 1.6, 10));
+    return pixmap;
+}
+
+}  // namespace
+
+frmMerchList::frmMerchList(const kopr::ListDesign& design, QWidget* parent)
+    : QWidget(parent), design_(design)
+{
+    for (int i = 1; i <= 3; ++i)
+        images_[i] = drawImage(i);
+    setObjectName(design_.name);
+    setWindowTitle(design_.caption);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, design_.back.isValid() ? design_.back : kopr::VbColor(0xD9BC8C));
+    setPalette(pal);
+    resize(kopr::Px(design_.size.width()), kopr::Px(design_.size.height()));
+
+    if (!design_.title.isEmpty()) {
+        picTop_ = new QWidget(this);
+        picTop_->setObjectName(QStringLiteral("PicTop"));
+        picTop_->setGeometry(kopr::TwipRect(0, 0, 9540, 450));
+        picTop_->setAutoFillBackground(true);
+        QPalette top = picTop_->palette();
+        QLinearGradient banner(0, 0, 0, kopr::Px(450));
+        banner.setColorAt(0, kopr::VbColor(0xA0A0A0));
+        banner.setColorAt(1, kopr::VbColor(0x808080));
+        top.setBrush(QPalette::Window, banner);
+        picTop_->setPalette(top);
+        label1_ = new QLabel(design_.title, picTop_);
+        label1_->setObjectName(QStringLiteral("Label1"));
+        label1_->setFont(kopr::SongTi(10.5, true));
+        label1_->setStyleSheet(QStringLiteral("color: #FF0000; background: transparent;"));
+        label1_->move(kopr::Px(360), kopr::Px(120));
+        label1_->adjustSize();
+        imgIcon_ = new QLabel(picTop_);
+        imgIcon_->setObjectName(QStringLiteral("imgIcon"));
+        imgIcon_->setGeometry(kopr::TwipRect(5760, 0, 975, 450));
+    }
+
+    if (!design_.add.isEmpty())
+        cmdAdd_ = kopr::MakeXPButton(this, QStringLiteral("cmdAdd"), QStringLiteral("添加(&A)"),
+                                     design_.add);
+    if (!design_.edit.isEmpty()) {
+        cmdEdit_ = kopr::MakeXPButton(this, QStringLiteral("cmdEdit"), design_.editCaption,
+                                      design_.edit);
+        connect(cmdEdit_, &QAbstractButton::clicked, this, [this] {
+            editRow(selectedItem(), true);
+        });
+    }
+    cmdSearch_ = kopr::MakeXPButton(this, QStringLiteral("cmdSearch"), QStringLiteral("查询(&S)"),
+                                    design_.search.isEmpty() ? QRect(0, 0, 975, 345) : design_.search);
+    cmdSearch_->setEnabled(false);
+    if (design_.search.isEmpty())
+        cmdSearch_->setVisible(false);
+    connect(cmdSearch_, &QAbstractButton::clicked, this, [this] { ShowRight(true); });
+
+    cmdFirst_ = makePageButton(QStringLiteral("cmdFirst"), design_.first, 0);
+    cmdPre_ = makePageButton(QStringLiteral("cmdPre"), design_.pre, 1);
+    cboPage_ = kopr::MakeFCombo(this, QStringLiteral("cboPage"), design_.page);
+    cboPage_->setEnabledText(false);
+    connect(cboPage_, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int entry) { pageChoice(entry); });
+    cmdNext_ = makePageButton(QStringLiteral("cmdNext"), design_.next, 2);
+    cmdLast_ = makePageButton(QStringLiteral("cmdLast"), design_.last, 3);
+    connect(cmdFirst_, &QAbstractButton::clicked, this, [this] { ChoosePage(1); });
+    connect(cmdPre_, &QAbstractButton::clicked, this,
+            [this] { ChoosePage(cboPage_->ListIndex() - 1); });
+    connect(cmdNext_, &QAbstractButton::clicked, this,
+            [this] { ChoosePage(cboPage_->ListIndex() + 1); });
+    connect(cmdLast_, &QAbstractButton::clicked, this, [this] { ChoosePage(cboPage_->count() - 1); });
+
+    if (!design_.text1.isEmpty()) {
+        text1_ = new QLineEdit(this);
+        text1_->setObjectName(QStringLiteral("Text1"));
+        text1_->setGeometry(kopr::TwipRect(design_.text1.x(), design_.text1.y(),
+                                           design_.text1.width(), design_.text1.height()));
+        text2_ = new QLineEdit(this);
+        text2_->setObjectName(QStringLiteral("Text2"));
+        text2_->setGeometry(kopr::TwipRect(design_.text2.x(), design_.text2.y(),
+                                           design_.text2.width(), design_.text2.height()));
+    }
+    if (!design_.minimise.isEmpty()) {
+        cmdMinimise_ = kopr::MakeXPButton(this, design_.minimiseName, design_.minimiseCaption,
+                                          design_.minimise);
+        connect(cmdMinimise_, &QAbstractButton::clicked, this, [this] {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+                sub->showMinimized();
+            else
+                showMinimized();
+        });
+    }
+    if (!design_.close.isEmpty()) {
+        cmdClose_ = kopr::MakeXPButton(this, design_.closeName, design_.closeCaption, design_.close);
+        connect(cmdClose_, &QAbstractButton::clicked, this, [this] { unload(); });
+    }
+
+    list1_ = new QTreeWidget(this);
+    list1_->setObjectName(QStringLiteral("List1"));
+    list1_->move(kopr::Px(design_.list.x()), kopr::Px(design_.list.y()));
+    list1_->setRootIsDecorated(false);
+    list1_->setUniformRowHeights(true);
+    list1_->setAllColumnsShowFocus(true);
+    list1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list1_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list1_->setSortingEnabled(false);
+    {
+        QPalette lp = list1_->palette();
+        lp.setColor(QPalette::Base, design_.listBack.isValid() ? design_.listBack
+                                                               : kopr::VbColor(0xFFF8F4));
+        lp.setColor(QPalette::Text, design_.listFore.isValid() ? design_.listFore : Qt::black);
+        list1_->setPalette(lp);
+        if (design_.listFontSize > 0)
+            list1_->setFont(kopr::SongTi(design_.listFontSize));
+    }
+    QStringList headers;
+    for (const kopr::ListColumn& column : design_.columns)
+        headers << column.header;
+    list1_->setHeaderLabels(headers);
+    for (int i = 0; i < design_.columns.size(); ++i)
+        list1_->setColumnWidth(i, design_.columns.at(i).width);
+    list1_->header()->setSectionsClickable(true);
+    list1_->header()->setStretchLastSection(false);
+    connect(list1_->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { columnClick(column); });
+    connect(list1_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) {
+        if (QTreeWidgetItem* item = selectedItem())
+            editRow(item, false);
+    });
+    list1_->installEventFilter(this);
+
+    picRight_ = new QWidget(this);
+    picRight_->setObjectName(QStringLiteral("picRight"));
+    picRight_->setGeometry(kopr::TwipRect(design_.panel.x(), design_.panel.y(), 2700, 6705));
+    auto* shape1 = new QWidget(picRight_);
+    shape1->setObjectName(QStringLiteral("Shape1"));
+    shape1->setGeometry(kopr::TwipRect(30, 30, 2655, 270));
+    shape1->setAutoFillBackground(true);
+    QPalette sp = shape1->palette();
+    sp.setColor(QPalette::Window, kopr::VbColor(0xD9BC8C));
+    shape1->setPalette(sp);
+    auto* shLeft = new QWidget(picRight_);
+    shLeft->setObjectName(QStringLiteral("ShLeft"));
+    shLeft->setGeometry(kopr::TwipRect(0, 360, 2625, 5745));
+    shLeft->setStyleSheet(QStringLiteral("#ShLeft { background: white; border: 1px solid #A6A6A6; }"));
+    shLeft->setAttribute(Qt::WA_StyledBackground);
+    label3_ = new QLabel(design_.panelTitle, picRight_);
+    label3_->setObjectName(QStringLiteral("Label3"));
+    label3_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    label3_->move(kopr::Px(90), kopr::Px(75));
+    label3_->adjustSize();
+    cmdCloseBar_ = kopr::MakeXButton(picRight_, QStringLiteral("cmdClose"), QStringLiteral("×"),
+                                     QRect(2430, 60, 210, 195));
+    cmdCloseBar_->setToolTip(QStringLiteral("关闭"));
+    cmdCloseBar_->setBackColor(kopr::VbColor(6956042));
+    {
+        QPalette cp = cmdCloseBar_->palette();
+        cp.setColor(QPalette::ButtonText, Qt::white);
+        cp.setColor(QPalette::WindowText, Qt::white);
+        cmdCloseBar_->setPalette(cp);
+    }
+    connect(cmdCloseBar_, &QAbstractButton::clicked, this, [this] { ShowRight(false); });
+
+    if (design_.standardPanel) {
+        if (!design_.fieldLabel.isEmpty()) {
+            auto* label5 = new QLabel(design_.fieldLabel, picRight_);
+            label5->setObjectName(QStringLiteral("Label5"));
+            label5->move(kopr::Px(design_.fieldLabelAt.x()), kopr::Px(design_.fieldLabelAt.y()));
+            label5->adjustSize();
+        }
+        combo1_ = new QComboBox(picRight_);
+        combo1_->setObjectName(QStringLiteral("Combo1"));
+        combo1_->setEditable(true);
+        combo1_->addItems(design_.searchFields);
+        combo1_->setGeometry(kopr::TwipRect(design_.combo.x(), design_.combo.y(),
+                                            design_.combo.width(), design_.combo.height()));
+        ftextBox1_ = kopr::MakeFTextBox(picRight_, QStringLiteral("FTextBox1"), design_.value);
+        ftextBox1_->setFont(kopr::SongTi(9));
+        cmdFind_ = kopr::MakeXPButton(picRight_, QStringLiteral("cmdFind"),
+                                      QStringLiteral("搜索(&S)"), design_.find);
+        cmdAll_ = kopr::MakeXPButton(picRight_, design_.allName, QStringLiteral("全部"), design_.all);
+        connect(cmdFind_, &QAbstractButton::clicked, this, [this] { searchStep(); });
+        connect(cmdAll_, &QAbstractButton::clicked, this, [this] { allStep(); });
+    }
+    picRight_->setVisible(design_.panelShown);
+    shLeft->lower();
+}
+
+frmMerchList::~frmMerchList() = default;
+
+XButton* frmMerchList::makePageButton(const QString& name, const QRect& twips, int arrow)
+{
+    XButton* button = kopr::MakeXButton(this, name, QString(), twips);
+    button->setIfDraw(true);
+    button->setPicture(drawArrow(arrow));
+    return button;
+}
+
+void frmMerchList::FormLoad()
+{
+    // 1. maximised (the host shows it so); 2. the title icon from the main window.
+    if (imgIcon_) {
+        if (XButton* item = frmMain::Instance()->cmdLeft(1))
+            imgIcon_->setPixmap(item->Picture());
+    }
+    // 3./4. rows a page and the first page.
+    rowsPerPage_ = design_.rowsPerPage;
+    LoadMerchSQL(QString(), 1, rowsPerPage_);
+    // 5. the search panel as the user left it.
+    if (GetAppSetting(kMain, kMerchBar) == QLatin1String("n")) {
+        cmdSearch_->setEnabled(true);
+        picRight_->setVisible(false);
+    }
+    layoutList();
+}
+
+void frmMerchList::ShowRight(bool visible)
+{
+    picRight_->setVisible(visible);
+    cmdSearch_->setEnabled(!visible);
+    SaveAppSetting(kMain, kMerchBar, visible ? QString() : QStringLiteral("n"));
+    layoutList();
+}
+
+bool frmMerchList::LoadMerchSQL(const QString& sql, qint64 pageIndex, qint64 pageSize)
+{
+    Q_UNUSED(sql);
+    if (pageSize == 0 || pageSize < -1 || pageIndex < 1)
+        return false;
+    kopr::ListPage page;
+    QString error;
+    if (!fetchPage(pageIndex, pageSize, &page, &error)) {
+        if (!error.isEmpty())
+            kopr::MsgBox(error, kopr::MsgIcon::Critical);
+        return false;
+    }
+
+    list1_->clear();
+    const bool allRows = pageSize == -1;
+    const qint64 size = allRows ? page.total + 1 : pageSize;
+    const qint64 pageCount = page.total / size + (page.total % size ? 1 : 0);
+
+    cmdFirst_->setEnabled(pageIndex > 1);
+    cmdPre_->setEnabled(pageIndex > 1);
+    cmdNext_->setEnabled(pageIndex < pageCount);
+    cmdLast_->setEnabled(pageIndex < pageCount);
+
+    cboPage_->setEnabled(false);
+    const int pageEntries = cboPage_->count() == 0 ? 0 : cboPage_->count() - 1;
+    if (pageCount != pageEntries) {
+        const QSignalBlocker blocker(cboPage_);
+        cboPage_->Clear();
+        cboPage_->AddItem(QStringLiteral("[全部]"));
+        if (allRows) {
+            cboPage_->AddItem(QStringLiteral("[分页]"));
+            cboPage_->setListIndex(0);
+        } else {
+            for (qint64 i = 1; i <= pageCount; ++i)
+                cboPage_->AddItem(QString::number(i));
+            cboPage_->setListIndex(int(pageIndex));
+        }
+    }
+    cboPage_->setEnabled(true);
+
+    QList<QTreeWidgetItem*> items;
+    items.reserve(page.rows.size());
+    const int columns = design_.columns.size();
+    for (int r = 0; r < page.rows.size(); ++r) {
+        const QStringList& row = page.rows.at(r);
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, row.value(0));
+        item->setData(0, kKeyRole, QStringLiteral("k") + row.value(0));
+        item->setIcon(0, images_[kPlainImage]);
+        item->setData(0, kImageRole, kPlainImage);
+        const int sourced = design_.useState ? columns - 1 : columns;
+        for (int c = 1; c < sourced; ++c)
+            item->setText(c, row.value(c));
+        if (r < page.tags.size())
+            item->setData(0, kTagRole, page.tags.at(r));
+        if (design_.useState)
+            item->setText(columns - 1, GetMerchState(item, page.states.value(r)));
+        items << item;
+    }
+    list1_->addTopLevelItems(items);
+
+    SetStatusText(2, QStringLiteral("共 %1 条商品记录, 当前页 %2 条.")
+                         .arg(page.total)
+                         .arg(page.rows.size()));
+    return true;
+}
+
+QString frmMerchList::GetMerchState(QTreeWidgetItem* item, int sd)
+{
+    Q_UNUSED(sd);
+    if (item) {
+        item->setForeground(0, kopr::VbColor(0x8F02B7));
+        item->setIcon(0, images_[kStateImage]);
+        item->setData(0, kImageRole, kStateImage);
+    }
+    return QStringLiteral("未审证");
+}
+
+void frmMerchList::ChoosePage(int entry)
+{
+    if (entry < 0 || entry >= cboPage_->count())
+        return;
+    {
+        const QSignalBlocker blocker(cboPage_);
+        cboPage_->setListIndex(entry);
+    }
+    pageChoice(entry);
+}
+
+void frmMerchList::pageChoice(int entry)
+{
+    if (!cboPage_->isEnabled() || entry < 0)
+        return;
+    if (entry == 0)
+        LoadMerchSQL(QString(), 1, -1);
+    else
+        LoadMerchSQL(QString(), entry, rowsPerPage_);
+}
+
+void frmMerchList::columnClick(int column)
+{
+    if (column == sortColumn_) {
+        sortOrder_ = sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    } else {
+        sortColumn_ = column;
+        sortOrder_ = Qt::AscendingOrder;
+    }
+    list1_->header()->setSortIndicatorShown(true);
+    list1_->sortItems(sortColumn_, sortOrder_);
+}
+
+QTreeWidgetItem* frmMerchList::selectedItem() const
+{
+    QTreeWidgetItem* current = list1_->currentItem();
+    if (current && current->isSelected())
+        return current;
+    const QList<QTreeWidgetItem*> selected = list1_->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+bool frmMerchList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list1_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_A) {
+            if (key->modifiers() == Qt::ControlModifier)
+                list1_->selectAll();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmMerchList::layoutList()
+{
+    const int w = width();
+    const int h = height();
+    const bool panel = !picRight_->isHidden();
+    list1_->resize(qMax(0, panel ? w - 222 : w - 40), qMax(0, h - 116));
+    picRight_->move(qMax(0, w - 202), picRight_->y());
+    picRight_->resize(picRight_->width(), list1_->height() + 5);
+    if (picTop_)
+        picTop_->resize(qMax(0, w - 16), picTop_->height());
+    update();
+}
+
+void frmMerchList::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutList();
+}
+
+void frmMerchList::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(kopr::VbColor(0xA6A6A6));
+    painter.drawRect(QRect(QPoint(2, 2), QPoint(width() - 14, height() - 29)));
+}
+
+namespace kopr {
+
+void HostList(QWidget* form)
+{
+    frmMain::Instance()->ShowChild(form, true);
+}
+
+void ReleaseList(QWidget* form)
+{
+    if (!form)
+        return;
+    form->hide();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) {
+        sub->hide();
+        sub->deleteLater();
+        if (QMdiArea* area = sub->mdiArea())
+            area->removeSubWindow(sub);
+    }
+    form->deleteLater();
+}
+
+}  // namespace kopr

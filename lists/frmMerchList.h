@@ -1,0 +1,209 @@
+#pragma once
+// The record list form: one page of rows of one table in a list view, newest first, with a page
+// combo and four paging buttons, text sort within the page, a collapsible search panel and an
+// edit button that opens the selected row's form. Every list of the program is an instance of
+// it; an instance supplies its design (ListDesign), the page reader and its edit, search and
+// reopen steps.
+#include <QIcon>
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
+#include <QWidget>
+
+class FCombo;
+class FTextBox;
+class XButton;
+class XPButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace kopr {
+
+struct ListColumn {
+    QString header;
+    int width = 0;  // pixels
+};
+
+// One page as the list shows it: each row holds the item text (the ID) followed by the texts of
+// the sub-items (NULL already read as ""). `states` holds SD per row in lists with a status
+// column; `tags` the item tag per row where the instance keeps one.
+struct ListPage {
+    qint64 total = 0;
+    QList<QStringList> rows;
+    QList<int> states;
+    QStringList tags;
+};
+
+// Where an instance differs from the template. Rectangles are in twips; an empty rectangle
+// leaves the control out.
+struct ListDesign {
+    QString name;     // the form's objectName
+    QString caption;  // window caption
+    QString title;    // title-bar text; empty: no title bar
+    int rowsPerPage = 50;
+    QSize size{12360, 8850};
+    QList<ListColumn> columns;  // item text first, then sub-items 1..7
+    bool useState = false;      // last column filled by GetMerchState
+    QColor back;
+    QColor listBack;
+    QColor listFore;
+    double listFontSize = 0;  // 0: the default font
+
+    QRect add, edit, search, first, pre, page, next, last, text1, text2, minimise, close, list;
+    QString editCaption = QStringLiteral("修改(&E)");
+    QString minimiseName = QStringLiteral("cmdDel");
+    QString minimiseCaption = QStringLiteral("最小化");
+    QString closeName = QStringLiteral("XPButton1");
+    QString closeCaption = QStringLiteral("关闭");
+
+    // Search panel (picRight). standardPanel false: the instance fills it itself.
+    QRect panel;
+    bool standardPanel = true;
+    bool panelShown = true;  // as designed, before the MerchBar setting is applied
+    QString panelTitle = QStringLiteral("合格证配置搜索");
+    QString fieldLabel;  // Label5 above the field combo; empty: none
+    QRect fieldLabelAt, combo, value, find, all;
+    QString allName = QStringLiteral("XPButton2");
+    QStringList searchFields;
+};
+
+}  // namespace kopr
+
+class frmMerchList : public QWidget {
+    Q_OBJECT
+public:
+    ~frmMerchList() override;
+
+    // The list template interface.
+    // Shows or hides the search panel, enables "查询" for the opposite, stores MerchBar.
+    void ShowRight(bool visible);
+    // Loads page pageIndex (from 1) with pageSize rows a page, or every row on one page when
+    // pageSize is -1; rebuilds the page combo, the paging buttons and the status text. The lists
+    // read their filter from their holder and do not use sql. On failure the error is reported
+    // once, the list keeps what it showed and false is returned.
+    bool LoadMerchSQL(const QString& sql, qint64 pageIndex, qint64 pageSize);
+    // Colours and marks one row of a status list; the text is "未审证" whatever SD holds.
+    QString GetMerchState(QTreeWidgetItem* item, int sd);
+
+    // Selects entry `entry` of the page combo as a user's choice does (ignored out of range).
+    void ChoosePage(int entry);
+    int RowsPerPage() const { return rowsPerPage_; }
+    const kopr::ListDesign& Design() const { return design_; }
+
+    // The load steps; the single-instance helper runs them once after construction.
+    void FormLoad();
+
+    // Icon indexes of the image list, kept on each item under Qt::UserRole + 2.
+    static constexpr int kPlainImage = 1;
+    static constexpr int kStateImage = 3;
+    static constexpr int kKeyRole = Qt::UserRole;      // "k" + ID
+    static constexpr int kTagRole = Qt::UserRole + 1;  // instance's tag
+    static constexpr int kImageRole = Qt::UserRole + 2;
+
+protected:
+    explicit frmMerchList(const kopr::ListDesign& design, QWidget* parent = nullptr);
+
+    // Reads one page (pageSize -1: every row). Must not touch the form. A failure with an empty
+    // *error is not reported (the list just keeps what it shows).
+    virtual bool fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
+                           QString* error) = 0;
+    // Opens the row's form; fromButton false when started by a double-click.
+    virtual void editRow(QTreeWidgetItem* item, bool fromButton) = 0;
+    // Unloads the form and shows it again (the load steps run anew).
+    virtual void reopen() = 0;
+    // Unloads the form ("关闭").
+    virtual void unload() = 0;
+    // Search-panel buttons of the standard panel.
+    virtual void searchStep() {}
+    virtual void allStep() {}
+
+    QTreeWidgetItem* selectedItem() const;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    kopr::ListDesign design_;
+    int rowsPerPage_ = 50;
+    QWidget* picTop_ = nullptr;
+    QLabel* label1_ = nullptr;
+    QLabel* imgIcon_ = nullptr;
+    XPButton* cmdAdd_ = nullptr;
+    XPButton* cmdEdit_ = nullptr;
+    XPButton* cmdSearch_ = nullptr;
+    XButton* cmdFirst_ = nullptr;
+    XButton* cmdPre_ = nullptr;
+    FCombo* cboPage_ = nullptr;
+    XButton* cmdNext_ = nullptr;
+    XButton* cmdLast_ = nullptr;
+    QLineEdit* text1_ = nullptr;
+    QLineEdit* text2_ = nullptr;
+    XPButton* cmdMinimise_ = nullptr;
+    XPButton* cmdClose_ = nullptr;
+    QTreeWidget* list1_ = nullptr;
+    QWidget* picRight_ = nullptr;
+    QLabel* label3_ = nullptr;
+    XButton* cmdCloseBar_ = nullptr;
+    QComboBox* combo1_ = nullptr;
+    FTextBox* ftextBox1_ = nullptr;
+    XPButton* cmdFind_ = nullptr;
+    XPButton* cmdAll_ = nullptr;
+
+private:
+    void pageChoice(int entry);
+    void columnClick(int column);
+    void layoutList();
+    XButton* makePageButton(const QString& name, const QRect& twips, int arrow);
+
+    int sortColumn_ = 0;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    QIcon images_[4];
+};
+
+namespace kopr {
+
+// Hosts a list in the main window (maximised child) or brings it to the front.
+void HostList(QWidget* form);
+// Hides the form and releases it (and its child-window frame) once control returns to the loop.
+void ReleaseList(QWidget* form);
+
+// The single instance of a list form class: created and loaded when first named.
+template <class Form>
+class ListInstance {
+public:
+    static Form* Instance()
+    {
+        if (!slot()) {
+            Form* form = new Form();
+            slot() = form;
+            form->FormLoad();
+        }
+        return slot();
+    }
+    static Form* Existing() { return slot(); }
+    static QWidget* Show()
+    {
+        Form* form = Instance();
+        HostList(form);
+        return form;
+    }
+    static void Unload()
+    {
+        if (Form* form = slot()) {
+            slot() = nullptr;
+            ReleaseList(form);
+        }
+    }
+
+private:
+    static QPointer<Form>& slot()
+    {
+        static QPointer<Form> instance;
+        return instance;
+    }
+};
+
+}  // namespace kopr

@@ -1,0 +1,29 @@
+#pragma once
+// frmRegister04gl08 "合格证新信息管理": one quality certificate laid out like the printed
+// certificate, one box per numbered item. The quality-certificate list fills its boxes and
+// shows it; it has no work of its own.
+#include <QPointer>
+#include <QWidget>
+
+class QDateEdit;
+class QLineEdit;
+
+class frmRegister04gl08 : public QWidget {
+    Q_OBJECT
+public:
+    static frmRegister04gl08* Instance();
+    static frmRegister04gl08* Existing();
+    // Creates it if needed, shows it modeless and brings it forward.
+    static frmRegister04gl08* Show();
+    static void Unload();
+
+    // Box TextN, n = 1..63; nullptr outside.
+    QLineEdit* Text(int n) const;
+
+private:
+    frmRegister04gl08();
+    QLineEdit* box(int n, int x, int y, int width);
+
+    static QPointer<frmRegister04gl08> instance_;
+    QLineEdit* text_[64] = {};
+};
