@@ -7,6 +7,8 @@
 
 #include <vector>
 
+using namespace zbar;
+
 inline QStringList DecodeBarcodes(const QImage& source)
 {
     const QImage gray = source.convertToFormat(QImage::Format_Grayscale8);
