@@ -685,18 +685,23 @@ void EditorFormBase::CopyCargoBoxRow()
 
 bool EditorFormBase::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        // A key the focused control ignores travels on to its parents as the same event: the
-        // handler runs once per key.
-        if (widget && widget->window() == this && event != lastKeyEvent_) {
-            lastKeyEvent_ = event;
-            auto* key = static_cast<QKeyEvent*>(event);
-            HandleKey(key->key(), key->modifiers());
-        }
-    } else if (event->type() == QEvent::KeyRelease) {
-        lastKeyEvent_ = nullptr;
-    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    // A key the focused control ignores travels on to its parents as the same event: the
+    // handler runs only for its first receiver.
+    const bool travelling = event == lastKeyEvent_ && lastKeyReceiver_
+                            && widget != lastKeyReceiver_ && widget->isAncestorOf(lastKeyReceiver_)
+                            && key->key() == lastKey_ && key->modifiers() == lastModifiers_;
+    lastKeyEvent_ = event;
+    lastKeyReceiver_ = widget;
+    lastKey_ = key->key();
+    lastModifiers_ = key->modifiers();
+    if (!travelling)
+        HandleKey(key->key(), key->modifiers());
     return false;
 }
 

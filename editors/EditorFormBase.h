@@ -12,6 +12,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -176,6 +177,9 @@ private:
     bool gridShowsSide_ = false;
     bool shownOnce_ = false;
     const QEvent* lastKeyEvent_ = nullptr;
+    QPointer<QWidget> lastKeyReceiver_;
+    int lastKey_ = 0;
+    Qt::KeyboardModifiers lastModifiers_;
 };
 
 }  // namespace kopr::editors
