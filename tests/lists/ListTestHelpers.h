@@ -1,0 +1,119 @@
+#pragma once
+// Helpers shared by the lists' tests: filling the certificate tables, reaching a list's controls,
+// reading its page and unloading every list between tests.
+#include "CertificateLists.h"
+#include "FCombo.h"
+#include "QualityCertificateList.h"
+#include "TestEnvironment.h"
+#include "frmMain.h"
+#include "frmRegister04gl08.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace kopr::test {
+
+template <typename T>
+T* child(QWidget* form, const char* name)
+{
+    return form ? form->findChild<T*>(QString::fromUtf8(name)) : nullptr;
+}
+
+// Adds rows 1..count to table: 车型系列名称代号 "M" + i % 3, 车辆识别号 "VIN" + i,
+// 发动机编号 "E" + i, Brevik编号 "B" + i, SD "0" (Tavel公告参数 has no SD).
+inline bool fillRows(TestEnvironment& env, const QString& table, int count)
+{
+    if (count == 0)
+        return true;
+    const bool hasSd = table != QStringLiteral("Tavel公告参数");
+    const bool ok = env.db().exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                       "INSERT INTO \"%1\" (\"ID\", \"车型系列名称代号\", \"车辆识别号\", \"发动机编号\", "
+                       "\"Brevik编号\"%2) SELECT i, 'M' || (i % 3), 'VIN' || i, 'E' || i, 'B' || i%3 FROM n")
+            .arg(table, hasSd ? QStringLiteral(", \"SD\"") : QString(),
+                 hasSd ? QStringLiteral(", '0'") : QString()),
+        {count});
+    if (!ok)
+        qWarning("fillRows: %s", qPrintable(env.db().lastError()));
+    return ok;
+}
+
+inline void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+inline void unloadAllLists()
+{
+    frmMerch整车输入::Unload();
+    frmMerch::Unload();
+    frmMerch作废::Unload();
+    frmMerchEEE::Unload();
+    frmRegister04gl08::Unload();
+    flushDeletes();
+}
+
+inline QTreeWidget* list1(QWidget* form)
+{
+    return child<QTreeWidget>(form, "List1");
+}
+
+// The item texts (IDs) of the page, top to bottom.
+inline QStringList pageIds(QWidget* form)
+{
+    QStringList ids;
+    QTreeWidget* list = list1(form);
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        ids << list->topLevelItem(i)->text(0);
+    return ids;
+}
+
+inline QStringList comboEntries(QWidget* form)
+{
+    QStringList entries;
+    auto* combo = child<FCombo>(form, "cboPage");
+    for (int i = 0; i < combo->count(); ++i)
+        entries << combo->itemText(i);
+    return entries;
+}
+
+// Enabled states of cmdFirst, cmdPre, cmdNext, cmdLast as "1" / "0".
+inline QString pagingButtons(QWidget* form)
+{
+    QString states;
+    for (const char* name : {"cmdFirst", "cmdPre", "cmdNext", "cmdLast"})
+        states += child<QAbstractButton>(form, name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    return states;
+}
+
+inline QString statusText()
+{
+    return frmMain::Instance()->LBSB(2)->text();
+}
+
+inline void click(QWidget* form, const char* name)
+{
+    auto* button = child<QAbstractButton>(form, name);
+    QVERIFY2(button, name);
+    button->click();
+}
+
+// Selects the row with this ID (as a user's click does).
+inline void selectRow(QWidget* form, const QString& id)
+{
+    QTreeWidget* list = list1(form);
+    list->clearSelection();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->text(0) == id) {
+            list->setCurrentItem(list->topLevelItem(i));
+            list->topLevelItem(i)->setSelected(true);
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no row ") + id));
+}
+
+}  // namespace kopr::test
