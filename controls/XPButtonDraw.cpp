@@ -658,7 +658,12 @@ void XPButton::fillBackground(OleColor faceColour, int& lookIndex, OleColor& gra
         clipSelected_ = false;
         if (hovered || pressed || buttonStyle_ != 5) {
             if (buttonShape_ == 6) {
-                ellipse(QRect(0, 0, W, H), kBlack, 2);
+                // The 2-pixel black ellipse: the ring between the window's ellipse and the face's.
+                QPainter p(&buffer_);
+                p.setClipRegion(QRegion(0, 0, W + 1, H + 1, QRegion::Ellipse) - clipRegion_);
+                p.fillRect(0, 0, W, H, Qt::black);
+                penColour_ = kBlack;
+                penWidth_ = 2;
             } else if (buttonShape_ == 4 || !pressed) {
                 const int saved = gradientMode_;
                 gradientMode_ = pressed ? 4 : 3;
