@@ -236,23 +236,17 @@ void ReportOperatorBase::FindByCertificateNO()
 }
 
 clsReportOperator::clsReportOperator(const QString& sourceTable)
-    : ReportOperatorBase(drReport::Instance(),
-                         kPartOneTexts,
-                         sourceTable)
+    : ReportOperatorBase(drReport::Instance(), kPartOneTexts, sourceTable)
 {
 }
 
 clsReportOperator888::clsReportOperator888(const QString& sourceTable)
-    : ReportOperatorBase(drReport99::Instance(),
-                         kPartTwoTexts,
-                         sourceTable)
+    : ReportOperatorBase(drReport99::Instance(), kPartTwoTexts, sourceTable)
 {
 }
 
 clsReportOperator中::clsReportOperator中(const QString& sourceTable)
-    : ReportOperatorBase(drReport8899::Instance(),
-                         kAllPartsTexts,
-                         sourceTable)
+    : ReportOperatorBase(drReport8899::Instance(), kAllPartsTexts, sourceTable)
 {
 }
 

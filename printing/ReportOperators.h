@@ -53,7 +53,8 @@ public:
     // The current row (nullptr before any look-up).
     const RecordSet* currentRecord() const { return record_.get(); }
 
-    // The three column texts of the current row, as the page receives them.
+    // The three column texts of the current row, as the page receives them. They throw
+    // OperatorError (91 without a result, 999 without a row, 3265 for a column the row lacks).
     QString BuildPart1Text() const;
     QString BuildPart2LeftText() const;
     QString BuildPart2RightText() const;

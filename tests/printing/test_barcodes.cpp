@@ -1,6 +1,9 @@
 // Barcodes through zint: every symbology decodes to its text, a text a symbology cannot encode
 // is refused with a message, and the print form draws, hides its controls and prints itself.
 #include "Barcode.h"
+#include "FormRegistry.h"
+#include "PrintingForms.h"
+#include "frmMain.h"
 #include "CertificateRecord.h"
 #include "RecordingPrinter.h"
 #include "TestEnvironment.h"
@@ -11,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPainter>
 #include <QtTest>
 
@@ -48,6 +52,7 @@ private slots:
     void creatorsDrawIntoTheHiddenBox();
     void printFormPrintsItself();
     void printFormRefusesLettersForEan();
+    void printFormOpensByName();
 };
 
 void TestBarcodes::symbologiesDecode_data()
@@ -194,6 +199,19 @@ void TestBarcodes::printFormRefusesLettersForEan()
     QCOMPARE(DecodeBarcodes(Paint(form->Picture1()->Image(), QSize(300, 420))),
              QStringList{QStringLiteral("12345670")});
     整车打印VOXA::Unload();
+}
+
+void TestBarcodes::printFormOpensByName()
+{
+    kopr::test::TestEnvironment env;
+    RegisterPrintingForms();
+    QWidget* shown = kopr::ShowForm(QStringLiteral("整车打印VOXA"));
+    QVERIFY(shown);
+    QCOMPARE(shown, static_cast<QWidget*>(整车打印VOXA::Existing()));
+    QVERIFY(frmMain::Instance()->MdiArea()->subWindowList().size() >= 1);
+    kopr::UnloadForm(QStringLiteral("整车打印VOXA"));
+    QVERIFY(整车打印VOXA::Existing() == nullptr);
+    frmMain::Unload();
 }
 
 QTEST_MAIN(TestBarcodes)

@@ -3,6 +3,7 @@
 #include "ReportPage.h"
 #include "TestEnvironment.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QtTest>
 
@@ -55,6 +56,7 @@ private slots:
     void partTwoOnPartOnePageShowsNothing();
     void paintedPageShowsTheLaidLines();
     void fixedControls();
+    void previewWindowIsOnePerPage();
 };
 
 void TestPages::init()
@@ -226,6 +228,30 @@ void TestPages::fixedControls()
     QCOMPARE(drReport99::Instance().control(QStringLiteral("imgBarcode"))->rect, QRect(3572, 12416, 4425, 1125));
     QCOMPARE(drReport::Instance().previewCaption(), QStringLiteral("一致性证书"));
     QCOMPARE(drReport8899::Instance().previewClientTwips(), QSize(15240, 10290));
+}
+
+void TestPages::previewWindowIsOnePerPage()
+{
+    // The program's own print service: a modeless window per page that paints the live page.
+    kopr::test::TestEnvironment env(false);
+    kopr::SetPrintService(nullptr);
+    ReportPage& page = drReport8899::Instance();
+    page.setPart1Info(Block(3));
+    kopr::Printing().showPreview(page);
+    kopr::Printing().showPreview(page);
+    QWidget* window = nullptr;
+    int windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QStringLiteral("PreviewWindow") && w->isVisible()) {
+            window = w;
+            ++windows;
+        }
+    }
+    QCOMPARE(windows, 1);
+    QCOMPARE(window->windowTitle(), QStringLiteral("一致性证书"));
+    QCOMPARE(window->size(), QSize(15240 / 15, 10290 / 15));
+    QVERIFY(!window->isModal());
+    window->close();
 }
 
 QTEST_MAIN(TestPages)
