@@ -188,8 +188,13 @@ bool frmMerchRecords::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPag
     kopr::db::ConnectionPtr connection = kopr::db::OpenKopr(error);
     if (!connection)
         return false;
-    const QString from = QStringLiteral(" FROM ") + kopr::db::QuoteIdent(table_.table) +
-                         QLatin1Char(' ') + Holder();
+    // The condition "全部" writes holds for every row; it is left out so the count and the page
+    // can use the table's indexes.
+    QString condition = Holder();
+    if (condition.trimmed().compare(table_.allCondition, Qt::CaseInsensitive) == 0)
+        condition.clear();
+    const QString table = kopr::db::QuoteIdent(table_.table);
+    const QString from = QStringLiteral(" FROM ") + table + QLatin1Char(' ') + condition;
 
     bool ok = false;
     const QVariant count = connection->scalar(QStringLiteral("SELECT COUNT(*)") + from, {}, &ok);
@@ -199,33 +204,32 @@ bool frmMerchRecords::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPag
     }
     page->total = count.toLongLong();
 
-    QStringList columns{kopr::db::QuoteIdent(QStringLiteral("ID"))};
+    QStringList columns{QStringLiteral("\"ID\"")};
     for (const QString& source : table_.sources)
         columns << kopr::db::QuoteIdent(source);
     if (design_.useState)
-        columns << kopr::db::QuoteIdent(QStringLiteral("SD"));
-    const QString select = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + from;
+        columns << QStringLiteral("\"SD\"");
+    const QString select = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
+                           QStringLiteral(" FROM ") + table;
 
-    // A page far down the list is read from the other end, so that the last pages cost as
-    // little as the first ones.
+    // The page's IDs are picked first (through the narrow index on ID), then only those rows
+    // are read. A page in the back half is counted from the oldest row, so the last pages cost
+    // as little as the first ones.
     QString sql;
     QVariantList binds;
-    bool reversed = false;
     if (pageSize == -1) {
-        sql = select + QStringLiteral(" ORDER BY \"ID\" DESC");
+        sql = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + from +
+              QStringLiteral(" ORDER BY \"ID\" DESC");
     } else {
         const qint64 offset = (pageIndex - 1) * pageSize;
         if (offset >= page->total)
             return true;
         const qint64 limit = std::min(pageSize, page->total - offset);
-        if (offset > page->total / 2) {
-            reversed = true;
-            sql = select + QStringLiteral(" ORDER BY \"ID\" ASC LIMIT ? OFFSET ?");
-            binds = {limit, page->total - offset - limit};
-        } else {
-            sql = select + QStringLiteral(" ORDER BY \"ID\" DESC LIMIT ? OFFSET ?");
-            binds = {limit, offset};
-        }
+        const bool fromOldest = offset > page->total / 2;
+        sql = select + QStringLiteral(" WHERE \"ID\" IN (SELECT \"ID\"") + from +
+              (fromOldest ? QStringLiteral(" ORDER BY \"ID\" ASC") : QStringLiteral(" ORDER BY \"ID\" DESC")) +
+              QStringLiteral(" LIMIT ? OFFSET ?) ORDER BY \"ID\" DESC");
+        binds = {limit, fromOldest ? page->total - offset - limit : offset};
     }
     QSqlQuery query = connection->query(sql, binds, &ok);
     if (!ok) {
@@ -241,10 +245,6 @@ bool frmMerchRecords::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPag
         page->rows << row;
         if (design_.useState)
             page->states << kopr::db::Text(query.value(shown)).trimmed().toInt();
-    }
-    if (reversed) {
-        std::reverse(page->rows.begin(), page->rows.end());
-        std::reverse(page->states.begin(), page->states.end());
     }
     return true;
 }

@@ -521,3 +521,18 @@ CREATE TABLE IF NOT EXISTS "大箱" (
   "载质量利用系数" TEXT COLLATE NOCASE,
   "轮胎规格" TEXT COLLATE NOCASE
 );
+
+-- Record lists: the columns their searches compare (equality, without regard to case), and a
+-- narrow index on ID through which a list picks the IDs of one page (and counts its rows).
+CREATE INDEX IF NOT EXISTS "Tavel公告参数_ID" ON "Tavel公告参数" ("ID");
+CREATE INDEX IF NOT EXISTS "Tavel公告参数B_ID" ON "Tavel公告参数B" ("ID");
+CREATE INDEX IF NOT EXISTS "作废证_ID" ON "作废证" ("ID");
+CREATE INDEX IF NOT EXISTS "Tavel公告参数_车型系列名称代号" ON "Tavel公告参数" ("车型系列名称代号");
+CREATE INDEX IF NOT EXISTS "Tavel公告参数_车辆型号名称代号" ON "Tavel公告参数" ("车辆型号名称代号");
+CREATE INDEX IF NOT EXISTS "Tavel公告参数_车辆识别号" ON "Tavel公告参数" ("车辆识别号");
+CREATE INDEX IF NOT EXISTS "Tavel公告参数B_车型系列名称代号" ON "Tavel公告参数B" ("车型系列名称代号");
+CREATE INDEX IF NOT EXISTS "Tavel公告参数B_车辆识别号" ON "Tavel公告参数B" ("车辆识别号");
+CREATE INDEX IF NOT EXISTS "Tavel公告参数B_发动机编号" ON "Tavel公告参数B" ("发动机编号");
+CREATE INDEX IF NOT EXISTS "作废证_车型系列名称代号" ON "作废证" ("车型系列名称代号");
+CREATE INDEX IF NOT EXISTS "作废证_车辆识别号" ON "作废证" ("车辆识别号");
+CREATE INDEX IF NOT EXISTS "作废证_发动机编号" ON "作废证" ("发动机编号");
