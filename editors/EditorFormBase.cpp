@@ -30,21 +30,10 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kHint = QStringLiteral("提示");
 const QColor kGreen(0, 255, 0);
 
-// The text of a failing step as the operator sees it.
-void ReportFailure(const QString& description)
-{
-    MsgBox(description.isEmpty() ? QStringLiteral("操作失败") : description, MsgIcon::Critical);
-}
-
 bool Confirm(const QString& phrase)
 {
     return MsgBox(kAskText + kCrLf + phrase + kCrLf, MsgIcon::Warning, MsgButtons::OkCancel, kHint)
            == MsgResult::Ok;
-}
-
-QString NotFoundText(const QString& item, const QString& value)
-{
-    return item + QStringLiteral(" [") + value + QStringLiteral("] 没有找到！");
 }
 
 int ColumnIndex(const QStringList& columns, const QString& column)
@@ -113,6 +102,16 @@ std::optional<QVariant> SideRecordset::value(int row, const QString& column) con
 std::optional<QVariant> SideRecordset::value(const QString& column) const
 {
     return value(position, column);
+}
+
+void ReportFailure(const QString& description)
+{
+    MsgBox(description.isEmpty() ? QStringLiteral("操作失败") : description, MsgIcon::Critical);
+}
+
+QString NotFoundText(const QString& item, const QString& value)
+{
+    return item + QStringLiteral(" [") + value + QStringLiteral("] 没有找到！");
 }
 
 void SetListSeriesCode(const QString& code) { g_listSeriesCode = code; }
@@ -642,7 +641,9 @@ void EditorFormBase::ShowCargoBoxPresets()
         return;
     }
     auto rows = std::make_unique<SideRecordset>();
-    if (!ReadRows(*connection, CargoBoxSelect(), {cargoBoxModel()}, rows.get(), &error)) {
+    // Presets are stored with the model trimmed, so the model is trimmed to find them again.
+    if (!ReadRows(*connection, CargoBoxSelect(), {TrimBlanks(cargoBoxModel())}, rows.get(),
+                  &error)) {
         ReportFailure(error);
         return;
     }

@@ -56,6 +56,11 @@ struct SideRecordset {
 void SetListSeriesCode(const QString& code);
 QString ListSeriesCode();
 
+// Shows a failing step's description in a message box (error icon, the program's title).
+void ReportFailure(const QString& description);
+// The not-found text of a look-up: item + " [" + value + "] 没有找到！".
+QString NotFoundText(const QString& item, const QString& value);
+
 // The text a save step stores for a box or combo: leading and trailing blanks (U+0020) removed,
 // every other character kept.
 QString TrimBlanks(const QString& text);
@@ -114,7 +119,7 @@ public:
     struct Design {
         QString objectName;
         QString caption;
-        QSize clientTwips{14955, 10710};
+        QSize clientTwips{14955, 10935};  // tall enough for the 刷新 button under the grid
         QColor background{254, 243, 222};
         QRect panelTwips{120, 0, 14655, 9135};  // Label1 behind the boxes
         QColor panelColor;                       // invalid: same as the background

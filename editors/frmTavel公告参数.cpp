@@ -24,16 +24,6 @@ const QString kCertificateTable = QStringLiteral("Tavel公告参数B");
 const QString kCrLf = QStringLiteral("\r\n");
 const QColor kGreen(0, 255, 0);
 
-void ReportFailure(const QString& description)
-{
-    MsgBox(description.isEmpty() ? QStringLiteral("操作失败") : description, MsgIcon::Critical);
-}
-
-QString NotFoundText(const QString& item, const QString& value)
-{
-    return item + QStringLiteral(" [") + value + QStringLiteral("] 没有找到！");
-}
-
 // H_CL columns the VIN look-up reads, and where each goes (a box index, or -1/-3 for Combo1/
 // Combo3). Box 7 takes CLXH and CLMC together and is handled on its own.
 struct VinTarget {

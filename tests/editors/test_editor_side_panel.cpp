@@ -68,6 +68,14 @@ private slots:
         QCOMPARE(Editor()->dgProList()->item(0, 14)->text(), QStringLiteral("q-轮胎规格"));
         QVERIFY(env.messages.requests.isEmpty());
         QCOMPARE(Box(5)->text(), QStringLiteral("other"));
+
+        // A preset stored from a model with blanks around it is found again by that model.
+        Box(5)->setText(QStringLiteral(" M1 "));
+        PRESS("Command1");
+        kopr::editors::SetListSeriesCode(QStringLiteral(" M1 "));
+        PRESS("Command2");
+        QCOMPARE(Editor()->dgProList()->rowCount(), 1);
+        QCOMPARE(Editor()->dgProList()->item(0, 1)->text(), QStringLiteral("M1"));
     }
 
     // Picking a row copies its values by column name into the 13 boxes and paints them green.
