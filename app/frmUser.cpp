@@ -466,7 +466,13 @@ void frmUser::cmdExit_Click()
 
 void frmUser::XPButton1_Click()
 {
-    Unload();
+    // Released once the click has been delivered; the next naming creates the form afresh.
+    if (g_instance == this)
+        g_instance = nullptr;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
 }
 
 void frmUser::List1_ColumnClick(int column)

@@ -108,7 +108,9 @@ QString SqlServerConnectionString(const QString& server, const QString& user,
                    QStringLiteral(";PWD=") + braced(password);
     if (!database.isEmpty())
         text += QStringLiteral(";DATABASE=") + braced(database);
-    return text + QLatin1Char(';');
+    // A fixed protocol version (servers answer with the one they speak): with automatic version
+    // probing the driver retries without any time limit after the first attempt times out.
+    return text + QStringLiteral(";TDS_Version=7.4;");
 }
 
 bool OpenSqlServerConnection(QSqlDatabase& db, const QString& server, const QString& user,

@@ -151,13 +151,13 @@ void SqlServerTest::connectionStringKeepsValuesInside_data()
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<QString>("expected");
     QTest::newRow("plain") << QStringList{"srv", "sa", "pw", "KOPR"}
-                           << QStringLiteral("DRIVER={FreeTDS};SERVER={srv};UID={sa};PWD={pw};DATABASE={KOPR};");
+                           << QStringLiteral("DRIVER={FreeTDS};SERVER={srv};UID={sa};PWD={pw};DATABASE={KOPR};TDS_Version=7.4;");
     QTest::newRow("no database") << QStringList{"srv", "sa", "pw", ""}
-                                 << QStringLiteral("DRIVER={FreeTDS};SERVER={srv};UID={sa};PWD={pw};");
+                                 << QStringLiteral("DRIVER={FreeTDS};SERVER={srv};UID={sa};PWD={pw};TDS_Version=7.4;");
     // A ";" cannot start a new attribute inside braces; a "}" is doubled so it cannot end them.
     QTest::newRow("semicolon and brace")
         << QStringList{"srv", "sa", "x};DATABASE={master", "a;b"}
-        << QStringLiteral("DRIVER={FreeTDS};SERVER={srv};UID={sa};PWD={x}};DATABASE={master};DATABASE={a;b};");
+        << QStringLiteral("DRIVER={FreeTDS};SERVER={srv};UID={sa};PWD={x}};DATABASE={master};DATABASE={a;b};TDS_Version=7.4;");
 }
 
 void SqlServerTest::connectionStringKeepsValuesInside()

@@ -4,7 +4,10 @@
 #include "frmMain.h"
 #include "frmUser.h"
 
+#include <QFile>
 #include <QGroupBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTest>
@@ -29,6 +32,7 @@ private slots:
     void cleanup();
 
     void listShowsUsersNewestFirst();
+    void unreadableListIsReported();
     void addStoresDigestAndReloads();
     void addOffersTypesByLevel_data();
     void addOffersTypesByLevel();
@@ -148,6 +152,28 @@ void UsersTest::listShowsUsersNewestFirst()
     QCOMPARE(status(), QStringLiteral("共 3 条用户员记录."));
     QVERIFY(control<QTreeWidget>("List1")->isVisible());
     QVERIFY(!control<QGroupBox>("freItem")->isVisible());
+
+    // 关闭 unloads the form; naming it again loads it afresh.
+    QPointer<frmUser> first = form_;
+    click("XPButton1");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first.isNull());
+    QVERIFY(!frmUser::Existing());
+    QVERIFY(frmMain::Instance()->MdiArea()->subWindowList().isEmpty());
+    addUser(4, QStringLiteral("new"), 1);
+    open();
+    QCOMPARE(column(0), (QStringList{"4", "3", "2", "1"}));
+}
+
+void UsersTest::unreadableListIsReported()
+{
+    QFile::remove(env_->path(QStringLiteral("KOPR.mdb")));
+    open();
+    QCOMPARE(env_->messages.requests.size(), 1);
+    QCOMPARE(env_->messages.requests.first().icon, MsgIcon::Critical);
+    QVERIFY(!env_->messages.lastText().isEmpty());
+    QVERIFY(form_);
+    QCOMPARE(control<QTreeWidget>("List1")->topLevelItemCount(), 0);
 }
 
 void UsersTest::addStoresDigestAndReloads()
