@@ -24,8 +24,8 @@ const QString kCertificateTable = QStringLiteral("Tavel公告参数B");
 const QString kCrLf = QStringLiteral("\r\n");
 const QColor kGreen(0, 255, 0);
 
-// H_CL columns the VIN look-up reads, and where each goes (a box index, or -1/-3 for Combo1/
-// Combo3). Box 7 takes CLXH and CLMC together and is handled on its own.
+// H_CL columns the VIN look-up reads and where each goes: a box (box >= 0) or a combo (box -1,
+// combo 1 or 3). Box 7 takes CLXH and CLMC together and is set on its own.
 struct VinTarget {
     const char* column;
     int box;
@@ -53,6 +53,7 @@ EditorFormBase::Design ParameterDesign()
     design.caption = ProgramTitle() + QStringLiteral("公告参数");
     return design;
 }
+
 }  // namespace
 
 frmTavel公告参数::frmTavel公告参数(QWidget* parent) : EditorFormBase(ParameterDesign(), parent)
