@@ -115,6 +115,7 @@ void FCombo::setEnabledText(bool on)
     if (on && lineEdit()) {
         lineEdit()->setFrame(false);
         lineEdit()->setText(label_);
+        lineEdit()->installEventFilter(this);
         connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
             if (editable_)
                 emit Change();
@@ -148,6 +149,29 @@ void FCombo::applyColors()
     pal.setColor(QPalette::Text, kopr::ToQColor(foreColor_));
     pal.setColor(QPalette::WindowText, kopr::ToQColor(foreColor_));
     setPalette(pal);
+}
+
+bool FCombo::eventFilter(QObject* watched, QEvent* event)
+{
+    // The field selects all its text when it gets the focus.
+    if (lineEdit() && watched == lineEdit() && event->type() == QEvent::FocusIn) {
+        const bool handled = QComboBox::eventFilter(watched, event);
+        QMetaObject::invokeMethod(lineEdit(), &QLineEdit::selectAll, Qt::QueuedConnection);
+        return handled;
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void FCombo::SetDropdownWidth(int pixels)
+{
+    const int row = qMax(1, view() ? view()->sizeHintForRow(0) : fontMetrics().height());
+    setMaxVisibleItems(qMax(1, (pixels - height()) / row));
+}
+
+void FCombo::SetCboWidth(int twips)
+{
+    if (view())
+        view()->setMinimumWidth(qMax(0, twips / 15));
 }
 
 void FCombo::SelAll()

@@ -47,6 +47,10 @@ public:
     void SetF();
     // Redraws the normal face.
     void SetIt();
+    // How far the list drops: the combo box and its list together `pixels` high.
+    void SetDropdownWidth(int pixels);
+    // Width of the dropped list in twips, until the next layout.
+    void SetCboWidth(int twips);
     bool IsHovered() const { return hoverOn_; }
     // Which look the face shows: 0 normal, 1 hover, 2 pressed arrow box.
     int FaceLook() const { return look_; }
@@ -72,6 +76,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:

@@ -706,6 +706,8 @@ void XPButton::keyReleaseEvent(QKeyEvent* event)
 
 void XPButton::AccessKeyPress(int keyAscii)
 {
+    if (!isEnabled() || isHidden())
+        return;
     if ((keyAscii == 13 || keyAscii == 27) && mode_ > 0)
         return;
     if (!(buttonState_ & DefaultLook))

@@ -85,10 +85,12 @@ public:
 
     void Refresh();
     void DelayDrawing(bool delay);
+    QSize sizeHint() const override { return QSize(80, 24); }
 
     // The container shows this button as its default button (only drawn with ShowFocusRect).
     void setDisplayAsDefault(bool on);
     // The host delivers the access key, or Enter (13) / Escape (27) of a default or cancel button.
+    // A disabled or hidden button ignores it. Alt + the access key arrives here by itself.
     void AccessKeyPress(int keyAscii);
 
     // --- Saved settings -------------------------------------------------------------------------
