@@ -136,8 +136,7 @@ frmMerchList::frmMerchList(const kopr::ListDesign& design, QWidget* parent)
     cmdPre_ = makePageButton(QStringLiteral("cmdPre"), design_.pre, 1);
     cboPage_ = kopr::MakeFCombo(this, QStringLiteral("cboPage"), design_.page);
     cboPage_->setEnabledText(false);
-    connect(cboPage_, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int entry) { pageChoice(entry); });
+    connect(cboPage_, &FCombo::Click, this, [this] { pageChoice(cboPage_->ListIndex()); });
     cmdNext_ = makePageButton(QStringLiteral("cmdNext"), design_.next, 2);
     cmdLast_ = makePageButton(QStringLiteral("cmdLast"), design_.last, 3);
     connect(cmdFirst_, &QAbstractButton::clicked, this, [this] { ChoosePage(1); });
@@ -145,7 +144,7 @@ frmMerchList::frmMerchList(const kopr::ListDesign& design, QWidget* parent)
             [this] { ChoosePage(cboPage_->ListIndex() - 1); });
     connect(cmdNext_, &QAbstractButton::clicked, this,
             [this] { ChoosePage(cboPage_->ListIndex() + 1); });
-    connect(cmdLast_, &QAbstractButton::clicked, this, [this] { ChoosePage(cboPage_->count() - 1); });
+    connect(cmdLast_, &QAbstractButton::clicked, this, [this] { ChoosePage(cboPage_->ListCount() - 1); });
 
     if (!design_.text1.isEmpty()) {
         text1_ = new QLineEdit(this);

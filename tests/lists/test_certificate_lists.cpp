@@ -189,6 +189,10 @@ void CertificateListsTest::allRowsAndBack()
     QCOMPARE(comboEntries(list), (QStringList{"[全部]", "1", "2", "3"}));
     QCOMPARE(child<FCombo>(list, "cboPage")->ListIndex(), 1);
     QCOMPARE(pagingButtons(list), QStringLiteral("0011"));
+
+    child<FCombo>(list, "cboPage")->setListIndex(3);  // a choice in the combo loads its page
+    QCOMPARE(pageIds(list), QStringList{"1"});
+    QCOMPARE(pagingButtons(list), QStringLiteral("1100"));
 }
 
 void CertificateListsTest::allRowsWithoutRebuild()
