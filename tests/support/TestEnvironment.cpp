@@ -38,7 +38,8 @@ TestEnvironment::~TestEnvironment()
     // placement, showing a box) reaches the real settings or a real dialog.
     QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
-        windows << w;
+        if (!w->parentWidget())  // popups and dialogs go with their owners
+            windows << w;
     for (const QPointer<QWidget>& w : windows)
         delete w.data();  // a window deleted with its parent is null by now
     db_.reset();
