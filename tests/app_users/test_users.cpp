@@ -506,6 +506,9 @@ void UsersTest::headerSortsByText()
     open();
     QHeaderView* header = control<QTreeWidget>("List1")->header();
     QCOMPARE(column(0), (QStringList{"10", "9", "2"}));
+    // The first column is the sort column from the start, so a first click on it reverses.
+    header->sectionClicked(0);
+    QCOMPARE(column(0), (QStringList{"9", "2", "10"}));
     header->sectionClicked(1);
     QCOMPARE(column(1), (QStringList{"a", "b", "C"}));
     header->sectionClicked(1);
