@@ -312,6 +312,7 @@ bool frmMerchList::LoadMerchSQL(const QString& sql, qint64 pageIndex, qint64 pag
     }
 
     list1_->clear();
+    list1_->header()->setSortIndicatorShown(false);
     const bool allRows = pageSize == -1;
     const qint64 size = allRows ? page.total + 1 : pageSize;
     const qint64 pageCount = page.total / size + (page.total % size ? 1 : 0);
