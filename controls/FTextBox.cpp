@@ -1,6 +1,9 @@
 #include "FTextBox.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QValidator>
@@ -83,6 +86,32 @@ private:
     FTextBox* box_;
 };
 
+// A password field shows its own password character ("*") for every character.
+class PasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter) {
+            if (const auto* box = qobject_cast<const FTextBox*>(widget))
+                if (!box->PasswordChar().isEmpty())
+                    return box->PasswordChar().at(0).unicode();
+            return '*';
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle* passwordStyle()
+{
+    static QPointer<PasswordStyle> style;
+    if (!style) {
+        style = new PasswordStyle;
+        style->setParent(qApp);
+    }
+    return style.data();
+}
+
 }  // namespace
 
 FTextBox::FTextBox(QWidget* parent) : QLineEdit(parent)
@@ -109,6 +138,8 @@ void FTextBox::setPasswordChar(const QString& passwordChar)
 {
     if (!passwordChar.isEmpty())
         passwordChar_ = passwordChar.left(1);
+    if (!passwordChar.isEmpty())
+        setStyle(passwordStyle());
     setEchoMode(passwordChar.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
     mark("PasswordChar");
 }
@@ -399,8 +430,10 @@ void FTextBox::ReadProperties(const kopr::PropertyBag& bag)
     if (!selText.isEmpty())
         insert(selText);
     const QString pc = bag.read(QStringLiteral("PasswordChar"), QString()).toString();
-    if (!pc.isEmpty())
+    if (!pc.isEmpty()) {
         passwordChar_ = pc.left(1);
+        setStyle(passwordStyle());
+    }
     setEchoMode(pc.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
     setEnabled(bag.read(QStringLiteral("Enabled"), true).toBool());
     autoSelAll_ = bag.read(QStringLiteral("AutoSelAll"), false).toBool();

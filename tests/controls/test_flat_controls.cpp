@@ -207,6 +207,42 @@ private slots:
         QCOMPARE(box->text(), result);
     }
 
+    void numericKeyRules_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("maxLength");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("enter always") << "1234567.89" << 10 << 0 << "\r" << 10 << 2 << true;
+        QTest::newRow("backspace always") << "" << 0 << 0 << "\b" << 0 << 2 << true;
+        QTest::newRow("ctrl+c cancelled") << "12" << 2 << 0 << "\x03" << 10 << 2 << false;
+        // A point may only go where at most `afterdecimal` characters follow it.
+        QTest::newRow("point with 3 after") << "1234" << 1 << 0 << "." << 10 << 2 << false;
+        QTest::newRow("point with 2 after") << "1234" << 2 << 0 << "." << 10 << 2 << true;
+        QTest::newRow("third decimal") << "1.23" << 4 << 0 << "4" << 10 << 2 << false;
+        QTest::newRow("digit before the point") << "1.23" << 0 << 0 << "4" << 10 << 2 << true;
+        // Without a point the integer part stops at MaxLength - afterdecimal - 1.
+        QTest::newRow("eighth integer digit") << "1234567" << 7 << 0 << "8" << 10 << 2 << false;
+        QTest::newRow("point after seven") << "1234567" << 7 << 0 << "." << 10 << 2 << true;
+        QTest::newRow("over a whole selection") << "1234567" << 0 << 7 << "8" << 10 << 2 << true;
+    }
+    void numericKeyRules()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        QFETCH(QString, key);
+        QFETCH(int, maxLength);
+        QFETCH(int, decimals);
+        QFETCH(bool, passes);
+        QCOMPARE(FTextBox::NumericKeyPasses(key.at(0).unicode() == '\r' ? 13 : key.at(0).unicode(), text, selStart,
+                                            selLength, maxLength, decimals),
+                 passes);
+    }
+
     void numericFilterCaretBeforePoint()
     {
         auto* box = new FTextBox(host_);
@@ -290,6 +326,9 @@ private slots:
         QCOMPARE(box->objectName(), QStringLiteral("txtPW"));
         QCOMPARE(box->height(), 20);  // always 300 twips
         QCOMPARE(box->echoMode(), QLineEdit::Password);
+        QCOMPARE(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box), int('*'));
+        QTest::keyClicks(box, QStringLiteral("ab"));
+        QCOMPARE(box->Text(), QStringLiteral("ab"));
         QImage img = box->grab().toImage();
         QCOMPARE(Hex(At(img, 0, 0)), Hex(kopr::SystemColorRgb(kopr::kColorButtonFace)));
         QCOMPARE(Hex(At(img, 1, 1)), Hex(0xFFFFFF));  // the panel
