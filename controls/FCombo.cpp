@@ -31,6 +31,11 @@ FCombo::FCombo(QWidget* parent) : QComboBox(parent)
     setFixedHeight(kHeight);
     setMinimumWidth(kMinWidth);
     connect(this, &QComboBox::currentIndexChanged, this, &FCombo::onChoice);
+    // Picking the entry that is already chosen is a choice as well.
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (!choiceHandled_)
+            onChoice(index);
+    });
     applyColors();
 }
 
@@ -192,10 +197,17 @@ void FCombo::SetIt()
     update();
 }
 
+void FCombo::showPopup()
+{
+    choiceHandled_ = false;
+    QComboBox::showPopup();
+}
+
 void FCombo::onChoice(int index)
 {
     if (index < 0)
         return;
+    choiceHandled_ = true;
     const QString chosen = itemText(index);
     if (lineEdit())
         lineEdit()->setText(chosen);

@@ -58,6 +58,7 @@ public:
     void ReadProperties(const kopr::PropertyBag& bag);
     void WriteProperties(kopr::PropertyBag& bag) const;
 
+    void showPopup() override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -89,6 +90,7 @@ private:
     QString label_;
     bool hoverOn_ = false;
     int look_ = 0;
+    bool choiceHandled_ = false;
     OleColor backColor_ = kopr::SysColor(kopr::kColorWindow);
     OleColor foreColor_ = kopr::SysColor(kopr::kColorWindowText);
 };

@@ -704,6 +704,25 @@ void XPButton::keyReleaseEvent(QKeyEvent* event)
     event->accept();
 }
 
+void XPButton::setDefaultButton(bool on)
+{
+    for (int id : std::as_const(defaultKeyIds_))
+        releaseShortcut(id);
+    defaultKeyIds_.clear();
+    if (on)
+        defaultKeyIds_ << grabShortcut(QKeySequence(Qt::Key_Return)) << grabShortcut(QKeySequence(Qt::Key_Enter));
+    setDisplayAsDefault(on);
+}
+
+void XPButton::setCancelButton(bool on)
+{
+    for (int id : std::as_const(cancelKeyIds_))
+        releaseShortcut(id);
+    cancelKeyIds_.clear();
+    if (on)
+        cancelKeyIds_ << grabShortcut(QKeySequence(Qt::Key_Escape));
+}
+
 void XPButton::AccessKeyPress(int keyAscii)
 {
     if (!isEnabled() || isHidden())
@@ -736,6 +755,14 @@ bool XPButton::event(QEvent* event)
         auto* se = static_cast<QShortcutEvent*>(event);
         if (se->shortcutId() == shortcutId_ && shortcutId_ != 0 && isEnabled() && isVisible()) {
             AccessKeyPress(accessKey_.isEmpty() ? 0 : accessKey_.at(0).unicode());
+            return true;
+        }
+        if (defaultKeyIds_.contains(se->shortcutId())) {
+            AccessKeyPress(13);
+            return true;
+        }
+        if (cancelKeyIds_.contains(se->shortcutId())) {
+            AccessKeyPress(27);
             return true;
         }
     }

@@ -89,6 +89,10 @@ public:
 
     // The container shows this button as its default button (only drawn with ShowFocusRect).
     void setDisplayAsDefault(bool on);
+    // Makes the button the form's default (Enter) or cancel (Escape) button: the key reaches
+    // AccessKeyPress from anywhere in the window; a default button shows the default look.
+    void setDefaultButton(bool on);
+    void setCancelButton(bool on);
     // The host delivers the access key, or Enter (13) / Escape (27) of a default or cancel button.
     // A disabled or hidden button ignores it. Alt + the access key arrives here by itself.
     void AccessKeyPress(int keyAscii);
@@ -247,6 +251,8 @@ private:
     QPointer<QWidget> hostWindow_;
     QTimer hoverTimer_;
     int shortcutId_ = 0;
+    QList<int> defaultKeyIds_;
+    QList<int> cancelKeyIds_;
     bool afterDoubleClick_ = false;
     bool loading_ = false;
 

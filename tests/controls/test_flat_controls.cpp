@@ -405,6 +405,16 @@ private slots:
         QCOMPARE(click.count(), 2);
         c->AddItem(QStringLiteral("x"), 5);  // an index beyond the list: ignored
         QCOMPARE(c->ListCount(), 0);
+        // Picking the entry already chosen from the dropped list is a choice too.
+        c->setEnabled(true);
+        c->AddItem(QStringLiteral("a"));
+        c->AddItem(QStringLiteral("b"));
+        c->setListIndex(1);
+        const int before = int(click.count());
+        c->showPopup();
+        emit c->activated(1);
+        QCOMPARE(click.count(), before + 1);
+        c->hidePopup();
     }
 
     void comboSizeAndFace()

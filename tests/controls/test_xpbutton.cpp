@@ -236,6 +236,27 @@ private slots:
         QCOMPARE(clicked.count(), 1);
     }
 
+    void defaultAndCancelKeys()
+    {
+        host_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host_));
+        auto* ok = new XPButton(host_);
+        auto* cancel = new XPButton(host_);
+        ok->setDefaultButton(true);
+        cancel->setCancelButton(true);
+        ok->show();
+        cancel->show();
+        QSignalSpy okClicked(ok, &QAbstractButton::clicked);
+        QSignalSpy cancelClicked(cancel, &QAbstractButton::clicked);
+        QTest::keyClick(host_, Qt::Key_Return);
+        QTest::keyClick(host_, Qt::Key_Escape);
+        QCOMPARE(okClicked.count(), 1);
+        QCOMPARE(cancelClicked.count(), 1);
+        ok->setMode(1);  // Enter on a default check box does nothing
+        QTest::keyClick(host_, Qt::Key_Return);
+        QVERIFY(!ok->value());
+    }
+
     void mouseClickOrder()
     {
         auto* b = new XPButton(host_);
