@@ -73,6 +73,7 @@ private slots:
     void editBindsTheRowThroughItsEditor();
     void editWithoutSelectionOrRow();
     void navigationShowsListOnceAndKeepsPage();
+    void navigationItemsOpenTheirLists();
 #ifdef HAVE_KOPR_EDITORS
     void parameterEditorOpensRowWithNullSideColumns();
 #endif
@@ -524,6 +525,25 @@ void CertificateListsTest::navigationShowsListOnceAndKeepsPage()
     QCOMPARE(openList(QStringLiteral("frmMerch")), list);
     QCOMPARE(child<FCombo>(list, "cboPage")->ListIndex(), 2);
     QCOMPARE(frmMain::Instance()->MdiArea()->subWindowList().size(), 1);
+}
+
+void CertificateListsTest::navigationItemsOpenTheirLists()
+{
+    frmMain* main = frmMain::Instance();
+    const QList<QPair<const char*, QString>> items = {{"XPButton17", "frmMerch整车输入"},
+                                                      {"XPButton10", "frmMerch"},
+                                                      {"XPButton9", "frmMerch作废"}};
+    for (const auto& item : items) {
+        click(main, item.first);
+        QCOMPARE(main->MdiArea()->activeSubWindow()->widget()->objectName(), item.second);
+    }
+    // The hidden item cmdLeft(2) opens the issued-certificate list afresh each time.
+    QPointer<frmMerch> before = frmMerch::Existing();
+    main->cmdLeft_Click(2);
+    main->cmdLeft_Click(2);
+    QVERIFY(frmMerch::Existing());
+    QVERIFY(frmMerch::Existing() != before.data());
+    QCOMPARE(main->MdiArea()->activeSubWindow()->widget(), frmMerch::Existing());
 }
 
 #ifdef HAVE_KOPR_EDITORS

@@ -54,6 +54,7 @@ private slots:
     void missingFileIsReportedOnce();
     void emptyPathOpensEmptyList();
     void pagesOfHundred();
+    void navigationItemOpensStoredFile();
 
 private:
     std::unique_ptr<TestEnvironment> env_;
@@ -307,6 +308,17 @@ void QualityListTest::pagesOfHundred()
     QCOMPARE(page.total, 4);
     QCOMPARE(page.rows.size(), 1);
     QCOMPARE(page.rows.first().first(), QStringLiteral("1"));
+}
+
+void QualityListTest::navigationItemOpensStoredFile()
+{
+    KOPR_EXEC(*env_, "UPDATE \"路径\" SET \"路径\" = ? WHERE \"ID\" = 1", file_);
+    frmMain::Instance()->SetTextValue(1, QString());
+    click(frmMain::Instance(), "XPButton13");  // "2010合格证"
+    QCOMPARE(frmMain::Instance()->TextValue(1), file_);
+    QVERIFY(frmMerchEEE::Existing());
+    QCOMPARE(pageIds(frmMerchEEE::Existing()).size(), 4);
+    QVERIFY(env_->messages.requests.isEmpty());
 }
 
 QTEST_MAIN(QualityListTest)
