@@ -176,6 +176,7 @@ QString EditorFormBase::boxCaption(int index) const
 void EditorFormBase::build(const Design& design)
 {
     setObjectName(design.objectName);
+    keysNeedSideRows_ = design.keysNeedSideRows;
     setWindowTitle(design.caption);
     setFixedSize(Px(design.clientTwips.width()), Px(design.clientTwips.height()));
     QPalette palette = this->palette();
@@ -711,6 +712,8 @@ void EditorFormBase::HandleKey(int key, Qt::KeyboardModifiers modifiers)
     const Qt::KeyboardModifiers shift =
         modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool ctrlAlone = shift == Qt::ControlModifier;
+    if (keysNeedSideRows_ && (!side_ || side_->count() == 0))
+        key = 0;  // nothing to move: the key only reaches the focused control
     switch (key) {
     case Qt::Key_End:
         moveLast();

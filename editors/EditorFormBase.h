@@ -129,6 +129,9 @@ public:
         QRect command7Twips{13680, 10320, 975, 375};
         QRect command2Twips{14040, 10680, 975, 255};
         QRect label2Twips{10560, 3105, 255, 375};
+        // True: the navigation keys do nothing while the side recordset holds no rows (before
+        // the first "刷新" too) instead of reporting the missing recordset.
+        bool keysNeedSideRows = false;
     };
 
 protected:
@@ -181,6 +184,7 @@ private:
     std::unique_ptr<SideRecordset> side_;     // adoPrimaryRS
     bool gridShowsSide_ = false;
     bool shownOnce_ = false;
+    bool keysNeedSideRows_ = false;
     const QEvent* lastKeyEvent_ = nullptr;
     QPointer<QWidget> lastKeyReceiver_;
     int lastKey_ = 0;

@@ -11,6 +11,11 @@
 #include "frmTavel公告参数.h"
 #define KOPR_LISTS_PARAMETER_EDITOR
 #endif
+#if __has_include("frmTavel公告参数AB.h")
+#include "frmTavel公告参数AB.h"
+#include "frmTavel公告参数作废证AB.h"
+#define KOPR_LISTS_CERTIFICATE_EDITORS
+#endif
 #endif
 
 namespace {
@@ -38,5 +43,10 @@ void RegisterListForms()
         editor->ShowEditor();
         return true;
     });
+#endif
+#ifdef KOPR_LISTS_CERTIFICATE_EDITORS
+    kopr::RegisterRecordBinder(QStringLiteral("frmTavel公告参数AB"), &frmTavel公告参数AB::BindAndShow);
+    kopr::RegisterRecordBinder(QStringLiteral("frmTavel公告参数作废证AB"),
+                               &frmTavel公告参数作废证AB::BindAndShow);
 #endif
 }

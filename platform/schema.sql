@@ -536,3 +536,9 @@ CREATE INDEX IF NOT EXISTS "Tavel公告参数B_发动机编号" ON "Tavel公告�
 CREATE INDEX IF NOT EXISTS "作废证_车型系列名称代号" ON "作废证" ("车型系列名称代号");
 CREATE INDEX IF NOT EXISTS "作废证_车辆识别号" ON "作废证" ("车辆识别号");
 CREATE INDEX IF NOT EXISTS "作废证_发动机编号" ON "作废证" ("发动机编号");
+
+-- Print offsets of the certificate editors (vertical 高, horizontal 左右); a save writes every row.
+CREATE TABLE IF NOT EXISTS "尺寸" (
+  "高" TEXT COLLATE NOCASE,
+  "左右" TEXT COLLATE NOCASE
+);
