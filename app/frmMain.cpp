@@ -208,6 +208,11 @@ void frmMain::build()
             picLeft_, name, QString::fromUtf8(b.caption), QRect(120, b.top, 1215, b.height),
             b.visible ? kopr::ButtonLook::NavigationVisible : kopr::ButtonLook::NavigationHidden);
         button->setVisible(b.visible);
+        // The two buttons of the quality-certificate and import screens carry pictures.
+        if (name == QLatin1String("XPButton7"))
+            button->setPicture(style()->standardPixmap(QStyle::SP_ArrowDown));
+        else if (name == QLatin1String("XPButton14"))
+            button->setPicture(style()->standardPixmap(QStyle::SP_DriveHDIcon));
         const QString form = QString::fromUtf8(b.form);
         if (!form.isEmpty())
             connect(button, &QAbstractButton::clicked, this, [this, form] { onNavigation(form); });
