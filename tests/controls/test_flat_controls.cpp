@@ -142,6 +142,39 @@ private slots:
         QCOMPARE(b->caption(), QStringLiteral("×"));
     }
 
+    void xbuttonLayouts_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QPoint>("inked");
+        QTest::addColumn<QPoint>("clear");
+        // Picture 16 x 16 on a 60 x 40 face with a caption: style 0 puts it left, style 1 on top.
+        QTest::newRow("picture left") << 0 << QPoint(12, 20) << QPoint(30, 5);
+        QTest::newRow("picture above") << 1 << QPoint(30, 8) << QPoint(5, 20);
+        QTest::newRow("other style: nothing") << 2 << QPoint(-1, -1) << QPoint(30, 20);
+    }
+    void xbuttonLayouts()
+    {
+        QFETCH(int, style);
+        QFETCH(QPoint, inked);
+        QFETCH(QPoint, clear);
+        auto* b = new XButton(host_);
+        b->resize(60, 40);
+        b->setBackColor(0xFFFFFF);
+        QPixmap pic(16, 16);
+        pic.fill(Qt::blue);
+        b->setPicture(pic);
+        b->setStyle(style);
+        b->setCaption(QStringLiteral("甲"));
+        if (inked.x() >= 0)
+            QCOMPARE(Hex(At(b->Face(), inked.x(), inked.y())), Hex(0xFF0000));
+        QCOMPARE(Hex(At(b->Face(), clear.x(), clear.y())), Hex(0xFFFFFF));
+        if (style == 2) {
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 60; ++x)
+                    QVERIFY(At(b->Face(), x, y) == 0xFFFFFF);
+        }
+    }
+
     void xbuttonDisabledPicture()
     {
         auto* b = new XButton(host_);

@@ -483,6 +483,27 @@ private slots:
         QCOMPARE(b->PictureRect(), pictureRect);
     }
 
+    void fittedAndWholeButtonPictures()
+    {
+        QImage img(64, 32, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        img.setPixel(0, 0, qRgb(255, 255, 255));  // the transparent colour
+        auto* b = make(0, 100, 40);
+        b->setPicture(QPixmap::fromImage(img));
+        b->setPictureSize(4);  // fitted: k = 0.875 gives 56 x 28 at L + 22, top 6
+        QImage out = b->BackBuffer();
+        QCOMPARE(Hex(At(out, 23, 7)), Hex(0x0000FF));
+        QCOMPARE(Hex(At(out, 77, 33)), Hex(0x0000FF));
+        QCOMPARE(Hex(At(out, 78, 33)), Hex(0xC0C0C0));
+        QCOMPARE(Hex(At(out, 77, 34)), Hex(0xC0C0C0));
+        QCOMPARE(Hex(At(out, 21, 20)), Hex(0xC0C0C0));
+
+        b->setPictureSize(3);  // the whole button
+        out = b->BackBuffer();
+        QCOMPARE(Hex(At(out, 50, 20)), Hex(0x0000FF));
+        QCOMPARE(Hex(At(out, 99, 39)), Hex(0x0000FF));
+    }
+
     void captionLines()
     {
         auto* one = make(0, 200, 60, 0xC0C0C0, QStringLiteral("甲乙"));
