@@ -227,14 +227,9 @@ frmMerchList::frmMerchList(const kopr::ListDesign& design, QWidget* parent)
     label3_->adjustSize();
     cmdCloseBar_ = kopr::MakeXButton(picRight_, QStringLiteral("cmdClose"), QStringLiteral("×"),
                                      QRect(2430, 60, 210, 195));
-    cmdCloseBar_->setToolTip(QStringLiteral("关闭"));
-    cmdCloseBar_->setBackColor(kopr::VbColor(6956042));
-    {
-        QPalette cp = cmdCloseBar_->palette();
-        cp.setColor(QPalette::ButtonText, Qt::white);
-        cp.setColor(QPalette::WindowText, Qt::white);
-        cmdCloseBar_->setPalette(cp);
-    }
+    cmdCloseBar_->setToolTipText(QStringLiteral("关闭"));
+    cmdCloseBar_->setBackColor(XButton::OleColor(6956042));
+    cmdCloseBar_->setForeColor(XButton::OleColor(0xFFFFFF));
     connect(cmdCloseBar_, &QAbstractButton::clicked, this, [this] { ShowRight(false); });
 
     if (design_.standardPanel) {
