@@ -100,6 +100,8 @@ XPButton::XPButton(QWidget* parent) : QAbstractButton(parent)
 XPButton::~XPButton()
 {
     hoverTimer_.stop();
+    // An ending member leaves its group without touching the others.
+    value_ = false;
     if (mode_ == 2)
         leaveGroup();
 }
