@@ -160,7 +160,9 @@ void XPButton::drawText(const QRect& box, OleColor colour)
         p.setClipRegion(clipRegion_);
     p.setFont(drawingFont());
     p.setPen(QColor(rgbOf(colour)));
-    int flags = Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic;
+    // The box is the laid-out caption box; the CJK face's tall line would lose the access-key
+    // underline to clipping, so the text is not clipped to it (the buffer still is).
+    int flags = Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic | Qt::TextDontClip;
     flags |= captionAlign_ == 0 ? Qt::AlignLeft : captionAlign_ == 1 ? Qt::AlignRight : Qt::AlignHCenter;
     p.drawText(box, flags, displayCaption());
 }
