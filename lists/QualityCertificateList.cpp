@@ -333,8 +333,11 @@ void frmMerchEEE::editRow(QTreeWidgetItem* item, bool fromButton)
     }
     frmRegister04gl08* form = frmRegister04gl08::Instance();
     const QList<kopr::qc::RecordColumn>& columns = kopr::qc::RecordColumns();
-    for (int i = 0; i < columns.size(); ++i)
-        form->Text(columns.at(i).box)->setText(values.value(i));
+    for (int i = 0; i < columns.size(); ++i) {
+        QLineEdit* box = form->Text(columns.at(i).box);
+        box->setText(values.value(i));
+        box->setCursorPosition(0);  // long texts show their beginning
+    }
     frmRegister04gl08::Show();
 }
 

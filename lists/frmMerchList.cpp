@@ -16,7 +16,6 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSignalBlocker>
 #include <QTreeWidget>
 
 namespace {
@@ -136,7 +135,10 @@ frmMerchList::frmMerchList(const kopr::ListDesign& design, QWidget* parent)
     cmdPre_ = makePageButton(QStringLiteral("cmdPre"), design_.pre, 1);
     cboPage_ = kopr::MakeFCombo(this, QStringLiteral("cboPage"), design_.page);
     cboPage_->setEnabledText(false);
-    connect(cboPage_, &FCombo::Click, this, [this] { pageChoice(cboPage_->ListIndex()); });
+    connect(cboPage_, &FCombo::Click, this, [this] {
+        if (!choosing_)
+            pageChoice(cboPage_->ListIndex());
+    });
     cmdNext_ = makePageButton(QStringLiteral("cmdNext"), design_.next, 2);
     cmdLast_ = makePageButton(QStringLiteral("cmdLast"), design_.last, 3);
     connect(cmdFirst_, &QAbstractButton::clicked, this, [this] { ChoosePage(1); });
@@ -317,10 +319,10 @@ bool frmMerchList::LoadMerchSQL(const QString& sql, qint64 pageIndex, qint64 pag
     cmdNext_->setEnabled(pageIndex < pageCount);
     cmdLast_->setEnabled(pageIndex < pageCount);
 
+    // Disabled, the combo's own Click during the rebuild is ignored by the page choice.
     cboPage_->setEnabled(false);
     const int pageEntries = cboPage_->count() == 0 ? 0 : cboPage_->count() - 1;
     if (pageCount != pageEntries) {
-        const QSignalBlocker blocker(cboPage_);
         cboPage_->Clear();
         cboPage_->AddItem(QStringLiteral("[全部]"));
         if (allRows) {
@@ -376,10 +378,10 @@ void frmMerchList::ChoosePage(int entry)
 {
     if (entry < 0 || entry >= cboPage_->count())
         return;
-    {
-        const QSignalBlocker blocker(cboPage_);
-        cboPage_->setListIndex(entry);
-    }
+    // The choice loads its page even when the entry is already the selected one.
+    choosing_ = true;
+    cboPage_->setListIndex(entry);
+    choosing_ = false;
     pageChoice(entry);
 }
 

@@ -158,6 +158,7 @@ private:
     void layoutList();
     XButton* makePageButton(const QString& name, const QRect& twips, int arrow);
 
+    bool choosing_ = false;  // ChoosePage is moving the combo itself
     int sortColumn_ = 0;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     QIcon images_[4];
