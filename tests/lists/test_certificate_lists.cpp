@@ -153,6 +153,7 @@ void CertificateListsTest::paging()
     if (rows > 0) {
         QCOMPARE(firstPage.first(), QString::number(rows));  // newest first
         QCOMPARE(child<FCombo>(list, "cboPage")->ListIndex(), 1);
+        QCOMPARE(child<FCombo>(list, "cboPage")->Text(), QStringLiteral("1"));  // shown on its face
     }
     QCOMPARE(statusText(), QStringLiteral("共 %1 条商品记录, 当前页 %2 条.").arg(rows).arg(firstPage.size()));
 
