@@ -1,0 +1,140 @@
+// The two certificate editors as forms: their visible controls, opening by name and binding a
+// row of their own table, and the record keys with and without rows in the side recordset.
+#include "CertEditorTestHelpers.h"
+#include "EditorForms.h"
+#include "FormRegistry.h"
+#include "XPButton.h"
+
+using namespace certtest;
+
+class TestCertEditorForm : public QObject {
+    Q_OBJECT
+private slots:
+    void configurations_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("hidden");
+        const QStringList printing{"XPButton1", "XPButton6", "XPButton4", "XPButton7",
+                                   "XPButton5", "txtBeginID", "txtEndID", "Label35", "Label36"};
+        const QStringList offsets{"XPButton8", "Text1", "Text2", "Label3", "Label4"};
+        const QStringList common{"XPButton2", "XPButton3", "Command1", "Command2", "Command3",
+                                 "Command4", "Command7", "Command8", "Command9", "Combo1",
+                                 "Combo2", "Combo3", "dgProList", "Label2"};
+        QTest::newRow("issued") << 0 << common + printing + QStringList{"XPButton9"} << offsets;
+        QTest::newRow("voided") << 1 << common << offsets + printing;
+    }
+    void configurations()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, hidden);
+        kopr::test::TestEnvironment env;
+        CertGuard guard;
+        auto* form = Form(kind);
+        form->ShowEditor();
+        for (const QString& name : shown) {
+            auto* w = form->findChild<QWidget*>(name);
+            QVERIFY2(w && w->isVisible(), qPrintable(name));
+        }
+        for (const QString& name : hidden) {
+            auto* w = form->findChild<QWidget*>(name);
+            QVERIFY2(w && !w->isVisible(), qPrintable(name));
+        }
+        // The void button exists on the issued editor only.
+        QCOMPARE(Button(form, QStringLiteral("XPButton9")) != nullptr, kind == 0);
+        // Boxes 103 to 123 are never in view; the others are.
+        for (int i = 0; i < kopr::editors::kEditorBoxCount; ++i)
+            QVERIFY2(Box(form, i)->isVisible() == (i < 103 || i > 123), qPrintable(QString::number(i)));
+        QCOMPARE(form->findChild<QWidget*>(QStringLiteral("DTPicker1")), nullptr);
+        QCOMPARE(form->findChild<XPButton*>(QStringLiteral("XPButton2"))->Caption(), QStringLiteral("修改证书"));
+        QCOMPARE(form->findChild<XPButton*>(QStringLiteral("XPButton3"))->Caption(), QStringLiteral("删除证书"));
+    }
+
+    // Opening by name gives the single instance; binding fills it from its own table.
+    void opensAndBindsItsOwnTable_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("issued") << 0 << "frmTavel公告参数AB";
+        QTest::newRow("voided") << 1 << "frmTavel公告参数作废证AB";
+    }
+    void opensAndBindsItsOwnTable()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        kopr::test::TestEnvironment env;
+        CertGuard guard;
+        RegisterEditorForms();
+        QWidget* shown = kopr::ShowForm(name);
+        QCOMPARE(shown, static_cast<QWidget*>(Form(kind)));
+        QCOMPARE(shown->objectName(), name);
+        QVERIFY(shown->isVisible());
+
+        const QString table = kind == 0 ? kIssued : kVoided;
+        const qint64 id = AddCertificateRow(env.db(), table, QStringLiteral("mine"));
+        AddCertificateRow(env.db(), kind == 0 ? kVoided : kIssued, QStringLiteral("theirs"));
+        KOPR_EXEC(env, QStringLiteral("UPDATE %1 SET \"车型系列名称代号\" = 'M1'").arg(kopr::db::QuoteIdent(table)));
+        editortest::AddPreset(env.db(), QStringLiteral("M1"), QStringLiteral("p"));
+        QString error;
+        QVERIFY2(Form(kind)->BindRecord(id, &error), qPrintable(error));
+        QCOMPARE(Box(Form(kind), 0)->text(), QString::number(id));
+        QCOMPARE(Box(Form(kind), 16)->text(), QStringLiteral("mine:车辆识别号"));
+        QCOMPARE(Box(Form(kind), 117)->text(), QStringLiteral("mine:CO2"));
+        QCOMPARE(ComboBox(Form(kind), 1)->currentText(), QStringLiteral("mine:排量"));
+        QCOMPARE(Form(kind)->dgProList()->rowCount(), 1);
+        QVERIFY(!Form(kind)->BindRecord(id + 5, &error));
+        QCOMPARE(error, QStringLiteral("ID [%1] 没有找到！").arg(id + 5));
+        kopr::UnloadForm(name);
+    }
+
+    // Without rows in the side recordset the keys do nothing (no message, no beep).
+    void keysWithoutRows()
+    {
+        kopr::test::TestEnvironment env;
+        CertGuard guard;
+        for (int kind : {0, 1}) {
+            auto* form = Form(kind);
+            form->ShowEditor();
+            Box(form, 2)->setFocus();
+            for (int key : {Qt::Key_Home, Qt::Key_End, Qt::Key_Up, Qt::Key_Down, Qt::Key_PageDown})
+                QTest::keyClick(Box(form, 2), Qt::Key(key));
+            form->ShowCargoBoxPresets();  // no preset for the empty model: an empty recordset
+            QVERIFY(form->adoPrimaryRS());
+            QTest::keyClick(Box(form, 2), Qt::Key_Down);
+            QTest::keyClick(Box(form, 2), Qt::Key_Up, Qt::ControlModifier);
+        }
+        QCOMPARE(env.messages.texts(), QStringList());
+        QCOMPARE(env.beeps.count, 0);
+    }
+
+    // With rows, the keys walk the side recordset and the grid follows.
+    void keysWalkTheRows()
+    {
+        kopr::test::TestEnvironment env;
+        CertGuard guard;
+        for (const char* prefix : {"a", "b", "c"})
+            editortest::AddPreset(env.db(), QStringLiteral("M1"), QString::fromLatin1(prefix));
+        auto* form = Form(1);
+        form->ShowEditor();
+        Box(form, 5)->setText(QStringLiteral("M1"));
+        CLICK(form, "Command2");
+        QCOMPARE(form->adoPrimaryRS()->count(), 3);
+        QLineEdit* box = Box(form, 9);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(form->adoPrimaryRS()->position, 2);
+        QCOMPARE(env.beeps.count, 1);  // the third Down runs past the end
+        QCOMPARE(form->dgProList()->currentRow(), 2);
+        QTest::keyClick(box, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(form->adoPrimaryRS()->position, 1);
+        QTest::keyClick(box, Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(form->adoPrimaryRS()->position, 0);
+        QTest::keyClick(box, Qt::Key_End);
+        QCOMPARE(form->adoPrimaryRS()->position, 2);
+        QCOMPARE(env.messages.texts(), QStringList());
+    }
+};
+
+QTEST_MAIN(TestCertEditorForm)
+#include "test_cert_editor_form.moc"
