@@ -549,6 +549,7 @@ void CertificateListsTest::navigationItemsOpenTheirLists()
 
 #ifdef HAVE_KOPR_EDITORS
 #include "EditorFieldMap.h"
+#include "EditorFormBase.h"
 #include "frmTavel公告参数.h"
 
 void CertificateListsTest::parameterEditorOpensRowWithNullSideColumns()
@@ -567,6 +568,11 @@ void CertificateListsTest::parameterEditorOpensRowWithNullSideColumns()
         if (kopr::editors::FieldColumn(i) == QStringLiteral("Brevik编号"))
             QCOMPARE(editor->txtFields(i)->text(), QStringLiteral("N8"));
     }
+    // The editors' "刷新" follows the row the list opened, and nothing once the list is closed.
+    QCOMPARE(kopr::editors::ListSeriesCode(), QStringLiteral("KR1"));
+    click(list, "XPButton2");  // 关闭
+    flushDeletes();
+    QCOMPARE(kopr::editors::ListSeriesCode(), QString());
     frmTavel公告参数::Unload();
     flushDeletes();
 }
