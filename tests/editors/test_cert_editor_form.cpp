@@ -3,6 +3,8 @@
 #include "CertEditorTestHelpers.h"
 #include "EditorForms.h"
 #include "FormRegistry.h"
+#include "ListForms.h"
+#include "RecordBinder.h"
 #include "XPButton.h"
 
 using namespace certtest;
@@ -86,6 +88,56 @@ private slots:
         QVERIFY(!Form(kind)->BindRecord(id + 5, &error));
         QCOMPARE(error, QStringLiteral("ID [%1] 没有找到！").arg(id + 5));
         kopr::UnloadForm(name);
+    }
+
+    // The lists reach the editors through the binders they find under the editors' names.
+    void listsBindTheEditors_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("issued") << 0 << "frmTavel公告参数AB";
+        QTest::newRow("voided") << 1 << "frmTavel公告参数作废证AB";
+    }
+    void listsBindTheEditors()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        kopr::test::TestEnvironment env;
+        CertGuard guard;
+        RegisterListForms();
+        const qint64 id = AddCertificateRow(env.db(), kind == 0 ? kIssued : kVoided, QStringLiteral("row"));
+        const kopr::RecordBinder binder = kopr::FindRecordBinder(name);
+        QVERIFY(binder);
+        QString error;
+        QVERIFY2(binder(id, &error), qPrintable(error));
+        QVERIFY(Form(kind)->isVisible());
+        QCOMPARE(Box(Form(kind), 1)->text(), QStringLiteral("row:Brevik编号"));
+        QCOMPARE(ComboBox(Form(kind), 2)->currentText(), QStringLiteral("row:发动机制造商"));
+    }
+
+    // The shared side panel works on the certificate editors' boxes: a preset stored from boxes
+    // with blanks around the model is found again and copied back.
+    void sidePanel()
+    {
+        kopr::test::TestEnvironment env;
+        CertGuard guard;
+        auto* form = Form(0);
+        form->ShowEditor();
+        Box(form, 5)->setText(QStringLiteral(" M2 "));
+        for (const auto& pair : kopr::editors::CargoBoxPairs())
+            Box(form, pair.box)->setText(QStringLiteral("b%1").arg(pair.box));
+        CLICK(form, "Command1");
+        QCOMPARE(env.messages.lastText(), QStringLiteral("货箱尺寸及其他项目维护表维护成功"));
+        for (const auto& pair : kopr::editors::CargoBoxPairs())
+            Box(form, pair.box)->clear();
+        CLICK(form, "Command2");
+        QCOMPARE(form->dgProList()->rowCount(), 1);
+        QTest::mouseClick(form->dgProList()->viewport(), Qt::LeftButton, {},
+                          form->dgProList()->visualItemRect(form->dgProList()->item(0, 0)).center());
+        for (const auto& pair : kopr::editors::CargoBoxPairs()) {
+            QCOMPARE(Box(form, pair.box)->text(), QStringLiteral("b%1").arg(pair.box));
+            QCOMPARE(form->BoxBackColor(pair.box), editortest::kGreen);
+        }
     }
 
     // Without rows in the side recordset the keys do nothing (no message, no beep).
