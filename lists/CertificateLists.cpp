@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
@@ -170,6 +171,19 @@ QString listedField(const QStringList& fields, const QString& typed)
     return QString();
 }
 
+// True for the conditions this list writes itself: none, or equality of one of its search
+// fields with a quoted literal. Anything else in the holder is never sent to the database.
+bool isListCondition(const QString& condition, const QStringList& fields)
+{
+    if (condition.trimmed().isEmpty())
+        return true;
+    static const QRegularExpression equal(
+        QStringLiteral("^\\s*where\\s+(\\S+?)\\s*=\\s*'((?:[^']|'')*)'\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = equal.match(condition);
+    return m.hasMatch() && fields.contains(m.captured(1));
+}
+
 }  // namespace
 
 frmMerchRecords::frmMerchRecords(const kopr::ListDesign& design, const kopr::RecordTable& table)
@@ -193,6 +207,10 @@ bool frmMerchRecords::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPag
     QString condition = Holder();
     if (condition.trimmed().compare(table_.allCondition, Qt::CaseInsensitive) == 0)
         condition.clear();
+    if (!isListCondition(condition, design_.searchFields)) {
+        *error = QStringLiteral("无法识别的搜索条件：") + condition;
+        return false;
+    }
     const QString table = kopr::db::QuoteIdent(table_.table);
     const QString from = QStringLiteral(" FROM ") + table + QLatin1Char(' ') + condition;
 

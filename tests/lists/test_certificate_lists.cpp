@@ -67,6 +67,7 @@ private slots:
     void searchRefusals();
     void filterOutlivesTheWindowAndAllDropsIt();
     void failingSearchKeepsFilter();
+    void failingLoadIsReportedOnce_data();
     void failingLoadIsReportedOnce();
     void searchPanelSettingIsShared();
     void editBindsTheRowThroughItsEditor_data();
@@ -315,8 +316,9 @@ void CertificateListsTest::search()
     const QString table = tableOf(name);
     QVERIFY(fillRows(*env_, table, 10));
     KOPR_EXEC(*env_, QStringLiteral("INSERT INTO \"%1\" (\"ID\", \"车辆识别号\", \"车辆型号名称代号\") VALUES (11, 'O''Neil', 'X''1')").arg(table));
+    const QString kept = kopr::EqualCondition(QStringLiteral("车辆识别号"), QStringLiteral("VIN9"));
     for (int n : {4, 5, 6})
-        frmMain::Instance()->SetTextValue(n, QStringLiteral("Where 1 = 1"));
+        frmMain::Instance()->SetTextValue(n, kept);
 
     frmMerchList* list = openList(name);
     searchList(list, field, value);
@@ -330,7 +332,7 @@ void CertificateListsTest::search()
     // The other lists keep their own holders.
     for (const QString& other : {QStringLiteral("frmMerch整车输入"), QStringLiteral("frmMerch"), QStringLiteral("frmMerch作废")})
         if (other != name)
-            QCOMPARE(holderOf(other), QStringLiteral("Where 1 = 1"));
+            QCOMPARE(holderOf(other), kept);
 }
 
 void CertificateListsTest::searchRefusals_data()
@@ -404,10 +406,20 @@ void CertificateListsTest::failingSearchKeepsFilter()
     QCOMPARE(pageIds(openList(QStringLiteral("frmMerch作废"))), QStringList{"1"});
 }
 
+void CertificateListsTest::failingLoadIsReportedOnce_data()
+{
+    QTest::addColumn<QString>("holder");
+    // Conditions the list never writes are refused before they reach the database.
+    QTest::newRow("no such column") << " where nosuchcolumn='1'";
+    QTest::newRow("widened condition") << " where 车辆识别号='a' or '1'='1'";
+    QTest::newRow("second statement") << " where 车辆识别号='a'; DELETE FROM \"Tavel公告参数B\"";
+}
+
 void CertificateListsTest::failingLoadIsReportedOnce()
 {
+    QFETCH(QString, holder);
     QVERIFY(fillRows(*env_, QStringLiteral("Tavel公告参数B"), 3));
-    frmMain::Instance()->SetTextValue(5, QStringLiteral(" where nosuchcolumn='1'"));
+    frmMain::Instance()->SetTextValue(5, holder);
     frmMerchList* list = openList(QStringLiteral("frmMerch"));
     QVERIFY(list);
     QCOMPARE(env_->messages.requests.size(), 1);
