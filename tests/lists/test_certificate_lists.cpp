@@ -76,7 +76,8 @@ private slots:
     void navigationShowsListOnceAndKeepsPage();
     void navigationItemsOpenTheirLists();
 #ifdef HAVE_KOPR_EDITORS
-    void parameterEditorOpensRowWithNullSideColumns();
+    void editorsOpenRowsWithNullSideColumns_data();
+    void editorsOpenRowsWithNullSideColumns();
 #endif
 
 private:
@@ -98,6 +99,7 @@ void CertificateListsTest::init()
     for (int n : {4, 5, 6})
         frmMain::Instance()->SetTextValue(n, QString());
     SaveAppSetting(QStringLiteral("Main"), QStringLiteral("MerchBar"), QString());
+    RegisterListForms();  // the editors' own binders, where the editors are built
     env_->messages.clear();
 }
 
@@ -502,6 +504,7 @@ void CertificateListsTest::editWithoutSelectionOrRow()
 {
     QVERIFY(fillRows(*env_, QStringLiteral("Tavel公告参数B"), 3));
     int calls = 0;
+    kopr::RegisterRecordBinder(QStringLiteral("frmTavel公告参数AB"), {});
     frmMerchList* list = openList(QStringLiteral("frmMerch"));
     // No editor registered for the issued certificates: the step binds nothing and says nothing.
     selectRow(list, QStringLiteral("1"));
@@ -562,30 +565,51 @@ void CertificateListsTest::navigationItemsOpenTheirLists()
 #ifdef HAVE_KOPR_EDITORS
 #include "EditorFieldMap.h"
 #include "EditorFormBase.h"
-#include "frmTavel公告参数.h"
 
-void CertificateListsTest::parameterEditorOpensRowWithNullSideColumns()
+#include <QApplication>
+
+void CertificateListsTest::editorsOpenRowsWithNullSideColumns_data()
 {
-    // 排量, 发动机制造商 and 发动机型号 hold no value: the editor still opens on the row.
-    KOPR_EXEC(*env_, "INSERT INTO \"Tavel公告参数\" (\"ID\", \"车型系列名称代号\", \"Brevik编号\") VALUES (8, 'KR1', 'N8')");
-    RegisterListForms();
-    frmMerchList* list = openList(QStringLiteral("frmMerch整车输入"));
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("editor");
+    QTest::newRow("parameters") << "frmMerch整车输入" << "frmTavel公告参数";
+#if __has_include("frmTavel公告参数AB.h")
+    QTest::newRow("issued") << "frmMerch" << "frmTavel公告参数AB";
+    QTest::newRow("voided") << "frmMerch作废" << "frmTavel公告参数作废证AB";
+#endif
+}
+
+void CertificateListsTest::editorsOpenRowsWithNullSideColumns()
+{
+    // 排量, 发动机制造商 and 发动机型号 hold no value and the model has no 大箱 row: the editor
+    // still opens on the row.
+    QFETCH(QString, name);
+    QFETCH(QString, editor);
+    KOPR_EXEC(*env_, QStringLiteral("INSERT INTO \"%1\" (\"ID\", \"车型系列名称代号\", \"Brevik编号\") VALUES (8, 'KR1', 'N8')").arg(tableOf(name)));
+    frmMerchList* list = openList(name);
     selectRow(list, QStringLiteral("8"));
     click(list, "cmdEdit");
     QVERIFY2(env_->messages.requests.isEmpty(), qPrintable(env_->messages.texts().join('|')));
-    frmTavel公告参数* editor = frmTavel公告参数::Existing();
-    QVERIFY(editor);
-    QVERIFY(editor->isVisible());
+    kopr::editors::EditorFormBase* form = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == editor && widget->isVisible())
+            form = qobject_cast<kopr::editors::EditorFormBase*>(widget);
+    QVERIFY(form);
     for (int i = 0; i < kopr::editors::kEditorBoxCount; ++i) {
         if (kopr::editors::FieldColumn(i) == QStringLiteral("Brevik编号"))
-            QCOMPARE(editor->txtFields(i)->text(), QStringLiteral("N8"));
+            QCOMPARE(form->txtFields(i)->text(), QStringLiteral("N8"));
     }
-    // The editors' "刷新" follows the row the list opened, and nothing once the list is closed.
-    QCOMPARE(kopr::editors::ListSeriesCode(), QStringLiteral("KR1"));
-    click(list, "XPButton2");  // 关闭
-    flushDeletes();
-    QCOMPARE(kopr::editors::ListSeriesCode(), QString());
-    frmTavel公告参数::Unload();
+    QCOMPARE(form->Combo(1)->currentText(), QString());
+    QCOMPARE(child<QLineEdit>(list, "Text2")->text(), QStringLiteral("KR1"));
+    if (name == QStringLiteral("frmMerch整车输入")) {
+        // The editors' "刷新" follows the row the list opened, and nothing once it is closed.
+        QCOMPARE(kopr::editors::ListSeriesCode(), QStringLiteral("KR1"));
+        click(list, "XPButton2");  // 关闭
+        flushDeletes();
+        QCOMPARE(kopr::editors::ListSeriesCode(), QString());
+    }
+    form->close();
+    form->deleteLater();
     flushDeletes();
 }
 #endif
