@@ -163,16 +163,7 @@ bool CertificateEditor::BindRecord(qint64 id, QString* error)
 void CertificateEditor::addShownValues(const QString& table, const QString& prompt,
                                        const QString& success)
 {
-    if (MsgBox(QStringLiteral("你确定此操作吗？") + kCrLf + prompt + kCrLf, MsgIcon::Warning,
-               MsgButtons::OkCancel, QStringLiteral("提示"))
-        != MsgResult::Ok)
-        return;
-    QString error;
-    if (!insertIssueRow(table, &error)) {
-        ReportFailure(error);
-        return;
-    }
-    MsgBox(success + kCrLf + kHehe, MsgIcon::Information);
+    addIssueRowAfterAsking(table, prompt, success + kCrLf + kHehe);
 }
 
 void CertificateEditor::AddCertificate()
@@ -193,85 +184,13 @@ void CertificateEditor::VoidCertificate()
 
 void CertificateEditor::UpdateCertificate()
 {
-    qint64 key = 0;
-    if (!RecordKeyOrRefuse(&key))
-        return;
-    QString error;
-    db::ConnectionPtr connection = db::OpenKopr(&error);
-    if (!connection) {
-        ReportFailure(error);
-        return;
-    }
-    db::Connection& c = *connection;
-    if (!c.begin()) {
-        ReportFailure(c.lastError());
-        return;
-    }
-    auto fail = [&c]() {
-        const QString description = c.lastError();
-        c.rollback();
-        ReportFailure(description);
-    };
-    const QString table = db::QuoteIdent(config_.table);
-    const QString idColumn = db::QuoteIdent(QStringLiteral("ID"));
-    bool ok = false;
-    const QVariant found = c.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, idColumn), {key}, &ok);
-    if (!ok) {
-        fail();
-        return;
-    }
-    if (found.toLongLong() == 0) {
-        c.rollback();
-        MsgBox(NotFoundText(QStringLiteral("ID"), QString::number(key)));
-        return;
-    }
-    // The same 141 columns and sources as the parameter record's update: values as typed, box 1
-    // into 条形码 only. One transaction: every column is written or none.
-    for (const ColumnSource& column : ParameterUpdateColumns()) {
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                                .arg(table, db::QuoteIdent(QString::fromUtf8(column.column)),
-                                     idColumn);
-        if (!c.exec(sql, {sourceText(column.source), key})) {
-            fail();
-            return;
-        }
-    }
-    if (!c.commit()) {
-        fail();
-        return;
-    }
-    MsgBox(QStringLiteral("修改一致性证书表成功！") + kCrLf + kHehe, MsgIcon::Information);
+    // The same columns and sources as the parameter record's update.
+    updateRecordColumns(config_.table, QStringLiteral("修改一致性证书表成功！") + kCrLf + kHehe);
 }
 
 void CertificateEditor::DeleteCertificate()
 {
-    bool firstYes = false;
-    if (!AskDeleteTwice(&firstYes))
-        return;
-    QString error;
-    if (!ReopenSharedConnection(&error)) {
-        ReportFailure(error);
-        return;
-    }
-    if (!firstYes)
-        return;
-    qint64 key = 0;
-    if (!RecordKeyOrRefuse(&key))
-        return;
-    int affected = 0;
-    if (!SharedConnection->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                                    .arg(db::QuoteIdent(config_.table),
-                                         db::QuoteIdent(QStringLiteral("ID"))),
-                                {key}, &affected)) {
-        ReportFailure(SharedConnection->lastError());
-        return;
-    }
-    if (affected == 0) {
-        MsgBox(NotFoundText(QStringLiteral("ID"), QString::number(key)));
-        return;
-    }
-    MsgBox(QStringLiteral("一条维护数据记录删除成功！"));
+    deleteRecord(config_.table);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -526,6 +526,112 @@ bool EditorFormBase::RecordKeyOrRefuse(qint64* key) const
     return false;
 }
 
+void EditorFormBase::addIssueRowAfterAsking(const QString& table, const QString& prompt,
+                                            const QString& success)
+{
+    if (!Confirm(prompt))
+        return;
+    QString error;
+    if (!insertIssueRow(table, &error)) {
+        ReportFailure(error);
+        return;
+    }
+    MsgBox(success, MsgIcon::Information);
+}
+
+void EditorFormBase::updateRecordColumns(const QString& table, const QString& success)
+{
+    qint64 key = 0;
+    if (!RecordKeyOrRefuse(&key))
+        return;
+    QString error;
+    db::ConnectionPtr connection = db::OpenKopr(&error);
+    if (!connection) {
+        ReportFailure(error);
+        return;
+    }
+    db::Connection& c = *connection;
+    if (!c.begin()) {
+        ReportFailure(c.lastError());
+        return;
+    }
+    auto fail = [&c]() {
+        const QString description = c.lastError();
+        c.rollback();
+        ReportFailure(description);
+    };
+    const QString quotedTable = db::QuoteIdent(table);
+    const QString idColumn = db::QuoteIdent(QStringLiteral("ID"));
+    bool ok = false;
+    const QVariant found = c.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(quotedTable, idColumn), {key},
+        &ok);
+    if (!ok) {
+        fail();
+        return;
+    }
+    if (found.toLongLong() == 0) {
+        c.rollback();
+        MsgBox(NotFoundText(QStringLiteral("ID"), QString::number(key)));
+        return;
+    }
+    // The 141 update columns and their sources: values as typed, box 1 into 条形码 only.
+    for (const ColumnSource& column : ParameterUpdateColumns()) {
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                .arg(quotedTable, db::QuoteIdent(QString::fromUtf8(column.column)),
+                                     idColumn);
+        if (!c.exec(sql, {sourceText(column.source), key})) {
+            fail();
+            return;
+        }
+    }
+    if (!c.commit()) {
+        fail();
+        return;
+    }
+    MsgBox(success, MsgIcon::Information);
+}
+
+bool EditorFormBase::confirmDeleteAndReopen()
+{
+    bool firstYes = false;
+    if (!AskDeleteTwice(&firstYes))
+        return false;
+    QString error;
+    if (!ReopenSharedConnection(&error)) {
+        ReportFailure(error);
+        return false;
+    }
+    return firstYes;
+}
+
+void EditorFormBase::deleteRecord(const QString& table)
+{
+    if (!confirmDeleteAndReopen())
+        return;
+    qint64 key = 0;
+    if (!RecordKeyOrRefuse(&key))
+        return;
+    deleteMatchingRows(table, QStringLiteral("ID"), key);
+}
+
+void EditorFormBase::deleteMatchingRows(const QString& table, const QString& column,
+                                        const QVariant& key)
+{
+    int affected = 0;
+    if (!SharedConnection->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                                    .arg(db::QuoteIdent(table), db::QuoteIdent(column)),
+                                {key}, &affected)) {
+        ReportFailure(SharedConnection->lastError());
+        return;
+    }
+    if (affected == 0) {
+        MsgBox(NotFoundText(column, key.toString()));
+        return;
+    }
+    MsgBox(QStringLiteral("一条维护数据记录删除成功！"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Side panel
 
@@ -607,30 +713,10 @@ void EditorFormBase::deleteSideEntry(const QString& table, const QString& column
 {
     if (!PassGate({4, 0, 6}))
         return;
-    bool firstYes = false;
-    if (!AskDeleteTwice(&firstYes))
-        return;
-    QString error;
-    if (!ReopenSharedConnection(&error)) {
-        ReportFailure(error);
-        return;
-    }
-    if (!firstYes)
+    if (!confirmDeleteAndReopen())
         return;
     // Stored values are trimmed, so the combo's text is trimmed to find them again.
-    const QString key = TrimBlanks(value);
-    int affected = 0;
-    if (!SharedConnection->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                                    .arg(db::QuoteIdent(table), db::QuoteIdent(column)),
-                                {key}, &affected)) {
-        ReportFailure(SharedConnection->lastError());
-        return;
-    }
-    if (affected == 0) {
-        MsgBox(NotFoundText(column, key));
-        return;
-    }
-    MsgBox(QStringLiteral("一条维护数据记录删除成功！"));
+    deleteMatchingRows(table, column, TrimBlanks(value));
 }
 
 void EditorFormBase::ShowCargoBoxPresets()

@@ -155,6 +155,23 @@ protected:
     static bool AskDeleteTwice(bool* firstYes);
     // The key in box 0 as a whole number; otherwise shows the refusal and returns false.
     bool RecordKeyOrRefuse(qint64* key) const;
+    // Asks "你确定此操作吗？" with `prompt`; on OK adds the issue row to `table` and shows
+    // `success` (information icon). Failures are reported.
+    void addIssueRowAfterAsking(const QString& table, const QString& prompt,
+                                const QString& success);
+    // Writes the update columns of the shown values into the row of box 0 of `table`, one
+    // statement per column inside one transaction (every column is written or none), then shows
+    // `success` (information icon). Refuses a key that is no number; reports a missing row.
+    void updateRecordColumns(const QString& table, const QString& success);
+    // The delete prologue: both questions, then the shared connection is reopened (after any
+    // answers). True only when the second question was OK, the reopen worked and the first was
+    // answered Yes.
+    bool confirmDeleteAndReopen();
+    // The whole delete of the row of box 0 of `table` (questions, key check, delete).
+    void deleteRecord(const QString& table);
+    // Deletes the rows of `table` whose `column` equals `key` through the shared connection and
+    // shows the success text, or the not-found text when no row matched.
+    void deleteMatchingRows(const QString& table, const QString& column, const QVariant& key);
     // Paints a box or combo in the marking colour.
     void markBox(int index, const QColor& color);
     void markCombo(int number, const QColor& color);

@@ -170,16 +170,8 @@ void frmTavel公告参数::AddParameterRecord()
 
 void frmTavel公告参数::addRecord(const QString& table)
 {
-    if (MsgBox(QStringLiteral("你确定此操作吗？") + kCrLf + QStringLiteral("维护公告参数维护表") + kCrLf,
-               MsgIcon::Warning, MsgButtons::OkCancel, QStringLiteral("提示"))
-        != MsgResult::Ok)
-        return;
-    QString error;
-    if (!insertIssueRow(table, &error)) {
-        ReportFailure(error);
-        return;
-    }
-    MsgBox(QStringLiteral("增加一致性证书表成功！") + kCrLf + QStringLiteral("呵呵"), MsgIcon::Information);
+    addIssueRowAfterAsking(table, QStringLiteral("维护公告参数维护表"),
+                           QStringLiteral("增加一致性证书表成功！") + kCrLf + QStringLiteral("呵呵"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -187,84 +179,13 @@ void frmTavel公告参数::addRecord(const QString& table)
 
 void frmTavel公告参数::UpdateParameterRecord()
 {
-    qint64 key = 0;
-    if (!RecordKeyOrRefuse(&key))
-        return;
-    QString error;
-    db::ConnectionPtr connection = db::OpenKopr(&error);
-    if (!connection) {
-        ReportFailure(error);
-        return;
-    }
-    db::Connection& c = *connection;
-    if (!c.begin()) {
-        ReportFailure(c.lastError());
-        return;
-    }
-    auto fail = [&c]() {
-        const QString description = c.lastError();
-        c.rollback();
-        ReportFailure(description);
-    };
-    const QString table = db::QuoteIdent(kParameterTable);
-    const QString idColumn = db::QuoteIdent(QStringLiteral("ID"));
-    bool ok = false;
-    const QVariant found = c.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, idColumn), {key}, &ok);
-    if (!ok) {
-        fail();
-        return;
-    }
-    if (found.toLongLong() == 0) {
-        c.rollback();
-        MsgBox(NotFoundText(QStringLiteral("ID"), QString::number(key)));
-        return;
-    }
-    // One statement per column, all in one transaction: either every column is written or none.
-    for (const ColumnSource& column : ParameterUpdateColumns()) {
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                                .arg(table, db::QuoteIdent(QString::fromUtf8(column.column)),
-                                     idColumn);
-        if (!c.exec(sql, {sourceText(column.source), key})) {
-            fail();
-            return;
-        }
-    }
-    if (!c.commit()) {
-        fail();
-        return;
-    }
-    MsgBox(QStringLiteral("修改一致性证书表成功！") + kCrLf + QStringLiteral("呵呵"), MsgIcon::Information);
+    updateRecordColumns(kParameterTable,
+                        QStringLiteral("修改一致性证书表成功！") + kCrLf + QStringLiteral("呵呵"));
 }
 
 void frmTavel公告参数::DeleteParameterRecord()
 {
-    bool firstYes = false;
-    if (!AskDeleteTwice(&firstYes))
-        return;
-    QString error;
-    if (!ReopenSharedConnection(&error)) {
-        ReportFailure(error);
-        return;
-    }
-    if (!firstYes)
-        return;
-    qint64 key = 0;
-    if (!RecordKeyOrRefuse(&key))
-        return;
-    int affected = 0;
-    if (!SharedConnection->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                                    .arg(db::QuoteIdent(kParameterTable),
-                                         db::QuoteIdent(QStringLiteral("ID"))),
-                                {key}, &affected)) {
-        ReportFailure(SharedConnection->lastError());
-        return;
-    }
-    if (affected == 0) {
-        MsgBox(NotFoundText(QStringLiteral("ID"), QString::number(key)));
-        return;
-    }
-    MsgBox(QStringLiteral("一条维护数据记录删除成功！"));
+    deleteRecord(kParameterTable);
 }
 
 // ---------------------------------------------------------------------------------------------
