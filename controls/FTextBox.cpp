@@ -1,5 +1,7 @@
 #include "FTextBox.h"
 
+#include "PointerCodes.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QPointer>
@@ -11,6 +13,9 @@
 #include <cmath>
 
 using kopr::OleColor;
+using kopr::pointer::ButtonCode;
+using kopr::pointer::ButtonsCode;
+using kopr::pointer::ShiftCode;
 
 namespace {
 
@@ -19,15 +24,6 @@ constexpr OleColor kHoverFrame = 0x6A240A;    // dark blue
 const QRect kFieldInset(3, 3, 6, 6);          // the field sits 3 pixels inside the control
 
 int roundEven(double v) { return int(std::nearbyint(v)); }
-int buttonCode(Qt::MouseButton b) { return b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 4 : 0; }
-int buttonsCode(Qt::MouseButtons b)
-{
-    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
-}
-int shiftCode(Qt::KeyboardModifiers m)
-{
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
 int virtualKey(const QKeyEvent* e)
 {
     const int key = e->key();
@@ -248,7 +244,7 @@ bool FTextBox::NumericTextAcceptable(const QString& text, int maxLength, int aft
 void FTextBox::keyPressEvent(QKeyEvent* event)
 {
     int keyCode = virtualKey(event);
-    int shift = shiftCode(event->modifiers());
+    int shift = ShiftCode(event->modifiers());
     emit KeyDown(keyCode, shift);
     const int original = keyAsciiOf(event);
     if (original == 0) {
@@ -280,7 +276,7 @@ void FTextBox::keyPressEvent(QKeyEvent* event)
 void FTextBox::keyReleaseEvent(QKeyEvent* event)
 {
     int keyCode = virtualKey(event);
-    int shift = shiftCode(event->modifiers());
+    int shift = ShiftCode(event->modifiers());
     emit KeyUp(keyCode, shift);
     QLineEdit::keyReleaseEvent(event);
 }
@@ -323,7 +319,7 @@ void FTextBox::paintEvent(QPaintEvent* event)
 void FTextBox::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF local = event->position() - QPointF(kFieldInset.topLeft());
-    emit MouseMove(buttonsCode(event->buttons()), shiftCode(event->modifiers()), local.x() * 15, local.y() * 15);
+    emit MouseMove(ButtonsCode(event->buttons()), ShiftCode(event->modifiers()), local.x() * 15, local.y() * 15);
     QLineEdit::mouseMoveEvent(event);
     const QRect field(kFieldInset.topLeft(), QSize(width() - 6, height() - 6));
     if (hover_ || !field.contains(event->position().toPoint()))
@@ -340,12 +336,7 @@ void FTextBox::CheckHover()
 {
     if (!hover_)
         return;
-    const QPoint p = QCursor::pos();
-    const int left = hoverScreen_.x() - hoverLocal_.x();
-    const int top = hoverScreen_.y() - hoverLocal_.y();
-    const int right = width() + left;
-    const int bottom = height() + top;
-    if (p.x() >= left && p.x() <= right && p.y() >= top && p.y() <= bottom)
+    if (kopr::pointer::InEnteredRect(QCursor::pos(), hoverScreen_, hoverLocal_, size()))
         return;
     hover_ = false;
     frameShown_ = false;
@@ -362,14 +353,14 @@ void FTextBox::leaveEvent(QEvent* event)
 void FTextBox::mousePressEvent(QMouseEvent* event)
 {
     const QPointF local = event->position() - QPointF(kFieldInset.topLeft());
-    emit MouseDown(buttonCode(event->button()), shiftCode(event->modifiers()), local.x() * 15, local.y() * 15);
+    emit MouseDown(ButtonCode(event->button()), ShiftCode(event->modifiers()), local.x() * 15, local.y() * 15);
     QLineEdit::mousePressEvent(event);
 }
 
 void FTextBox::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPointF local = event->position() - QPointF(kFieldInset.topLeft());
-    emit MouseUp(buttonCode(event->button()), shiftCode(event->modifiers()), local.x() * 15, local.y() * 15);
+    emit MouseUp(ButtonCode(event->button()), ShiftCode(event->modifiers()), local.x() * 15, local.y() * 15);
     QLineEdit::mouseReleaseEvent(event);
     if (rect().contains(event->position().toPoint()))
         emit Click();

@@ -1,5 +1,7 @@
 #include "XButton.h"
 
+#include "PointerCodes.h"
+
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,14 +9,11 @@
 #include <cmath>
 
 using kopr::OleColor;
+using kopr::pointer::ButtonCode;
+using kopr::pointer::ShiftCode;
 
 namespace {
 int roundEven(double v) { return int(std::nearbyint(v)); }
-int buttonCode(Qt::MouseButton b) { return b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 4 : 0; }
-int shiftCode(Qt::KeyboardModifiers m)
-{
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
 constexpr int kTw = 15;  // twips to the pixel
 }  // namespace
 
@@ -275,12 +274,7 @@ void XButton::CheckHover()
 {
     if (!hover_)
         return;
-    const QPoint p = QCursor::pos();
-    const int left = hoverScreen_.x() - hoverLocal_.x();
-    const int top = hoverScreen_.y() - hoverLocal_.y();
-    const int right = width() + left;
-    const int bottom = height() + top;
-    if (p.x() >= left && p.x() <= right && p.y() >= top && p.y() <= bottom) {
+    if (kopr::pointer::InEnteredRect(QCursor::pos(), hoverScreen_, hoverLocal_, size())) {
         if (pressed_ != 1)
             DrawMouseOn();
         return;
@@ -302,8 +296,8 @@ void XButton::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
     pressed_ = 1;
-    int b = buttonCode(event->button());
-    int shift = shiftCode(event->modifiers());
+    int b = ButtonCode(event->button());
+    int shift = ShiftCode(event->modifiers());
     double x = event->position().x() * kTw, y = event->position().y() * kTw;
     emit MouseDown(b, shift, x, y);
     if (b == 2)
@@ -320,8 +314,8 @@ void XButton::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
     pressed_ = 0;
-    int b = buttonCode(event->button());
-    int shift = shiftCode(event->modifiers());
+    int b = ButtonCode(event->button());
+    int shift = ShiftCode(event->modifiers());
     double x = event->position().x() * kTw, y = event->position().y() * kTw;
     emit MouseUp(b, shift, x, y);
     DrawMouseOut();

@@ -1,5 +1,7 @@
 #include "XPButton.h"
 
+#include "PointerCodes.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QFocusEvent>
@@ -10,6 +12,9 @@
 #include <QShortcutEvent>
 
 using kopr::OleColor;
+using kopr::pointer::ButtonCode;
+using kopr::pointer::ButtonsCode;
+using kopr::pointer::ShiftCode;
 
 namespace {
 
@@ -22,27 +27,6 @@ QHash<const QWidget*, QList<QPointer<XPButton>>>& groups()
 {
     static QHash<const QWidget*, QList<QPointer<XPButton>>> registry;
     return registry;
-}
-
-int mouseButtonCode(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
-    }
-}
-
-int mouseButtonsCode(Qt::MouseButtons buttons)
-{
-    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0)
-           | (buttons & Qt::MiddleButton ? 4 : 0);
-}
-
-int shiftCode(Qt::KeyboardModifiers m)
-{
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
 }
 
 // Windows virtual-key code of a Qt key (the codes the forms test).
@@ -579,17 +563,17 @@ void XPButton::pressLeft()
 
 void XPButton::mousePressEvent(QMouseEvent* event)
 {
-    const int button = mouseButtonCode(event->button());
+    const int button = ButtonCode(event->button());
     lastButton_ = button;
     if (button == 1)
         pressLeft();  // the press is captured by the implicit grab
-    emit MouseDown(button, shiftCode(event->modifiers()), event->position().x(), event->position().y());
+    emit MouseDown(button, ShiftCode(event->modifiers()), event->position().x(), event->position().y());
     event->accept();
 }
 
 void XPButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    int button = mouseButtonCode(event->button());
+    int button = ButtonCode(event->button());
     drawPressed_ = false;
     if (button == 1) {
         buttonState_ &= ~ButtonDown;
@@ -597,7 +581,7 @@ void XPButton::mouseReleaseEvent(QMouseEvent* event)
         if (mode_ == 0)
             Refresh();
     }
-    emit MouseUp(button, shiftCode(event->modifiers()), event->position().x(), event->position().y());
+    emit MouseUp(button, ShiftCode(event->modifiers()), event->position().x(), event->position().y());
     lastButton_ = button;
     event->accept();
     // The click follows a left release over the button, but not the release of a double click.
@@ -608,9 +592,9 @@ void XPButton::mouseReleaseEvent(QMouseEvent* event)
 
 void XPButton::mouseMoveEvent(QMouseEvent* event)
 {
-    const int buttons = mouseButtonsCode(event->buttons());
+    const int buttons = ButtonsCode(event->buttons());
     startHover(buttons, event->position());
-    emit MouseMove(buttons, shiftCode(event->modifiers()), event->position().x(), event->position().y());
+    emit MouseMove(buttons, ShiftCode(event->modifiers()), event->position().x(), event->position().y());
     event->accept();
 }
 
@@ -643,7 +627,7 @@ void XPButton::leaveEvent(QEvent* event)
 
 void XPButton::keyPressEvent(QKeyEvent* event)
 {
-    const int shift = shiftCode(event->modifiers());
+    const int shift = ShiftCode(event->modifiers());
     int keyCode = virtualKey(event->key());
     if (keyCode >= 37 && keyCode <= 40) {
         // The container receives the arrow key in the button's place.
@@ -676,7 +660,7 @@ void XPButton::keyReleaseEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    const int shift = shiftCode(event->modifiers());
+    const int shift = ShiftCode(event->modifiers());
     int keyCode = virtualKey(event->key());
     drawPressed_ = false;
     if (keyCode == 32) {
