@@ -34,6 +34,23 @@ int levelFrom(const QVariant& czyqx)
     const int level = kopr::db::Text(czyqx).trimmed().toInt(&ok);
     return ok ? level : -1;
 }
+
+// Reopens the shared connection and runs `sql` on it; a failure is shown and gives false.
+bool querySharedUsers(const QString& sql, const QVariantList& values, QSqlQuery* q)
+{
+    QString error;
+    if (!ReopenSharedConnection(&error)) {
+        MsgBox(error, MsgIcon::Critical);
+        return false;
+    }
+    bool ok = false;
+    *q = SharedConnection->query(sql, values, &ok);
+    if (!ok) {
+        MsgBox(SharedConnection->lastError(), MsgIcon::Critical);
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 frmLogin* frmLogin::Instance()
@@ -135,18 +152,10 @@ void frmLogin::load()
     setWindowOpacity(0.0);
     timer1_->start(20);
 
-    QString error;
-    if (!ReopenSharedConnection(&error)) {
-        MsgBox(error, MsgIcon::Critical);
+    QSqlQuery q;
+    if (!querySharedUsers(QStringLiteral("SELECT \"Czy\" FROM \"系统用户表\" ORDER BY \"ID\""), {},
+                          &q))
         return;
-    }
-    bool ok = false;
-    QSqlQuery q = SharedConnection->query(
-        QStringLiteral("SELECT \"Czy\" FROM \"系统用户表\" ORDER BY \"ID\""), {}, &ok);
-    if (!ok) {
-        MsgBox(SharedConnection->lastError(), MsgIcon::Critical);
-        return;
-    }
     combo1_->clear();
     while (q.next())
         combo1_->addItem(kopr::db::Text(q.value(0)));
@@ -170,18 +179,11 @@ void frmLogin::login()
         return;
     }
     const QString name = combo1_->currentText();
-    QString error;
-    if (!ReopenSharedConnection(&error)) {
-        MsgBox(error, MsgIcon::Critical);
+    QSqlQuery q;
+    if (!querySharedUsers(
+            QStringLiteral("SELECT * FROM \"系统用户表\" WHERE \"Czy\" = ? ORDER BY \"ID\""),
+            {name}, &q))
         return;
-    }
-    bool ok = false;
-    QSqlQuery q = SharedConnection->query(
-        QStringLiteral("SELECT * FROM \"系统用户表\" WHERE \"Czy\" = ? ORDER BY \"ID\""), {name}, &ok);
-    if (!ok) {
-        MsgBox(SharedConnection->lastError(), MsgIcon::Critical);
-        return;
-    }
     if (!q.next()) {
         // The name was listed but its row is gone.
         MsgBox(QStringLiteral("操作员 [") + name + QStringLiteral("] 没有找到！"), MsgIcon::Warning,
