@@ -219,6 +219,7 @@ void EditorFormBase::build(const Design& design)
     };
 
     const auto& combosMap = EditorCombos();
+    const QRect pickerPlace(4680, 780, 1575, 255);
     if (design.datePicker) {
         picker_ = new QDateEdit(this);
         picker_->setObjectName(QStringLiteral("DTPicker1"));
@@ -226,9 +227,8 @@ void EditorFormBase::build(const Design& design)
         picker_->setCalendarPopup(true);
         picker_->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
         picker_->setDate(QDate(2010, 3, 3));
-        const QRect place(4680, 780, 1575, 255);
-        picker_->setGeometry(TwipRect(place.x(), place.y(), place.width(), place.height()));
-        addCaption(QStringLiteral("签发日期:"), place, false);
+        picker_->setGeometry(
+            TwipRect(pickerPlace.x(), pickerPlace.y(), pickerPlace.width(), pickerPlace.height()));
     }
     for (const ComboField& c : combosMap) {
         auto* combo = new QComboBox(this);
@@ -251,6 +251,9 @@ void EditorFormBase::build(const Design& design)
         boxes_[size_t(i)] = box;
         if (i == 153)
             continue;  // captioned by Label2
+        // "签发日期:" stands before the date picker and box 30: its caption takes box 30's turn.
+        if (i == 30 && picker_)
+            addCaption(QStringLiteral("签发日期:"), pickerPlace, false);
         addCaption(boxCaption(i), place, f.belowView);
     }
     for (const ComboField& c : combosMap)

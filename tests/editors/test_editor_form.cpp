@@ -81,6 +81,33 @@ private slots:
         QCOMPARE(kopr::ShowForm(QStringLiteral("frmTavel公告参数")), shown);
     }
 
+    // The captions form one group lblLabels(0..140), numbered like the boxes they precede; the
+    // date picker shares "签发日期:" with box 30 and stands to its right.
+    void captionsFormOneGroup()
+    {
+        kopr::test::TestEnvironment env;
+        EditorGuard guard;
+        auto caption = [](int n) {
+            return Editor()->findChild<QLabel*>(QStringLiteral("lblLabels(%1)").arg(n));
+        };
+        for (int n = 0; n <= 140; ++n)
+            QVERIFY2(caption(n), qPrintable(QString::number(n)));
+        QVERIFY(!caption(141));
+        for (int n = 0; n <= 7; ++n)
+            QCOMPARE(caption(n)->text(),
+                     QString::fromUtf8(EditorFieldMap()[size_t(n)].caption));
+        QCOMPARE(caption(7)->text(), QStringLiteral("单元名称代号:"));
+        int dateCaptions = 0;
+        for (int n = 0; n <= 140; ++n) {
+            if (caption(n)->text() != QStringLiteral("签发日期:"))
+                continue;
+            ++dateCaptions;
+            auto* picker = Editor()->findChild<QDateEdit*>(QStringLiteral("DTPicker1"));
+            QVERIFY(caption(n)->geometry().right() < picker->geometry().left());
+        }
+        QCOMPARE(dateCaptions, 1);
+    }
+
     void bindsARecordAsTheListDoes()
     {
         kopr::test::TestEnvironment env;
