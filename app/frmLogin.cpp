@@ -202,5 +202,10 @@ void frmLogin::login()
     frmMain* main = frmMain::Instance();
     main->show();
     main->SetTextValue(3, name);
-    Unload();
+    // Unloaded at once, but freed only after the button's click (or the Enter key) has been
+    // delivered: the handler runs inside an event of one of this window's own controls.
+    g_instance = nullptr;
+    timer1_->stop();
+    hide();
+    deleteLater();
 }

@@ -3,6 +3,8 @@
 #include "frmMMXG.h"
 #include "frmMain.h"
 
+#include <QPointer>
+
 using namespace kopr;
 using namespace kopr::test;
 
@@ -24,6 +26,8 @@ private slots:
     void passwordCases();
     void levelComesFromRights_data();
     void levelComesFromRights();
+    void loginFromTheWindowsOwnControls_data();
+    void loginFromTheWindowsOwnControls();
     void noNameChosen();
     void nameWithQuoteAndVanishedName();
     void missingDatabaseIsReported();
@@ -95,6 +99,38 @@ void LoginTest::levelComesFromRights()
     QCOMPARE(UserLevel, level);
     // Only a level above 2 enables the hidden user-manager item.
     QCOMPARE(frmMain::Existing()->cmdLeft(6)->isEnabled(), level > 2);
+}
+
+void LoginTest::loginFromTheWindowsOwnControls_data()
+{
+    QTest::addColumn<bool>("enterKey");
+    QTest::newRow("mouse click on 登陆(&O)") << false;
+    QTest::newRow("Enter in the password box") << true;
+}
+
+void LoginTest::loginFromTheWindowsOwnControls()
+{
+    QFETCH(bool, enterKey);
+    TestEnvironment env;
+    addOperator(env, QStringLiteral("op"), HashPassword(QStringLiteral("pw")));
+    QPointer<frmLogin> login = frmLogin::Instance();
+    login->show();
+    child<QComboBox>(login, "Combo1")->setCurrentIndex(0);
+    auto* pass = child<QLineEdit>(login, "txtPass");
+    pass->setText(QStringLiteral("pw"));
+    if (enterKey)
+        QTest::keyClick(pass, Qt::Key_Return);
+    else
+        QTest::mouseClick(child<QWidget>(login, "XPButton1"), Qt::LeftButton);
+    QVERIFY(env.messages.requests.isEmpty());
+    QVERIFY(frmMain::Existing());
+    QCOMPARE(frmMain::Existing()->TextValue(3), QStringLiteral("op"));
+    QVERIFY(!frmLogin::Existing());
+    // The control that delivered the event must outlive its own handler; the window goes after.
+    QVERIFY(login);
+    QVERIFY(!login->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(login.isNull());
 }
 
 void LoginTest::noNameChosen()
