@@ -51,6 +51,8 @@ private slots:
     void searchRefusals();
     void filterOutlivesTheWindow();
     void recordFillsTheForm();
+    void recordFormCaptions_data();
+    void recordFormCaptions();
     void missingFileIsReportedOnce();
     void emptyPathOpensEmptyList();
     void pagesOfHundred();
@@ -266,6 +268,43 @@ void QualityListTest::recordFillsTheForm()
     frmMerchEEE::Unload();
     flushDeletes();
     QVERIFY(frmRegister04gl08::Existing());
+}
+
+void QualityListTest::recordFormCaptions_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("certificate number, first box") << 1 << "1.合格证编号";
+    QTest::newRow("certificate number, second box") << 45 << "1.合格证编号";
+    QTest::newRow("brand") << 3 << "4.车辆品牌/车辆名称";
+    QTest::newRow("vehicle name has its own caption") << 4 << "车辆名称";
+    QTest::newRow("maker") << 51 << "单位名称";
+    QTest::newRow("configuration") << 2 << "3.配置及特性";
+    QTest::newRow("issue date") << 44 << "37.发证日期";
+    QTest::newRow("manufacture date") << 43 << "36.制造日期";
+    QTest::newRow("steering axles, second box") << 57 << "35.单位名称转向轴个数";
+    QTest::newRow("operation date") << 53 << "38。操作日期";
+    QTest::newRow("vehicle type") << 49 << ".车辆类型";
+    QTest::newRow("production address") << 50 << "产品生产地址：";
+}
+
+void QualityListTest::recordFormCaptions()
+{
+    // The caption beside a box is the nearest label to its left on the same line.
+    QFETCH(int, box);
+    QFETCH(QString, caption);
+    frmRegister04gl08* form = frmRegister04gl08::Instance();
+    const QRect place = form->Text(box)->geometry();
+    const QLabel* nearest = nullptr;
+    for (const QLabel* label : form->findChildren<QLabel*>()) {
+        const QRect r = label->geometry();
+        if (r.right() >= place.left() || place.center().y() < r.top() || place.center().y() > r.bottom())
+            continue;
+        if (!nearest || r.right() > nearest->geometry().right())
+            nearest = label;
+    }
+    QVERIFY(nearest);
+    QCOMPARE(nearest->text(), caption);
 }
 
 void QualityListTest::missingFileIsReportedOnce()
