@@ -117,6 +117,7 @@ void frmLogin::build()
     txtPass_ = new QLineEdit(this);
     txtPass_->setObjectName(QStringLiteral("txtPass"));
     txtPass_->setEchoMode(QLineEdit::Password);
+    txtPass_->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
     txtPass_->setGeometry(kopr::TwipRect(3480, 2670, 1680, 330));
     xpButton1_ = kopr::MakeXPButton(this, QStringLiteral("XPButton1"), QStringLiteral("登陆(&O)"),
                                     QRect(5280, 2640, 1095, 375));

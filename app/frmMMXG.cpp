@@ -59,8 +59,10 @@ frmMMXG::frmMMXG(QWidget* parent) : QWidget(parent)
         boxes[i] = new QLineEdit(frame1);
         boxes[i]->setObjectName(QString::fromUtf8(rows[i].name));
         boxes[i]->setGeometry(kopr::TwipRect(1680, 390 + i * 540, 2700, 330));
-        if (rows[i].password)
+        if (rows[i].password) {
             boxes[i]->setEchoMode(QLineEdit::Password);
+            boxes[i]->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
+        }
     }
     txtCZY_ = boxes[0];
     txtJMM_ = boxes[1];

@@ -33,6 +33,7 @@ private slots:
     void missingDatabaseIsReported();
     void fadesInFromInvisible();
     void passwordChange();
+    void passwordBoxesShowStars();
 };
 
 void LoginTest::passwordCases_data()
@@ -218,6 +219,22 @@ void LoginTest::passwordChange()
     QCOMPARE(env.messages.texts(), QStringList{QStringLiteral("密码错误！")});
     tryLogin(QStringLiteral("op"), QStringLiteral("new1"));
     QVERIFY(frmMain::Existing());
+}
+
+void LoginTest::passwordBoxesShowStars()
+{
+    TestEnvironment env;
+    QList<QLineEdit*> boxes{child<QLineEdit>(frmLogin::Instance(), "txtPass")};
+    for (const char* name : {"txtJMM", "txtXMM", "txtQDMM"})
+        boxes << child<QLineEdit>(frmMMXG::Instance(), name);
+    for (QLineEdit* box : boxes) {
+        box->setText(QStringLiteral("ab 1"));
+        QCOMPARE(box->displayText(), QStringLiteral("****"));
+        QCOMPARE(box->text(), QStringLiteral("ab 1"));
+    }
+    // The operator box shows the name as it is.
+    frmMMXG::Instance()->txtCZY()->setText(QStringLiteral("op"));
+    QCOMPARE(frmMMXG::Instance()->txtCZY()->displayText(), QStringLiteral("op"));
 }
 
 QTEST_MAIN(LoginTest)
