@@ -356,8 +356,11 @@ void frmMain::ShowChild(QWidget* form, bool maximized)
     if (!sub) {
         sub = mdi_->addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // Without a control box: no system menu and no minimize, maximize or close buttons
+        // (the form closes through its own button). Removing only some hints would bring back
+        // the standard set.
         if (maximized)
-            sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowSystemMenuHint);
+            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     }
     if (maximized)
         sub->showMaximized();

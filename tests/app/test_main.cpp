@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 
 using namespace kopr;
@@ -67,6 +69,7 @@ private slots:
     void helpOpensOnlyAnExistingFile();
     void externalExchangeStartsProgramByFullPath();
     void statusTextAndCloseGuide();
+    void maximizedChildHasNoControlBox();
 };
 
 void MainWindowTest::firstRunCentresAtDesignSize()
@@ -303,6 +306,27 @@ void MainWindowTest::statusTextAndCloseGuide()
     child<QAbstractButton>(main, "cmdClose")->click();
     QVERIFY(!child<QWidget>(main, "picLeft")->isVisibleTo(main));
     QCOMPARE(GetAppSetting(kMain, QStringLiteral("Guide")), QStringLiteral("n"));
+}
+
+void MainWindowTest::maximizedChildHasNoControlBox()
+{
+    TestEnvironment env;
+    frmMain* main = frmMain::Instance();
+    main->show();
+    auto* list = new QWidget;
+    auto* report = new QWidget;
+    main->ShowChild(list, true);
+    auto* listWindow = qobject_cast<QMdiSubWindow*>(list->parentWidget());
+    QVERIFY(listWindow);
+    QVERIFY(listWindow->isMaximized());
+    const Qt::WindowFlags controlBox = Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                       Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+    QCOMPARE(listWindow->windowFlags() & controlBox, Qt::WindowFlags());
+    // A plain child window keeps its buttons.
+    main->ShowChild(report, false);
+    auto* reportWindow = qobject_cast<QMdiSubWindow*>(report->parentWidget());
+    QVERIFY(reportWindow);
+    QVERIFY(reportWindow->windowFlags() & Qt::WindowCloseButtonHint);
 }
 
 QTEST_MAIN(MainWindowTest)
