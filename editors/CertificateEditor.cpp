@@ -23,6 +23,9 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kHehe = QStringLiteral("呵呵");
 
+QString CertificateBoxCaption(int index);
+QRect CertificateBoxPlace(int index);
+
 EditorFormBase::Design CertificateDesign(const CertificateEditor::Configuration& config)
 {
     EditorFormBase::Design design;
@@ -39,6 +42,8 @@ EditorFormBase::Design CertificateDesign(const CertificateEditor::Configuration&
     design.command2Twips = QRect(13200, 10440, 975, 375);
     design.label2Twips = QRect(10440, 3120, 255, 375);
     design.keysNeedSideRows = true;
+    design.boxCaption = CertificateBoxCaption;
+    design.boxPlace = CertificateBoxPlace;
     return design;
 }
 
@@ -76,6 +81,23 @@ const QHash<int, QString>& SharedCaptions()
         return c;
     }();
     return captions;
+}
+
+// The caption beside box i: its column's name and ":", or the shared caption of its row.
+QString CertificateBoxCaption(int index)
+{
+    const auto& shared = SharedCaptions();
+    const auto found = shared.constFind(index);
+    if (found != shared.constEnd())
+        return *found;
+    return FieldColumn(index) + QLatin1Char(':');
+}
+
+// Without a date picker the issue-date box takes the full width of its column; the other boxes
+// stand where the field map puts them (an empty rectangle).
+QRect CertificateBoxPlace(int index)
+{
+    return index == 30 ? QRect(5760, 780, 1575, 285) : QRect();
 }
 
 }  // namespace
@@ -133,23 +155,6 @@ CertificateEditor::CertificateEditor(const Configuration& config, QWidget* paren
     text1_ = line("Text1", QRect(4080, 10920, 1215, 270), false);
     label("Label4", QStringLiteral("左右"), QRect(5400, 10920, 615, 255), false);
     text2_ = line("Text2", QRect(6000, 10920, 1095, 270), false);
-}
-
-QRect CertificateEditor::boxPlaceTwips(int index) const
-{
-    // Without a date picker the issue-date box takes the full width of its column.
-    if (index == 30)
-        return QRect(5760, 780, 1575, 285);
-    return EditorFormBase::boxPlaceTwips(index);
-}
-
-QString CertificateEditor::boxCaption(int index) const
-{
-    const auto& shared = SharedCaptions();
-    const auto found = shared.constFind(index);
-    if (found != shared.constEnd())
-        return *found;
-    return FieldColumn(index) + QLatin1Char(':');
 }
 
 bool CertificateEditor::BindRecord(qint64 id, QString* error)

@@ -61,9 +61,6 @@ public:
 protected:
     explicit CertificateEditor(const Configuration& config, QWidget* parent = nullptr);
 
-    QRect boxPlaceTwips(int index) const override;
-    QString boxCaption(int index) const override;
-
 private:
     // Confirms with `prompt`, adds the 144 columns to `table`, reports the outcome.
     void addShownValues(const QString& table, const QString& prompt, const QString& success);

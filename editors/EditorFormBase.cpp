@@ -245,7 +245,9 @@ void EditorFormBase::build(const Design& design)
         const EditorField& f = EditorFieldMap()[size_t(i)];
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("txtFields(%1)").arg(i));
-        const QRect place = boxPlaceTwips(i);
+        QRect place = design.boxPlace ? design.boxPlace(i) : QRect();
+        if (place.isEmpty())
+            place = boxPlaceTwips(i);
         box->setGeometry(TwipRect(place.x(), place.y(), place.width(), place.height()));
         box->setVisible(!f.belowView);
         boxes_[size_t(i)] = box;
@@ -254,7 +256,10 @@ void EditorFormBase::build(const Design& design)
         // "签发日期:" stands before the date picker and box 30: its caption takes box 30's turn.
         if (i == 30 && picker_)
             addCaption(QStringLiteral("签发日期:"), pickerPlace, false);
-        addCaption(boxCaption(i), place, f.belowView);
+        QString caption = design.boxCaption ? design.boxCaption(i) : QString();
+        if (caption.isEmpty())
+            caption = boxCaption(i);
+        addCaption(caption, place, f.belowView);
     }
     for (const ComboField& c : combosMap)
         addCaption(QString::fromUtf8(c.caption), QRect(c.left, c.top, c.width, 300), false);

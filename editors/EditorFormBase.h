@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -132,6 +133,11 @@ public:
         // True: the navigation keys do nothing while the side recordset holds no rows (before
         // the first "刷新" too) instead of reporting the missing recordset.
         bool keysNeedSideRows = false;
+        // Where the design's boxes differ from the field map: the caption and the place (twips)
+        // of box i, or an empty text / an empty rectangle for the field map's. The boxes are
+        // built while this base is constructed, before a derived class's overrides can answer.
+        std::function<QString(int)> boxCaption;
+        std::function<QRect(int)> boxPlace;
     };
 
 protected:

@@ -4,8 +4,11 @@
 #include "EditorForms.h"
 #include "FormRegistry.h"
 #include "ListForms.h"
+#include "Look.h"
 #include "RecordBinder.h"
 #include "XPButton.h"
+
+#include <QLabel>
 
 using namespace certtest;
 
@@ -51,6 +54,51 @@ private slots:
         QCOMPARE(form->findChild<QWidget*>(QStringLiteral("DTPicker1")), nullptr);
         QCOMPARE(form->findChild<XPButton*>(QStringLiteral("XPButton2"))->Caption(), QStringLiteral("修改证书"));
         QCOMPARE(form->findChild<XPButton*>(QStringLiteral("XPButton3"))->Caption(), QStringLiteral("删除证书"));
+    }
+
+    // Each box stands beside its own caption: the column's name and ":", or the caption its row
+    // shares. The issue-date box, without a date picker, takes the whole width of its column.
+    void captions_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("key") << 0 << "ID:";
+        QTest::newRow("certificate number") << 1 << "Brevik编号:";
+        QTest::newRow("model series") << 5 << "车型系列代号:";
+        QTest::newRow("final-stage maker") << 14 << "最终阶段制造商名称地址:";
+        QTest::newRow("engine number position") << 19 << "发动机号发动机上位置:";
+        QTest::newRow("CCC number with version") << 28 << "CCC证书号须包含版本号:";
+        QTest::newRow("issue date") << 30 << "签发日期:";
+        QTest::newRow("second track shares its row") << 158 << "轮距:";
+        QTest::newRow("air suspension") << 87 << "驱动轴是否装空气悬挂或等效装置:";
+        QTest::newRow("trailer brake pressure") << 90 << "挂车制动系统供气管内压力:";
+        QTest::newRow("drawbar trailer") << 149 << "牵引杆式挂车:";
+    }
+    void captions()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, caption);
+        kopr::test::TestEnvironment env;
+        CertGuard guard;
+        for (int kind : {0, 1}) {
+            auto* form = Form(kind);
+            const QRect place = Box(form, box)->geometry();
+            // The nearest visible caption to the left of the box on its line.
+            const QLabel* nearest = nullptr;
+            for (const QLabel* label : form->findChildren<QLabel*>()) {
+                const QRect r = label->geometry();
+                if (label->isHidden() || label->objectName() == QStringLiteral("Label1")
+                    || r.right() >= place.left() || place.center().y() < r.top()
+                    || place.center().y() > r.bottom())
+                    continue;
+                if (!nearest || r.right() > nearest->geometry().right())
+                    nearest = label;
+            }
+            QVERIFY(nearest);
+            QCOMPARE(nearest->text(), caption);
+        }
+        if (box == 30)
+            QCOMPARE(Box(Form(0), 30)->geometry(), kopr::TwipRect(5760, 780, 1575, 285));
     }
 
     // Opening by name gives the single instance; binding fills it from its own table.
