@@ -1,5 +1,7 @@
 #include "EditorFieldMap.h"
 
+#include <QByteArray>
+
 namespace kopr::editors {
 namespace {
 
@@ -326,149 +328,21 @@ const std::array<ColumnSource, 144> kIssueColumns = {{
     {"合格证类型", Fixed("整车")},
 }};
 
-const std::array<ColumnSource, 141> kParameterUpdateColumns = {{
-    {"车辆制造企业名称", Box(2)},
-    {"车辆制造国", Box(3)},
-    {"车辆型号配置", Box(4)},
-    {"车型系列名称代号", Box(5)},
-    {"车型系列名称代号1", Box(6)},
-    {"单元代号", Box(7)},
-    {"单元名称", Box(159)},
-    {"车辆型号名称代号", Box(8)},
-    {"产品名称", Box(9)},
-    {"车辆中文品牌", Box(10)},
-    {"车辆英文品牌", Box(11)},
-    {"车辆类别", Box(12)},
-    {"基本车辆制造商的名称和地址", Box(13)},
-    {"最终制造阶段制造商的名称和地址", Box(14)},
-    {"法定名牌的位置", Box(15)},
-    {"车辆识别号", Box(16)},
-    {"车辆识别号在底盘上的位置", Box(17)},
-    {"发动机编号", Box(18)},
-    {"发动机编号在发动机上的位置", Box(19)},
-    {"阶段一底盘型号", Box(20)},
-    {"阶段1底盘类别", Box(21)},
-    {"阶段1底盘制造商", Box(22)},
-    {"阶段1底盘CCC证书号", Box(23)},
-    {"阶段1底盘签发日期", Box(24)},
-    {"阶段2制造商", Box(25)},
-    {"阶段2CCC证书号", Box(26)},
-    {"阶段2签发日期", Box(27)},
-    {"CCC证书号须包含版本号", Box(28)},
-    {"版本号", Box(29)},
-    {"签发日期", Box(30)},
-    {"车辆一致性主管签名", Box(31)},
-    {"车轴数", Box(32)},
-    {"车轮数", Box(33)},
-    {"驱动轴", Box(34)},
-    {"轮距", Box(35)},
-    {"轮距1", Box(158)},
-    {"轴距1", Box(36)},
-    {"轴距2", Box(37)},
-    {"轴距3", Box(38)},
-    {"外形尺寸C", Box(39)},
-    {"外形尺寸K", Box(40)},
-    {"外形尺寸G", Box(41)},
-    {"载质量利用系数", Box(42)},
-    {"前悬", Box(43)},
-    {"后悬", Box(44)},
-    {"接近角", Box(45)},
-    {"离去角", Box(46)},
-    {"运行状态下带车身的车辆质量", Box(47)},
-    {"技术上允许的最大装载质量", Box(48)},
-    {"质量在1车轴间的分配", Box(49)},
-    {"质量在2车轴间的分配", Box(50)},
-    {"质量在3车轴间的分配", Box(51)},
-    {"质量在4车轴间的分配", Box(52)},
-    {"车轴车轴组技术上允许的最大质量1", Box(53)},
-    {"车轴车轴组技术上允许的最大质量2", Box(54)},
-    {"车轴车轴组技术上允许的最大质量3", Box(55)},
-    {"车轴车轴组技术上允许的最大质量4", Box(56)},
-    {"车顶最大允许载荷", Box(57)},
-    {"挂车的最大质量制动下", Box(58)},
-    {"最大组合质量", Box(59)},
-    {"挂车连接点处最大垂直负荷", Box(60)},
-    {"发动机制造商", Combo(2)},
-    {"发动机工作原理", Box(62)},
-    {"发动机型号", Combo(3)},
-    {"直接喷射", Box(64)},
-    {"汽缸数和排列", Box(65)},
-    {"排量", Combo(1)},
-    {"燃料种类", Box(67)},
-    {"货厢内部尺寸C", Box(68)},
-    {"货厢内部尺寸K", Box(69)},
-    {"货厢内部尺寸G", Box(70)},
-    {"最大净功率", Box(71)},
-    {"离合器型式", Box(72)},
-    {"变速器型式", Box(73)},
-    {"速比1", Box(74)},
-    {"速比2", Box(75)},
-    {"速比3", Box(76)},
-    {"速比4", Box(77)},
-    {"速比5", Box(78)},
-    {"速比6", Box(79)},
-    {"速比7", Box(154)},
-    {"速比8", Box(155)},
-    {"速比9", Box(156)},
-    {"速比10", Box(157)},
-    {"倒档", Box(153)},
-    {"钢板弹簧片数", Box(80)},
-    {"主传动比", Box(81)},
-    {"轮胎数", Box(82)},
-    {"轮胎规格", Box(83)},
-    {"车轴1", Box(84)},
-    {"车轴2", Box(85)},
-    {"车轴3", Box(86)},
-    {"驱动轴是否装空气悬挂或等效装置", Box(87)},
-    {"辅助转向方式", Box(88)},
-    {"制动装置简要说明", Box(89)},
-    {"挂车制动系统供气管内压力", Box(90)},
-    {"车身型式", Box(91)},
-    {"车身颜色", Box(92)},
-    {"车门数量和结构", Box(93)},
-    {"座椅数量和位置不包括驾驶员的", Box(94)},
-    {"站位数", Box(95)},
-    {"如装有牵引装置其认证标志或试验报告编号", Box(96)},
-    {"最高车速", Box(97)},
-    {"CCC认证引用的标准号及对应的实施阶段", Box(98)},
-    {"定置噪声", Box(99)},
-    {"在发动机转速", Box(100)},
-    {"加速行驶车外噪声", Box(101)},
-    {"CCC认证引用的标准号及对应的实施阶段2", Box(102)},
-    {"排气排放物CCC认证引用的标准号及对应的实施阶段", Box(124)},
-    {"CO", Box(125)},
-    {"HC", Box(126)},
-    {"NOX", Box(127)},
-    {"HCNOX", Box(128)},
-    {"烟度吸收系数的校正值", Box(129)},
-    {"排气微粒物", Box(130)},
-    {"CO1", Box(131)},
-    {"NOX1", Box(132)},
-    {"NMHC", Box(133)},
-    {"THC", Box(134)},
-    {"CH4", Box(135)},
-    {"排气排放微粒物", Box(136)},
-    {"CCC认证引用的标准号", Box(137)},
-    {"支承转盘的导程", Box(61)},
-    {"牵引座前置距最大和最小", Box(63)},
-    {"车辆前端与牵引装置中心之间的距离", Box(66)},
-    {"装载区域长度", Box(145)},
-    {"车辆在地面上的投影面积", Box(146)},
-    {"可伸缩轴的位置", Box(147)},
-    {"可装载轴的位置", Box(148)},
-    {"车辆技术上允许的最大牵引质量kg牵引杆式挂车", Box(149)},
-    {"车辆技术上允许的最大牵引质量kg半挂车", Box(150)},
-    {"车辆技术上允许的最大牵引质量kg中心轴式挂车", Box(151)},
-    {"车辆技术上允许的最大牵引质量kg挂车技术上允许的最大质量非制动下", Box(152)},
-    {"级别", Box(138)},
-    {"级别1", Box(139)},
-    {"按照运输危险货物的结构要求的实验报告编号", Box(140)},
-    {"按照运输某些动物的结构要求的实验报告编号", Box(141)},
-    {"罐容量仅为罐式车", Box(142)},
-    {"起重机的最大力矩能力", Box(143)},
-    {"备注", Box(144)},
-    {"条形码", Box(1)},
-}};
+// The update writes the issue columns as typed, but for the certificate number, SD and the
+// certificate kind, which it leaves alone; its issue date comes from box 30, not the picker.
+std::array<ColumnSource, 141> makeParameterUpdateColumns()
+{
+    std::array<ColumnSource, 141> columns{};
+    size_t n = 0;
+    for (const ColumnSource& c : kIssueColumns) {
+        const QByteArray name(c.column);
+        if (name == "Brevik编号" || name == "SD" || name == "合格证类型")
+            continue;
+        columns.at(n++) = name == "签发日期" ? ColumnSource{c.column, Box(30)} : c;
+    }
+    Q_ASSERT(n == columns.size());
+    return columns;
+}
 
 const std::array<CargoBoxPair, 13> kCargoBoxPairs = {{
     {"外廓尺寸C", 39},
@@ -517,7 +391,11 @@ QString FieldColumn(int index)
 
 const std::array<ComboField, 3>& EditorCombos() { return kCombos; }
 const std::array<ColumnSource, 144>& IssueColumns() { return kIssueColumns; }
-const std::array<ColumnSource, 141>& ParameterUpdateColumns() { return kParameterUpdateColumns; }
+const std::array<ColumnSource, 141>& ParameterUpdateColumns()
+{
+    static const std::array<ColumnSource, 141> columns = makeParameterUpdateColumns();
+    return columns;
+}
 const std::array<CargoBoxPair, 13>& CargoBoxPairs() { return kCargoBoxPairs; }
 const std::array<GridColumn, 15>& CargoBoxGridColumns() { return kGridColumns; }
 

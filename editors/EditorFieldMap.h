@@ -52,8 +52,8 @@ struct ColumnSource {
 // parameter editor takes it from its date picker, the certificate editors from box 30.
 const std::array<ColumnSource, 144>& IssueColumns();
 
-// The 141 columns the parameter editor's update and the certificate editors' modify write, in
-// order (box 1 goes into 条形码 only).
+// The 141 columns the parameter editor's update and the certificate editors' modify write: the
+// issue columns but Brevik编号, SD and 合格证类型 (box 1 goes into 条形码 only), 签发日期 from box 30.
 const std::array<ColumnSource, 141>& ParameterUpdateColumns();
 
 // The 13 value columns of a cargo-box preset and the box each pairs with, in copy order.
