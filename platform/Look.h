@@ -21,7 +21,9 @@ inline QColor VbColor(long value)
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
-// 宋体 (and 新宋体) at the given point size, mapped to a CJK face that is installed.
+// The installed face that draws 宋体 and 新宋体: a Song face with Song metrics.
+extern const char* const kSongFace;
+// 宋体 (and 新宋体) at the given point size, mapped to the Song face.
 QFont SongTi(double pointSize, bool bold = false);
 // Registers the substitutions for the designed font names; safe to call more than once.
 void InstallFontSubstitutions();

@@ -7,8 +7,8 @@ packages=(
   libqt6sql6-sqlite libqt6sql6-odbc libqt6printsupport6
   libzint-dev libxlsxwriter-dev liborcus-dev libfreexl-dev mdbtools-dev
   tdsodbc unixodbc-dev libsodium-dev
-  fonts-noto-cjk fonts-liberation2 xvfb xauth
-  libzbar-dev
+  fonts-arphic-uming fonts-noto-cjk fonts-liberation2 xvfb xauth
+  libzbar-dev poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do
