@@ -119,6 +119,7 @@ void XButton::SetButton()
         }
     }
     const bool hasPicture = !picture_.isNull();
+    captionRect_ = QRect();
     if (caption_.isEmpty() || !hasPicture) {
         if (caption_.isEmpty() && !hasPicture) {
             update();
@@ -177,6 +178,7 @@ void XButton::printCaptionAt(int x, int y)
     QPainter p(&face_);
     p.setFont(font());
     const QFontMetrics fm(font());
+    captionRect_ = QRect(x, y, fm.horizontalAdvance(caption_), fm.height());
     auto print = [&](int px, int py, OleColor colour) {
         p.setPen(kopr::ToQColor(colour));
         p.drawText(px, py + fm.ascent(), caption_);

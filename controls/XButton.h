@@ -67,6 +67,9 @@ public:
 
     // The face as last painted.
     const QImage& Face() const { return face_; }
+    // Where the caption was last printed on the face: its one line at the control's font
+    // (pixels; empty when no caption was printed).
+    QRect CaptionRect() const { return captionRect_; }
 
     void ReadProperties(const kopr::PropertyBag& bag);
     void WriteProperties(kopr::PropertyBag& bag) const;
@@ -125,4 +128,5 @@ private:
     QPoint hoverScreen_;
     QTimer timer_;
     QImage face_;
+    QRect captionRect_;
 };

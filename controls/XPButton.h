@@ -108,6 +108,9 @@ public:
     // The window region (the control's shape) as last built.
     QRegion WindowRegion() const { return windowRegion_; }
     QRect CaptionRect() const { return captionRect_; }
+    // The caption's text as it is drawn in CaptionRect (the same font, flags and line breaking
+    // as the painting): its lines' extent, which may reach beyond CaptionRect.
+    QRect CaptionTextRect() const;
     QRect PictureRect() const { return pictureRect_; }
     int FaceLeft() const { return faceLeft_; }
     int FaceRight() const { return faceRight_; }
@@ -268,6 +271,7 @@ private:
     int faceLeft_ = 0;
     int faceRight_ = 0;
     QRect captionRect_;
+    bool captionWraps_ = true;  // the caption needs word wrap to fit its box
     QRect pictureRect_;
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;

@@ -39,6 +39,13 @@ QSize screenSize()
 // Nearest whole number, halves to even.
 int roundEven(double v) { return int(std::nearbyint(v)); }
 
+// The caption's text flags; measuring and painting both use them.
+int captionFlags(int captionAlign, bool wrap)
+{
+    const int align = captionAlign == 0 ? Qt::AlignLeft : captionAlign == 1 ? Qt::AlignRight : Qt::AlignHCenter;
+    return Qt::AlignTop | Qt::TextShowMnemonic | align | (wrap ? Qt::TextWordWrap : 0);
+}
+
 QRgb rgbOf(OleColor c) { return kopr::ToQRgb(c); }
 
 }  // namespace
@@ -162,9 +169,15 @@ void XPButton::drawText(const QRect& box, OleColor colour)
     p.setPen(QColor(rgbOf(colour)));
     // The box is the laid-out caption box; the CJK face's tall line would lose the access-key
     // underline to clipping, so the text is not clipped to it (the buffer still is).
-    int flags = Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic | Qt::TextDontClip;
-    flags |= captionAlign_ == 0 ? Qt::AlignLeft : captionAlign_ == 1 ? Qt::AlignRight : Qt::AlignHCenter;
-    p.drawText(box, flags, displayCaption());
+    p.drawText(box, captionFlags(captionAlign_, captionWraps_) | Qt::TextDontClip, displayCaption());
+}
+
+QRect XPButton::CaptionTextRect() const
+{
+    if (caption_.isEmpty())
+        return QRect();
+    return QFontMetrics(drawingFont())
+        .boundingRect(captionRect_, captionFlags(captionAlign_, captionWraps_), displayCaption());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -359,8 +372,14 @@ void XPButton::calcLayout(int& availableWidth, bool full, int& leftInset)
     if (!caption_.isEmpty()) {
         const QFontMetrics fm(drawingFont());
         const QRect box(0, 0, qMax(1, A - 12 - SL - SR), qMax(1, H - 12 - ST - SB));
-        const QRect measured = fm.boundingRect(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic,
+        // A caption whose lines fit the box whole is laid out and painted without word wrap:
+        // the wrapping layout would break a line whose width, rounded up to whole pixels,
+        // exceeds the box while the line itself fits.
+        const QRectF whole = QFontMetricsF(drawingFont())
+                                 .boundingRect(QRectF(box), Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic,
                                                displayCaption());
+        captionWraps_ = whole.width() > box.width() + 0.5;
+        const QRect measured = fm.boundingRect(box, captionFlags(0, captionWraps_), displayCaption());
         CW = measured.right() + 1;
         CH = measured.bottom() + 1;
         if (captionStyle_ != 0) {

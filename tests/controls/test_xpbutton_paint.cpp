@@ -1,6 +1,7 @@
 // XPButton's drawing: derived colours, colour shifts, gradients, window regions, layout and
 // pixel probes of the face styles; writes a gallery of every style and shape for a person to see.
 #include "ControlTestUtil.h"
+#include "Look.h"
 #include "XPButton.h"
 
 #include <QPainter>
@@ -514,6 +515,63 @@ private slots:
         one->setCaptionStyle(1);
         QCOMPARE(one->CaptionRect().width(), flat.width() + 2);
         QCOMPARE(one->CaptionRect().height(), flat.height() + 2);
+    }
+
+    // The caption is laid out as it is painted; it breaks only where it does not fit the box
+    // between the face's 6-pixel margins (width - 12) or at "||".
+    void captionLineCount_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("lines");
+        // 宋体 9 pt: 12-pixel ideographs, 6-pixel Latin letters.
+        QTest::newRow("user form's add button") << "添加(&A)" << 9.0 << 73 << 1;
+        QTest::newRow("parameter list's add button") << "添加(&A)" << 9.0 << 81 << 1;
+        QTest::newRow("just fits: 42 in 54 - 12") << "添加(&A)" << 9.0 << 54 << 1;
+        QTest::newRow("one pixel short") << "添加(&A)" << 9.0 << 53 << 2;
+        // 9.75 pt is 13 pixels: Latin letters of 6.5 pixels make a 45.5-pixel line, which the
+        // wrapping layout rounds up past a 46-pixel box.
+        QTest::newRow("half-pixel letters, 45.5 in 46") << "添加(&A)" << 9.75 << 58 << 1;
+        QTest::newRow("half-pixel letters, 45.5 in 45") << "添加(&A)" << 9.75 << 57 << 2;
+        QTest::newRow("11 pixels, 38.5 in 39") << "修改(&E)" << 8.0 << 51 << 1;
+        QTest::newRow("six ideographs in 80") << "整车修改打印" << 9.0 << 80 << 2;
+        QTest::newRow("six ideographs in 84") << "整车修改打印" << 9.0 << 84 << 1;
+        QTest::newRow("explicit break") << "甲||乙" << 9.0 << 200 << 2;
+        QTest::newRow("explicit break, each line wide") << "作废一致性||证书管理" << 9.0 << 80 << 2;
+    }
+    void captionLineCount()
+    {
+        QFETCH(QString, caption);
+        QFETCH(double, points);
+        QFETCH(int, width);
+        QFETCH(int, lines);
+        host_->show();
+        auto* b = new XPButton(host_);
+        b->setGeometry(0, 0, width, 60);
+        b->setFont(kopr::SongTi(points));
+        b->setCaption(caption);
+        b->show();
+        const QRect text = b->CaptionTextRect();
+        QFont font = kopr::SongTi(points);
+        font.setPixelSize(qRound(points * 20 / 15));
+        const int lineHeight = QFontMetrics(font).height();
+        QCOMPARE(text.height() / lineHeight, lines);
+        QVERIFY(b->rect().contains(text));
+        // What is painted agrees: ink rows span the laid-out lines only.
+        const QImage face = b->BackBuffer();
+        int top = face.height(), bottom = -1;
+        for (int y = 4; y < face.height() - 4; ++y)
+            for (int x = 4; x < face.width() - 4; ++x)
+                if (At(face, x, y) == 0) {
+                    top = qMin(top, y);
+                    bottom = qMax(bottom, y);
+                }
+        QVERIFY(bottom >= top);
+        // (+2: the access-key underline may sit below the last line's descent)
+        QVERIFY2(bottom - top + 1 <= lines * lineHeight + 2,
+                 qPrintable(QStringLiteral("ink %1..%2").arg(top).arg(bottom)));
+        QVERIFY(bottom - top + 1 > (lines - 1) * lineHeight);
     }
 
     void pressedCaptionShift()
