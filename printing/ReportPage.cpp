@@ -20,9 +20,15 @@ const QString kEnglishMaker = QStringLiteral("Plenwick Special Purpose Vehicle C
 
 QFont PageFont(const QString& name, double pointSize)
 {
-    QFont font = name == QStringLiteral("宋体") ? kopr::SongTi(pointSize) : QFont(name);
+    const bool song = name == QStringLiteral("宋体");
+    QFont font = song ? kopr::SongTi(pointSize) : QFont(name);
     // Page coordinates are twips: one point is 20 of them.
     font.setPixelSize(qMax(1, qRound(pointSize * 20)));
+    // The Song face draws the same glyphs unshaped, and an unshaped run is written to a PDF with
+    // a text mapping for every glyph; should a shaping CJK face stand in for it, the certificate
+    // number and other digits still read back. (Arial labels keep their kerning.)
+    if (song)
+        font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

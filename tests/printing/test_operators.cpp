@@ -1,5 +1,6 @@
 // The certificate operators against a real database: look-ups and their single messages, the
 // filled pages with decodable barcodes, batch printing of an ID range, and another source table.
+#include "PdfText.h"
 #include "RecordingPrinter.h"
 #include "ReportOperators.h"
 #include "ReportPage.h"
@@ -77,6 +78,8 @@ class TestOperators : public QObject {
 private slots:
     void previewShowsTheCertificate_data();
     void previewShowsTheCertificate();
+    void pdfReadsBackThePrintedTexts_data();
+    void pdfReadsBackThePrintedTexts();
     void notFoundShowsOneMessage_data();
     void notFoundShowsOneMessage();
     void barcodeKinds();
@@ -138,6 +141,56 @@ void TestOperators::previewShowsTheCertificate()
     const QString pdf = QStringLiteral(KOPR_PDF_FOLDER "/certificate-%1.pdf").arg(page);
     QVERIFY2(kopr::WritePdf({&shown}, pdf, &error), qPrintable(error));
     QVERIFY(QFileInfo(pdf).size() > 1000);
+}
+
+void TestOperators::pdfReadsBackThePrintedTexts_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("expected");
+    // Texts without blanks, so the read-back spacing does not matter. Digits after letters and
+    // 车 are the characters a shaping face writes without a text mapping.
+    const QStringList partOne{QStringLiteral("Brevik编号：KR2024-000107"), QStringLiteral("车辆中文品牌：东风车辆"),
+                              QStringLiteral("车辆识别号：LGA1180GD5A003107"), QStringLiteral("发动机编号：A003"),
+                              QStringLiteral("：EQ1180GD5D")};
+    const QStringList partTwo{QStringLiteral("1：3800mm"), QStringLiteral("发动机型号：YC6A003-50"),
+                              QStringLiteral("排量：8424ml"), QStringLiteral("车身颜色：白色"),
+                              QStringLiteral("轮胎规格：10.00R20")};
+    QTest::newRow("clsReportOperator") << 0 << partOne;
+    QTest::newRow("clsReportOperator888") << 1 << partTwo;
+    QTest::newRow("clsReportOperator中") << 2 << (partOne + partTwo);
+}
+
+void TestOperators::pdfReadsBackThePrintedTexts()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, expected);
+    kopr::test::TestEnvironment env;
+    kopr::test::RecordingPrinter printer;
+    const qlonglong id = AddVehicle(env, QStringLiteral("KR2024-000107"), QStringLiteral("KR2024-000107"));
+    const QList<std::pair<const char*, const char*>> values{
+        {"车辆中文品牌", "东风车辆"}, {"车辆识别号", "LGA1180GD5A003107"}, {"发动机编号", "A003"},
+        {"车辆型号名称代号", "EQ1180GD5D"}, {"轴距1", "3800"}, {"发动机型号", "YC6A003-50"},
+        {"排量", "8424"}, {"车身颜色", "白色"}, {"轮胎规格", "10.00R20"}};
+    for (const auto& [column, value] : values)
+        KOPR_EXEC(env, QStringLiteral("UPDATE \"Tavel公告参数B\" SET %1 = ? WHERE \"ID\" = ?")
+                           .arg(kopr::db::QuoteIdent(QString::fromUtf8(column))),
+                  QString::fromUtf8(value), id);
+
+    auto op = MakeOperator(type);
+    op->SetID(QString::number(id));
+    op->PreviewInfo();
+    QVERIFY(env.messages.texts().isEmpty());
+    const QString pdf = env.path(QStringLiteral("certificate.pdf"));
+    QString error;
+    QVERIFY2(kopr::WritePdf({&op->page()}, pdf, &error), qPrintable(error));
+
+    const QString text = PdfText(pdf, true, &error);
+    QVERIFY2(!text.isNull(), qPrintable(error));
+    for (const QString& wanted : expected)
+        QVERIFY2(text.contains(wanted), qPrintable(wanted));
+    // No character reads back as a radical of the same glyph (车 as U+2ECB).
+    for (const QChar c : text)
+        QVERIFY2(c.unicode() < 0x2E80 || c.unicode() > 0x2FDF, qPrintable(QString(c)));
 }
 
 void TestOperators::notFoundShowsOneMessage_data()
