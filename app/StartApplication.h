@@ -2,3 +2,6 @@
 // The program's entry procedure: refuses a second instance, takes the program folder, reads the
 // SQL Server settings and shows the login. Returns false when the program should end at once.
 bool StartApplication();
+// The program's last step, after its event loop has ended and before the application object
+// goes: frees the windows that are left, the program-wide connections and the instance lock.
+void EndApplication();

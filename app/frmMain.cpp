@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
@@ -68,9 +69,27 @@ QFrame* frameShape(QWidget* parent, const QString& name, const QColor& border)
 }
 
 // The size grip at the right end of the status bar: dragging it sizes the window.
+// The size grip's picture (12 x 12 pixels, 180 twips): three diagonal ridges in the corner, each
+// a light line over two shadow lines, as the classic status-bar grip is drawn.
+QPixmap gripPicture()
+{
+    QPixmap picture(12, 12);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    for (int ridge = 0; ridge < 3; ++ridge) {
+        const int at = 4 * ridge;
+        painter.setPen(Qt::white);
+        painter.drawLine(at, 11, 11, at);
+        painter.setPen(VbColor(0x808080));
+        painter.drawLine(at + 1, 11, 11, at + 1);
+        painter.drawLine(at + 2, 11, 11, at + 2);
+    }
+    return picture;
+}
+
 class SizeGrip : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit SizeGrip(QWidget* parent) : QLabel(parent) { setPixmap(gripPicture()); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override
@@ -392,10 +411,14 @@ void frmMain::saveSize()
 {
     const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
     SaveAppSetting(kMain, QStringLiteral("WindowState"), QString::number(state));
-    if (state == 0) {
-        SaveAppSetting(kMain, QStringLiteral("Width"), QString::number(kopr::Twips(width())));
-        SaveAppSetting(kMain, QStringLiteral("Height"), QString::number(kopr::Twips(height())));
-    }
+    if (state == 0)
+        saveNormalSize(size());
+}
+
+void frmMain::saveNormalSize(const QSize& size)
+{
+    SaveAppSetting(kMain, QStringLiteral("Width"), QString::number(kopr::Twips(size.width())));
+    SaveAppSetting(kMain, QStringLiteral("Height"), QString::number(kopr::Twips(size.height())));
 }
 
 void frmMain::savePosition()
@@ -403,10 +426,21 @@ void frmMain::savePosition()
     // A minimized window saves no position.
     if (isMinimized())
         return;
-    if (x() >= 0)
-        SaveAppSetting(kMain, QStringLiteral("Left"), QString::number(kopr::Twips(x())));
-    if (y() >= 0)
-        SaveAppSetting(kMain, QStringLiteral("Top"), QString::number(kopr::Twips(y())));
+    QPoint position = pos();
+    if (isMaximized()) {
+        // Maximized, the window stands at the screen's corner: keep the place and size it
+        // returns to, so the next start opens there and not at 0, 0.
+        const QRect normal = normalGeometry();
+        if (!normal.isValid())
+            return;
+        // The normal geometry leaves the frame out; the saved position includes it, as pos().
+        position = normal.topLeft() + (pos() - geometry().topLeft());
+        saveNormalSize(normal.size());
+    }
+    if (position.x() >= 0)
+        SaveAppSetting(kMain, QStringLiteral("Left"), QString::number(kopr::Twips(position.x())));
+    if (position.y() >= 0)
+        SaveAppSetting(kMain, QStringLiteral("Top"), QString::number(kopr::Twips(position.y())));
 }
 
 void frmMain::layoutStatusBar()
@@ -479,7 +513,12 @@ void frmMain::onExternalExchange()
 
 void frmMain::onBackToLogin()
 {
-    Unload();
+    // Chosen from the menu, this runs inside the menu's own mouse handling: the window runs its
+    // unloading steps now and is freed once that event has been delivered.
+    frmMain* window = g_instance;
+    g_instance = nullptr;
+    window->close();
+    window->deleteLater();
     frmLogin::Instance()->show();
 }
 

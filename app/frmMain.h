@@ -48,6 +48,7 @@ private:
     void load();
     void saveSize();
     void savePosition();
+    void saveNormalSize(const QSize& size);
     void layoutStatusBar();
     void onNavigation(const QString& formName);
     void onUserManager();

@@ -89,6 +89,9 @@ void SaveSqlServerSettings(const QString& server, const QString& user, const QSt
     // Written whole or not at all: a failed write keeps the former file.
     QSaveFile file(settingsFilePath());
     bool ok = file.open(QIODevice::WriteOnly);
+    // It holds a server password: readable by its owner only, from the first byte written.
+    if (ok)
+        ok = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (ok) {
         file.write(line.toUtf8());
         ok = file.commit();

@@ -266,6 +266,7 @@ void EditorFormBase::build(const Design& design)
 
     label2_ = new QLabel(QStringLiteral("倒挡"), this);
     label2_->setObjectName(QStringLiteral("Label2"));
+    label2_->setWordWrap(true);  // one character a line: the caption is narrower than two
     label2_->setGeometry(TwipRect(design.label2Twips.x(), design.label2Twips.y(),
                                   design.label2Twips.width(), design.label2Twips.height()));
     label2_->lower();
@@ -332,8 +333,10 @@ QString EditorFormBase::BoxText(int index) const
 
 void EditorFormBase::SetBoxText(int index, const QString& text)
 {
-    if (QLineEdit* box = txtFields(index))
+    if (QLineEdit* box = txtFields(index)) {
         box->setText(text);
+        box->setCursorPosition(0);  // a long value shows its beginning, not its end
+    }
 }
 
 QString EditorFormBase::ComboText(int number) const
@@ -344,8 +347,11 @@ QString EditorFormBase::ComboText(int number) const
 
 void EditorFormBase::SetComboText(int number, const QString& text)
 {
-    if (QComboBox* combo = Combo(number))
+    if (QComboBox* combo = Combo(number)) {
         combo->setEditText(text);
+        if (QLineEdit* edit = combo->lineEdit())
+            edit->setCursorPosition(0);
+    }
 }
 
 QColor EditorFormBase::BoxBackColor(int index) const

@@ -3,6 +3,7 @@
 #include "Globals.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -229,18 +230,42 @@ ConnectionPtr OpenKopr(QString* error)
 
 }  // namespace kopr::db
 
+namespace {
+std::unique_ptr<kopr::db::Connection> g_global;
+
+// The program-wide connections live in statics, but Qt SQL's own registry of connections goes
+// before the statics do: they are dropped while the application object still stands.
+void releaseProgramConnections()
+{
+    SharedConnection.reset();
+    g_global.reset();
+}
+
+void releaseAtApplicationEnd()
+{
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        qAddPostRoutine(releaseProgramConnections);
+    }
+}
+}  // namespace
+
+void ReleaseProgramConnections()
+{
+    releaseProgramConnections();
+}
+
 bool ReopenSharedConnection(QString* error)
 {
+    releaseAtApplicationEnd();
     SharedConnection = kopr::db::OpenKopr(error);
     return SharedConnection != nullptr;
 }
 
-namespace {
-std::unique_ptr<kopr::db::Connection> g_global;
-}
-
 kopr::db::Connection& GlobalConnection()
 {
+    releaseAtApplicationEnd();
     if (!g_global)
         g_global = std::make_unique<kopr::db::Connection>();
     if (!g_global->isOpen())

@@ -86,3 +86,6 @@ bool ReopenSharedConnection(QString* error);
 kopr::db::Connection& GlobalConnection();
 // Closes GlobalConnection (the main window does this when it unloads); the next use reopens it.
 void CloseGlobalConnection();
+// Drops SharedConnection and GlobalConnection. Done by itself when the application object ends;
+// the program calls it earlier, after its windows are gone.
+void ReleaseProgramConnections();

@@ -1,6 +1,12 @@
 #include "Settings.h"
 
+#include "Services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryFile>
 
 #include <memory>
 
@@ -19,11 +25,38 @@ QString keyPath(const QString& section, const QString& key)
 {
     return section + QLatin1Char('/') + key;
 }
+
+bool g_failureReported = false;
+
+// Why the store's file cannot be written: the system's own description where it gives one.
+QString writeFailure(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
+        return file.errorString();
+    file.close();
+    // The file itself can be written, so the folder refuses the new copy written beside it.
+    QTemporaryFile probe(QFileInfo(path).absoluteDir().filePath(QStringLiteral("XXXXXX.tmp")));
+    if (!probe.open())
+        return probe.errorString();
+    return QStringLiteral("设置文件无法写入");
+}
+
+void reportWriteFailure(const QSettings& store)
+{
+    if (g_failureReported)
+        return;
+    g_failureReported = true;
+    MsgBox(QStringLiteral("无法保存设置 [") + store.fileName() + QStringLiteral("]：") +
+               writeFailure(store.fileName()),
+           MsgIcon::Warning);
+}
 }  // namespace
 
 void SetSettingsFileForTests(const QString& path)
 {
     g_testFile = path;
+    g_failureReported = false;
 }
 }  // namespace kopr
 
@@ -45,4 +78,6 @@ void SaveAppSetting(const QString& section, const QString& key, const QString& v
     auto store = kopr::openStore();
     store->setValue(kopr::keyPath(section, key), value);
     store->sync();
+    if (store->status() != QSettings::NoError)
+        kopr::reportWriteFailure(*store);
 }

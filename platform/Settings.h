@@ -5,10 +5,11 @@
 QString GetAppSetting(const QString& section, const QString& key);
 // The stored text as a whole number; the default when it is empty or not a number.
 int GetAppSettingLong(const QString& section, const QString& key, int defaultValue);
-// Failures of the store are ignored.
+// A store that cannot be written is reported once per run, with the failure's description.
 void SaveAppSetting(const QString& section, const QString& key, const QString& value);
 
 namespace kopr {
 // Keeps the settings in this INI file instead of the user's real store (tests); empty restores it.
+// A write failure is reported again after the file is set.
 void SetSettingsFileForTests(const QString& path);
 }

@@ -9,5 +9,7 @@ int main(int argc, char* argv[])
     WireSubsystems();
     if (!StartApplication())
         return 0;
-    return application.exec();
+    const int status = application.exec();
+    EndApplication();
+    return status;
 }

@@ -13,6 +13,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
+#include <QSet>
 
 using namespace kopr;
 using namespace kopr::test;
@@ -56,6 +58,8 @@ private slots:
     void firstRunCentresAtDesignSize();
     void placementIsSavedAndRestored();
     void maximizedStateRestoresAfterNormalSize();
+    void closedMaximizedKeepsNormalPlacement();
+    void sizeGripIsDrawn();
     void leftWithoutSizeGrowsToMinimum();
     void hiddenPanesFollowSettings();
     void backToLoginListsOperatorsOnceAndResetsFields();
@@ -122,6 +126,49 @@ void MainWindowTest::maximizedStateRestoresAfterNormalSize()
     QVERIFY(again->windowState() & Qt::WindowMaximized);
 }
 
+void MainWindowTest::closedMaximizedKeepsNormalPlacement()
+{
+    TestEnvironment env;
+    frmMain* main = frmMain::Instance();
+    main->show();
+    main->move(30, 45);
+    main->resize(800, 600);
+    main->showMaximized();
+    QVERIFY(main->isMaximized());
+    frmMain::Unload();
+    QCOMPARE(GetAppSetting(kMain, QStringLiteral("WindowState")), QStringLiteral("2"));
+    QCOMPARE(GetAppSetting(kMain, QStringLiteral("Left")), QString::number(30 * 15));
+    QCOMPARE(GetAppSetting(kMain, QStringLiteral("Top")), QString::number(45 * 15));
+    QCOMPARE(GetAppSetting(kMain, QStringLiteral("Width")), QString::number(800 * 15));
+    QCOMPARE(GetAppSetting(kMain, QStringLiteral("Height")), QString::number(600 * 15));
+
+    frmMain* again = frmMain::Instance();
+    again->showNormal();
+    QCOMPARE(again->pos(), QPoint(30, 45));
+    QCOMPARE(again->size(), QSize(800, 600));
+}
+
+void MainWindowTest::sizeGripIsDrawn()
+{
+    TestEnvironment env;
+    frmMain* main = frmMain::Instance();
+    main->show();
+    auto* grip = child<QLabel>(main, "imgLB");
+    QVERIFY(grip->isVisible());
+    QCOMPARE(grip->size(), QSize(12, 12));
+    // Its picture, not an empty label: light and shadow ridges in the corner it stands in.
+    const QImage picture = grip->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            colours.insert(picture.pixel(x, y));
+    QVERIFY(colours.contains(qRgb(255, 255, 255)));
+    QVERIFY(colours.contains(qRgb(128, 128, 128)));
+    QVERIFY(main->rect().contains(grip->mapTo(main, grip->rect().bottomRight())));
+    main->showMaximized();
+    QVERIFY(!grip->isVisible());
+}
+
 void MainWindowTest::leftWithoutSizeGrowsToMinimum()
 {
     TestEnvironment env;
@@ -151,7 +198,13 @@ void MainWindowTest::backToLoginListsOperatorsOnceAndResetsFields()
     frmMain* main = frmMain::Existing();
     QVERIFY(main);
     main->SetTextValue(4, QStringLiteral("where x"));
+    QPointer<frmMain> old = main;
     action(main, "mnuLogin")->trigger();
+    // Freed only after the menu's event has been delivered, not inside it.
+    QVERIFY(old);
+    QVERIFY(old->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!old);
     QVERIFY(!frmMain::Existing());
     QVERIFY(frmLogin::Existing());
     QCOMPARE(frmLogin::Existing()->Opacity(), 0);  // fades in again

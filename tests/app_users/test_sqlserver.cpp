@@ -13,6 +13,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using kopr::MsgIcon;
 
 namespace {
@@ -129,6 +131,10 @@ void SqlServerTest::saveThenLoad()
     writeFile(path, QByteArray("a much longer line that must be replaced||x||y||z\r\nsecond\r\n"));
     SaveSqlServerSettings(values.at(0), values.at(1), values.at(2), values.at(3));
     QCOMPARE(readFile(path), line);
+    // It holds the server password: its owner alone may read it, though the old file was 0644.
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0600));
     presetSettings();
     LoadSqlServerSettings();
     QCOMPARE(settings(), values);

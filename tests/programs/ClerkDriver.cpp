@@ -1,0 +1,187 @@
+// Loaded into a built program (LD_PRELOAD) by the process tests: plays a clerk's steps, given
+// in KOPR_DRIVE, through real mouse and key events on the program's own windows.
+//   login                 choose the first operator, type KOPR_DRIVE_PASSWORD, click 登陆(&O)
+//   menu:<menu>/<item>    open a main-window menu with the mouse and click one of its items
+//   key:<sequence>        type a key sequence into the main window (e.g. key:Ctrl+R)
+//   answer:<button>       click Yes, No or Ok on the message box on screen
+//   closebox              close the main window as its close box does
+//   loginexit             click 退出(&X) on the login window
+// A step that cannot be taken within ten seconds ends the process with status 70.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QWidget* visibleWindow(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+void fail(const QString& why)
+{
+    std::fprintf(stderr, "driver: %s\n", qUtf8Printable(why));
+    std::fflush(stderr);
+    _exit(70);
+}
+
+// One step: `ready` says whether it can be taken now; `act` takes it (and may block in a
+// modal loop, which is why it runs from a timer of its own).
+struct Step {
+    QString text;
+    std::function<bool()> ready;
+    std::function<void()> act;
+};
+
+Step makeStep(const QString& text)
+{
+    const QString arg = text.section(QLatin1Char(':'), 1);
+    if (text == QLatin1String("login")) {
+        return {text,
+                [] {
+                    QWidget* login = visibleWindow("frmLogin");
+                    return login && login->windowOpacity() >= 1.0;
+                },
+                [] {
+                    QWidget* login = visibleWindow("frmLogin");
+                    auto* combo = login->findChild<QComboBox*>(QStringLiteral("Combo1"));
+                    auto* pass = login->findChild<QLineEdit*>(QStringLiteral("txtPass"));
+                    auto* ok = login->findChild<QAbstractButton*>(QStringLiteral("XPButton1"));
+                    if (!combo || !pass || !ok || combo->count() == 0)
+                        fail(QStringLiteral("login window without its controls or operators"));
+                    combo->setCurrentIndex(0);
+                    QTest::keyClicks(pass, qEnvironmentVariable("KOPR_DRIVE_PASSWORD"));
+                    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+                }};
+    }
+    if (text.startsWith(QLatin1String("menu:"))) {
+        const QString top = arg.section(QLatin1Char('/'), 0, 0);
+        const QString item = arg.section(QLatin1Char('/'), 1);
+        return {text, [] { return visibleWindow("frmMain") != nullptr; },
+                [top, item] {
+                    auto* main = qobject_cast<QMainWindow*>(visibleWindow("frmMain"));
+                    QMenuBar* bar = main ? main->menuBar() : nullptr;
+                    QAction* menuAction = nullptr;
+                    for (QAction* a : bar ? bar->actions() : QList<QAction*>())
+                        if (a->text() == top)
+                            menuAction = a;
+                    if (!menuAction || !menuAction->menu())
+                        fail(QStringLiteral("no menu ") + top);
+                    QTest::mouseClick(bar, Qt::LeftButton, {},
+                                      bar->actionGeometry(menuAction).center());
+                    QPointer<QMenu> menu = menuAction->menu();
+                    QTimer::singleShot(200, [menu, item] {
+                        if (!menu || !menu->isVisible())
+                            fail(QStringLiteral("the menu did not open"));
+                        for (QAction* a : menu->actions())
+                            if (a->text() == item) {
+                                QTest::mouseClick(menu, Qt::LeftButton, {},
+                                                  menu->actionGeometry(a).center());
+                                return;
+                            }
+                        fail(QStringLiteral("no menu item ") + item);
+                    });
+                }};
+    }
+    if (text.startsWith(QLatin1String("key:"))) {
+        return {text, [] { return visibleWindow("frmMain") != nullptr; },
+                [arg] {
+                    const QKeySequence keys(arg);
+                    QWidget* main = visibleWindow("frmMain");
+                    main->activateWindow();
+                    QTest::keySequence(main->window()->windowHandle(), keys);
+                }};
+    }
+    if (text.startsWith(QLatin1String("answer:"))) {
+        return {text, [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+                [arg] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    const QMessageBox::StandardButton which = arg == QLatin1String("Yes")
+                                                                  ? QMessageBox::Yes
+                                                              : arg == QLatin1String("No")
+                                                                  ? QMessageBox::No
+                                                                  : QMessageBox::Ok;
+                    QAbstractButton* b = box ? box->button(which) : nullptr;
+                    if (!b)
+                        fail(QStringLiteral("no button ") + arg + QStringLiteral(" in the message box"));
+                    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                }};
+    }
+    if (text == QLatin1String("closebox")) {
+        return {text, [] { return visibleWindow("frmMain") != nullptr; },
+                [] { visibleWindow("frmMain")->windowHandle()->close(); }};
+    }
+    if (text == QLatin1String("loginexit")) {
+        return {text,
+                [] {
+                    QWidget* login = visibleWindow("frmLogin");
+                    return login && login->windowOpacity() >= 1.0;
+                },
+                [] {
+                    QWidget* login = visibleWindow("frmLogin");
+                    auto* exit = login->findChild<QAbstractButton*>(QStringLiteral("XPButton2"));
+                    if (!exit)
+                        fail(QStringLiteral("login window without 退出(&X)"));
+                    QTest::mouseClick(exit, Qt::LeftButton, {}, exit->rect().center());
+                }};
+    }
+    fail(QStringLiteral("unknown step ") + text);
+    return {};
+}
+
+void startDriving()
+{
+    const QStringList texts =
+        qEnvironmentVariable("KOPR_DRIVE").split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (texts.isEmpty())
+        return;
+    auto* steps = new QList<Step>;
+    for (const QString& t : texts)
+        steps->append(makeStep(t.trimmed()));
+    auto* poll = new QTimer(qApp);
+    auto* waited = new int(0);
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll, steps, waited] {
+        if (steps->isEmpty()) {
+            poll->stop();
+            return;
+        }
+        const Step& step = steps->first();
+        if (!step.ready()) {
+            if (++*waited > 200)
+                fail(QStringLiteral("step ") + step.text + QStringLiteral(" could not be taken"));
+            return;
+        }
+        *waited = 0;
+        const Step taken = steps->takeFirst();
+        std::fprintf(stderr, "driver: %s\n", qUtf8Printable(taken.text));
+        // A step that opens a modal loop must not hold up this timer.
+        QTimer::singleShot(0, qApp, taken.act);
+    });
+    poll->start(50);
+}
+
+void installDriver()
+{
+    QTimer::singleShot(0, startDriving);
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installDriver)
