@@ -79,6 +79,8 @@ public:
     QTableWidget* dgProList() const { return grid_; }
     QLabel* Label2() const { return label2_; }
 
+    // A programmatic fill (a bound row, a copied preset, a read file) leaves the cursor at the
+    // start, so a text longer than its box shows its beginning.
     QString BoxText(int index) const;
     void SetBoxText(int index, const QString& text);
     QString ComboText(int number) const;
