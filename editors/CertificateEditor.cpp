@@ -41,7 +41,6 @@ EditorFormBase::Design CertificateDesign(const CertificateEditor::Configuration&
     design.command7Twips = QRect(13200, 10080, 975, 375);
     design.command2Twips = QRect(13200, 10440, 975, 375);
     design.label2Twips = QRect(10440, 3120, 255, 375);
-    design.keysNeedSideRows = true;
     design.boxCaption = CertificateBoxCaption;
     design.boxPlace = CertificateBoxPlace;
     return design;

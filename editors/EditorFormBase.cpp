@@ -176,7 +176,6 @@ QString EditorFormBase::boxCaption(int index) const
 void EditorFormBase::build(const Design& design)
 {
     setObjectName(design.objectName);
-    keysNeedSideRows_ = design.keysNeedSideRows;
     setWindowTitle(design.caption);
     setFixedSize(Px(design.clientTwips.width()), Px(design.clientTwips.height()));
     QPalette palette = this->palette();
@@ -812,8 +811,10 @@ void EditorFormBase::HandleKey(int key, Qt::KeyboardModifiers modifiers)
     const Qt::KeyboardModifiers shift =
         modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool ctrlAlone = shift == Qt::ControlModifier;
-    if (keysNeedSideRows_ && (!side_ || side_->count() == 0))
-        key = 0;  // nothing to move: the key only reaches the focused control
+    // Before the first "刷新", and after one that found no preset, there is nothing to move: the
+    // key only reaches the focused control.
+    if (!side_ || side_->count() == 0)
+        key = 0;
     switch (key) {
     case Qt::Key_End:
         moveLast();
@@ -836,17 +837,9 @@ void EditorFormBase::HandleKey(int key, Qt::KeyboardModifiers modifiers)
         picker_->setDate(QDate::currentDate());
 }
 
-bool EditorFormBase::sideRecordsetOrComplain()
-{
-    if (side_)
-        return true;
-    MsgBox(QStringLiteral("对象变量或 With 块变量未设置"));
-    return false;
-}
-
 void EditorFormBase::moveFirst()
 {
-    if (!sideRecordsetOrComplain())
+    if (!side_)
         return;
     if (side_->count() > 0)
         side_->position = 0;
@@ -856,7 +849,7 @@ void EditorFormBase::moveFirst()
 
 void EditorFormBase::moveLast()
 {
-    if (!sideRecordsetOrComplain())
+    if (!side_)
         return;
     if (side_->count() > 0)
         side_->position = side_->count() - 1;
@@ -866,7 +859,7 @@ void EditorFormBase::moveLast()
 
 void EditorFormBase::moveNext()
 {
-    if (!sideRecordsetOrComplain())
+    if (!side_)
         return;
     if (!side_->eof())
         ++side_->position;
@@ -880,7 +873,7 @@ void EditorFormBase::moveNext()
 
 void EditorFormBase::movePrevious()
 {
-    if (!sideRecordsetOrComplain())
+    if (!side_)
         return;
     if (!side_->bof())
         --side_->position;

@@ -115,7 +115,9 @@ public:
     void DeleteEngineMakerEntry();   // Command8 "删除"
 
     // Key handler: runs for every key pressed anywhere in the form, before the focused control
-    // (which still gets the key). Public so it can be driven directly.
+    // (which still gets the key). Home, End, Up, Down, PageUp and PageDown move adoPrimaryRS;
+    // while it holds no rows (before the first "刷新" too) they do nothing and say nothing.
+    // Every key resets the date picker to today. Public so it can be driven directly.
     void HandleKey(int key, Qt::KeyboardModifiers modifiers);
 
     // What a concrete editor's form design sets.
@@ -132,9 +134,6 @@ public:
         QRect command7Twips{13680, 10320, 975, 375};
         QRect command2Twips{14040, 10680, 975, 255};
         QRect label2Twips{10560, 3105, 255, 375};
-        // True: the navigation keys do nothing while the side recordset holds no rows (before
-        // the first "刷新" too) instead of reporting the missing recordset.
-        bool keysNeedSideRows = false;
         // Where the design's boxes differ from the field map: the caption and the place (twips)
         // of box i, or an empty text / an empty rectangle for the field map's. The boxes are
         // built while this base is constructed, before a derived class's overrides can answer.
@@ -198,7 +197,6 @@ private:
     void moveLast();
     void moveNext();
     void movePrevious();
-    bool sideRecordsetOrComplain();
 
     std::array<QLineEdit*, kEditorBoxCount> boxes_{};
     std::array<QComboBox*, 3> combos_{};
@@ -209,7 +207,6 @@ private:
     std::unique_ptr<SideRecordset> side_;     // adoPrimaryRS
     bool gridShowsSide_ = false;
     bool shownOnce_ = false;
-    bool keysNeedSideRows_ = false;
     const QEvent* lastKeyEvent_ = nullptr;
     QPointer<QWidget> lastKeyReceiver_;
     int lastKey_ = 0;

@@ -156,7 +156,8 @@ private slots:
         QCOMPARE(grid->rowCount(), 2);
     }
 
-    // Every key resets the date picker to today; the move keys act on the rows of "刷新".
+    // Every key resets the date picker to today; the move keys act on the rows of "刷新" and
+    // do nothing without them.
     void keysMoveTheSideRowsAndResetTheDate()
     {
         kopr::test::TestEnvironment env;
@@ -168,14 +169,49 @@ private slots:
         QCOMPARE(picker->date(), QDate::currentDate());
         QVERIFY(env.messages.requests.isEmpty());
 
-        // Before "刷新" there is no side recordset: the move reports it, the date still resets.
-        picker->setDate(QDate(2011, 1, 1));
-        QTest::keyClick(Box(9), Qt::Key_Home);
-        QCOMPARE(env.messages.requests.size(), 1);
-        QCOMPARE(picker->date(), QDate::currentDate());
+        // Without rows to move over, every move key is silent and leaves the grid as it is; the
+        // date still resets. Checked on the empty form, on a bound record whose grid shows the
+        // binding's presets (still no "刷新"), and after a "刷新" that found no preset.
+        const QList<QPair<Qt::Key, Qt::KeyboardModifiers>> moveKeys = {
+            {Qt::Key_Home, Qt::NoModifier},   {Qt::Key_End, Qt::NoModifier},
+            {Qt::Key_Up, Qt::NoModifier},     {Qt::Key_Down, Qt::NoModifier},
+            {Qt::Key_PageUp, Qt::NoModifier}, {Qt::Key_PageDown, Qt::NoModifier},
+            {Qt::Key_Up, Qt::ControlModifier}, {Qt::Key_Down, Qt::ControlModifier}};
+        auto moveKeysAreSilent = [&](const char* stage) {
+            const int gridRow = Editor()->dgProList()->currentRow();
+            for (const auto& [key, modifiers] : moveKeys) {
+                const QString what = QStringLiteral("%1, key %2 modifiers %3")
+                                         .arg(QString::fromUtf8(stage))
+                                         .arg(int(key), 0, 16)
+                                         .arg(int(modifiers), 0, 16);
+                picker->setDate(QDate(2011, 1, 1));
+                QTest::keyClick(Box(9), key, modifiers);
+                QVERIFY2(env.messages.requests.isEmpty(),
+                         qPrintable(what + QLatin1Char(' ') + env.messages.texts().join(u'|')));
+                QVERIFY2(env.beeps.count == 0, qPrintable(what));
+                QVERIFY2(Editor()->dgProList()->currentRow() == gridRow, qPrintable(what));
+                QVERIFY2(picker->date() == QDate::currentDate(), qPrintable(what));
+            }
+        };
+        moveKeysAreSilent("empty form");
+        QVERIFY(!Editor()->adoPrimaryRS());
 
         for (const char* p : {"r1", "r2", "r3"})
             AddPreset(env.db(), QStringLiteral("M"), QString::fromLatin1(p));
+        const qint64 id = AddRow(env.db(), QStringLiteral("Tavel公告参数"),
+                                 {{QStringLiteral("车型系列名称代号"), QStringLiteral("M")}});
+        QString error;
+        QVERIFY2(Editor()->BindRecord(id, &error), qPrintable(error));
+        QCOMPARE(Editor()->dgProList()->rowCount(), 3);
+        moveKeysAreSilent("bound record");
+        QVERIFY(!Editor()->adoPrimaryRS());
+
+        kopr::editors::SetListSeriesCode(QStringLiteral("no such model"));
+        PRESS("Command2");
+        QVERIFY(Editor()->adoPrimaryRS());
+        QCOMPARE(Editor()->adoPrimaryRS()->count(), 0);
+        moveKeysAreSilent("no preset found");
+
         kopr::editors::SetListSeriesCode(QStringLiteral("M"));
         PRESS("Command2");
         QCOMPARE(Editor()->dgProList()->rowCount(), 3);
