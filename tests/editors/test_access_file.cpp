@@ -1,12 +1,48 @@
-// Reading the outside quality-certificate file (a real Access file) with the platform reader.
+// Reading the outside quality-certificate file (a real Access file) with the platform reader,
+// and damaged copies of it that make libmdb crash: the reader process ends, the caller gets a
+// message.
 #include "AccessFile.h"
+#include "MdbMutations.h"
 #include "TestEnvironment.h"
 
 #include <QFile>
+#include <QScopeGuard>
+#include <QThread>
 #include <QtTest>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using kopr::access::ReadTable;
 using kopr::access::Table;
+
+namespace {
+
+// The table definition of H_CL in qc-sample.mdb is page 24; byte 55 of it starts the pointer to
+// the table's page-usage map. 0xff there sends libmdb reading far outside its buffer, which
+// used to end the whole program with a segmentation fault.
+constexpr qsizetype kCrashingByte = 24 * mdbfuzz::kPageSize + 55;
+
+QByteArray FixtureBytes(const kopr::test::TestEnvironment& env)
+{
+    QFile file(env.copyFixture(QStringLiteral("qc-sample.mdb")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QString DamagedText(const QString& path)
+{
+    return QStringLiteral("无法读取文件 [%1]：").arg(path);
+}
+
+}  // namespace
 
 class TestAccessFile : public QObject {
     Q_OBJECT
@@ -40,6 +76,9 @@ private slots:
         QVERIFY(value(t, 2, QStringLiteral("ZBZL")).isNull());
         QVERIFY(!value(t, 0, QStringLiteral("ZBZL")).isNull());
         QCOMPARE(value(t, 2, QStringLiteral("CLXH")).toString(), QStringLiteral("KR5160XXY"));
+        // Types survive the trip through the reader process.
+        QCOMPARE(value(t, 0, QStringLiteral("ID")).typeId(), QMetaType::LongLong);
+        QCOMPARE(value(t, 0, QStringLiteral("CLMC")).typeId(), QMetaType::QString);
     }
 
     void table_name_ignores_case()
@@ -82,6 +121,142 @@ private slots:
         QVERIFY2(error.contains(inError), qPrintable(error));
         QVERIFY(t.columns.isEmpty());
         QVERIFY(t.rows.isEmpty());
+    }
+
+    // The fault this reader was built against: libmdb crashes on the damaged copy, this process
+    // does not, and the caller learns which file could not be read and why.
+    void damagedDefinitionCrashesOnlyTheReader()
+    {
+        kopr::test::TestEnvironment env;
+        QByteArray data = FixtureBytes(env);
+        QVERIFY(data.size() > kCrashingByte);
+        data[kCrashingByte] = char(0xff);
+        const QString path = env.path(QStringLiteral("damaged.mdb"));
+        QVERIFY(WriteFile(path, data));
+
+        Table t;
+        t.columns << QStringLiteral("stale");
+        QString error;
+        QVERIFY(!ReadTable(path, QStringLiteral("H_CL"), &t, &error));
+        QCOMPARE(error, DamagedText(path) + QStringLiteral("读取程序异常终止，文件可能已损坏"));
+        QVERIFY(t.columns.isEmpty());
+        QVERIFY(t.rows.isEmpty());
+
+        // The next reading works as before.
+        QVERIFY2(ReadTable(env.copyFixture(QStringLiteral("qc-sample.mdb")), QStringLiteral("H_CL"),
+                           &t, &error),
+                 qPrintable(error));
+        QCOMPARE(t.rows.size(), 4);
+    }
+
+    // What ReadTable makes of a reader that misbehaves, with stand-in readers written as
+    // scripts ("$REAL" runs the real reader on the same arguments).
+    void misbehavingReader_data()
+    {
+        QTest::addColumn<QString>("script");  // "" = no reader program at all
+        QTest::addColumn<QString>("reason");  // expected text after "无法读取文件 [path]："
+        QTest::newRow("no reader program") << "" << "无法启动读取程序";
+        QTest::newRow("killed") << "kill -KILL $$" << "读取程序异常终止，文件可能已损坏";
+        QTest::newRow("garbage on success") << "printf 'KMR1\\377\\377\\377'"
+                                            << "读取程序的输出不完整或格式有误，文件可能已损坏";
+        // A reader that dies mid-output leaves rows without the end mark.
+        QTest::newRow("output cut short") << "\"$REAL\" \"$1\" \"$2\" | head -c 600"
+                                          << "读取程序的输出不完整或格式有误，文件可能已损坏";
+        QTest::newRow("trailing bytes") << "\"$REAL\" \"$1\" \"$2\"; printf x"
+                                        << "读取程序的输出不完整或格式有误，文件可能已损坏";
+        // libmdb's own complaints on standard error are passed over for the reader's last word.
+        QTest::newRow("reader's own failure")
+            << "echo 'page 7: bad usage map' >&2; echo 'kopr-mdbread: cannot write the rows' >&2; exit 7"
+            << "cannot write the rows";
+        QTest::newRow("unknown failure") << "exit 42" << "读取程序出错（退出码 42）";
+        QTest::newRow("catalog unreadable") << "exit 4" << "表目录已损坏";
+        QTest::newRow("columns unreadable") << "exit 6" << "表 H_CL 的列定义已损坏";
+    }
+    void misbehavingReader()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, reason);
+        kopr::test::TestEnvironment env;
+        const QString real = kopr::access::ReaderProgram();
+        const auto restore = qScopeGuard([real] { kopr::access::SetReaderProgram(real); });
+        const QString file = env.copyFixture(QStringLiteral("qc-sample.mdb"));
+        const QString program = env.path(QStringLiteral("fake-reader.sh"));
+        if (!script.isEmpty()) {
+            const QString body = QStringLiteral("#!/bin/sh\nREAL='%1'\n%2\n").arg(real, script);
+            QVERIFY(WriteFile(program, body.toUtf8()));
+            QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner
+                                                       | QFile::ExeOwner));
+        }
+        kopr::access::SetReaderProgram(program);
+
+        Table t;
+        QString error;
+        QVERIFY(!ReadTable(file, QStringLiteral("H_CL"), &t, &error));
+        QVERIFY2(error.startsWith(DamagedText(file) + reason), qPrintable(error));
+        QVERIFY(t.columns.isEmpty());
+        QVERIFY(t.rows.isEmpty());
+    }
+
+    // Hundreds of damaged copies (bytes, runs of bytes, cut-short files; the same ones on every
+    // run): each reading returns, with a table whose rows all have every column, or with a
+    // message naming the file and nothing in the table. bench/mdbfuzz runs many more.
+    void fuzzedCopiesAlwaysReturn()
+    {
+        constexpr int kCases = 300;
+        constexpr quint64 kSeed = 20240611;
+        kopr::test::TestEnvironment env;
+        const QByteArray original = FixtureBytes(env);
+        QVERIFY(!original.isEmpty());
+        struct Case {
+            QString path;
+            QString change;
+            bool ok = false;
+            Table table;
+            QString error;
+        };
+        std::vector<Case> cases(kCases);
+        for (int i = 0; i < kCases; ++i) {
+            const mdbfuzz::Mutation m = mdbfuzz::Mutate(original, kSeed, i);
+            cases[size_t(i)].path = env.path(QStringLiteral("fuzz-%1.mdb").arg(i));
+            cases[size_t(i)].change = m.description;
+            QVERIFY(WriteFile(cases[size_t(i)].path, m.data));
+        }
+        // Each reading waits on its own reader process; several run at once.
+        std::atomic<int> next{0};
+        std::vector<std::thread> workers;
+        const int threads = std::clamp(QThread::idealThreadCount(), 2, 8);
+        for (int w = 0; w < threads; ++w)
+            workers.emplace_back([&] {
+                for (int i = next++; i < kCases; i = next++) {
+                    Case& c = cases[size_t(i)];
+                    c.table.columns << QStringLiteral("stale");
+                    c.ok = ReadTable(c.path, QStringLiteral("H_CL"), &c.table, &c.error);
+                }
+            });
+        for (std::thread& worker : workers)
+            worker.join();
+
+        int ok = 0;
+        int damaged = 0;
+        for (int i = 0; i < kCases; ++i) {
+            const Case& c = cases[size_t(i)];
+            const QByteArray where = QStringLiteral("case %1 (%2): %3")
+                                         .arg(i)
+                                         .arg(c.change, c.error)
+                                         .toUtf8();
+            if (c.ok) {
+                ++ok;
+                QVERIFY2(!c.table.columns.contains(QStringLiteral("stale")), where.constData());
+                for (const QVariantList& row : c.table.rows)
+                    QVERIFY2(row.size() == c.table.columns.size(), where.constData());
+            } else {
+                QVERIFY2(c.error.contains(c.path), where.constData());
+                QVERIFY2(c.table.columns.isEmpty() && c.table.rows.isEmpty(), where.constData());
+                if (c.error.startsWith(DamagedText(c.path)))
+                    ++damaged;
+            }
+        }
+        qInfo("%d of %d damaged copies read, %d reported as damaged", ok, kCases, damaged);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "AccessFile.h"
 #include "Globals.h"
 #include "Look.h"
 #include "Settings.h"
@@ -24,6 +25,7 @@ TestEnvironment::TestEnvironment(bool withDatabase)
     SetFileDialogService(&files);
     SetBeepService(&beeps);
     SetShellService(&shell);
+    kopr::access::SetReaderProgram(QString::fromUtf8(KOPR_MDBREAD_PROGRAM));
     if (withDatabase) {
         kopr::db::Connection setup;
         QString error;

@@ -1,0 +1,39 @@
+// The VIN look-up on a quality-certificate file damaged so that libmdb crashes on it: the clerk
+// sees which file could not be read and why, the boxes stay as they were, the program lives on.
+#include "EditorTestHelpers.h"
+#include "MdbMutations.h"
+
+#include <QFile>
+
+using namespace editortest;
+
+class TestAccessFileDamagedVin : public QObject {
+    Q_OBJECT
+private slots:
+    void lookUpReportsTheDamagedFile()
+    {
+        kopr::test::TestEnvironment env;
+        EditorGuard guard;
+        const QString path = env.copyFixture(QStringLiteral("qc-sample.mdb"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        // Byte 55 of H_CL's table definition (page 24): see test_access_file.
+        QVERIFY(file.seek(24 * mdbfuzz::kPageSize + 55));
+        QVERIFY(file.putChar(char(0xff)));
+        file.close();
+        Box(16)->setText(QStringLiteral("old16"));
+        Line("Text2")->setText(path);
+        Line("Text1")->setText(QStringLiteral("LKR"));
+        PRESS("Command5");
+
+        QCOMPARE(env.messages.texts(),
+                 QStringList{QStringLiteral("无法读取文件 [%1]：读取程序异常终止，文件可能已损坏")
+                                 .arg(path)});
+        QCOMPARE(env.messages.requests.last().icon, kopr::MsgIcon::Critical);
+        QCOMPARE(Box(16)->text(), QStringLiteral("old16"));
+        QVERIFY(Editor()->BoxBackColor(16) != kGreen);
+    }
+};
+
+QTEST_MAIN(TestAccessFileDamagedVin)
+#include "test_access_file_damaged_vin.moc"
