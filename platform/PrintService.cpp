@@ -3,16 +3,21 @@
 #include "Services.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QHash>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QtMath>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -27,14 +32,23 @@ QPageLayout A4NoMargins()
                        QPageLayout::Millimeter, QMarginsF(0, 0, 0, 0));
 }
 
-// The page drawn at screen scale (15 twips to the pixel), repainted from the live page.
+// The page drawn at the window's zoom (1 = screen scale, 15 twips to the pixel), repainted from
+// the live page.
 class PageCanvas : public QWidget {
 public:
     PageCanvas(const PrintablePage& page, QWidget* parent) : QWidget(parent), page_(page)
     {
-        const QSize twips = page.pageSizeTwips();
-        setFixedSize(twips.width() / 15 + 1, twips.height() / 15 + 1);
+        setObjectName(QStringLiteral("PageCanvas"));
         setAutoFillBackground(false);
+        setZoom(1.0);
+    }
+    double zoom() const { return zoom_; }
+    void setZoom(double zoom)
+    {
+        zoom_ = zoom;
+        const QSize twips = page_.pageSizeTwips();
+        setFixedSize(qCeil(twips.width() * zoom / 15.0) + 1, qCeil(twips.height() * zoom / 15.0) + 1);
+        update();
     }
 
 protected:
@@ -43,12 +57,19 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        PaintPageAt(painter, page_, 96.0);
+        PaintPageAt(painter, page_, 96.0 * zoom_);
     }
 
 private:
     const PrintablePage& page_;
+    double zoom_ = 1.0;
 };
+
+// Zoom steps of the preview window, as factors of the screen scale; zooming in and out goes from
+// step to step, fit width may lie between them.
+constexpr double kZoomSteps[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
+constexpr double kZoomMin = 0.1;
+constexpr double kZoomMax = 8.0;
 
 class PreviewWindow : public QWidget {
 public:
@@ -60,30 +81,124 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* bar = new QHBoxLayout;
-        auto* print = new QPushButton(QStringLiteral("打印"), this);
-        print->setObjectName(QStringLiteral("cmdPrint"));
-        bar->addWidget(print);
+        QPushButton* print = addButton(bar, QStringLiteral("cmdPrint"), QStringLiteral("打印"));
+        QPushButton* printDialog = addButton(bar, QStringLiteral("cmdPrintDialog"), QStringLiteral("打印…"));
+        QPushButton* exportButton = addButton(bar, QStringLiteral("cmdExportPdf"), QStringLiteral("导出PDF"));
+        bar->addSpacing(16);
+        QPushButton* fitWidth = addButton(bar, QStringLiteral("cmdFitWidth"), QStringLiteral("适合宽度"));
+        QPushButton* zoom100 = addButton(bar, QStringLiteral("cmdZoom100"), QStringLiteral("100%"));
+        QPushButton* zoomIn = addButton(bar, QStringLiteral("cmdZoomIn"), QStringLiteral("放大"));
+        QPushButton* zoomOut = addButton(bar, QStringLiteral("cmdZoomOut"), QStringLiteral("缩小"));
+        zoomIn->setShortcut(QKeySequence::ZoomIn);
+        zoomOut->setShortcut(QKeySequence::ZoomOut);
+        zoomLabel_ = new QLabel(this);
+        zoomLabel_->setObjectName(QStringLiteral("lblZoom"));
+        bar->addWidget(zoomLabel_);
         bar->addStretch(1);
         layout->addLayout(bar);
-        auto* scroll = new QScrollArea(this);
-        scroll->setBackgroundRole(QPalette::Dark);
-        canvas_ = new PageCanvas(page, scroll);
-        scroll->setWidget(canvas_);
-        scroll->setAlignment(Qt::AlignHCenter);
-        layout->addWidget(scroll, 1);
+        scroll_ = new QScrollArea(this);
+        scroll_->setBackgroundRole(QPalette::Dark);
+        canvas_ = new PageCanvas(page, scroll_);
+        scroll_->setWidget(canvas_);
+        scroll_->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(scroll_, 1);
         const QSize client = page.previewClientTwips();
         resize(client.width() / 15, client.height() / 15);
+        showZoom();
+
         connect(print, &QPushButton::clicked, this, [this] {
             QString error;
             if (!Printing().printPage(page_, &error))
                 MsgBox(error);
         });
+        connect(printDialog, &QPushButton::clicked, this, [this] { printWithDialog(); });
+        connect(exportButton, &QPushButton::clicked, this, [this] { exportPdf(); });
+        connect(fitWidth, &QPushButton::clicked, this, [this] { setZoom(fitWidthZoom()); });
+        connect(zoom100, &QPushButton::clicked, this, [this] { setZoom(1.0); });
+        connect(zoomIn, &QPushButton::clicked, this, [this] {
+            double next = canvas_->zoom();  // stays at the largest step
+            for (double step : kZoomSteps) {
+                if (step > canvas_->zoom() + 1e-6) {
+                    next = step;
+                    break;
+                }
+            }
+            setZoom(next);
+        });
+        connect(zoomOut, &QPushButton::clicked, this, [this] {
+            double next = canvas_->zoom();  // stays at the smallest step
+            for (double step : kZoomSteps)
+                if (step < canvas_->zoom() - 1e-6)
+                    next = step;
+            setZoom(next);
+        });
     }
     void refresh() { canvas_->update(); }
 
 private:
+    QPushButton* addButton(QHBoxLayout* bar, const QString& name, const QString& caption)
+    {
+        auto* button = new QPushButton(caption, this);
+        button->setObjectName(name);
+        button->setAutoDefault(false);
+        bar->addWidget(button);
+        return button;
+    }
+
+    void setZoom(double zoom)
+    {
+        canvas_->setZoom(qBound(kZoomMin, zoom, kZoomMax));
+        showZoom();
+    }
+    void showZoom() { zoomLabel_->setText(QStringLiteral("%1%").arg(qRound(canvas_->zoom() * 100))); }
+
+    // The zoom at which the page fills the width of the scroll area beside its vertical bar.
+    double fitWidthZoom() const
+    {
+        const int available = scroll_->maximumViewportSize().width()
+                              - scroll_->verticalScrollBar()->sizeHint().width() - 2;
+        const double pageWidth = page_.pageSizeTwips().width() / 15.0 + 1;
+        return qMax(kZoomMin, available / pageWidth);
+    }
+
+    void printWithDialog()
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(page_.documentName());
+        printer.setFullPage(true);
+        printer.setPageLayout(A4NoMargins());
+        if (!Printing().choosePrinter(printer, this))
+            return;
+        QPainter painter;
+        if (!painter.begin(&printer)) {
+            const QString target = printer.outputFileName().isEmpty() ? printer.printerName()
+                                                                       : printer.outputFileName();
+            MsgBox(QStringLiteral("打印机 [%1] 不能打印！").arg(target));
+            return;
+        }
+        PaintPageAt(painter, page_, printer.resolution());
+        painter.end();
+    }
+
+    void exportPdf()
+    {
+        FileRequest request;
+        request.caption = QStringLiteral("导出PDF");
+        request.directory = page_.documentName() + QStringLiteral(".pdf");
+        request.filter = QStringLiteral("PDF 文件 (*.pdf)");
+        request.save = true;
+        const QString path = FileDialogs().choose(request);
+        if (path.isEmpty())
+            return;
+        QString error;
+        if (!WritePdf({&page_}, path, &error))
+            MsgBox(error);
+    }
+
     const PrintablePage& page_;
+    QScrollArea* scroll_ = nullptr;
     PageCanvas* canvas_ = nullptr;
+    QLabel* zoomLabel_ = nullptr;
 };
 
 class QtPrintService : public PrintService {
@@ -123,6 +238,13 @@ public:
         window->activateWindow();
     }
 
+    bool choosePrinter(QPrinter& printer, QWidget* parent) override
+    {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setWindowTitle(QStringLiteral("打印"));
+        return dialog.exec() == QDialog::Accepted;
+    }
+
 private:
     QHash<const PrintablePage*, QPointer<PreviewWindow>> windows_;
 };
@@ -138,6 +260,13 @@ PrintService& Printing()
 }
 
 void SetPrintService(PrintService* service) { g_printing = service; }
+
+QWidget* OpenPreviewWindow(const PrintablePage& page)
+{
+    auto* window = new PreviewWindow(page);
+    window->show();
+    return window;
+}
 
 void PaintPageAt(QPainter& painter, const PrintablePage& page, double dpi)
 {

@@ -1,14 +1,17 @@
 #pragma once
 // Printed pages leave the program through one service: printing to the default printer without
-// a dialog, and the non-blocking preview window. The program installs the real service; tests
-// install a recorder that keeps the pages (rendered) instead of printing them. PDF output needs no
-// service: WritePdf renders pages through the same paint function.
+// a dialog, the system's print dialog, and the non-blocking preview window. The program installs
+// the real service; tests install a recorder that keeps the pages (rendered) instead of printing
+// them and answers the print dialog. PDF output needs no service: WritePdf renders pages through
+// the same paint function.
 #include <QImage>
 #include <QList>
 #include <QSize>
 #include <QString>
 
 class QPainter;
+class QPrinter;
+class QWidget;
 
 namespace kopr {
 
@@ -37,11 +40,20 @@ public:
     // it is at the moment of painting, so a page refilled later shows its new content.
     // The page must outlive the window.
     virtual void showPreview(const PrintablePage& page) = 0;
+    // The system's print dialog on the printer (already set up for the page); true when the
+    // user accepted it, the printer then holding the choice (a device or a PDF file).
+    virtual bool choosePrinter(QPrinter& printer, QWidget* parent) = 0;
 };
 
 // The installed service; the setter takes no ownership and nullptr restores the real service.
 PrintService& Printing();
 void SetPrintService(PrintService* service);
+
+// Opens a new preview window of the page (not modal, deleted when closed); its buttons print
+// through the installed service. The real service's showPreview keeps one of these per page.
+// The window offers: 打印 (default printer, no dialog), 打印… (print dialog), 导出PDF (file chooser
+// of the file service), and zoom (fit width, 100 % = screen scale, in, out).
+QWidget* OpenPreviewWindow(const PrintablePage& page);
 
 // Paints the page scaled for a device of the given resolution (dots per inch), white background.
 void PaintPageAt(QPainter& painter, const PrintablePage& page, double dpi);

@@ -1,11 +1,13 @@
 #pragma once
 // A print service for tests: it keeps what would have gone to the printer (rendered images and
-// names) and the previews that were asked for, and can write every printed page into one PDF.
+// names) and the previews that were asked for, answers the print dialog, and can write every
+// printed page into one PDF.
 // Install it with kopr::SetPrintService(&printer); the destructor restores the real service.
 #include "PrintService.h"
 
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 
 #include <memory>
 
@@ -45,6 +47,17 @@ public:
             previewImages << RenderPage(page, dpi);
     }
 
+    // Answers the print dialog from dialogPdf: a PDF file as the chosen printer, or a cancel.
+    bool choosePrinter(QPrinter& printer, QWidget*) override
+    {
+        ++dialogs;
+        if (dialogPdf.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dialogPdf);
+        return true;
+    }
+
     // Every page printed from now on also goes into this PDF file (one sheet each).
     void startPdf(const QString& path)
     {
@@ -71,6 +84,8 @@ public:
     QList<QImage> printed;       // every printed page, rendered
     QList<const PrintablePage*> previewed;
     QList<QImage> previewImages;
+    int dialogs = 0;             // print dialogs shown
+    QString dialogPdf;           // the print dialog's answer: print into this PDF; empty cancels
 
 private:
     std::unique_ptr<QPdfWriter> pdf_;
