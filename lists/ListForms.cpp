@@ -6,17 +6,9 @@
 #include "RecordBinder.h"
 #include "frmRegister04gl08.h"
 
-#ifdef HAVE_KOPR_EDITORS
-#if __has_include("frmTavel公告参数.h")
 #include "frmTavel公告参数.h"
-#define KOPR_LISTS_PARAMETER_EDITOR
-#endif
-#if __has_include("frmTavel公告参数AB.h")
 #include "frmTavel公告参数AB.h"
 #include "frmTavel公告参数作废证AB.h"
-#define KOPR_LISTS_CERTIFICATE_EDITORS
-#endif
-#endif
 
 namespace {
 template <class Form>
@@ -35,7 +27,6 @@ void RegisterListForms()
     kopr::RegisterForm(QStringLiteral("frmRegister04gl08"),
                        {[]() -> QWidget* { return frmRegister04gl08::Show(); },
                         [] { frmRegister04gl08::Unload(); }});
-#ifdef KOPR_LISTS_PARAMETER_EDITOR
     kopr::RegisterRecordBinder(QStringLiteral("frmTavel公告参数"), [](qint64 id, QString* error) {
         frmTavel公告参数* editor = frmTavel公告参数::Instance();
         if (!editor->BindRecord(id, error))
@@ -43,10 +34,7 @@ void RegisterListForms()
         editor->ShowEditor();
         return true;
     });
-#endif
-#ifdef KOPR_LISTS_CERTIFICATE_EDITORS
     kopr::RegisterRecordBinder(QStringLiteral("frmTavel公告参数AB"), &frmTavel公告参数AB::BindAndShow);
     kopr::RegisterRecordBinder(QStringLiteral("frmTavel公告参数作废证AB"),
                                &frmTavel公告参数作废证AB::BindAndShow);
-#endif
 }
