@@ -231,8 +231,7 @@ bool ReadTable(const QString& filePath, const QString& table, Table* out, QStrin
     const QDeadlineTimer deadline(kReaderTimeLimitMs);
     reader.start();
     if (!reader.waitForStarted(int(deadline.remainingTime())))
-        return failDamaged(error, filePath,
-                           QStringLiteral("无法启动读取程序 %1（%2）").arg(program, reader.errorString()));
+        return failDamaged(error, filePath, QStringLiteral("无法启动读取程序 %1").arg(program));
     // Both pipes are drained while waiting, so a large table never stalls the reader.
     if (!reader.waitForFinished(int(deadline.remainingTime()))
         && reader.state() != QProcess::NotRunning) {

@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
@@ -147,6 +148,18 @@ private slots:
                            &t, &error),
                  qPrintable(error));
         QCOMPARE(t.rows.size(), 4);
+    }
+
+    // The installed program starts the reader that stands next to its executable.
+    void readerDefaultsToTheExecutablesFolder()
+    {
+        kopr::test::TestEnvironment env;
+        const QString built = kopr::access::ReaderProgram();
+        const auto restore = qScopeGuard([built] { kopr::access::SetReaderProgram(built); });
+        QVERIFY2(QFileInfo(built).isExecutable(), qPrintable(built));
+        kopr::access::SetReaderProgram(QString());
+        QCOMPARE(kopr::access::ReaderProgram(),
+                 QCoreApplication::applicationDirPath() + QStringLiteral("/kopr-mdbread"));
     }
 
     // What ReadTable makes of a reader that misbehaves, with stand-in readers written as
