@@ -171,17 +171,44 @@ QString listedField(const QStringList& fields, const QString& typed)
     return QString();
 }
 
-// True for the conditions this list writes itself: none, or equality of one of its search
-// fields with a quoted literal. Anything else in the holder is never sent to the database.
+// True when text holds a control character (below U+0020, or DEL): a NUL would end the
+// statement early, a line break or tab would hide in the one-line holder.
+bool hasControlCharacter(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+// True for the conditions this list writes itself: none, or "where" + one of its search fields
+// + "=" + a quoted literal (every inner quote doubled, no control character), blanks allowed
+// around the parts. Anything else in the holder is never sent to the database. Read by hand,
+// not by a pattern, so a condition as long as the holder keeps is read in full.
 bool isListCondition(const QString& condition, const QStringList& fields)
 {
-    if (condition.trimmed().isEmpty())
+    const QString text = condition.trimmed();
+    if (text.isEmpty())
         return true;
-    static const QRegularExpression equal(
-        QStringLiteral("^\\s*where\\s+(\\S+?)\\s*=\\s*'((?:[^']|'')*)'\\s*$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = equal.match(condition);
-    return m.hasMatch() && fields.contains(m.captured(1));
+    if (hasControlCharacter(text))
+        return false;
+    const QLatin1String where("where");
+    if (!text.startsWith(where, Qt::CaseInsensitive) || text.size() <= where.size() ||
+        !text.at(where.size()).isSpace())
+        return false;
+    const qsizetype equal = text.indexOf(QLatin1Char('='), where.size());
+    if (equal < 0 || !fields.contains(text.mid(where.size(), equal - where.size()).trimmed()))
+        return false;
+    const QString literal = text.mid(equal + 1).trimmed();
+    const QChar quote = QLatin1Char('\'');
+    if (literal.size() < 2 || literal.front() != quote || literal.back() != quote)
+        return false;
+    for (qsizetype i = 1; i < literal.size() - 1; ++i) {
+        if (literal.at(i) != quote)
+            continue;
+        if (literal.at(i + 1) != quote || i + 1 == literal.size() - 1)
+            return false;  // a quote that ends the literal early
+        ++i;
+    }
+    return true;
 }
 
 }  // namespace
@@ -321,7 +348,17 @@ void frmMerchRecords::searchStep()
         kopr::MsgBox(QStringLiteral("搜索项 [%1] 没有找到！").arg(typed), kopr::MsgIcon::Information);
         return;
     }
+    if (hasControlCharacter(value)) {
+        kopr::MsgBox(QStringLiteral("搜索内容不能包含换行、制表符等控制字符！"),
+                     kopr::MsgIcon::Information);
+        return;
+    }
     const QString condition = kopr::EqualCondition(field, value);
+    // The holder keeps the whole condition or none of it: a cut one would find nothing.
+    if (condition.size() > frmMain::Instance()->Text(table_.holder)->maxLength()) {
+        kopr::MsgBox(QStringLiteral("搜索内容太长！"), kopr::MsgIcon::Information);
+        return;
+    }
     // The new condition is tried before it is kept, so a failing one never locks the list.
     QString error;
     kopr::db::ConnectionPtr connection = kopr::db::OpenKopr(&error);

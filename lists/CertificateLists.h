@@ -36,6 +36,10 @@ protected:
     bool fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
                    QString* error) override;
     void editRow(QTreeWidgetItem* item, bool fromButton) override;
+    // "搜索": refuses, and leaves the filter and the rows as they are, an empty value, a field the
+    // list does not offer, a value with a control character, and a value whose condition the
+    // holder could not keep whole (the holder's maxLength); otherwise tries the condition on the
+    // table, keeps it in the holder and reopens the list.
     void searchStep() override;
     void allStep() override;
 

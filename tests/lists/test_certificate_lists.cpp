@@ -36,6 +36,17 @@ QString tableOf(const QString& name)
                                                    : QStringLiteral("作废证");
 }
 
+// A value whose search condition on `field` is `extra` characters longer than the holder of
+// list `name` keeps (0: exactly as long). With `quote`, the value is as long, but its last
+// character is a quote, which the condition doubles: one character more.
+QString valueFillingHolder(const QString& name, const QString& field, int extra, bool quote = false)
+{
+    const int n = name == QStringLiteral("frmMerch整车输入") ? 4 : name == QStringLiteral("frmMerch") ? 5 : 6;
+    const int room = frmMain::Instance()->Text(n)->maxLength() -
+                     int(kopr::EqualCondition(field, QString()).size()) + extra;
+    return quote ? QString(room - 1, QLatin1Char('L')) + QLatin1Char('\'') : QString(room, QLatin1Char('L'));
+}
+
 void searchList(QWidget* form, const QString& field, const QString& value)
 {
     child<QComboBox>(form, "Combo1")->setEditText(field);
@@ -296,17 +307,39 @@ void CertificateListsTest::search_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QString>("refusal");  // empty: the search runs
 
-    QTest::newRow("issued by VIN") << "frmMerch" << "车辆识别号" << "VIN7" << QStringList{"7"};
-    QTest::newRow("issued by model, newest first") << "frmMerch" << "车型系列名称代号" << "M1" << QStringList{"10", "7", "4", "1"};
-    QTest::newRow("values compare without case") << "frmMerch" << "车辆识别号" << "vin7" << QStringList{"7"};
-    QTest::newRow("engine number in other case") << "frmMerch" << "发动机编号" << "e3" << QStringList{"3"};
-    QTest::newRow("voided by engine number") << "frmMerch作废" << "发动机编号" << "E2" << QStringList{"2"};
-    QTest::newRow("a quote in the value finds its row") << "frmMerch作废" << "车辆识别号" << "O'Neil" << QStringList{"11"};
-    QTest::newRow("parameters by vehicle model") << "frmMerch整车输入" << "车辆型号名称代号" << "X'1" << QStringList{"11"};
-    QTest::newRow("no match: empty page") << "frmMerch" << "车辆识别号" << "none" << QStringList{};
+    const QString none;
+    QTest::newRow("issued by VIN") << "frmMerch" << "车辆识别号" << "VIN7" << QStringList{"7"} << none;
+    QTest::newRow("issued by model, newest first") << "frmMerch" << "车型系列名称代号" << "M1" << QStringList{"10", "7", "4", "1"} << none;
+    QTest::newRow("values compare without case") << "frmMerch" << "车辆识别号" << "vin7" << QStringList{"7"} << none;
+    QTest::newRow("engine number in other case") << "frmMerch" << "发动机编号" << "e3" << QStringList{"3"} << none;
+    QTest::newRow("voided by engine number") << "frmMerch作废" << "发动机编号" << "E2" << QStringList{"2"} << none;
+    QTest::newRow("a quote in the value finds its row") << "frmMerch作废" << "车辆识别号" << "O'Neil" << QStringList{"11"} << none;
+    QTest::newRow("parameters by vehicle model") << "frmMerch整车输入" << "车辆型号名称代号" << "X'1" << QStringList{"11"} << none;
+    QTest::newRow("no match: empty page") << "frmMerch" << "车辆识别号" << "none" << QStringList{} << none;
     // The value is a literal: it cannot widen the condition.
-    QTest::newRow("injection stays a value") << "frmMerch" << "车辆识别号" << "x' or '1'='1" << QStringList{};
+    QTest::newRow("injection stays a value") << "frmMerch" << "车辆识别号" << "x' or '1'='1" << QStringList{} << none;
+
+    // Control characters are refused before any statement; the previous filter and rows stay.
+    const QString control = QStringLiteral("搜索内容不能包含换行、制表符等控制字符！");
+    QTest::newRow("NUL in the value") << "frmMerch" << "车辆识别号" << QString(QStringLiteral("VIN7") + QChar(0)) << QStringList{} << control;
+    QTest::newRow("pasted line break") << "frmMerch整车输入" << "车辆识别号" << "VIN7\r\n" << QStringList{} << control;
+    QTest::newRow("line feed alone") << "frmMerch" << "车辆识别号" << "VIN\n7" << QStringList{} << control;
+    QTest::newRow("tab") << "frmMerch作废" << "车辆识别号" << "VIN\t7" << QStringList{} << control;
+    QTest::newRow("DEL") << "frmMerch" << "发动机编号" << "E7\x7f" << QStringList{} << control;
+
+    // The holder keeps the whole condition or none of it (a truncated one would find nothing).
+    // Row 12's VIN is exactly as long as the holder allows.
+    const QString tooLong = QStringLiteral("搜索内容太长！");
+    const QString vin = QStringLiteral("车辆识别号");
+    for (const char* list : {"frmMerch整车输入", "frmMerch", "frmMerch作废"}) {
+        const QString name = QString::fromUtf8(list);
+        QTest::addRow("%s: value just at the limit", list) << name << vin << valueFillingHolder(name, vin, 0) << QStringList{"12"} << none;
+        QTest::addRow("%s: one past the limit", list) << name << vin << valueFillingHolder(name, vin, 1) << QStringList{} << tooLong;
+    }
+    // The value's own length would fit; its quote, doubled in the condition, does not.
+    QTest::newRow("doubled quote past the limit") << "frmMerch" << vin << valueFillingHolder("frmMerch", vin, 0, true) << QStringList{} << tooLong;
 }
 
 void CertificateListsTest::search()
@@ -315,22 +348,38 @@ void CertificateListsTest::search()
     QFETCH(QString, field);
     QFETCH(QString, value);
     QFETCH(QStringList, ids);
+    QFETCH(QString, refusal);
     const QString table = tableOf(name);
     QVERIFY(fillRows(*env_, table, 10));
     KOPR_EXEC(*env_, QStringLiteral("INSERT INTO \"%1\" (\"ID\", \"车辆识别号\", \"车辆型号名称代号\") VALUES (11, 'O''Neil', 'X''1')").arg(table));
+    KOPR_EXEC(*env_, QStringLiteral("INSERT INTO \"%1\" (\"ID\", \"车辆识别号\") VALUES (12, ?)").arg(table),
+              valueFillingHolder(name, QStringLiteral("车辆识别号"), 0));
     const QString kept = kopr::EqualCondition(QStringLiteral("车辆识别号"), QStringLiteral("VIN9"));
     for (int n : {4, 5, 6})
         frmMain::Instance()->SetTextValue(n, kept);
 
-    frmMerchList* list = openList(name);
-    searchList(list, field, value);
-    QVERIFY2(env_->messages.requests.isEmpty(), qPrintable(env_->messages.texts().join('|')));
-    frmMerchList* reopened = qobject_cast<frmMerchList*>(frmMain::Instance()->MdiArea()->activeSubWindow()->widget());
-    QVERIFY(reopened);
-    QCOMPARE(reopened->objectName(), name);
-    QCOMPARE(pageIds(reopened), ids);
-    QCOMPARE(statusText(), QStringLiteral("共 %1 条商品记录, 当前页 %1 条.").arg(ids.size()));
-    QVERIFY(holderOf(name).startsWith(QStringLiteral(" where ")));
+    QPointer<frmMerchList> list = openList(name);
+    QCOMPARE(pageIds(list), QStringList{"9"});
+    child<QComboBox>(list, "Combo1")->setEditText(field);
+    child<QLineEdit>(list, "FTextBox1")->setText(value);
+    QCOMPARE(child<QLineEdit>(list, "FTextBox1")->text(), value);  // the box holds the value as given
+    click(list, "cmdFind");
+    if (!refusal.isEmpty()) {
+        QCOMPARE(env_->messages.texts(), QStringList{refusal});
+        QCOMPARE(holderOf(name), kept);
+        QVERIFY(list);  // not reopened: the same window with the same rows
+        QCOMPARE(frmMain::Instance()->MdiArea()->activeSubWindow()->widget(), list.data());
+        QCOMPARE(pageIds(list), QStringList{"9"});
+        QCOMPARE(statusText(), QStringLiteral("共 1 条商品记录, 当前页 1 条."));
+    } else {
+        QVERIFY2(env_->messages.requests.isEmpty(), qPrintable(env_->messages.texts().join('|')));
+        frmMerchList* reopened = qobject_cast<frmMerchList*>(frmMain::Instance()->MdiArea()->activeSubWindow()->widget());
+        QVERIFY(reopened);
+        QCOMPARE(reopened->objectName(), name);
+        QCOMPARE(pageIds(reopened), ids);
+        QCOMPARE(statusText(), QStringLiteral("共 %1 条商品记录, 当前页 %1 条.").arg(ids.size()));
+        QCOMPARE(holderOf(name), kopr::EqualCondition(field, value));  // the whole condition
+    }
     // The other lists keep their own holders.
     for (const QString& other : {QStringLiteral("frmMerch整车输入"), QStringLiteral("frmMerch"), QStringLiteral("frmMerch作废")})
         if (other != name)
@@ -415,6 +464,9 @@ void CertificateListsTest::failingLoadIsReportedOnce_data()
     QTest::newRow("no such column") << " where nosuchcolumn='1'";
     QTest::newRow("widened condition") << " where 车辆识别号='a' or '1'='1'";
     QTest::newRow("second statement") << " where 车辆识别号='a'; DELETE FROM \"Tavel公告参数B\"";
+    // A NUL would end the statement text inside the literal.
+    QTest::newRow("NUL in the literal") << QString(QStringLiteral(" where 车辆识别号='VIN1") + QChar(0) + QStringLiteral("'"));
+    QTest::newRow("quote ends the literal early") << " where 车辆识别号='VIN1''";
 }
 
 void CertificateListsTest::failingLoadIsReportedOnce()
@@ -422,6 +474,7 @@ void CertificateListsTest::failingLoadIsReportedOnce()
     QFETCH(QString, holder);
     QVERIFY(fillRows(*env_, QStringLiteral("Tavel公告参数B"), 3));
     frmMain::Instance()->SetTextValue(5, holder);
+    QCOMPARE(holderOf(QStringLiteral("frmMerch")), holder);
     frmMerchList* list = openList(QStringLiteral("frmMerch"));
     QVERIFY(list);
     QCOMPARE(env_->messages.requests.size(), 1);
