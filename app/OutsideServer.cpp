@@ -1,0 +1,210 @@
+#include "OutsideServer.h"
+
+#include "Settings.h"
+#include "modSQL.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlError>
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace kopr::outside {
+
+const char* const kDefaultServerPassword = "";
+
+namespace {
+
+QAtomicInt g_counter;
+// Kept as UTF-8 in plain strings: nothing of Qt's in a static.
+std::mutex g_filesMutex;
+std::map<std::string, std::string> g_catalogFiles;
+
+QString catalogFile(const QString& catalog)
+{
+    const std::lock_guard<std::mutex> lock(g_filesMutex);
+    const auto found = g_catalogFiles.find(catalog.toUpper().toStdString());
+    return found == g_catalogFiles.end() ? QString() : QString::fromStdString(found->second);
+}
+
+QString errorText(const QSqlError& error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("数据库操作失败");
+    return text;
+}
+
+void bindAll(QSqlQuery& q, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+}
+
+QString setting(const QString& section, const QString& key, const QString& fallback)
+{
+    const QString value = GetAppSetting(section, key);
+    return value.isEmpty() ? fallback : value;
+}
+
+}  // namespace
+
+ServerSettings SettingsFor(const QString& catalog)
+{
+    const QString section = QStringLiteral("Server_") + catalog;
+    ServerSettings s;
+    s.address = setting(section, QStringLiteral("Address"), QStringLiteral("127.0.0.1"));
+    s.login = setting(section, QStringLiteral("Login"), QStringLiteral("sa"));
+    s.password =
+        setting(section, QStringLiteral("Password"), QString::fromUtf8(kDefaultServerPassword));
+    return s;
+}
+
+QString Now(Dialect dialect)
+{
+    return dialect == Dialect::SqlServer ? QStringLiteral("GetDate()")
+                                         : QStringLiteral("datetime('now','localtime')");
+}
+
+QString DateDigits(Dialect dialect, const QString& expression)
+{
+    if (dialect == Dialect::SqlServer)
+        return QStringLiteral("CONVERT(varchar(8), ") + expression + QStringLiteral(", 112)");
+    return QStringLiteral("strftime('%Y%m%d', ") + expression + QLatin1Char(')');
+}
+
+PageClause PageFetch(Dialect dialect, int offset, int count)
+{
+    if (dialect == Dialect::SqlServer)
+        return {QStringLiteral(" OFFSET ? ROWS FETCH NEXT ? ROWS ONLY"), {offset, count}};
+    return {QStringLiteral(" LIMIT ? OFFSET ?"), {count, offset}};
+}
+
+OutsideDatabase::OutsideDatabase(const QString& catalog)
+    : catalog_(catalog),
+      name_(QStringLiteral("kopr-outside-%1").arg(g_counter.fetchAndAddRelaxed(1)))
+{
+}
+
+OutsideDatabase::~OutsideDatabase()
+{
+    if (db_.isValid()) {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+    }
+}
+
+bool OutsideDatabase::fail(const QString& reason)
+{
+    QString text = reason;
+    if (!password_.isEmpty())
+        text.replace(password_, QStringLiteral("******"));
+    lastError_ = text;
+    return false;
+}
+
+bool OutsideDatabase::open()
+{
+    const QString file = catalogFile(catalog_);
+    if (!file.isEmpty()) {
+        dialect_ = Dialect::Sqlite;
+        if (!QFileInfo(file).isFile())
+            return fail(QStringLiteral("无法连接数据库 [%1]：找不到文件 %2").arg(catalog_, file));
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db_.setDatabaseName(file);
+        if (!db_.open())
+            return fail(QStringLiteral("无法连接数据库 [%1]：").arg(catalog_) +
+                        errorText(db_.lastError()));
+        lastError_.clear();
+        return true;
+    }
+    dialect_ = Dialect::SqlServer;
+    const ServerSettings s = SettingsFor(catalog_);
+    password_ = s.password;
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
+    if (!OpenSqlServerConnection(db_, s.address, s.login, s.password, catalog_))
+        return fail(QStringLiteral("无法连接数据库 [%1]（服务器 %2）：").arg(catalog_, s.address) +
+                    errorText(db_.lastError()));
+    lastError_.clear();
+    return true;
+}
+
+bool OutsideDatabase::isOpen() const
+{
+    return db_.isValid() && db_.isOpen();
+}
+
+bool OutsideDatabase::exec(const QString& sql, const QVariantList& values, int* rowsAffected)
+{
+    if (!isOpen())
+        return fail(lastError_.isEmpty() ? QStringLiteral("数据库连接未打开") : lastError_);
+    QSqlQuery q(db_);
+    if (!q.prepare(sql))
+        return fail(errorText(q.lastError()));
+    bindAll(q, values);
+    if (!q.exec())
+        return fail(errorText(q.lastError()));
+    if (rowsAffected)
+        *rowsAffected = q.numRowsAffected();
+    return true;
+}
+
+QSqlQuery OutsideDatabase::query(const QString& sql, const QVariantList& values, bool* ok)
+{
+    *ok = false;
+    if (!isOpen()) {
+        fail(lastError_.isEmpty() ? QStringLiteral("数据库连接未打开") : lastError_);
+        return QSqlQuery();
+    }
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        fail(errorText(q.lastError()));
+        return QSqlQuery();
+    }
+    bindAll(q, values);
+    if (!q.exec()) {
+        fail(errorText(q.lastError()));
+        return QSqlQuery();
+    }
+    *ok = true;
+    return q;
+}
+
+bool OutsideDatabase::begin()
+{
+    return isOpen() && (db_.transaction() || fail(errorText(db_.lastError())));
+}
+
+bool OutsideDatabase::commit()
+{
+    return isOpen() && (db_.commit() || fail(errorText(db_.lastError())));
+}
+
+bool OutsideDatabase::rollback()
+{
+    return isOpen() && (db_.rollback() || fail(errorText(db_.lastError())));
+}
+
+void SetCatalogFileForTests(const QString& catalog, const QString& path)
+{
+    const std::lock_guard<std::mutex> lock(g_filesMutex);
+    const std::string key = catalog.toUpper().toStdString();
+    if (path.isEmpty())
+        g_catalogFiles.erase(key);
+    else
+        g_catalogFiles[key] = path.toStdString();
+}
+
+void ClearCatalogFilesForTests()
+{
+    const std::lock_guard<std::mutex> lock(g_filesMutex);
+    g_catalogFiles.clear();
+}
+
+}  // namespace kopr::outside
