@@ -13,15 +13,23 @@ QPointer<frmRegister04gl08> frmRegister04gl08::instance_;
 
 namespace {
 
-// One line of the certificate: the item's caption and its boxes, left to right.
+constexpr int kRowHeight = 25;
+constexpr int kCaptionWidth = 190;
+constexpr int kBoxesWidth = 240;
+constexpr int kColumnWidth = kCaptionWidth + kBoxesWidth + 20;
+
+// One line of the certificate: the item's caption and its boxes, left to right. The boxes
+// share the line's width after the caption.
 struct Line {
     const char* caption;
     QList<int> boxes;
+    int captionWidth = kCaptionWidth;
 };
 
 // Left column and right column of the certificate's items (pixels).
 const QList<Line> kLeft = {
-    {"1.合格证编号", {1, 45, 52}},
+    // A short caption, so that each of the three boxes holds a whole 16-character number.
+    {"1.合格证编号", {1, 45, 52}, 80},
     {"37.发证日期", {44}},
     {"单位名称", {51}},
     {"3.配置及特性", {2}},
@@ -67,11 +75,6 @@ const QList<Line> kRight = {
     {".车辆类型", {49}},
     {"车辆制造企业其它信息", {48}},
 };
-
-constexpr int kRowHeight = 25;
-constexpr int kCaptionWidth = 190;
-constexpr int kBoxesWidth = 240;
-constexpr int kColumnWidth = kCaptionWidth + kBoxesWidth + 20;
 
 }  // namespace
 
@@ -135,12 +138,13 @@ frmRegister04gl08::frmRegister04gl08()
         int y = top;
         for (const Line& line : lines) {
             auto* caption = new QLabel(QString::fromUtf8(line.caption), this);
-            caption->setGeometry(left, y, kCaptionWidth, kRowHeight - 4);
+            caption->setGeometry(left, y, line.captionWidth, kRowHeight - 4);
             const int count = int(line.boxes.size());
             if (count > 0) {
-                const int width = (kBoxesWidth - 4 * (count - 1)) / count;
+                const int room = kCaptionWidth + kBoxesWidth - line.captionWidth;
+                const int width = (room - 4 * (count - 1)) / count;
                 for (int i = 0; i < count; ++i)
-                    box(line.boxes.at(i), left + kCaptionWidth + i * (width + 4), y, width);
+                    box(line.boxes.at(i), left + line.captionWidth + i * (width + 4), y, width);
             }
             y += kRowHeight;
         }

@@ -398,19 +398,21 @@ void 整车打印VOXA::build()
     frame1_->setGeometry(kopr::TwipRect(-1440, 1800, 5415, 1695));
     picture1_ = new PictureBox(frame1_, QStringLiteral("Picture1"), QRect(120, 120, 795, 1095));
 
-    // Widths run to the next label of the row (or the form's right edge).
+    // Widths run to the next label of the row that shows a text (or the form's right edge):
+    // the empty Label18 just right of Label20 would otherwise leave the firm name one character.
     const int count = int(sizeof(kLabels) / sizeof(kLabels[0]));
+    auto alwaysEmpty = [](const LabelDesign& d) { return d.name && qstrcmp(d.name, "Label18") == 0; };
     for (int i = 0; i < count; ++i) {
         const LabelDesign& d = kLabels[i];
         int right = kClientWidth;
         for (int j = 0; j < count; ++j)
-            if (kLabels[j].top == d.top && kLabels[j].left > d.left)
+            if (kLabels[j].top == d.top && kLabels[j].left > d.left && !alwaysEmpty(kLabels[j]))
                 right = qMin(right, kLabels[j].left);
         QString caption;
         QString name;
         if (d.name) {
             name = QString::fromUtf8(d.name);
-            caption = name == QStringLiteral("Label18") ? QString() : name;
+            caption = alwaysEmpty(d) ? QString() : name;
         } else if (d.caption == kFirm) {
             caption = kopr::ProgramTitle();
         } else {
