@@ -1,6 +1,7 @@
 #include "CertificateLists.h"
 
 #include "Database.h"
+#include "EditorFormBase.h"
 #include "FTextBox.h"
 #include "Look.h"
 #include "RecordBinder.h"
@@ -9,17 +10,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
-
-#ifdef HAVE_KOPR_EDITORS
-#if __has_include("EditorFormBase.h")
-#include "EditorFormBase.h"
-#define KOPR_LISTS_SERIES_CODE
-#endif
-#endif
 
 namespace kopr {
 
@@ -396,10 +389,8 @@ frmMerch整车输入::frmMerch整车输入()
 
 frmMerch整车输入::~frmMerch整车输入()
 {
-#ifdef KOPR_LISTS_SERIES_CODE
     // The editors' "刷新" reads the model of the row this list last opened; a closed list has none.
     kopr::editors::SetListSeriesCode(QString());
-#endif
 }
 
 void frmMerch整车输入::reopen()

@@ -1,11 +1,14 @@
 // The lists of Tavel公告参数, Tavel公告参数B and 作废证: paging, page combo, sorting, searching,
 // filter holders, the search panel setting and the edit step.
+#include "EditorFieldMap.h"
+#include "EditorFormBase.h"
 #include "FormRegistry.h"
 #include "ListForms.h"
 #include "ListTestHelpers.h"
 #include "RecordBinder.h"
 #include "Settings.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -86,10 +89,8 @@ private slots:
     void editWithoutSelectionOrRow();
     void navigationShowsListOnceAndKeepsPage();
     void navigationItemsOpenTheirLists();
-#ifdef HAVE_KOPR_EDITORS
     void editorsOpenRowsWithNullSideColumns_data();
     void editorsOpenRowsWithNullSideColumns();
-#endif
 
 private:
     std::unique_ptr<TestEnvironment> env_;
@@ -615,21 +616,13 @@ void CertificateListsTest::navigationItemsOpenTheirLists()
     QCOMPARE(main->MdiArea()->activeSubWindow()->widget(), frmMerch::Existing());
 }
 
-#ifdef HAVE_KOPR_EDITORS
-#include "EditorFieldMap.h"
-#include "EditorFormBase.h"
-
-#include <QApplication>
-
 void CertificateListsTest::editorsOpenRowsWithNullSideColumns_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("editor");
     QTest::newRow("parameters") << "frmMerch整车输入" << "frmTavel公告参数";
-#if __has_include("frmTavel公告参数AB.h")
     QTest::newRow("issued") << "frmMerch" << "frmTavel公告参数AB";
     QTest::newRow("voided") << "frmMerch作废" << "frmTavel公告参数作废证AB";
-#endif
 }
 
 void CertificateListsTest::editorsOpenRowsWithNullSideColumns()
@@ -665,7 +658,6 @@ void CertificateListsTest::editorsOpenRowsWithNullSideColumns()
     form->deleteLater();
     flushDeletes();
 }
-#endif
 
 QTEST_MAIN(CertificateListsTest)
 #include "test_certificate_lists.moc"
