@@ -4,8 +4,8 @@
 #include "Globals.h"
 #include "Look.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -41,6 +41,35 @@ QString Shown(QString caption)
 }
 
 }  // namespace
+
+QFont ReportPage::labelFont(const PageControl& label)
+{
+    return PageFont(label.fontName, label.fontSize);
+}
+
+std::vector<QTextLine> ReportPage::LayOutWholeLines(QTextLayout& layout, const QRectF& box)
+{
+    QTextOption option(Qt::AlignLeft);
+    // Breaks between words, and inside a word longer than the box, so no line runs past the
+    // box's right edge.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    std::vector<QTextLine> lines;
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(box.width());
+        // A line that would be cut by the box's bottom is not drawn; the first line always is
+        // (a one-line label is never cut below its font's line height).
+        if (!lines.empty() && y + line.height() > box.height())
+            break;
+        line.setPosition(QPointF(0, y));
+        y += line.height() + qMax<qreal>(0, line.leading());
+        lines.push_back(line);
+    }
+    layout.endLayout();
+    return lines;
+}
 
 ReportPage::ReportPage(const QString& name, int sectionHeight, QSize previewClient)
     : name_(name), sectionHeight_(sectionHeight), previewClient_(previewClient)
@@ -181,17 +210,14 @@ void ReportPage::paintPage(QPainter& painter) const
             const QString shown = Shown(c.caption);
             if (shown.isEmpty())
                 continue;
-            const QFont font = PageFont(c.fontName, c.fontSize);
-            const QFontMetricsF metrics(font);
-            QRectF box(c.rect);
-            // A one-line label is never cut below its font's line height.
-            if (box.height() < metrics.height())
-                box.setHeight(metrics.height());
+            const QFont font = labelFont(c);
             painter.save();
-            painter.setClipRect(box, Qt::IntersectClip);
             painter.setFont(font);
             painter.setPen(c.color);
-            painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
+            QTextLayout layout(shown, font);
+            const QRectF box(c.rect);
+            for (const QTextLine& line : LayOutWholeLines(layout, box))
+                line.draw(&painter, box.topLeft());
             painter.restore();
             break;
         }
@@ -210,14 +236,15 @@ void ReportPage::paintPage(QPainter& painter) const
 // Part one: every line label belongs to the part-one column.
 drReport::drReport() : ReportPage(QStringLiteral("drReport"), 15900, QSize(15240, 11010))
 {
-    addLabel(QStringLiteral("lblPart1"), QRect(3402, 1134, 4410, 285),
+    // Caption boxes are as high as their font's line (ascent and descent), never less.
+    addLabel(QStringLiteral("lblPart1"), QRect(3402, 1134, 4410, 315),
              QStringLiteral("第一部分（车辆总体信息）"), QStringLiteral("宋体"), 15);
     addImage(QStringLiteral("imgBarcode"), QRect(2665, 12189, 5220, 1125));
     addLabel(QStringLiteral("lblTitle"), QRect(3118, 13776, 5160, 285), kEnglishMaker,
              QStringLiteral("Arial"), 10.5);
     addLabel(QStringLiteral("lblCompany"), QRect(3855, 13436, 3450, 345), kopr::ProgramTitle(),
              QStringLiteral("Arial"), 12);
-    addLabel(QStringLiteral("lblEngName"), QRect(4025, 737, 3345, 345), QStringLiteral("Brevik"),
+    addLabel(QStringLiteral("lblEngName"), QRect(4025, 737, 3345, 380), QStringLiteral("Brevik"),
              QStringLiteral("宋体"), 18);
     addLineLabels({89});
     initialise({606, 2360, 1500}, {601, 2260, 1500}, {601, 2260, 3500}, 350, 9500, 12);
@@ -245,7 +272,8 @@ drReport99::drReport99() : ReportPage(QStringLiteral("drReport99"), 15900, QSize
              QStringLiteral("第二部分（车辆一致性参数）--用于多阶段制成车辆"), QStringLiteral("宋体"), 12);
     addLabel(QStringLiteral("lblPart2Info"), QRect(737, 1645, 9810, 510), kPart2Info);
     addLineLabels({88, 89}, 90, 176);
-    addLabel(QStringLiteral("lblEngName"), QRect(3288, 9071, 5895, 1020),
+    // The grey title takes two lines: the box holds both whole.
+    addLabel(QStringLiteral("lblEngName"), QRect(3288, 9071, 5895, 1110),
              kopr::ProgramTitle() + QStringLiteral("车辆一致性证书"), QStringLiteral("宋体"), 26.25,
              kopr::VbColor(0x808080));
     addImage(QStringLiteral("imgBarcode"), QRect(3572, 12416, 4425, 1125));
@@ -276,7 +304,7 @@ drReport8899::drReport8899() : ReportPage(QStringLiteral("drReport8899"), 15980,
              QStringLiteral("Plenwick Special Purpose"), QStringLiteral("Arial"), 7.5);
     addLabel(QStringLiteral("lblCompany"), QRect(737, 4025, 4082, 340), kopr::ProgramTitle(),
              QStringLiteral("Arial"), 12);
-    addLabel(QStringLiteral("lblEngName"), QRect(1531, 4649, 2550, 180),
+    addLabel(QStringLiteral("lblEngName"), QRect(1531, 4649, 2550, 190),
              QStringLiteral("Vehicle Co., Ltd."), QStringLiteral("宋体"), 9);
     addLabel(QStringLiteral("lblCompany89"), QRect(1587, 964, 2385, 345), QStringLiteral("Brevik"),
              QStringLiteral("宋体"), 15.75);

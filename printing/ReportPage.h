@@ -6,8 +6,10 @@
 #include "PrintService.h"
 
 #include <QColor>
+#include <QFont>
 #include <QRect>
 #include <QString>
+#include <QTextLayout>
 
 #include <deque>
 #include <vector>
@@ -51,6 +53,15 @@ public:
 
     // The labels that show a line at the moment, top to bottom per column.
     int visibleLineCount(Column which) const;
+
+    // The font a label is drawn with (sizes in twips: one point is 20 of them).
+    static QFont labelFont(const PageControl& label);
+    // Lays a label's text out in its box (twips) as it is drawn: wrapped at word boundaries (and
+    // inside a word wider than the box), one line under the other from the box's top. Only whole lines are kept: a line the box's bottom
+    // would cut is neither drawn nor written to a PDF, so an overlong line label shows the part
+    // of its text that fits its width. The first line is always kept. The lines are valid while
+    // the layout lives.
+    static std::vector<QTextLine> LayOutWholeLines(QTextLayout& layout, const QRectF& box);
 
     // PrintablePage
     QString documentName() const override { return name_; }

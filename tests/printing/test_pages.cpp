@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace kopr::printing;
@@ -56,6 +58,9 @@ private slots:
     void partTwoOnPartOnePageShowsNothing();
     void paintedPageShowsTheLaidLines();
     void fixedControls();
+    void labelsFitTheirBoxes_data();
+    void labelsFitTheirBoxes();
+    void overlongLineShowsWholeLinesOnly();
     void previewWindowIsOnePerPage();
 };
 
@@ -228,6 +233,91 @@ void TestPages::fixedControls()
     QCOMPARE(drReport99::Instance().control(QStringLiteral("imgBarcode"))->rect, QRect(3572, 12416, 4425, 1125));
     QCOMPARE(drReport::Instance().previewCaption(), QStringLiteral("一致性证书"));
     QCOMPARE(drReport8899::Instance().previewClientTwips(), QSize(15240, 10290));
+}
+
+void TestPages::labelsFitTheirBoxes_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("label");
+    for (const char* name : {"drReport", "drReport99", "drReport8899"}) {
+        const ReportPage& page = PageByName(QString::fromLatin1(name));
+        for (const PageControl& c : page.controls()) {
+            if (c.kind != PageControl::Label || !c.visible)
+                continue;
+            // Line labels: one row per column, the first label standing for all.
+            bool lineLabel = false;
+            c.name.mid(5).toInt(&lineLabel);
+            if (lineLabel && c.name.startsWith(QStringLiteral("Label")))
+                continue;
+            QTest::addRow("%s %s", name, qPrintable(c.name)) << name << c.name;
+        }
+        for (int column = 0; column < 3; ++column)
+            if (!page.column(ReportPage::Column(column)).empty())
+                QTest::addRow("%s line labels %d", name, column) << name << QStringLiteral("column %1").arg(column);
+    }
+}
+
+void TestPages::labelsFitTheirBoxes()
+{
+    // Every fixed caption shows whole, and a line label holds one line of its font: no line and
+    // no descent is cut by the box. Line labels cut an overlong certificate line at their width
+    // by design (see overlongLineShowsWholeLinesOnly).
+    QFETCH(QString, page);
+    QFETCH(QString, label);
+    ReportPage& p = PageByName(page);
+    PageControl control;
+    if (label.startsWith(QStringLiteral("column "))) {
+        const auto column = ReportPage::Column(label.mid(7).toInt());
+        const QString line = QStringLiteral("Brevik编号：KR2024-000107 gjpqy（）\r\n");
+        if (column == ReportPage::Part1)
+            p.setPart1Info(line);
+        else if (column == ReportPage::Part2Left)
+            p.setPart2LeftInfo(line);
+        else
+            p.setPart2RightInfo(line);
+        control = *p.column(column).front();
+    } else {
+        control = *p.control(label);
+    }
+    const QFont font = ReportPage::labelFont(control);
+    const QFontMetricsF metrics(font);
+    const QRectF box(control.rect);
+    const QRectF needed = metrics.boundingRect(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, control.caption);
+    const QString detail = QStringLiteral("%1 needs %2 x %3 twips, box %4 x %5")
+                               .arg(control.caption).arg(needed.width()).arg(needed.height())
+                               .arg(box.width()).arg(box.height());
+    QVERIFY2(needed.height() <= box.height() && needed.width() <= box.width(), qPrintable(detail));
+    // And the page draws all of it.
+    QTextLayout layout(control.caption, font);
+    const std::vector<QTextLine> lines = ReportPage::LayOutWholeLines(layout, box);
+    QVERIFY(!lines.empty());
+    QCOMPARE(lines.back().textStart() + lines.back().textLength(), int(control.caption.size()));
+}
+
+void TestPages::overlongLineShowsWholeLinesOnly()
+{
+    // A certificate line longer than its label is cut after the last character that fits; the
+    // rest is not drawn at all, so no part of a second line shows under the first.
+    kopr::test::TestEnvironment env(false);
+    ReportPage& page = drReport99::Instance();
+    const QString line = QStringLiteral("4.1   支承转盘的导程（对于可调整的支承转盘，其最大和最小量）:尾巴尾巴尾巴");
+    page.setPart2LeftInfo(line + QStringLiteral("\r\n"));
+    const PageControl& label = *page.column(ReportPage::Part2Left).front();
+    QTextLayout layout(line, ReportPage::labelFont(label));
+    const std::vector<QTextLine> lines = ReportPage::LayOutWholeLines(layout, QRectF(label.rect));
+    QCOMPARE(int(lines.size()), 1);
+    const int shown = lines.front().textLength();
+    QVERIFY(shown > 10 && shown < line.size());
+    QVERIFY(lines.front().naturalTextWidth() <= label.rect.width());
+
+    // Nothing is painted below the line's own height.
+    const double dpi = 144;
+    const QImage image = kopr::RenderPage(page, dpi);
+    const QFontMetricsF metrics(ReportPage::labelFont(label));
+    const QRect below(label.rect.left(), label.rect.top() + qCeil(metrics.height()), label.rect.width(),
+                      label.rect.height() - qCeil(metrics.height()) + 250);
+    QVERIFY(!Inked(image, dpi, below));
+    QVERIFY(Inked(image, dpi, QRect(label.rect.topLeft(), QSize(label.rect.width(), qCeil(metrics.height())))));
 }
 
 void TestPages::previewWindowIsOnePerPage()
