@@ -7,6 +7,7 @@
 #include "frmMain.h"
 #include "modMain.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 namespace {
@@ -47,6 +49,46 @@ QIcon drawImage(int index)
     }
     return QIcon(pixmap);
 }
+
+// The first column of a list row: the row's picture one pixel from the left and its text two
+// pixels after it, with no further margin, so that whole IDs fit the designed column widths.
+class FirstColumnDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        if (index.column() != 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QIcon icon = opt.icon;
+        const QString text = opt.text;
+        opt.icon = QIcon();
+        opt.text.clear();
+        opt.features &= ~(QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay);
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);  // row face
+
+        const bool selected = opt.state & QStyle::State_Selected;
+        const QRect cell = option.rect;
+        const QSize picture = kopr::kListPictureSize;
+        icon.paint(painter,
+                   QRect(QPoint(cell.left() + 1, cell.top() + (cell.height() - picture.height()) / 2),
+                         picture),
+                   Qt::AlignCenter, selected ? QIcon::Selected : QIcon::Normal);
+        const QRect textRect = kopr::ListFirstColumnTextRect(cell);
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          opt.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
+        painter->restore();
+    }
+};
 
 // Paging button pictures: 0 first, 1 previous, 2 next, 3 last.
 QPixmap drawArrow(int arrow)
@@ -182,6 +224,8 @@ frmMerchList::frmMerchList(const kopr::ListDesign& design, QWidget* parent)
     list1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list1_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list1_->setSortingEnabled(false);
+    list1_->setIconSize(kopr::kListPictureSize);
+    list1_->setItemDelegateForColumn(0, new FirstColumnDelegate(list1_));
     {
         QPalette lp = list1_->palette();
         lp.setColor(QPalette::Base, design_.listBack.isValid() ? design_.listBack
@@ -477,6 +521,16 @@ void ReleaseList(QWidget* form)
             area->removeSubWindow(sub);
     }
     form->deleteLater();
+}
+
+}  // namespace kopr
+
+namespace kopr {
+
+QRect ListFirstColumnTextRect(const QRect& cell)
+{
+    const int left = 1 + kListPictureSize.width() + 2;
+    return QRect(cell.left() + left, cell.top(), qMax(0, cell.width() - left), cell.height());
 }
 
 }  // namespace kopr

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QStringList>
 #include <QWidget>
 
@@ -165,6 +166,12 @@ private:
 };
 
 namespace kopr {
+
+// The row pictures of the lists, in pixels.
+inline constexpr QSize kListPictureSize{16, 16};
+// Where the first column of a list row draws its text within the cell (pixels): after the
+// picture, to the cell's right edge.
+QRect ListFirstColumnTextRect(const QRect& cell);
 
 // Hosts a list in the main window (maximised child) or brings it to the front.
 void HostList(QWidget* form);

@@ -89,6 +89,8 @@ private slots:
     void editWithoutSelectionOrRow();
     void navigationShowsListOnceAndKeepsPage();
     void navigationItemsOpenTheirLists();
+    void wholeIdsFitTheDesignedColumn_data();
+    void wholeIdsFitTheDesignedColumn();
     void editorsOpenRowsWithNullSideColumns_data();
     void editorsOpenRowsWithNullSideColumns();
 
@@ -614,6 +616,32 @@ void CertificateListsTest::navigationItemsOpenTheirLists()
     QVERIFY(frmMerch::Existing());
     QVERIFY(frmMerch::Existing() != before.data());
     QCOMPARE(main->MdiArea()->activeSubWindow()->widget(), frmMerch::Existing());
+}
+
+void CertificateListsTest::wholeIdsFitTheDesignedColumn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("designedWidth");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("issued, 7 digits") << "frmMerch" << 61 << "1234567";
+    QTest::newRow("voided, 7 digits") << "frmMerch作废" << 61 << "8888888";
+    // 宋体 11.25 pt draws 7.5-pixel digits: the designed 51 pixels hold the picture and 4 digits.
+    QTest::newRow("parameters, 4 digits") << "frmMerch整车输入" << 51 << "8888";
+}
+
+void CertificateListsTest::wholeIdsFitTheDesignedColumn()
+{
+    QFETCH(QString, name);
+    QFETCH(int, designedWidth);
+    QFETCH(QString, id);
+    frmMerchList* list = openList(name);
+    auto* view = child<QTreeWidget>(list, "List1");
+    QCOMPARE(view->columnWidth(0), designedWidth);
+    const QRect cell(0, 0, view->columnWidth(0), 20);
+    const QRect text = kopr::ListFirstColumnTextRect(cell);
+    QVERIFY(text.left() >= kopr::kListPictureSize.width());
+    QVERIFY2(QFontMetrics(view->font()).horizontalAdvance(id) <= text.width(),
+             qPrintable(QStringLiteral("%1 px for the text").arg(text.width())));
 }
 
 void CertificateListsTest::editorsOpenRowsWithNullSideColumns_data()
