@@ -372,6 +372,8 @@ void frmMain::ShowChild(QWidget* form, bool maximized)
     for (QMdiSubWindow* existing : mdi_->subWindowList())
         if (existing->widget() == form)
             sub = existing;
+    const bool added = !sub;
+    const QSize designed = form->size();
     if (!sub) {
         sub = mdi_->addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -381,10 +383,14 @@ void frmMain::ShowChild(QWidget* form, bool maximized)
         if (maximized)
             sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     }
-    if (maximized)
+    if (maximized) {
         sub->showMaximized();
-    else
+    } else {
         sub->show();
+        // The form has no layout to ask: its child window takes the form's designed size.
+        if (added)
+            sub->resize(designed + (sub->size() - form->size()));
+    }
     mdi_->setActiveSubWindow(sub);
 }
 

@@ -2,6 +2,7 @@
 
 #include "CertificateLists.h"
 #include "FormRegistry.h"
+#include "ImportedCertificateList.h"
 #include "QualityCertificateList.h"
 #include "RecordBinder.h"
 #include "frmRegister04gl08.h"
@@ -24,6 +25,7 @@ void RegisterListForms()
     registerList<frmMerch>(QStringLiteral("frmMerch"));
     registerList<frmMerch作废>(QStringLiteral("frmMerch作废"));
     registerList<frmMerchEEE>(QStringLiteral("frmMerchEEE"));
+    registerList<frmMerch导入数据管理>(QStringLiteral("frmMerch导入数据管理"));
     kopr::RegisterForm(QStringLiteral("frmRegister04gl08"),
                        {[]() -> QWidget* { return frmRegister04gl08::Show(); },
                         [] { frmRegister04gl08::Unload(); }});

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -446,7 +447,11 @@ void 整车打印VOXA::build()
         if (!name.isEmpty())
             label->setObjectName(name);
         label->setFont(font);
-        label->setGeometry(kopr::TwipRect(d.left, d.top, right - d.left, height));
+        // A caption longer than the room before its neighbour runs on under it, as the form's
+        // transparent labels do, rather than losing its end.
+        QRect place = kopr::TwipRect(d.left, d.top, right - d.left, height);
+        place.setWidth(qMax(place.width(), QFontMetrics(font).horizontalAdvance(caption) + 1));
+        label->setGeometry(place);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
     text1_->raise();

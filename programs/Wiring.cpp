@@ -2,6 +2,7 @@
 
 #include "AppForms.h"
 #include "EditorForms.h"
+#include "ExchangeForms.h"
 #include "ListForms.h"
 #include "PrintingForms.h"
 
@@ -11,4 +12,5 @@ void WireSubsystems()
     RegisterPrintingForms();
     RegisterEditorForms();
     RegisterListForms();
+    RegisterExchangeForms();
 }

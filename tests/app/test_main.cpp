@@ -368,6 +368,7 @@ void MainWindowTest::maximizedChildHasNoControlBox()
     main->show();
     auto* list = new QWidget;
     auto* report = new QWidget;
+    report->resize(300, 200);  // a form without a layout, at its designed size
     main->ShowChild(list, true);
     auto* listWindow = qobject_cast<QMdiSubWindow*>(list->parentWidget());
     QVERIFY(listWindow);
@@ -380,6 +381,10 @@ void MainWindowTest::maximizedChildHasNoControlBox()
     auto* reportWindow = qobject_cast<QMdiSubWindow*>(report->parentWidget());
     QVERIFY(reportWindow);
     QVERIFY(reportWindow->windowFlags() & Qt::WindowCloseButtonHint);
+    // ... and is as large as the form it holds, not shrunk to the form's empty size hint.
+    QCOMPARE(report->size(), QSize(300, 200));
+    main->ShowChild(report, false);
+    QCOMPARE(report->size(), QSize(300, 200));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -332,9 +332,6 @@ private slots:
         if (name != kMainWindow)
             kopr::UnloadForm(name);
         flushDeletes();
-        // Still open: on the vehicle print form several fixed captions and value-label
-        // placeholders run into the next label of their row.
-        QEXPECT_FAIL("整车打印VOXA", "captions of the vehicle print form still run into their neighbours", Continue);
         QVERIFY2(cuts.isEmpty(), qPrintable(QLatin1Char('\n') + cuts.join(QLatin1Char('\n'))));
     }
 

@@ -1,0 +1,151 @@
+#include "ImportSubmits.h"
+
+#include "Database.h"
+#include "Globals.h"
+#include "Services.h"
+#include "SubmitColumns.h"
+
+namespace kopr::exchange {
+namespace {
+
+const QString kVehicleTable = QStringLiteral("Tavel公告参数");
+const QString kVehicleStaging = QStringLiteral("公告参数A");
+const QString kChassisTable = QStringLiteral("Korlan特商底盘");
+const QString kChassisStaging = QStringLiteral("Korlan特商底盘A");
+const QString kFillValue = QStringLiteral("-");
+
+// The question both submits ask before copying.
+MsgResult askSubmit()
+{
+    return MsgBox(QStringLiteral("你确定此操作吗？\r\n导合格证数据表表，请细心，不可恢复！\r\n"),
+                  MsgIcon::Warning, MsgButtons::OkCancel, QStringLiteral("提示"));
+}
+
+// Runs work inside one transaction on connection: committed when it succeeds, rolled back
+// (nothing changed) when any step fails. *error receives the failing step's description.
+template <class Work>
+bool inTransaction(db::Connection& connection, Work work, QString* error)
+{
+    if (!connection.begin()) {
+        *error = connection.lastError();
+        return false;
+    }
+    if (!work() || !connection.commit()) {
+        *error = connection.lastError();
+        connection.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool copyRows(const QString& target, const QString& source, const QStringList& columns,
+              QString* error)
+{
+    db::ConnectionPtr connection = db::OpenKopr(error);
+    if (!connection)
+        return false;
+    if (!HasColumns(*connection, source, columns, error) ||
+        !HasColumns(*connection, target, columns, error))
+        return false;
+    const QString statement = CopyStatement(target, source, columns);
+    return inTransaction(*connection, [&] { return connection->exec(statement); }, error);
+}
+
+bool fillColumns(db::Connection& connection, const QString& table, const QStringList& columns,
+                 QString* error)
+{
+    if (!HasColumns(connection, table, columns, error))
+        return false;
+    return inTransaction(
+        connection,
+        [&] {
+            for (const QString& column : columns)
+                if (!connection.exec(FillStatement(table, column), {kFillValue}))
+                    return false;
+            return true;
+        },
+        error);
+}
+
+std::function<void()>& vehicleSubmitStep()
+{
+    static std::function<void()> step;
+    return step;
+}
+
+}  // namespace
+
+void SubmitVehicleRows()
+{
+    if (!PassGate({8, 0, 6, 4, 28}))
+        return;
+    if (askSubmit() == MsgResult::Ok) {
+        QString error;
+        if (!copyRows(kVehicleTable, kVehicleStaging, VehicleStagingColumns(), &error)) {
+            MsgBox(error, MsgIcon::Critical);
+            return;
+        }
+        // The firm name that stood before "公告参数" is gone from this text.
+        MsgBox(QStringLiteral("公告参数整车数据表成功!"));
+    }
+    FillVehicleColumns();
+}
+
+bool FillVehicleColumns()
+{
+    QString error;
+    db::ConnectionPtr connection = db::OpenKopr(&error);
+    if (!connection || !fillColumns(*connection, kVehicleTable, VehicleFillColumns(), &error)) {
+        MsgBox(error, MsgIcon::Critical);
+        return false;
+    }
+    connection.reset();
+    MsgBox(QStringLiteral("整车维护ok!"));
+    return true;
+}
+
+void SubmitChassisRows()
+{
+    if (!PassGate({8, 0, 6, 4, 28}))
+        return;
+    if (askSubmit() != MsgResult::Ok)
+        return;
+    QString error;
+    if (!copyRows(kChassisTable, kChassisStaging, ChassisStagingColumns(), &error)) {
+        MsgBox(error, MsgIcon::Critical);
+        return;
+    }
+    MsgBox(QStringLiteral("底盘维护数据表成功!"));
+}
+
+bool FillChassisColumns()
+{
+    QString error;
+    if (!ReopenSharedConnection(&error)) {
+        MsgBox(error, MsgIcon::Critical);
+        return false;
+    }
+    const bool done = fillColumns(*SharedConnection, kChassisTable, ChassisFillColumns(), &error);
+    SharedConnection->close();
+    if (!done) {
+        MsgBox(error, MsgIcon::Critical);
+        return false;
+    }
+    MsgBox(QStringLiteral("底盘维护ok!"));
+    return true;
+}
+
+void SetVehicleSubmitStep(std::function<void()> step)
+{
+    vehicleSubmitStep() = std::move(step);
+}
+
+void RunVehicleSubmitStep()
+{
+    if (const std::function<void()>& step = vehicleSubmitStep())
+        step();
+    else
+        SubmitVehicleRows();
+}
+
+}  // namespace kopr::exchange

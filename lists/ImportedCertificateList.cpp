@@ -1,0 +1,429 @@
+#include "ImportedCertificateList.h"
+
+#include "ControlFactory.h"
+#include "Database.h"
+#include "Globals.h"
+#include "Look.h"
+#include "Services.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeWidgetItem>
+
+#include <algorithm>
+
+namespace kopr::imported {
+namespace {
+
+const QString kTable = QStringLiteral("imputedAAA");
+// Item text, then sub-items 1..8.
+const char* const kShownColumns[] = {"ID",     "合格证编号", "底盘号",   "底盘ID", "发动机号",
+                                     "车辆型号", "车辆类型",   "发动机型号", "VN码"};
+
+// The list names columns in quoted form, which SQLite would read as text when the column is
+// missing: every named column is checked against the table first.
+bool hasListColumns(db::Connection& connection, QString* error)
+{
+    const QStringList present = connection.columns(kTable);
+    if (present.isEmpty())
+        return true;  // no such table: the statement itself says so
+    QStringList needed{QStringLiteral("发证日期")};
+    for (const char* column : kShownColumns)
+        needed << QString::fromUtf8(column);
+    for (const QString& column : needed) {
+        if (!present.contains(column, Qt::CaseInsensitive)) {
+            *error = QStringLiteral("表 [%1] 没有字段 [%2]！").arg(kTable, column);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString equalTerm(const char* column, const QString& value)
+{
+    return db::QuoteIdent(QString::fromUtf8(column)) + QStringLiteral(" = ") +
+           db::QuoteLiteral(value) + QStringLiteral(" and ");
+}
+
+}  // namespace
+
+QString IssueDateKey()
+{
+    const QString d = db::QuoteIdent(QStringLiteral("发证日期"));
+    const QString year = QStringLiteral("[0-9][0-9][0-9][0-9]");
+    const QString one = QStringLiteral("[0-9]");
+    const QString two = QStringLiteral("[0-9][0-9]");
+    // (pattern, month, day) for the four ways a date is written with or without leading zeros.
+    struct Form {
+        QString month, day, monthPart, dayPart;
+    };
+    const Form forms[] = {
+        {two, two, QStringLiteral("substr(%1, 6, 2)"), QStringLiteral("substr(%1, 9, 2)")},
+        {one, two, QStringLiteral("'0' || substr(%1, 6, 1)"), QStringLiteral("substr(%1, 8, 2)")},
+        {two, one, QStringLiteral("substr(%1, 6, 2)"), QStringLiteral("'0' || substr(%1, 9, 1)")},
+        {one, one, QStringLiteral("'0' || substr(%1, 6, 1)"), QStringLiteral("'0' || substr(%1, 8, 1)")},
+    };
+    QString key = QStringLiteral("(CASE");
+    for (const Form& form : forms)
+        key += QStringLiteral(" WHEN %1 GLOB '%2-%3-%4' THEN substr(%1, 1, 4) || %5 || %6")
+                   .arg(d, year, form.month, form.day, form.monthPart.arg(d), form.dayPart.arg(d));
+    return key + QStringLiteral(" END)");
+}
+
+QString SearchTerms(const SearchTexts& texts)
+{
+    QString terms;
+    if (!texts.number.isEmpty())
+        terms += equalTerm("合格证编号", texts.number);
+    if (!texts.model.isEmpty())
+        terms += equalTerm("车辆型号", texts.model);
+    if (!texts.vin.isEmpty())
+        terms += equalTerm("VN码", texts.vin);
+    if (!texts.engine.isEmpty())
+        terms += equalTerm("发动机号", texts.engine);
+    if (!texts.from.isEmpty())
+        terms += IssueDateKey() + QStringLiteral(" >= ") + db::QuoteLiteral(texts.from) +
+                 QStringLiteral(" and ");
+    if (!texts.to.isEmpty())
+        terms += IssueDateKey() + QStringLiteral(" <= ") + db::QuoteLiteral(texts.to) +
+                 QStringLiteral(" and ");
+    return terms;
+}
+
+QString AllRowsTerm()
+{
+    return QStringLiteral("\"imputedAAA\".\"ID\" = \"imputedAAA\".\"ID\"");
+}
+
+}  // namespace kopr::imported
+
+namespace {
+
+kopr::ListDesign importedDesign()
+{
+    kopr::ListDesign d;
+    d.name = QStringLiteral("frmMerch导入数据管理");
+    d.caption = QStringLiteral("导入数据管理");
+    d.title = QStringLiteral("导入数据管理");
+    d.rowsPerPage = 50;
+    d.columns = {{QStringLiteral("ID"), 35},        {QStringLiteral("合格证编号"), 121},
+                 {QStringLiteral("底盘号"), 120},    {QStringLiteral("底盘ID"), 100},
+                 {QStringLiteral("发动机号"), 100},  {QStringLiteral("车辆型号"), 110},
+                 {QStringLiteral("车辆类型"), 110},  {QStringLiteral("发动机型号"), 100},
+                 {QStringLiteral("VN码"), 90}};
+    d.add = QRect(120, 660, 975, 345);
+    d.edit = QRect(1200, 660, 975, 345);
+    d.minimise = QRect(2280, 660, 975, 345);
+    d.search = QRect(3360, 660, 975, 345);
+    d.first = QRect(4440, 690, 300, 300);
+    d.pre = QRect(4800, 690, 300, 300);
+    d.page = QRect(5160, 690, 1215, 300);
+    d.next = QRect(6480, 690, 300, 300);
+    d.last = QRect(6840, 690, 300, 300);
+    d.close = QRect(11760, 705, 255, 255);
+    d.closeName = QStringLiteral("imgTitleClose");
+    d.closeCaption = QStringLiteral("×");
+    d.list = QRect(0, 1080, 0, 0);
+    d.panel = QRect(5280, 1080, 2700, 6705);
+    d.standardPanel = false;
+    return d;
+}
+
+}  // namespace
+
+frmMerch导入数据管理::frmMerch导入数据管理() : frmMerchList(importedDesign())
+{
+    cmdSearch_->setCaption(QStringLiteral("高级(&S)"));
+    connect(cmdSearch_, &QAbstractButton::clicked, this, [this] { boxes_.first()->setFocus(); });
+    boxes_ << searchBox("txtZCHGZBH", QStringLiteral("合格证编码:"), 0)
+           << searchBox("车辆型号名称代号", QStringLiteral("车型:"), 1)
+           << searchBox("车辆识别号", QStringLiteral("车辆识别号"), 2)
+           << searchBox("发动机编号", QStringLiteral("发动机编号"), 3)
+           << searchBox("发证时间", QStringLiteral("发证开始时间"), 4)
+           << searchBox("发证时间1", QStringLiteral("发证结束时间"), 5);
+    auto* find = kopr::MakeXPButton(picRight_, QStringLiteral("cmdFind"),
+                                    QStringLiteral("搜索(&S)"), QRect(720, 3480, 1095, 345));
+    connect(find, &QAbstractButton::clicked, this, [this] { Search(); });
+}
+
+FTextBox* frmMerch导入数据管理::searchBox(const char* name, const QString& label, int row)
+{
+    const int top = 600 + row * 450;
+    auto* caption = new QLabel(label, picRight_);
+    caption->setObjectName(QStringLiteral("lblSearch%1").arg(row + 1));
+    caption->setFont(kopr::SongTi(9));
+    caption->setGeometry(kopr::TwipRect(90, top + 30, 1200, 240));
+    FTextBox* box = kopr::MakeFTextBox(picRight_, QString::fromUtf8(name),
+                                       QRect(1320, top, 1260, 300));
+    box->setFont(kopr::SongTi(9));
+    return box;
+}
+
+QString frmMerch导入数据管理::Condition() const
+{
+    return QStringLiteral("Where ") + terms_ + kopr::imported::AllRowsTerm();
+}
+
+void frmMerch导入数据管理::Search()
+{
+    QStringList texts;
+    for (FTextBox* box : boxes_) {
+        box->setText(box->Text().trimmed());
+        texts << box->Text();
+    }
+    const QString terms = kopr::imported::SearchTerms(
+        {texts.at(0), texts.at(1), texts.at(2), texts.at(3), texts.at(4), texts.at(5)});
+    terms_ = terms;
+    if (!terms.isEmpty())
+        LoadMerchSQL(Condition(), 1, RowsPerPage());
+    boxes_.first()->setFocus();
+}
+
+bool frmMerch导入数据管理::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
+                                    QString* error)
+{
+    kopr::db::Connection& connection = GlobalConnection();
+    if (!kopr::imported::hasListColumns(connection, error))
+        return false;
+    const QString from = QStringLiteral(" FROM \"imputedAAA\" ") + Condition();
+    bool ok = false;
+    const QVariant count = connection.scalar(QStringLiteral("SELECT COUNT(*)") + from, {}, &ok);
+    if (!ok) {
+        *error = connection.lastError();
+        return false;
+    }
+    page->total = count.toLongLong();
+
+    QStringList columns;
+    for (const char* column : kopr::imported::kShownColumns)
+        columns << kopr::db::QuoteIdent(QString::fromUtf8(column));
+    QString sql = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + from +
+                  QStringLiteral(" ORDER BY \"ID\" DESC");
+    QVariantList binds;
+    if (pageSize != -1) {
+        sql += QStringLiteral(" LIMIT ? OFFSET ?");
+        binds = {pageSize, (pageIndex - 1) * pageSize};
+    }
+    QSqlQuery query = connection.query(sql, binds, &ok);
+    if (!ok) {
+        *error = connection.lastError();
+        return false;
+    }
+    const int shown = int(std::size(kopr::imported::kShownColumns));
+    while (query.next()) {
+        QStringList row;
+        row.reserve(shown);
+        for (int c = 0; c < shown; ++c)
+            row << kopr::db::Text(query.value(c));
+        page->rows << row;
+    }
+    return true;
+}
+
+void frmMerch导入数据管理::editRow(QTreeWidgetItem* item, bool fromButton)
+{
+    Q_UNUSED(fromButton);
+    if (!item) {
+        kopr::MsgBox(QStringLiteral("请先选择一条记录！"), kopr::MsgIcon::Information);
+        return;
+    }
+    const QString idText = item->text(0);
+    bool isNumber = false;
+    const qint64 id = idText.toLongLong(&isNumber);
+    QString error;
+    kopr::db::ConnectionPtr connection = kopr::db::OpenKopr(&error);
+    if (!connection) {
+        kopr::MsgBox(error, kopr::MsgIcon::Critical);
+        return;
+    }
+    if (!kopr::imported::hasListColumns(*connection, &error)) {
+        kopr::MsgBox(error, kopr::MsgIcon::Critical);
+        return;
+    }
+    QStringList columns;
+    for (const char* column : kopr::imported::kShownColumns)
+        columns << kopr::db::QuoteIdent(QString::fromUtf8(column));
+    bool ok = false;
+    QSqlQuery query = connection->query(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
+                                            QStringLiteral(" FROM \"imputedAAA\" WHERE \"ID\" = ?"),
+                                        {id}, &ok);
+    if (!ok) {
+        kopr::MsgBox(connection->lastError(), kopr::MsgIcon::Critical);
+        return;
+    }
+    if (!isNumber || !query.next()) {
+        kopr::MsgBox(QStringLiteral("ID [%1] 没有找到！").arg(idText), kopr::MsgIcon::Information);
+        return;
+    }
+    // Text9 takes the ID; Text1..Text8 the other columns in the order they are shown.
+    导入数据管理* dialog = 导入数据管理::Instance();
+    const int boxes[] = {9, 1, 2, 3, 4, 5, 6, 7, 8};
+    for (int c = 0; c < 9; ++c) {
+        QLineEdit* box = dialog->Text(boxes[c]);
+        box->setText(kopr::db::Text(query.value(c)));
+        box->setCursorPosition(0);
+    }
+    导入数据管理::Show();
+}
+
+void frmMerch导入数据管理::reopen()
+{
+    Unload();
+    Show();
+}
+
+void frmMerch导入数据管理::unload()
+{
+    Unload();
+}
+
+// The record dialog.
+
+QPointer<导入数据管理> 导入数据管理::instance_;
+
+导入数据管理* 导入数据管理::Instance()
+{
+    if (!instance_)
+        instance_ = new 导入数据管理();
+    return instance_;
+}
+
+导入数据管理* 导入数据管理::Existing()
+{
+    return instance_;
+}
+
+导入数据管理* 导入数据管理::Show()
+{
+    导入数据管理* dialog = Instance();
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
+}
+
+void 导入数据管理::Unload()
+{
+    if (导入数据管理* dialog = instance_) {
+        instance_ = nullptr;
+        dialog->hide();
+        dialog->deleteLater();
+    }
+}
+
+namespace {
+
+struct DialogBox {
+    int box;
+    const char* label;
+    int column;  // 0 left, 1 right
+    int row;
+};
+
+const DialogBox kDialogBoxes[] = {
+    {1, "合格证编号", 0, 0}, {2, "底盘号", 0, 1},   {3, "底盘ID", 0, 2},
+    {4, "发动机号", 0, 3},   {9, "ID", 0, 4},       {5, "车辆型号", 1, 0},
+    {6, "车辆类型", 1, 1},   {7, "发动机型号", 1, 2}, {8, "VN码", 1, 3},
+};
+
+constexpr int kLabelWidth = 84;
+constexpr int kBoxWidth = 170;
+constexpr int kColumnWidth = kLabelWidth + kBoxWidth + 24;
+constexpr int kRowHeight = 32;
+constexpr int kMargin = 16;
+
+}  // namespace
+
+导入数据管理::导入数据管理()
+{
+    setObjectName(QStringLiteral("导入数据管理"));
+    setWindowTitle(QStringLiteral("导入数据管理"));
+    for (const DialogBox& entry : kDialogBoxes) {
+        const int x = kMargin + entry.column * kColumnWidth;
+        const int y = kMargin + entry.row * kRowHeight;
+        auto* label = new QLabel(QString::fromUtf8(entry.label), this);
+        label->setObjectName(QStringLiteral("Label%1").arg(entry.box));
+        label->setGeometry(x, y + 3, kLabelWidth - 6, kRowHeight - 10);
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QStringLiteral("Text%1").arg(entry.box));
+        box->setGeometry(x + kLabelWidth, y, kBoxWidth, kRowHeight - 6);
+        text_[entry.box] = box;
+    }
+    text_[9]->setText(QStringLiteral("Text9"));
+    for (int n = 10; n <= 17; ++n) {
+        auto* hidden = new QLineEdit(this);
+        hidden->setObjectName(QStringLiteral("Text%1").arg(n));
+        hidden->setVisible(false);
+        text_[n] = hidden;
+    }
+    const int buttonsTop = kMargin + 5 * kRowHeight + 8;
+    auto* modify = new QPushButton(QStringLiteral("修改"), this);
+    modify->setObjectName(QStringLiteral("Command1"));
+    modify->setGeometry(kMargin + kLabelWidth, buttonsTop, 90, 28);
+    auto* remove = new QPushButton(QStringLiteral("删除"), this);
+    remove->setObjectName(QStringLiteral("Command2"));
+    remove->setGeometry(kMargin + kColumnWidth + kLabelWidth, buttonsTop, 90, 28);
+    connect(remove, &QPushButton::clicked, this, [this] { Delete(); });
+
+    setFixedSize(2 * kColumnWidth + kMargin, buttonsTop + 28 + kMargin);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QLineEdit* 导入数据管理::Text(int n) const
+{
+    return n >= 1 && n <= 17 ? text_[n] : nullptr;
+}
+
+void 导入数据管理::closeEvent(QCloseEvent* event)
+{
+    // Closed, the dialog is released; the next record step loads it anew.
+    if (instance_ == this)
+        instance_ = nullptr;
+    event->accept();
+    deleteLater();
+}
+
+void 导入数据管理::Delete()
+{
+    if (!kopr::PassGate({4, 0, 6}))
+        return;
+    const QString idText = text_[9]->text();
+    bool isNumber = false;
+    const qint64 id = idText.trimmed().toLongLong(&isNumber);
+    if (!isNumber) {
+        kopr::MsgBox(QStringLiteral("ID [%1] 不是有效的记录号！").arg(idText),
+                     kopr::MsgIcon::Information);
+        return;
+    }
+    const kopr::MsgResult first =
+        kopr::MsgBox(QStringLiteral("是否删除这条合格证数据？"), kopr::MsgIcon::Information,
+                     kopr::MsgButtons::YesNo, QStringLiteral("提示"));
+    const kopr::MsgResult second = kopr::MsgBox(
+        QStringLiteral("你确定此操作吗？\r\n删除导入合格证数据的一条记录，请细心，不可恢复！\r\n"),
+        kopr::MsgIcon::Warning, kopr::MsgButtons::OkCancel, QStringLiteral("提示"));
+    if (second != kopr::MsgResult::Ok)
+        return;
+    QString error;
+    if (!ReopenSharedConnection(&error)) {
+        kopr::MsgBox(error, kopr::MsgIcon::Critical);
+        return;
+    }
+    if (first != kopr::MsgResult::Yes)
+        return;
+    int deleted = 0;
+    if (!SharedConnection->exec(QStringLiteral("DELETE FROM \"imputedAAA\" WHERE \"ID\" = ?"), {id},
+                                &deleted)) {
+        kopr::MsgBox(SharedConnection->lastError(), kopr::MsgIcon::Critical);
+        return;
+    }
+    if (deleted == 0) {
+        kopr::MsgBox(QStringLiteral("ID [%1] 没有找到！").arg(idText), kopr::MsgIcon::Information);
+        return;
+    }
+    kopr::MsgBox(QStringLiteral("记录删除成功！"));
+}
