@@ -124,9 +124,6 @@ kopr::ListDesign importedDesign()
     d.page = QRect(5160, 690, 1215, 300);
     d.next = QRect(6480, 690, 300, 300);
     d.last = QRect(6840, 690, 300, 300);
-    d.close = QRect(11760, 705, 255, 255);
-    d.closeName = QStringLiteral("imgTitleClose");
-    d.closeCaption = QStringLiteral("×");
     d.list = QRect(0, 1080, 0, 0);
     d.panel = QRect(5280, 1080, 2700, 6705);
     d.standardPanel = false;
@@ -148,6 +145,11 @@ frmMerch导入数据管理::frmMerch导入数据管理() : frmMerchList(imported
     auto* find = kopr::MakeXPButton(picRight_, QStringLiteral("cmdFind"),
                                     QStringLiteral("搜索(&S)"), QRect(720, 3480, 1095, 345));
     connect(find, &QAbstractButton::clicked, this, [this] { Search(); });
+    // The small close picture at the right of the top bar.
+    auto* close = kopr::MakeXButton(this, QStringLiteral("imgTitleClose"), QStringLiteral("×"),
+                                    QRect(11760, 720, 210, 195));
+    close->setToolTipText(QStringLiteral("关闭"));
+    connect(close, &QAbstractButton::clicked, this, [this] { unload(); });
 }
 
 FTextBox* frmMerch导入数据管理::searchBox(const char* name, const QString& label, int row)

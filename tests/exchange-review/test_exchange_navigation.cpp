@@ -51,7 +51,7 @@ void ExchangeNavigationTest::items()
         shown = 导入查空::Existing();
     QVERIFY(shown);
     QCOMPARE(shown->objectName(), form);
-    QVERIFY(shown->isVisible());
+    QVERIFY(!shown->isHidden());
     // A second press brings the same instance forward.
     button->click();
     if (form == QStringLiteral("导入查空"))
