@@ -56,15 +56,14 @@ bool fillColumns(db::Connection& connection, const QString& table, const QString
 {
     if (!HasColumns(connection, table, columns, error))
         return false;
+    // One pass over the table instead of a scan per column; the result is the same, as every
+    // column's NULL becomes "-" and every other value stays.
+    QVariantList values;
+    values.reserve(columns.size());
+    for (int i = 0; i < columns.size(); ++i)
+        values << kFillValue;
     return inTransaction(
-        connection,
-        [&] {
-            for (const QString& column : columns)
-                if (!connection.exec(FillStatement(table, column), {kFillValue}))
-                    return false;
-            return true;
-        },
-        error);
+        connection, [&] { return connection.exec(FillAllStatement(table, columns), values); }, error);
 }
 
 std::function<void()>& vehicleSubmitStep()

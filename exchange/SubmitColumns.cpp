@@ -258,10 +258,16 @@ QString CopyStatement(const QString& target, const QString& source, const QStrin
         .arg(kopr::db::QuoteIdent(target), list, kopr::db::QuoteIdent(source));
 }
 
-QString FillStatement(const QString& table, const QString& column)
+QString FillAllStatement(const QString& table, const QStringList& columns)
 {
-    const QString name = kopr::db::QuoteIdent(column);
-    return QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 IS NULL").arg(kopr::db::QuoteIdent(table), name);
+    QStringList sets, nulls;
+    for (const QString& column : columns) {
+        const QString name = kopr::db::QuoteIdent(column);
+        sets << QStringLiteral("%1 = COALESCE(%1, ?)").arg(name);
+        nulls << name + QStringLiteral(" IS NULL");
+    }
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+        .arg(kopr::db::QuoteIdent(table), sets.join(QStringLiteral(", ")), nulls.join(QStringLiteral(" OR ")));
 }
 
 }  // namespace kopr::exchange

@@ -33,7 +33,8 @@ bool HasColumns(kopr::db::Connection& connection, const QString& table, const QS
 
 // INSERT INTO target (columns) SELECT columns FROM source, every name quoted.
 QString CopyStatement(const QString& target, const QString& source, const QStringList& columns);
-// UPDATE table SET column = ? WHERE column IS NULL; the caller binds "-".
-QString FillStatement(const QString& table, const QString& column);
+// The "-" fill of the listed columns, in one pass over the table: each column set to
+// COALESCE(column, ?) in the rows where any of them is NULL; the caller binds "-" once per column.
+QString FillAllStatement(const QString& table, const QStringList& columns);
 
 }  // namespace kopr::exchange

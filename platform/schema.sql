@@ -522,6 +522,69 @@ CREATE TABLE IF NOT EXISTS "大箱" (
   "轮胎规格" TEXT COLLATE NOCASE
 );
 
+-- Code tables: a value per vehicle model, the value column named like the table. The code-table
+-- forms add rows by position: keep the order ID, 车辆型号, value.
+CREATE TABLE IF NOT EXISTS "气缸数和排列" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "车辆型号" TEXT COLLATE NOCASE,
+  "气缸数和排列" TEXT COLLATE NOCASE
+);
+
+CREATE TABLE IF NOT EXISTS "车身形式" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "车辆型号" TEXT COLLATE NOCASE,
+  "车身形式" TEXT COLLATE NOCASE
+);
+
+CREATE TABLE IF NOT EXISTS "车轮数" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "车辆型号" TEXT COLLATE NOCASE,
+  "车轮数" TEXT COLLATE NOCASE
+);
+
+CREATE TABLE IF NOT EXISTS "底盘型号" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "车辆型号" TEXT COLLATE NOCASE,
+  "底盘型号" TEXT COLLATE NOCASE
+);
+
+CREATE TABLE IF NOT EXISTS "离合器型式" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "车辆型号" TEXT COLLATE NOCASE,
+  "离合器型式" TEXT COLLATE NOCASE
+);
+
+CREATE TABLE IF NOT EXISTS "变速器型式" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "车辆型号" TEXT COLLATE NOCASE,
+  "变速器型式" TEXT COLLATE NOCASE
+);
+
+CREATE TABLE IF NOT EXISTS "驱动轴" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "车辆型号" TEXT COLLATE NOCASE,
+  "驱动轴" TEXT COLLATE NOCASE
+);
+
+CREATE TABLE IF NOT EXISTS "轮距" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "车辆型号" TEXT COLLATE NOCASE,
+  "轮距" TEXT COLLATE NOCASE
+);
+
+-- Gear-ratio sets per model: 速比 is the value the chassis entry form picks a set by. Added by
+-- position: keep this order.
+CREATE TABLE IF NOT EXISTS "速比" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "车辆型号" TEXT COLLATE NOCASE,
+  "速比" TEXT COLLATE NOCASE,
+  "速比1" TEXT COLLATE NOCASE,
+  "速比2" TEXT COLLATE NOCASE,
+  "速比3" TEXT COLLATE NOCASE,
+  "速比4" TEXT COLLATE NOCASE,
+  "速比5" TEXT COLLATE NOCASE
+);
+
 -- Record lists: the columns their searches compare (equality, without regard to case), and a
 -- narrow index on ID through which a list picks the IDs of one page (and counts its rows).
 CREATE INDEX IF NOT EXISTS "Tavel公告参数_ID" ON "Tavel公告参数" ("ID");

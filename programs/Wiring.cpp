@@ -1,6 +1,7 @@
 #include "Wiring.h"
 
 #include "AppForms.h"
+#include "CodeTableForms.h"
 #include "EditorForms.h"
 #include "ExchangeForms.h"
 #include "ListForms.h"
@@ -12,5 +13,6 @@ void WireSubsystems()
     RegisterPrintingForms();
     RegisterEditorForms();
     RegisterListForms();
+    RegisterCodeTableForms();
     RegisterExchangeForms();
 }

@@ -156,8 +156,9 @@ void ImportSubmitsTest::statementsQuoteEveryName()
     QVERIFY(copy.contains(QStringLiteral("\"HC+ NOX\"")));
     QVERIFY(copy.contains(QStringLiteral("\"排气排放物试验用液体燃料烟度吸收系数m-1的校正值\"")));
     QCOMPARE(copy.count(QStringLiteral("\"HC+ NOX\"")), 2);
-    QCOMPARE(ex::FillStatement(QStringLiteral("Korlan特商底盘"), QStringLiteral("HC+ NOX")),
-             QStringLiteral("UPDATE \"Korlan特商底盘\" SET \"HC+ NOX\" = ? WHERE \"HC+ NOX\" IS NULL"));
+    QCOMPARE(ex::FillAllStatement(QStringLiteral("Korlan特商底盘"), {QStringLiteral("HC+ NOX"), QStringLiteral("CO")}),
+             QStringLiteral("UPDATE \"Korlan特商底盘\" SET \"HC+ NOX\" = COALESCE(\"HC+ NOX\", ?), "
+                            "\"CO\" = COALESCE(\"CO\", ?) WHERE \"HC+ NOX\" IS NULL OR \"CO\" IS NULL"));
 }
 
 // Two staged rows with NULLs in the copied-not-filled columns and an empty text in 备注, and a

@@ -1,0 +1,262 @@
+#include "CodeTableStore.h"
+
+#include "Database.h"
+#include "Settings.h"
+#include "modSQL.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace kopr::codetables {
+
+const char* const kServerCatalog = "VELDO";
+
+namespace {
+
+QAtomicInt g_serverCounter;
+
+ServerOpener& opener()
+{
+    static ServerOpener installed;
+    return installed;
+}
+
+QString errorText(const QSqlError& error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("数据库操作失败");
+    return text;
+}
+
+// A description that quotes the password (a driver may echo its connection string) shows blanks
+// in its place.
+QString withoutSecret(QString text, const QString& secret)
+{
+    if (!secret.isEmpty())
+        text.replace(secret, QStringLiteral("******"));
+    return text;
+}
+
+bool openOverOdbc(const QString& name, Store server, const ServerSettings& settings,
+                  QString* error)
+{
+    Q_UNUSED(server);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+    if (OpenSqlServerConnection(db, settings.address, settings.login, settings.password,
+                                QString::fromUtf8(kServerCatalog)))
+        return true;
+    if (error)
+        *error = errorText(db.lastError());
+    return false;
+}
+
+class KoprStore : public StoreConnection {
+public:
+    explicit KoprStore(db::ConnectionPtr connection) : connection_(std::move(connection)) {}
+    QSqlDatabase database() const override { return connection_->database(); }
+
+private:
+    db::ConnectionPtr connection_;
+};
+
+class ServerStore : public StoreConnection {
+public:
+    explicit ServerStore(QString name) : name_(std::move(name)) {}
+    ~ServerStore() override { drop(name_); }
+    QSqlDatabase database() const override { return QSqlDatabase::database(name_, false); }
+
+    static void drop(const QString& name)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isValid())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+private:
+    QString name_;
+};
+
+StorePtr openServer(Store server, QString* error)
+{
+    const ServerSettings settings = ReadServerSettings(server);
+    const QString name =
+        QStringLiteral("codetable-server-%1").arg(g_serverCounter.fetchAndAddRelaxed(1));
+    QString failure;
+    const ServerOpener& open = opener() ? opener() : ServerOpener(openOverOdbc);
+    if (!open(name, server, settings, &failure)) {
+        ServerStore::drop(name);
+        if (error)
+            *error = withoutSecret(failure.isEmpty() ? QStringLiteral("无法连接服务器") : failure,
+                                   settings.password);
+        return nullptr;
+    }
+    return std::make_shared<ServerStore>(name);
+}
+
+}  // namespace
+
+QString ServerSection(Store server)
+{
+    return server == Store::ServerB ? QStringLiteral("Server_VELDO_B")
+                                    : QStringLiteral("Server_VELDO_A");
+}
+
+ServerSettings ReadServerSettings(Store server)
+{
+    const QString section = ServerSection(server);
+    auto setting = [&section](const char* key, const QString& fallback) {
+        const QString value = GetAppSetting(section, QString::fromLatin1(key));
+        return value.isEmpty() ? fallback : value;
+    };
+    // The built-in sa passwords of the two servers are only the defaults of their settings.
+    const QString builtIn = server == Store::ServerB ? QStringLiteral("kpw5274931")
+                                                     : QStringLiteral("wntrbqea");
+    return {setting("Address", QStringLiteral("127.0.0.1")), setting("Login", QStringLiteral("sa")),
+            setting("Password", builtIn)};
+}
+
+void SetServerOpener(ServerOpener opener_)
+{
+    opener() = std::move(opener_);
+}
+
+StorePtr OpenStore(Store store, QString* error)
+{
+    if (store != Store::Kopr)
+        return openServer(store, error);
+    db::ConnectionPtr connection = db::OpenKopr(error);
+    if (!connection)
+        return nullptr;
+    return std::make_shared<KoprStore>(connection);
+}
+
+StorePtr OpenSharedStore(Store store, QString* error)
+{
+    if (store != Store::Kopr)
+        return openServer(store, error);
+    if (!ReopenSharedConnection(error))
+        return nullptr;
+    return std::make_shared<KoprStore>(SharedConnection);
+}
+
+namespace {
+bool prepared(QSqlQuery& query, const QString& sql, const QVariantList& values, QString* error)
+{
+    if (!query.prepare(sql)) {
+        if (error)
+            *error = errorText(query.lastError());
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec()) {
+        if (error)
+            *error = errorText(query.lastError());
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool ReadRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values, Rows* out,
+              QString* error)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!prepared(query, sql, values, error))
+        return false;
+    Rows rows;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        rows.columns << record.fieldName(i);
+    while (query.next()) {
+        QVariantList row;
+        for (int i = 0; i < record.count(); ++i)
+            row << query.value(i);
+        rows.rows << row;
+    }
+    if (query.lastError().isValid()) {
+        if (error)
+            *error = errorText(query.lastError());
+        return false;
+    }
+    *out = rows;
+    return true;
+}
+
+bool ReadColumnTexts(const QSqlDatabase& db, const QString& sql, const QString& column,
+                     QStringList* out, QString* error)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!prepared(query, sql, {}, error))
+        return false;
+    const int index = query.record().indexOf(column);
+    if (index < 0) {
+        if (error)
+            *error = QStringLiteral("列 [%1] 没有找到！").arg(column);
+        return false;
+    }
+    while (query.next())
+        *out << db::Text(query.value(index));
+    if (query.lastError().isValid()) {
+        if (error)
+            *error = errorText(query.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool InsertByPosition(const QSqlDatabase& db, const QString& table, const QVariantList& values,
+                      QString* error)
+{
+    // The table's own column order, read at run time: the boxes are written by position.
+    QSqlQuery probe(db);
+    if (!prepared(probe,
+                  QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(db::QuoteIdent(table)), {},
+                  error))
+        return false;
+    const QSqlRecord record = probe.record();
+    probe = QSqlQuery();
+    if (record.count() < values.size() + 1) {
+        if (error)
+            *error = QStringLiteral("表 [%1] 的列不够：需要 %2 列，只有 %3 列")
+                         .arg(table)
+                         .arg(values.size() + 1)
+                         .arg(record.count());
+        return false;
+    }
+    QStringList columns;
+    QStringList marks;
+    for (int i = 1; i <= values.size(); ++i) {
+        columns << db::QuoteIdent(record.fieldName(i));
+        marks << QStringLiteral("?");
+    }
+    QSqlQuery insert(db);
+    return prepared(insert,
+                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(db::QuoteIdent(table), columns.join(QLatin1Char(',')),
+                             marks.join(QLatin1Char(','))),
+                    values, error);
+}
+
+bool Execute(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+             int* rowsAffected, QString* error)
+{
+    QSqlQuery query(db);
+    if (!prepared(query, sql, values, error))
+        return false;
+    if (rowsAffected)
+        *rowsAffected = query.numRowsAffected();
+    return true;
+}
+
+}  // namespace kopr::codetables
