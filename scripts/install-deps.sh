@@ -9,6 +9,7 @@ packages=(
   tdsodbc unixodbc-dev libsodium-dev
   fonts-arphic-uming fonts-noto-cjk fonts-liberation2 xvfb xauth
   libzbar-dev poppler-utils
+  libixion-dev libboost-dev python3-xlwt
 )
 missing=()
 for p in "${packages[@]}"; do

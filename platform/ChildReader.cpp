@@ -1,0 +1,212 @@
+#include "ChildReader.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+
+#include <cstring>
+
+namespace kopr::child {
+namespace {
+
+// Reads the reader's output (layout in tools/kopr-mdbread.cpp); every length is checked against
+// what is left, so a cut-short or garbled output gives false, never a wild read.
+class OutputParser {
+public:
+    explicit OutputParser(const QByteArray& data) : data_(data) {}
+
+    bool parse(QStringList* columns, QList<QVariantList>* rowsOut)
+    {
+        if (!take(4) || std::memcmp(data_.constData(), "KMR1", 4) != 0)
+            return false;
+        quint32 columnCount = 0;
+        if (!u32(&columnCount) || columnCount > quint64(left()) / 4)
+            return false;
+        for (quint32 i = 0; i < columnCount; ++i) {
+            QString name;
+            if (!text(&name))
+                return false;
+            *columns << name;
+        }
+        quint64 rows = 0;
+        for (;;) {
+            char tag = 0;
+            if (!byte(&tag))
+                return false;
+            if (tag == 'E') {
+                quint64 count = 0;
+                return u64(&count) && count == rows && left() == 0;
+            }
+            if (tag != 'R' || left() < qsizetype(columnCount))
+                return false;
+            QVariantList row;
+            row.reserve(qsizetype(columnCount));
+            for (quint32 i = 0; i < columnCount; ++i) {
+                QVariant value;
+                if (!this->value(&value))
+                    return false;
+                row << value;
+            }
+            *rowsOut << row;
+            ++rows;
+        }
+    }
+
+private:
+    qsizetype left() const { return data_.size() - pos_; }
+    bool take(qsizetype size)
+    {
+        if (size < 0 || size > left())
+            return false;
+        pos_ += size;
+        return true;
+    }
+    const uchar* at(qsizetype back) const
+    {
+        return reinterpret_cast<const uchar*>(data_.constData()) + pos_ - back;
+    }
+    bool byte(char* out)
+    {
+        if (!take(1))
+            return false;
+        *out = char(*at(1));
+        return true;
+    }
+    bool little(int bytes, quint64* out)
+    {
+        if (!take(bytes))
+            return false;
+        const uchar* p = at(bytes);
+        quint64 v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = (v << 8) | p[i];
+        *out = v;
+        return true;
+    }
+    bool u32(quint32* out)
+    {
+        quint64 v = 0;
+        if (!little(4, &v))
+            return false;
+        *out = quint32(v);
+        return true;
+    }
+    bool u64(quint64* out) { return little(8, out); }
+    bool text(QString* out)
+    {
+        quint32 length = 0;
+        if (!u32(&length) || !take(qsizetype(length)))
+            return false;
+        *out = QString::fromUtf8(reinterpret_cast<const char*>(at(qsizetype(length))),
+                                 qsizetype(length));
+        return true;
+    }
+    bool value(QVariant* out)
+    {
+        char tag = 0;
+        if (!byte(&tag))
+            return false;
+        switch (tag) {
+        case 'N':
+            *out = QVariant();
+            return true;
+        case 'S':
+        case 'T': {
+            QString s;
+            if (!text(&s))
+                return false;
+            *out = QVariant(s);
+            return true;
+        }
+        case 'I': {
+            quint64 bits = 0;
+            if (!u64(&bits))
+                return false;
+            *out = QVariant(qlonglong(bits));
+            return true;
+        }
+        case 'D': {
+            quint64 bits = 0;
+            if (!u64(&bits))
+                return false;
+            double number = 0;
+            std::memcpy(&number, &bits, sizeof number);
+            *out = QVariant(number);
+            return true;
+        }
+        case 'B': {
+            char flag = 0;
+            if (!byte(&flag) || (flag != 0 && flag != 1))
+                return false;
+            *out = QVariant(flag == 1);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    const QByteArray& data_;
+    qsizetype pos_ = 0;
+};
+
+}  // namespace
+
+QString ProgramNextToExecutable(const QString& name)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+Outcome Run(const QString& program, const QStringList& arguments, int timeLimitMs,
+            const QString& mark)
+{
+    Outcome outcome;
+    QProcess reader;
+    reader.setProgram(program);
+    reader.setArguments(arguments);
+    reader.setStandardInputFile(QProcess::nullDevice());
+    const QDeadlineTimer deadline(timeLimitMs);
+    reader.start();
+    if (!reader.waitForStarted(int(deadline.remainingTime()))) {
+        outcome.kind = Outcome::NotStarted;
+        return outcome;
+    }
+    // Both pipes are drained while waiting, so a large output never stalls the reader.
+    if (!reader.waitForFinished(int(deadline.remainingTime()))
+        && reader.state() != QProcess::NotRunning) {
+        reader.kill();
+        reader.waitForFinished(-1);
+        outcome.kind = Outcome::TimedOut;
+        return outcome;
+    }
+    if (reader.exitStatus() == QProcess::CrashExit) {
+        outcome.kind = Outcome::Crashed;
+        return outcome;
+    }
+    outcome.exitCode = reader.exitCode();
+    if (outcome.exitCode != 0) {
+        outcome.kind = Outcome::Failed;
+        // The reader's own last word, skipping what a library printed before it.
+        const QList<QByteArray> lines = reader.readAllStandardError().split('\n');
+        const QByteArray prefix = mark.toUtf8();
+        for (auto line = lines.crbegin(); line != lines.crend(); ++line)
+            if (line->startsWith(prefix)) {
+                outcome.description = QString::fromUtf8(line->mid(prefix.size())).trimmed();
+                break;
+            }
+        return outcome;
+    }
+    const QByteArray output = reader.readAllStandardOutput();
+    if (!OutputParser(output).parse(&outcome.columns, &outcome.rows)) {
+        outcome.columns.clear();
+        outcome.rows.clear();
+        outcome.kind = Outcome::BadOutput;
+        return outcome;
+    }
+    outcome.kind = Outcome::Done;
+    return outcome;
+}
+
+}  // namespace kopr::child

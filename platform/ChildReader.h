@@ -1,0 +1,38 @@
+#pragma once
+// Runs one of the program's small reader programs (tools/kopr-mdbread, tools/kopr-sheetread) as a
+// child process and takes its rows from the pipe. A reader library that crashes or hangs on a
+// damaged file ends the child, never the program. The output layout is described in
+// tools/kopr-mdbread.cpp; both readers write it.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace kopr::child {
+
+struct Outcome {
+    enum Kind {
+        Done,        // exit status 0 and a complete output, parsed into columns and rows
+        NotStarted,  // the reader program could not be started
+        TimedOut,    // ended after the time limit
+        Crashed,     // ended by a signal
+        Failed,      // a status other than 0: see exitCode and description
+        BadOutput,   // status 0 but the output is cut short or malformed
+    };
+    Kind kind = Failed;
+    int exitCode = 0;
+    QString description;  // the reader's own last word on standard error, if any
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+
+// Runs `program` with `arguments` (never through a shell) and waits at most timeLimitMs.
+// `mark` is the prefix of the reader's description lines ("kopr-mdbread: ").
+Outcome Run(const QString& program, const QStringList& arguments, int timeLimitMs,
+            const QString& mark);
+
+// The reader program of that name in the running executable's folder (where Brevik and Tessane
+// find it).
+QString ProgramNextToExecutable(const QString& name);
+
+}  // namespace kopr::child

@@ -1,0 +1,36 @@
+#pragma once
+// Reading one worksheet of a workbook a clerk supplies (.xls with freexl, .xlsx and .ods with
+// liborcus), cells by position. The workbook is read in the child process kopr-sheetread
+// (tools/kopr-sheetread.cpp, through platform/ChildReader.h), so that a damaged file that makes a
+// reader library crash or hang costs a message, never the program.
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+namespace kopr::workbook {
+
+// Reads rows 1 to lastRow (fewer when the sheet ends earlier) of the sheet named sheetName
+// (compared without regard to ASCII case). rows[i] is sheet row i + 1 and holds one value per
+// column of the sheet's used width: a QString, or a null QVariant for an empty cell. Numbers
+// are written as VB's CStr writes them (NumberText), date cells as "yyyy-MM-dd" (with
+// " HH:mm:ss" when they carry a time of day), yes/no as "True"/"False".
+// On failure returns false, leaves *rows empty and puts a description into *error:
+// "文件 [path] 没有找到！", "工作表 [name] 没有找到！", or for a damaged file
+// "无法读取文件 [path]：" and the reason.
+bool ReadSheet(const QString& path, const QString& sheetName, int lastRow, QList<QVariantList>* rows,
+               QString* error);
+
+// A number as VB's CStr writes it: up to 15 significant digits, no trailing zeros, exponent
+// form "1E+15" / "1E-05" outside 1E-05 <= |x| < 1E+15.
+QString NumberText(double value);
+
+// How long one reading may take before the reader is ended, in milliseconds.
+constexpr int kReaderTimeLimitMs = 60000;
+
+// The reader program: by default kopr-sheetread next to the running executable; tests and
+// benches name the built one; an empty path restores the default.
+void SetReaderProgram(const QString& path);
+QString ReaderProgram();
+
+}  // namespace kopr::workbook
