@@ -394,14 +394,6 @@ void 导入数据管理::Delete()
 {
     if (!kopr::PassGate({4, 0, 6}))
         return;
-    const QString idText = text_[9]->text();
-    bool isNumber = false;
-    const qint64 id = idText.trimmed().toLongLong(&isNumber);
-    if (!isNumber) {
-        kopr::MsgBox(QStringLiteral("ID [%1] 不是有效的记录号！").arg(idText),
-                     kopr::MsgIcon::Information);
-        return;
-    }
     const kopr::MsgResult first =
         kopr::MsgBox(QStringLiteral("是否删除这条合格证数据？"), kopr::MsgIcon::Information,
                      kopr::MsgButtons::YesNo, QStringLiteral("提示"));
@@ -417,6 +409,15 @@ void 导入数据管理::Delete()
     }
     if (first != kopr::MsgResult::Yes)
         return;
+    // Both questions are always asked; the key is checked once the clerk has said Yes.
+    const QString idText = text_[9]->text();
+    bool isNumber = false;
+    const qint64 id = idText.trimmed().toLongLong(&isNumber);
+    if (!isNumber) {
+        kopr::MsgBox(QStringLiteral("ID [%1] 不是有效的记录号！").arg(idText),
+                     kopr::MsgIcon::Information);
+        return;
+    }
     int deleted = 0;
     if (!SharedConnection->exec(QStringLiteral("DELETE FROM \"imputedAAA\" WHERE \"ID\" = ?"), {id},
                                 &deleted)) {

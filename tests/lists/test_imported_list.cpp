@@ -266,10 +266,13 @@ void ImportedListTest::dialogDelete_data()
     QTest::newRow("level 4") << 4 << "2" << yes << ok << QStringList{first, second, "记录删除成功！"} << 2;
     QTest::newRow("level 5") << 5 << "2" << yes << ok << QStringList{kRefusal} << 3;
     QTest::newRow("no such row") << 0 << "99" << yes << ok << QStringList{first, second, "ID [99] 没有找到！"} << 3;
-    // Typed into the box: not a record number, so nothing is asked or deleted.
+    // Typed into the box: both questions are still asked, then the key is refused and nothing
+    // is deleted.
     QTest::newRow("not a number") << 0 << "2' OR '1'='1" << yes << ok
-                                  << QStringList{"ID [2' OR '1'='1] 不是有效的记录号！"} << 3;
-    QTest::newRow("design text") << 0 << "Text9" << yes << ok << QStringList{"ID [Text9] 不是有效的记录号！"} << 3;
+                                  << QStringList{first, second, "ID [2' OR '1'='1] 不是有效的记录号！"} << 3;
+    QTest::newRow("design text") << 0 << "Text9" << yes << ok
+                                 << QStringList{first, second, "ID [Text9] 不是有效的记录号！"} << 3;
+    QTest::newRow("not a number, No OK") << 0 << "Text9" << no << ok << QStringList{first, second} << 3;
 }
 
 void ImportedListTest::dialogDelete()
