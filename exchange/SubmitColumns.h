@@ -14,8 +14,8 @@ namespace kopr::exchange {
 
 // 公告参数A, and the 143 columns the vehicle submit copies into Tavel公告参数 by name.
 const QStringList& VehicleStagingColumns();
-// The 144 columns of Tavel公告参数 the vehicle fill sets to "-" where they hold no value, in the
-// order the fill runs.
+// The 144 columns of Tavel公告参数 the vehicle fill sets to "-" where they hold no value (one
+// statement fills them all, so their order does not matter).
 const QStringList& VehicleFillColumns();
 // Korlan特商底盘A, and the 138 columns the chassis submit copies into Korlan特商底盘 by name
 // (Korlan特商底盘 holds its key ID and these).
