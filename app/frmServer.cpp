@@ -1,6 +1,7 @@
 #include "frmServer.h"
 
 #include "ControlFactory.h"
+#include "Database.h"
 #include "Look.h"
 #include "Services.h"
 #include "modSQL.h"
@@ -11,7 +12,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSqlDatabase>
-#include <QSqlError>
 
 using kopr::MsgBox;
 using kopr::MsgIcon;
@@ -27,16 +27,6 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int
     label->move(kopr::Px(left), kopr::Px(top));
     label->adjustSize();
     return label;
-}
-
-QString describe(const QSqlError& error)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("无法连接 SQL 服务器。");
-    return text;
 }
 }  // namespace
 
@@ -132,7 +122,8 @@ void frmServer::cmdOK_Click()
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), kTestConnectionName);
         connected = OpenSqlServerConnection(db, server, user, password, database);
         if (!connected)
-            failure = describe(db.lastError());
+            failure =
+                kopr::db::ErrorText(db.lastError(), QStringLiteral("无法连接 SQL 服务器。"));
         db.close();
     }
     QSqlDatabase::removeDatabase(kTestConnectionName);

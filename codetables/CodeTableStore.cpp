@@ -23,16 +23,6 @@ ServerOpener& opener()
     return installed;
 }
 
-QString errorText(const QSqlError& error)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("数据库操作失败");
-    return text;
-}
-
 // A description that quotes the password (a driver may echo its connection string) shows blanks
 // in its place.
 QString withoutSecret(QString text, const QString& secret)
@@ -51,7 +41,7 @@ bool openOverOdbc(const QString& name, Store server, const ServerSettings& setti
                                 QString::fromUtf8(kServerCatalog)))
         return true;
     if (error)
-        *error = errorText(db.lastError());
+        *error = db::ErrorText(db.lastError());
     return false;
 }
 
@@ -152,14 +142,14 @@ bool prepared(QSqlQuery& query, const QString& sql, const QVariantList& values, 
 {
     if (!query.prepare(sql)) {
         if (error)
-            *error = errorText(query.lastError());
+            *error = db::ErrorText(query.lastError());
         return false;
     }
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
     if (!query.exec()) {
         if (error)
-            *error = errorText(query.lastError());
+            *error = db::ErrorText(query.lastError());
         return false;
     }
     return true;
@@ -185,7 +175,7 @@ bool ReadRows(const QSqlDatabase& db, const QString& sql, const QVariantList& va
     }
     if (query.lastError().isValid()) {
         if (error)
-            *error = errorText(query.lastError());
+            *error = db::ErrorText(query.lastError());
         return false;
     }
     *out = rows;
@@ -209,7 +199,7 @@ bool ReadColumnTexts(const QSqlDatabase& db, const QString& sql, const QString& 
         *out << db::Text(query.value(index));
     if (query.lastError().isValid()) {
         if (error)
-            *error = errorText(query.lastError());
+            *error = db::ErrorText(query.lastError());
         return false;
     }
     return true;

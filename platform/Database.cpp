@@ -16,16 +16,6 @@ namespace kopr::db {
 namespace {
 QAtomicInt g_connectionCounter;
 
-QString errorText(const QSqlError& error)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("数据库操作失败");
-    return text;
-}
-
 void bindAll(QSqlQuery& q, const QVariantList& values)
 {
     for (int i = 0; i < values.size(); ++i)
@@ -74,6 +64,16 @@ QString Text(const QVariant& value)
     return value.toString();
 }
 
+QString ErrorText(const QSqlError& error, const QString& fallback)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    if (text.isEmpty())
+        text = fallback;
+    return text;
+}
+
 Connection::Connection()
     : name_(QStringLiteral("kopr-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
 {
@@ -106,7 +106,7 @@ bool Connection::openOrCreate(const QString& path)
     db_.setDatabaseName(path);
     db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db_.open()) {
-        const QString message = errorText(db_.lastError());
+        const QString message = ErrorText(db_.lastError());
         close();
         return fail(message);
     }
@@ -114,7 +114,7 @@ bool Connection::openOrCreate(const QString& path)
     // fails here, with its description, rather than at the first statement.
     QSqlQuery probe(db_);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        const QString message = errorText(probe.lastError());
+        const QString message = ErrorText(probe.lastError());
         probe = QSqlQuery();
         close();
         return fail(message);
@@ -143,10 +143,10 @@ bool Connection::exec(const QString& sql, const QVariantList& values, int* rowsA
         return fail(lastError_.isEmpty() ? QStringLiteral("数据库连接未打开") : lastError_);
     QSqlQuery q(db_);
     if (!q.prepare(sql))
-        return fail(errorText(q.lastError()));
+        return fail(ErrorText(q.lastError()));
     bindAll(q, values);
     if (!q.exec())
-        return fail(errorText(q.lastError()));
+        return fail(ErrorText(q.lastError()));
     if (rowsAffected)
         *rowsAffected = q.numRowsAffected();
     return true;
@@ -162,12 +162,12 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& values, bool
     QSqlQuery q(db_);
     q.setForwardOnly(false);
     if (!q.prepare(sql)) {
-        fail(errorText(q.lastError()));
+        fail(ErrorText(q.lastError()));
         return QSqlQuery();
     }
     bindAll(q, values);
     if (!q.exec()) {
-        fail(errorText(q.lastError()));
+        fail(ErrorText(q.lastError()));
         return QSqlQuery();
     }
     *ok = true;
@@ -199,21 +199,21 @@ QStringList Connection::columns(const QString& table)
 bool Connection::begin()
 {
     if (!isOpen() || !db_.transaction())
-        return fail(isOpen() ? errorText(db_.lastError()) : QStringLiteral("数据库连接未打开"));
+        return fail(isOpen() ? ErrorText(db_.lastError()) : QStringLiteral("数据库连接未打开"));
     return true;
 }
 
 bool Connection::commit()
 {
     if (!db_.commit())
-        return fail(errorText(db_.lastError()));
+        return fail(ErrorText(db_.lastError()));
     return true;
 }
 
 bool Connection::rollback()
 {
     if (!db_.rollback())
-        return fail(errorText(db_.lastError()));
+        return fail(ErrorText(db_.lastError()));
     return true;
 }
 

@@ -2,6 +2,7 @@
 // The data layer. All data lives in KOPR.mdb, an SQLite file in the program folder. Forms ask
 // a Connection for statements; values are always bound, identifiers go through QuoteIdent.
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -25,6 +26,9 @@ QString QuoteIdent(const QString& name);
 QString QuoteLiteral(const QString& value);
 // The text a form shows for a value: NULL reads as the empty text.
 QString Text(const QVariant& value);
+// The description of a failure: the database's own text, else the driver's, else fallback.
+QString ErrorText(const QSqlError& error,
+                  const QString& fallback = QStringLiteral("数据库操作失败"));
 
 class Connection {
 public:
