@@ -1,6 +1,7 @@
 #include "Wiring.h"
 
 #include "AppForms.h"
+#include "ChassisForms.h"
 #include "CodeTableForms.h"
 #include "EditorForms.h"
 #include "ExchangeForms.h"
@@ -15,4 +16,5 @@ void WireSubsystems()
     RegisterListForms();
     RegisterCodeTableForms();
     RegisterExchangeForms();
+    RegisterChassisForms();
 }

@@ -1,0 +1,91 @@
+#pragma once
+// One builder for the chassis forms (底盘修改打印, 底盘输入, 作废一至性证书): a form is a table of
+// {control, kind, caption, place} rows and one loop makes its controls. Every control carries its
+// name as its objectName ("txtFields(5)", "Combo1", "XPButton3").
+//
+// Places are in twips (15 to the pixel). For a box, combo or picker the place is the box itself
+// and the caption stands left of it, right-aligned against the box, as wide as its text; for a
+// label or heading the place is the label; for a button the place is the button. A caption of a
+// box may be empty (no label is made).
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstddef>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+
+namespace kopr::chassis {
+
+enum class ControlKind {
+    Text,     // single-line text box, starts empty
+    Combo,    // editable drop-down list (pick an entry or type any text), starts empty
+    Picker,   // date picker; its text is the date as zero-padded yyyy-MM-dd
+    Button,   // owner-drawn command button from the control factory
+    Label,    // a caption of its own (no box); caption is its text
+};
+
+struct ControlPlace {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct ControlRow {
+    const char* control;  // objectName, UTF-8
+    ControlKind kind;
+    const char* caption;  // UTF-8; "" for none
+    ControlPlace place;   // twips
+    bool visible = true;  // false: built but hidden (never shown by the form)
+    bool red = false;     // text drawn red (the date boxes of the certificate form)
+};
+
+// The controls one build made, by name. Owned by the form widget passed to Build.
+class ChassisControls {
+public:
+    QWidget* widget(const QString& name) const;
+    QLineEdit* lineEdit(const QString& name) const;
+    QComboBox* combo(const QString& name) const;
+    QDateEdit* picker(const QString& name) const;
+    QWidget* button(const QString& name) const;  // an XPButton
+    QLabel* label(const QString& name) const;    // a Label row, or "caption:" + box name
+
+    // The text a step reads of a control: a box's or label's text, a combo's edit text, a
+    // picker's date as yyyy-MM-dd, a button's caption. "" for an unknown name.
+    QString text(const QString& name) const;
+    // Sets a control's text the way a programmatic fill does (the cursor at the start; a combo's
+    // edit text; a picker parses yyyy-MM-dd and leaves its date for any other text). Returns
+    // false for an unknown name or a text a picker cannot take.
+    bool setText(const QString& name, const QString& value) const;
+
+    QStringList names() const { return order_; }
+    bool contains(const QString& name) const { return widgets_.contains(name); }
+
+private:
+    friend ChassisControls BuildChassisForm(QWidget*, const ControlRow*, std::size_t);
+    QHash<QString, QPointer<QWidget>> widgets_;
+    QHash<QString, QPointer<QLabel>> captions_;
+    QStringList order_;
+};
+
+// Builds the rows' controls on `form` in table order (which is also the tab order) and returns
+// them by name. Buttons are XPButtons with the dialog look; connect to their Click signal.
+ChassisControls BuildChassisForm(QWidget* form, const ControlRow* rows, std::size_t count);
+
+template <std::size_t N>
+ChassisControls BuildChassisForm(QWidget* form, const ControlRow (&rows)[N])
+{
+    return BuildChassisForm(form, rows, N);
+}
+
+// Sets the rows' texts from a value per control name, as a load does; names not in the map are
+// left as they are.
+void FillControls(const ChassisControls& controls, const QHash<QString, QString>& values);
+
+}  // namespace kopr::chassis

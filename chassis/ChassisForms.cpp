@@ -1,0 +1,16 @@
+#include "ChassisForms.h"
+
+#include "ChassisEntryForm.h"
+#include "FormRegistry.h"
+
+void RegisterChassisForms()
+{
+    using kopr::chassis::ChassisEntryForm;
+    const QString entry = QStringLiteral("底盘输入");
+    kopr::RegisterForm(entry, {[]() -> QWidget* { return ChassisEntryForm::Show(); },
+                               []() { ChassisEntryForm::Unload(); }});
+    // The code-table forms append to the entry form's lists, loading it unseen when needed.
+    kopr::RegisterFormListSink(entry, [](const QString& list, const QStringList& items) {
+        ChassisEntryForm::Instance()->AppendToList(list, items);
+    });
+}
