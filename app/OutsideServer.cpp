@@ -53,15 +53,26 @@ QString setting(const QString& section, const QString& key, const QString& fallb
 
 }  // namespace
 
-ServerSettings SettingsFor(const QString& catalog)
+ServerSettings ReadServerSettings(const QString& section, const QString& defaultPassword)
 {
-    const QString section = QStringLiteral("Server_") + catalog;
     ServerSettings s;
     s.address = setting(section, QStringLiteral("Address"), QStringLiteral("127.0.0.1"));
     s.login = setting(section, QStringLiteral("Login"), QStringLiteral("sa"));
-    s.password =
-        setting(section, QStringLiteral("Password"), QString::fromUtf8(kDefaultServerPassword));
+    s.password = setting(section, QStringLiteral("Password"), defaultPassword);
     return s;
+}
+
+ServerSettings SettingsFor(const QString& catalog)
+{
+    return ReadServerSettings(QStringLiteral("Server_") + catalog,
+                              QString::fromUtf8(kDefaultServerPassword));
+}
+
+QString WithoutSecret(QString text, const QString& secret)
+{
+    if (!secret.isEmpty())
+        text.replace(secret, QStringLiteral("******"));
+    return text;
 }
 
 QString Now(Dialect dialect)
@@ -101,10 +112,7 @@ OutsideDatabase::~OutsideDatabase()
 
 bool OutsideDatabase::fail(const QString& reason)
 {
-    QString text = reason;
-    if (!password_.isEmpty())
-        text.replace(password_, QStringLiteral("******"));
-    lastError_ = text;
+    lastError_ = WithoutSecret(reason, password_);
     return false;
 }
 

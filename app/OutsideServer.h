@@ -23,8 +23,12 @@ struct ServerSettings {
     QString login;
     QString password;
 };
+// The settings of one section: Address, Login and Password, each with its default when empty.
+ServerSettings ReadServerSettings(const QString& section, const QString& defaultPassword);
 // The settings of one catalog, defaults filled in.
 ServerSettings SettingsFor(const QString& catalog);
+// A description with the password (a driver may echo its connection string) blanked out.
+QString WithoutSecret(QString text, const QString& secret);
 
 enum class Dialect { SqlServer, Sqlite };
 

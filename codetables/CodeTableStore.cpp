@@ -1,7 +1,6 @@
 #include "CodeTableStore.h"
 
 #include "Database.h"
-#include "Settings.h"
 #include "modSQL.h"
 
 #include <QAtomicInt>
@@ -21,15 +20,6 @@ ServerOpener& opener()
 {
     static ServerOpener installed;
     return installed;
-}
-
-// A description that quotes the password (a driver may echo its connection string) shows blanks
-// in its place.
-QString withoutSecret(QString text, const QString& secret)
-{
-    if (!secret.isEmpty())
-        text.replace(secret, QStringLiteral("******"));
-    return text;
 }
 
 bool openOverOdbc(const QString& name, Store server, const ServerSettings& settings,
@@ -84,7 +74,7 @@ StorePtr openServer(Store server, QString* error)
     if (!open(name, server, settings, &failure)) {
         ServerStore::drop(name);
         if (error)
-            *error = withoutSecret(failure.isEmpty() ? QStringLiteral("无法连接服务器") : failure,
+            *error = outside::WithoutSecret(failure.isEmpty() ? QStringLiteral("无法连接服务器") : failure,
                                    settings.password);
         return nullptr;
     }
@@ -101,16 +91,10 @@ QString ServerSection(Store server)
 
 ServerSettings ReadServerSettings(Store server)
 {
-    const QString section = ServerSection(server);
-    auto setting = [&section](const char* key, const QString& fallback) {
-        const QString value = GetAppSetting(section, QString::fromLatin1(key));
-        return value.isEmpty() ? fallback : value;
-    };
     // The built-in sa passwords of the two servers are only the defaults of their settings.
     const QString builtIn = server == Store::ServerB ? QStringLiteral("kpw5274931")
                                                      : QStringLiteral("wntrbqea");
-    return {setting("Address", QStringLiteral("127.0.0.1")), setting("Login", QStringLiteral("sa")),
-            setting("Password", builtIn)};
+    return outside::ReadServerSettings(ServerSection(server), builtIn);
 }
 
 void SetServerOpener(ServerOpener opener_)

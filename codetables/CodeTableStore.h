@@ -8,6 +8,7 @@
 // (default sa) and "Password" (default: the server's built-in sa password). The password is
 // never logged or shown: a failure description that quotes it has it blanked out.
 #include "CodeTableDesign.h"
+#include "OutsideServer.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -19,11 +20,7 @@
 
 namespace kopr::codetables {
 
-struct ServerSettings {
-    QString address;
-    QString login;
-    QString password;
-};
+using ServerSettings = outside::ServerSettings;
 // The settings section of a server ("Server_VELDO_A", "Server_VELDO_B").
 QString ServerSection(Store server);
 ServerSettings ReadServerSettings(Store server);
