@@ -5,7 +5,6 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
-#include <QSqlError>
 
 #include <map>
 #include <mutex>
@@ -27,22 +26,6 @@ QString catalogFile(const QString& catalog)
     const std::lock_guard<std::mutex> lock(g_filesMutex);
     const auto found = g_catalogFiles.find(catalog.toUpper().toStdString());
     return found == g_catalogFiles.end() ? QString() : QString::fromStdString(found->second);
-}
-
-QString errorText(const QSqlError& error)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("数据库操作失败");
-    return text;
-}
-
-void bindAll(QSqlQuery& q, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
 }
 
 QString setting(const QString& section, const QString& key, const QString& fallback)
@@ -99,16 +82,10 @@ OutsideDatabase::OutsideDatabase(const QString& catalog)
     : catalog_(catalog),
       name_(QStringLiteral("kopr-outside-%1").arg(g_counter.fetchAndAddRelaxed(1)))
 {
+    connection_.setForwardOnly(true);
 }
 
-OutsideDatabase::~OutsideDatabase()
-{
-    if (db_.isValid()) {
-        db_.close();
-        db_ = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name_);
-    }
-}
+OutsideDatabase::~OutsideDatabase() = default;
 
 bool OutsideDatabase::fail(const QString& reason)
 {
@@ -116,87 +93,79 @@ bool OutsideDatabase::fail(const QString& reason)
     return false;
 }
 
+bool OutsideDatabase::failClosed()
+{
+    return fail(lastError_.isEmpty() ? QStringLiteral("数据库连接未打开") : lastError_);
+}
+
 bool OutsideDatabase::open()
 {
+    connection_.close();
     const QString file = catalogFile(catalog_);
     if (!file.isEmpty()) {
         dialect_ = Dialect::Sqlite;
         if (!QFileInfo(file).isFile())
             return fail(QStringLiteral("无法连接数据库 [%1]：找不到文件 %2").arg(catalog_, file));
-        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-        db_.setDatabaseName(file);
-        if (!db_.open())
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(file);
+        db.open();  // adopt() reports a failure and owns the connection either way
+        if (!connection_.adopt(name_))
             return fail(QStringLiteral("无法连接数据库 [%1]：").arg(catalog_) +
-                        errorText(db_.lastError()));
+                        connection_.lastError());
         lastError_.clear();
         return true;
     }
     dialect_ = Dialect::SqlServer;
     const ServerSettings s = SettingsFor(catalog_);
     password_ = s.password;
-    db_ = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
-    if (!OpenSqlServerConnection(db_, s.address, s.login, s.password, catalog_))
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
+    OpenSqlServerConnection(db, s.address, s.login, s.password, catalog_);  // as above
+    if (!connection_.adopt(name_))
         return fail(QStringLiteral("无法连接数据库 [%1]（服务器 %2）：").arg(catalog_, s.address) +
-                    errorText(db_.lastError()));
+                    connection_.lastError());
     lastError_.clear();
     return true;
 }
 
 bool OutsideDatabase::isOpen() const
 {
-    return db_.isValid() && db_.isOpen();
+    return connection_.isOpen();
 }
 
+// The statements run on the connection; a closed one keeps this object's own open failure.
 bool OutsideDatabase::exec(const QString& sql, const QVariantList& values, int* rowsAffected)
 {
     if (!isOpen())
-        return fail(lastError_.isEmpty() ? QStringLiteral("数据库连接未打开") : lastError_);
-    QSqlQuery q(db_);
-    if (!q.prepare(sql))
-        return fail(errorText(q.lastError()));
-    bindAll(q, values);
-    if (!q.exec())
-        return fail(errorText(q.lastError()));
-    if (rowsAffected)
-        *rowsAffected = q.numRowsAffected();
-    return true;
+        return failClosed();
+    return connection_.exec(sql, values, rowsAffected) || fail(connection_.lastError());
 }
 
 QSqlQuery OutsideDatabase::query(const QString& sql, const QVariantList& values, bool* ok)
 {
     *ok = false;
     if (!isOpen()) {
-        fail(lastError_.isEmpty() ? QStringLiteral("数据库连接未打开") : lastError_);
+        failClosed();
         return QSqlQuery();
     }
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        fail(errorText(q.lastError()));
-        return QSqlQuery();
-    }
-    bindAll(q, values);
-    if (!q.exec()) {
-        fail(errorText(q.lastError()));
-        return QSqlQuery();
-    }
-    *ok = true;
+    QSqlQuery q = connection_.query(sql, values, ok);
+    if (!*ok)
+        fail(connection_.lastError());
     return q;
 }
 
 bool OutsideDatabase::begin()
 {
-    return isOpen() && (db_.transaction() || fail(errorText(db_.lastError())));
+    return isOpen() && (connection_.begin() || fail(connection_.lastError()));
 }
 
 bool OutsideDatabase::commit()
 {
-    return isOpen() && (db_.commit() || fail(errorText(db_.lastError())));
+    return isOpen() && (connection_.commit() || fail(connection_.lastError()));
 }
 
 bool OutsideDatabase::rollback()
 {
-    return isOpen() && (db_.rollback() || fail(errorText(db_.lastError())));
+    return isOpen() && (connection_.rollback() || fail(connection_.lastError()));
 }
 
 void SetCatalogFileForTests(const QString& catalog, const QString& path)

@@ -7,6 +7,8 @@
 // Tests (and a deployment without a server) hand a catalog an SQLite file instead
 // (SetCatalogFileForTests); the same statements then run on it, with the few SQL Server forms a
 // screen needs written through the dialect helpers below.
+#include "Database.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -60,7 +62,7 @@ public:
     Dialect dialect() const { return dialect_; }
     QString catalog() const { return catalog_; }
     QString lastError() const { return lastError_; }
-    QSqlDatabase database() const { return db_; }
+    QSqlDatabase database() const { return connection_.database(); }
 
     bool exec(const QString& sql, const QVariantList& values = {}, int* rowsAffected = nullptr);
     // The result is positioned before its first row.
@@ -71,12 +73,13 @@ public:
 
 private:
     bool fail(const QString& reason);
+    bool failClosed();
     QString catalog_;
     QString name_;
     QString lastError_;
     QString password_;  // only to keep it out of descriptions
     Dialect dialect_ = Dialect::SqlServer;
-    QSqlDatabase db_;
+    db::Connection connection_;  // runs the statements on the Qt SQL connection name_
 };
 
 // Tests: the catalog is this SQLite file from now on; an empty path restores the server.

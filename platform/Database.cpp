@@ -123,6 +123,18 @@ bool Connection::openOrCreate(const QString& path)
     return true;
 }
 
+bool Connection::adopt(const QString& connectionName)
+{
+    close();
+    name_ = connectionName;
+    path_.clear();
+    db_ = QSqlDatabase::database(connectionName, false);
+    if (!isOpen())
+        return fail(ErrorText(db_.lastError()));
+    lastError_.clear();
+    return true;
+}
+
 bool Connection::isOpen() const
 {
     return db_.isValid() && db_.isOpen();
@@ -160,7 +172,7 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& values, bool
         return QSqlQuery();
     }
     QSqlQuery q(db_);
-    q.setForwardOnly(false);
+    q.setForwardOnly(forwardOnly_);
     if (!q.prepare(sql)) {
         fail(ErrorText(q.lastError()));
         return QSqlQuery();

@@ -42,6 +42,12 @@ public:
     bool open(const QString& pathOrConnectionString);
     // Creates the file when it is missing (setup only).
     bool openOrCreate(const QString& path);
+    // Takes over the Qt SQL connection added under connectionName (opened by the caller with
+    // another driver or options); it is closed and removed with this object either way. False
+    // with its driver's description in lastError() when it is not open.
+    bool adopt(const QString& connectionName);
+    // Queries of this connection read forward only (default: they can move both ways).
+    void setForwardOnly(bool forwardOnly) { forwardOnly_ = forwardOnly; }
     bool isOpen() const;
     void close();
     QString lastError() const { return lastError_; }
@@ -67,6 +73,7 @@ private:
     QString path_;
     QString lastError_;
     QSqlDatabase db_;
+    bool forwardOnly_ = false;
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;
