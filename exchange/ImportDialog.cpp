@@ -282,9 +282,8 @@ bool StageSheet(const QString& file, const QString& table, int firstRow, int las
         *error = c->lastError();
         return false;
     }
-    int count = 0;
-    bool ok = c->exec(QStringLiteral("DELETE FROM ") + db::QuoteIdent(table));
-    for (int r = qMax(firstRow, 1) - 1; ok && r < rows.size() && r < lastRow; ++r) {
+    QList<QVariantList> staged;
+    for (int r = qMax(firstRow, 1) - 1; r < rows.size() && r < lastRow; ++r) {
         const QVariantList& row = rows.at(r);
         if (row.isEmpty() || db::Text(row.first()).isEmpty())
             continue;  // an empty first cell passes the row over; the rows after it are read
@@ -292,9 +291,11 @@ bool StageSheet(const QString& file, const QString& table, int firstRow, int las
         values.reserve(columns.size());
         for (int i = 0; i < columns.size(); ++i)
             values << (i < row.size() ? row.at(i) : QVariant());
-        ok = c->exec(insert, values);
-        ++count;
+        staged << values;
     }
+    const int count = int(staged.size());
+    const bool ok = c->exec(QStringLiteral("DELETE FROM ") + db::QuoteIdent(table)) &&
+                    c->execEach(insert, staged);
     if (!ok || !c->commit()) {
         *error = c->lastError();
         c->rollback();

@@ -164,6 +164,21 @@ bool Connection::exec(const QString& sql, const QVariantList& values, int* rowsA
     return true;
 }
 
+bool Connection::execEach(const QString& sql, const QList<QVariantList>& rows)
+{
+    if (!isOpen())
+        return fail(lastError_.isEmpty() ? QStringLiteral("数据库连接未打开") : lastError_);
+    QSqlQuery q(db_);
+    if (!q.prepare(sql))
+        return fail(ErrorText(q.lastError()));
+    for (const QVariantList& values : rows) {
+        bindAll(q, values);
+        if (!q.exec())
+            return fail(ErrorText(q.lastError()));
+    }
+    return true;
+}
+
 QSqlQuery Connection::query(const QString& sql, const QVariantList& values, bool* ok)
 {
     *ok = false;

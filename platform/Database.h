@@ -56,6 +56,8 @@ public:
 
     // Runs one statement with bound values. rowsAffected receives the changed row count.
     bool exec(const QString& sql, const QVariantList& values = {}, int* rowsAffected = nullptr);
+    // Runs one statement once for each list of values, prepared once; stops at the first failure.
+    bool execEach(const QString& sql, const QList<QVariantList>& rows);
     // Runs a query; the result is positioned before its first row. ok reports success.
     QSqlQuery query(const QString& sql, const QVariantList& values, bool* ok);
     // The first column of the first row, or an invalid variant when there is none or it failed.
