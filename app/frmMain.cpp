@@ -124,8 +124,8 @@ const NavigationButton kNavigation[] = {
     {"XPButton8", "合格证导EXCALL表", 9240, 615, false, ""},
     {"XPButton4", "外交交流", 9240, 375, false, ""},
     {"XPButton3", "合格证数据", 0, 375, false, "frmMerch导入数据管理"},
-    {"XPButton12", "底盘输入", 0, 375, false, ""},
-    {"XPButton18", "底盘修改打印", -120, 375, false, ""},
+    {"XPButton12", "底盘输入", 0, 375, false, "底盘输入"},
+    {"XPButton18", "底盘修改打印", -120, 375, false, "底盘修改打印"},
 };
 
 struct HiddenItem {
