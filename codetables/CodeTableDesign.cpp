@@ -1,7 +1,7 @@
 #include "CodeTableDesign.h"
 
 #include "Database.h"
-#include "EditorFormBase.h"
+#include "Globals.h"
 
 #include <QSize>
 #include <QStringList>
@@ -142,7 +142,7 @@ CodeTableTexts TextsOf(const CodeTableMember& member)
 
 QString StoredText(const QString& boxText)
 {
-    const QString trimmed = editors::TrimBlanks(boxText);
+    const QString trimmed = TrimBlanks(boxText);
     return trimmed.isNull() ? QStringLiteral("") : trimmed;
 }
 

@@ -117,17 +117,6 @@ QString NotFoundText(const QString& item, const QString& value)
 void SetListSeriesCode(const QString& code) { g_listSeriesCode = code; }
 QString ListSeriesCode() { return g_listSeriesCode; }
 
-QString TrimBlanks(const QString& text)
-{
-    int begin = 0;
-    int end = int(text.size());
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 bool ParseRecordKey(const QString& text, qint64* key)
 {
     const QString trimmed = TrimBlanks(text);

@@ -62,9 +62,6 @@ void ReportFailure(const QString& description);
 // The not-found text of a look-up: item + " [" + value + "] 没有找到！".
 QString NotFoundText(const QString& item, const QString& value);
 
-// The text a save step stores for a box or combo: leading and trailing blanks (U+0020) removed,
-// every other character kept.
-QString TrimBlanks(const QString& text);
 // True when text (blanks around it allowed) is a whole number that can be a row key.
 bool ParseRecordKey(const QString& text, qint64* key);
 

@@ -19,6 +19,9 @@ QString ProgramFolder();
 void SetProgramFolder(const QString& folder);
 // Appends "/" when the folder does not already end in one.
 QString WithTrailingSlash(const QString& folder);
+// The text a save step stores for a box or combo: leading and trailing blanks (U+0020) removed,
+// every other character kept.
+QString TrimBlanks(const QString& text);
 
 // The firm name shown as the title of message boxes that carry no title of their own.
 QString ProgramTitle();
