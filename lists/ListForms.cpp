@@ -5,6 +5,8 @@
 #include "ImportedCertificateList.h"
 #include "QualityCertificateList.h"
 #include "RecordBinder.h"
+#include "Services.h"
+#include "VoidedChassisList.h"
 #include "frmRegister04gl08.h"
 
 #include "frmTavel公告参数.h"
@@ -26,6 +28,22 @@ void RegisterListForms()
     registerList<frmMerch作废>(QStringLiteral("frmMerch作废"));
     registerList<frmMerchEEE>(QStringLiteral("frmMerchEEE"));
     registerList<frmMerch导入数据管理>(QStringLiteral("frmMerch导入数据管理"));
+    // No button of the main window opens the voided chassis-certificate list; it is shown by name.
+    registerList<frmMerchCCC>(QStringLiteral("frmMerchCCC"));
+    kopr::RegisterForm(QStringLiteral("作废一至性证书"),
+                       {[]() -> QWidget* {
+                            QString error;
+                            作废一至性证书* editor = 作废一至性证书::Instance(&error);
+                            if (!editor) {
+                                kopr::MsgBox(error, kopr::MsgIcon::Critical);
+                                return nullptr;
+                            }
+                            editor->show();
+                            editor->raise();
+                            return editor;
+                        },
+                        [] { 作废一至性证书::Unload(); }});
+    kopr::RegisterModalShow(QStringLiteral("作废一至性证书"), [] { 作废一至性证书::ShowModal(); });
     kopr::RegisterForm(QStringLiteral("frmRegister04gl08"),
                        {[]() -> QWidget* { return frmRegister04gl08::Show(); },
                         [] { frmRegister04gl08::Unload(); }});

@@ -1,0 +1,262 @@
+#include "VoidedChassisList.h"
+
+#include "ControlFactory.h"
+#include "Database.h"
+#include "Look.h"
+#include "Services.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlRecord>
+#include <QTreeWidgetItem>
+
+#include <iterator>
+
+namespace kopr::voided {
+namespace {
+
+// Item text, then sub-items 1..7.
+const char* const kShownColumns[] = {"ID",     "车辆型号名称代号", "条形码",   "Brevik编号",
+                                     "合格证编号", "车辆制造企业名称", "产品名称", "车辆类别"};
+
+// The list names columns in quoted form, which SQLite would read as text when the column is
+// missing: every named column is checked against the table first.
+bool hasListColumns(db::Connection& connection, QString* error)
+{
+    const QStringList present = connection.columns(kTable);
+    if (present.isEmpty())
+        return true;  // no such table: the statement itself says so
+    for (const char* column : kShownColumns) {
+        const QString name = QString::fromUtf8(column);
+        if (!present.contains(name, Qt::CaseInsensitive)) {
+            *error = QStringLiteral("表 [%1] 没有字段 [%2]！").arg(kTable, name);
+            return false;
+        }
+    }
+    return true;
+}
+
+// A LIKE pattern that finds `text` anywhere: its own % and _ stand for themselves.
+QString containsPattern(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+}  // namespace
+
+QString SearchTerms(const QString& number, const QString& model)
+{
+    QString terms;
+    if (!number.isEmpty())
+        terms += QStringLiteral("\"合格证编号\" = ") + db::QuoteLiteral(number) +
+                 QStringLiteral(" and ");
+    if (!model.isEmpty())
+        terms += QStringLiteral("\"车辆型号名称代号\" LIKE ") + db::QuoteLiteral(containsPattern(model)) +
+                 QStringLiteral(" ESCAPE '\\' and ");
+    return terms;
+}
+
+QString AllRowsTerm()
+{
+    return QStringLiteral("\"作废一致性证书特商\".\"ID\" = \"作废一致性证书特商\".\"ID\"");
+}
+
+}  // namespace kopr::voided
+
+namespace {
+
+kopr::ListDesign voidedDesign()
+{
+    kopr::ListDesign d;
+    d.name = QStringLiteral("frmMerchCCC");
+    d.caption = QStringLiteral("作废一致性证书管理");
+    d.title = QStringLiteral("作废一致性证书管理状况");
+    d.rowsPerPage = 50;
+    // The headers name the values beneath them.
+    d.columns = {{QStringLiteral("ID"), 61},          {QStringLiteral("车辆型号名称代号"), 130},
+                 {QStringLiteral("条形码"), 110},      {QStringLiteral("Brevik编号"), 110},
+                 {QStringLiteral("合格证编号"), 110},  {QStringLiteral("车辆制造企业名称"), 130},
+                 {QStringLiteral("产品名称"), 100},    {QStringLiteral("车辆类别"), 80}};
+    d.add = QRect(120, 660, 975, 345);
+    d.edit = QRect(1200, 660, 975, 345);
+    d.minimise = QRect(2280, 660, 975, 345);
+    d.search = QRect(3360, 660, 975, 345);
+    d.first = QRect(4440, 690, 300, 300);
+    d.pre = QRect(4800, 690, 300, 300);
+    d.page = QRect(5160, 690, 1215, 300);
+    d.next = QRect(6480, 690, 300, 300);
+    d.last = QRect(6840, 690, 300, 300);
+    d.list = QRect(0, 1080, 0, 0);
+    d.panel = QRect(5280, 1080, 2700, 6705);
+    d.standardPanel = false;
+    return d;
+}
+
+}  // namespace
+
+frmMerchCCC::frmMerchCCC() : frmMerchList(voidedDesign())
+{
+    cmdSearch_->setCaption(QStringLiteral("高级(&S)"));
+    // The model code of the row last opened; the editor's lists are read for it.
+    modelBox_ = new QLineEdit(this);
+    modelBox_->setObjectName(QStringLiteral("Text1"));
+    modelBox_->setGeometry(kopr::TwipRect(7320, 720, 1095, 270));
+
+    auto searchBox = [this](const char* name, const QString& label, int row) {
+        const int top = 600 + row * 450;
+        auto* caption = new QLabel(label, picRight_);
+        caption->setObjectName(QStringLiteral("lblSearch%1").arg(row + 1));
+        caption->setFont(kopr::SongTi(9));
+        caption->setGeometry(kopr::TwipRect(90, top + 30, 1200, 240));
+        FTextBox* box = kopr::MakeFTextBox(picRight_, QString::fromUtf8(name),
+                                           QRect(1320, top, 1260, 300));
+        box->setFont(kopr::SongTi(9));
+        return box;
+    };
+    txtZCHGZBH_ = searchBox("txtZCHGZBH", QStringLiteral("合格证编码:"), 0);
+    txtCLXH_ = searchBox("txtCLXH", QStringLiteral("车型:"), 1);
+    connect(cmdSearch_, &QAbstractButton::clicked, this, [this] { txtZCHGZBH_->setFocus(); });
+    auto* find = kopr::MakeXPButton(picRight_, QStringLiteral("cmdFind"),
+                                    QStringLiteral("搜索(&S)"), QRect(720, 1560, 1095, 345));
+    connect(find, &QAbstractButton::clicked, this, [this] { Search(); });
+    auto* close = kopr::MakeXButton(this, QStringLiteral("imgTitleClose"), QStringLiteral("×"),
+                                    QRect(11760, 720, 210, 195));
+    close->setToolTipText(QStringLiteral("关闭"));
+    connect(close, &QAbstractButton::clicked, this, [this] { unload(); });
+}
+
+QString frmMerchCCC::Condition() const
+{
+    return QStringLiteral("Where ") + terms_ + kopr::voided::AllRowsTerm();
+}
+
+QString frmMerchCCC::ModelCode() const
+{
+    return modelBox_->text();
+}
+
+void frmMerchCCC::Search()
+{
+    txtZCHGZBH_->setText(txtZCHGZBH_->Text().trimmed());
+    txtCLXH_->setText(txtCLXH_->Text().trimmed());
+    terms_ = kopr::voided::SearchTerms(txtZCHGZBH_->Text(), txtCLXH_->Text());
+    if (terms_.isEmpty())
+        kopr::MsgBox(QStringLiteral("请指定条件!"), kopr::MsgIcon::Information);
+    else
+        LoadMerchSQL(Condition(), 1, RowsPerPage());
+    txtZCHGZBH_->setFocus();
+}
+
+bool frmMerchCCC::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
+                            QString* error)
+{
+    kopr::db::ConnectionPtr connection = kopr::db::OpenKopr(error);
+    if (!connection)
+        return false;
+    if (!kopr::voided::hasListColumns(*connection, error))
+        return false;
+    const QString from = QStringLiteral(" FROM ") + kopr::db::QuoteIdent(kopr::voided::kTable) +
+                         QLatin1Char(' ') + Condition();
+    bool ok = false;
+    const QVariant count = connection->scalar(QStringLiteral("SELECT COUNT(*)") + from, {}, &ok);
+    if (!ok) {
+        *error = connection->lastError();
+        return false;
+    }
+    page->total = count.toLongLong();
+
+    QStringList columns;
+    for (const char* column : kopr::voided::kShownColumns)
+        columns << kopr::db::QuoteIdent(QString::fromUtf8(column));
+    QString sql = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + from +
+                  QStringLiteral(" ORDER BY \"ID\" DESC");
+    QVariantList binds;
+    if (pageSize != -1) {
+        sql += QStringLiteral(" LIMIT ? OFFSET ?");
+        binds = {pageSize, (pageIndex - 1) * pageSize};
+    }
+    QSqlQuery query = connection->query(sql, binds, &ok);
+    if (!ok) {
+        *error = connection->lastError();
+        return false;
+    }
+    const int shown = int(std::size(kopr::voided::kShownColumns));
+    while (query.next()) {
+        QStringList row;
+        row.reserve(shown);
+        for (int c = 0; c < shown; ++c)
+            row << kopr::db::Text(query.value(c));
+        page->rows << row;
+    }
+    return true;
+}
+
+作废一至性证书* frmMerchCCC::FillEditor(const QString& idText, bool report)
+{
+    auto fail = [report](const QString& text, kopr::MsgIcon icon) -> 作废一至性证书* {
+        if (report)
+            kopr::MsgBox(text, icon);
+        return nullptr;
+    };
+    bool isNumber = false;
+    const qint64 id = idText.toLongLong(&isNumber);
+    QString error;
+    kopr::db::ConnectionPtr connection = kopr::db::OpenKopr(&error);
+    if (!connection)
+        return fail(error, kopr::MsgIcon::Critical);
+    bool ok = false;
+    QSqlQuery query = connection->query(QStringLiteral("SELECT * FROM ") +
+                                            kopr::db::QuoteIdent(kopr::voided::kTable) +
+                                            QStringLiteral(" WHERE \"ID\" = ?"),
+                                        {id}, &ok);
+    if (!ok)
+        return fail(connection->lastError(), kopr::MsgIcon::Critical);
+    if (!isNumber || !query.next())
+        return fail(QStringLiteral("ID [%1] 没有找到！").arg(idText), kopr::MsgIcon::Information);
+    // Every column the editor shows and saves must be there, before anything changes.
+    const QSqlRecord record = query.record();
+    const QList<kopr::voided::ColumnMapRow> fill = kopr::voided::FillMap();
+    QStringList values;
+    for (const kopr::voided::ColumnMapRow& row : fill) {
+        const QString column = QString::fromUtf8(row.column);
+        const int index = record.indexOf(column);
+        if (index < 0)
+            return fail(QStringLiteral("表 [%1] 没有字段 [%2]！").arg(kopr::voided::kTable, column),
+                        kopr::MsgIcon::Critical);
+        values << kopr::db::Text(query.value(index));
+    }
+    modelBox_->setText(kopr::db::Text(query.value(QStringLiteral("车辆型号名称代号"))));
+    // The editor loads now, for the model code just written.
+    作废一至性证书* editor = 作废一至性证书::Instance(&error);
+    if (!editor)
+        return fail(error, kopr::MsgIcon::Critical);
+    for (int i = 0; i < fill.size(); ++i)
+        editor->SetValue(QString::fromUtf8(fill.at(i).control), values.at(i));
+    return editor;
+}
+
+void frmMerchCCC::editRow(QTreeWidgetItem* item, bool fromButton)
+{
+    Q_UNUSED(fromButton);
+    if (!item) {
+        kopr::MsgBox(QStringLiteral("请先选择一条记录！"), kopr::MsgIcon::Information);
+        return;
+    }
+    if (FillEditor(item->text(0)))
+        作废一至性证书::ShowModal();
+}
+
+void frmMerchCCC::reopen()
+{
+    Unload();
+    Show();
+}
+
+void frmMerchCCC::unload()
+{
+    Unload();
+}
