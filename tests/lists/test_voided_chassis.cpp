@@ -290,6 +290,8 @@ void VoidedChassisTest::searches()
     frmMerchCCC* list = openList();
     search(list, number, model);
     QCOMPARE(pageIds(list), ids);
+    if (ids == QStringList{QStringLiteral("21")})
+        QCOMPARE(list1(list)->topLevelItem(0)->text(2), QString());  // NULL 条形码
     QCOMPARE(child<FTextBox>(list, "txtZCHGZBH")->text(), number.trimmed());
     QCOMPARE(statusText(), QStringLiteral("共 %1 条商品记录, 当前页 %1 条.").arg(ids.size()));
     QVERIFY(env.messages.requests.isEmpty());
@@ -365,9 +367,13 @@ void VoidedChassisTest::editStepShowsTheEditorModally()
     QString modal;
     QString key, model, textBox;
     QTimer::singleShot(0, this, [&] {
-        auto* editor = dynamic_cast<作废一至性证书*>(QApplication::activeModalWidget());
-        if (!editor)
+        QWidget* shown = QApplication::activeModalWidget();
+        auto* editor = dynamic_cast<作废一至性证书*>(shown);
+        if (!editor) {
+            if (shown)
+                shown->close();
             return;
+        }
         modal = editor->objectName();
         key = editor->Value(QStringLiteral("txtFields(0)"));
         model = editor->Value(QStringLiteral("txtFields(7)"));
