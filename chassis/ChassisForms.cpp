@@ -1,5 +1,6 @@
 #include "ChassisForms.h"
 
+#include "ChassisCertificateForm.h"
 #include "ChassisEntryForm.h"
 #include "FormRegistry.h"
 
@@ -13,4 +14,13 @@ void RegisterChassisForms()
     kopr::RegisterFormListSink(entry, [](const QString& list, const QStringList& items) {
         ChassisEntryForm::Instance()->AppendToList(list, items);
     });
+
+    using kopr::chassis::ChassisCertificateForm;
+    kopr::RegisterForm(QStringLiteral("底盘修改打印"),
+                       {[]() -> QWidget* {
+                            ChassisCertificateForm* form = ChassisCertificateForm::Instance();
+                            form->ShowCertificateForm();
+                            return form;
+                        },
+                        []() { ChassisCertificateForm::Unload(); }});
 }

@@ -36,6 +36,14 @@ bool RecordSet::hasColumn(const QString& column) const
     return index_.contains(column.toLower());
 }
 
+void RecordSet::addAlias(const QString& name, const QString& actual)
+{
+    const QString key = name.toLower();
+    const auto it = index_.constFind(actual.toLower());
+    if (!index_.contains(key) && it != index_.constEnd())
+        index_.insert(key, it.value());
+}
+
 QVariant RecordSet::value(const QString& column) const
 {
     const auto it = index_.constFind(column.toLower());

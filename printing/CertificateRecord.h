@@ -34,6 +34,9 @@ public:
     int rowCount() const { return int(rows_.size()); }
     const QStringList& columns() const { return columns_; }
     bool hasColumn(const QString& column) const;
+    // Lets `name` read the column `actual` where the result has no column `name` of its own
+    // (a table that spells a column otherwise than the text tables).
+    void addAlias(const QString& name, const QString& actual);
     // The current row's value of a column; throws OperatorError 3265 when there is no such
     // column and 999 when there is no current row.
     QVariant value(const QString& column) const;

@@ -11,6 +11,7 @@
 namespace kopr::printing {
 
 const char* const kCertificateTable = "Tavel公告参数B";
+const char* const kChassisCertificateTable = "一致性证书特商";
 
 namespace {
 
@@ -22,6 +23,17 @@ QVariant KeyValue(const QString& text)
     bool ok = false;
     const qlonglong number = text.trimmed().toLongLong(&ok);
     return ok ? QVariant(number) : QVariant(text);
+}
+
+// The rows of a look-up, with the spellings of the source table mapped to those of the texts.
+std::shared_ptr<RecordSet> ReadRows(QSqlQuery& query, const QString& sourceTable)
+{
+    std::shared_ptr<RecordSet> rows = RecordSet::FromQuery(query);
+    if (sourceTable == QString::fromUtf8(kChassisCertificateTable)) {
+        rows->addAlias(QStringLiteral("轴数"), QStringLiteral("车轴数"));
+        rows->addAlias(QStringLiteral("牵引车与挂车的最大组合质量"), QStringLiteral("最大组合质量"));
+    }
+    return rows;
 }
 
 }  // namespace
@@ -131,7 +143,7 @@ bool ReportOperatorBase::PrintMore(const QString& strIDFrom, const QString& strI
             QSqlQuery query = connection->query(sql, {from, to}, &ok);
             if (!ok)
                 throw OperatorError{3001, connection->lastError()};
-            record_ = RecordSet::FromQuery(query);
+            record_ = ReadRows(query, sourceTable_);
         }
         if (record_->atEnd())
             throw OperatorError{100, QStringLiteral("ID [%1 - %2] 没有找到！").arg(strIDFrom, strIDTo)};
@@ -209,7 +221,7 @@ void ReportOperatorBase::LookUp(const QString& column, const QVariant& value, co
         QSqlQuery query = connection->query(sql, {value}, &ok);
         if (!ok)
             throw OperatorError{3001, connection->lastError()};
-        record_ = RecordSet::FromQuery(query);
+        record_ = ReadRows(query, sourceTable_);
     }
     if (record_->atEnd())
         throw OperatorError{100, notFound};

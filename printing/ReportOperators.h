@@ -22,6 +22,9 @@ class ReportPage;
 
 // The certificate table the operators read unless they are given another.
 extern const char* const kCertificateTable;
+// The chassis certificates' table. Given it, the chassis texts read 轴数 from 车轴数 and
+// 牵引车与挂车的最大组合质量 from 最大组合质量, the names that table uses.
+extern const char* const kChassisCertificateTable;
 
 class ReportOperatorBase {
 public:

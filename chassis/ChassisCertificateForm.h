@@ -1,0 +1,69 @@
+#pragma once
+// 底盘修改打印 (caption "底盘一致性证书特商"): one chassis certificate, a row of 一致性证书特商, on a
+// form built from its design table. It issues a certificate with a new number (XPButton1, hidden
+// in the design), modifies and deletes the row of txtFields(0), copies the boxes into
+// 作废一致性证书特商, previews part one and prints a range through the certificate operator over
+// 一致性证书特商, and fills the vehicle print form 整车打印VOXA (XPButton5, hidden).
+//
+// A single instance, created and loaded when first named; closing releases it.
+#include "CertificateNumber.h"
+#include "ChassisFormBuilder.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace kopr::chassis {
+
+class ChassisCertificateForm : public QWidget {
+    Q_OBJECT
+public:
+    static ChassisCertificateForm* Instance();
+    static ChassisCertificateForm* Existing();
+    static void Unload();
+    // The vehicle model (车辆型号) the model-dependent lists (Combo8, Combo9, Combo11) are read
+    // by at the next load. Empty (nobody sets it): those lists stay empty.
+    static void SetVehicleModel(const QString& model);
+    static QString VehicleModel();
+
+    // Shows the form centred on the screen and brings it forward.
+    void ShowCertificateForm();
+
+    const ChassisControls& controls() const { return controls_; }
+    QString text(const QString& control) const { return controls_.text(control); }
+    void setText(const QString& control, const QString& value) { controls_.setText(control, value); }
+
+    // The clock of the issue (number, 发证时间) and of the load's pickers; the generator the
+    // issue reseeds at each press. Tests replace them.
+    void SetClock(std::function<QDateTime()> clock);
+    void SetRandomSource(std::unique_ptr<RandomSource> source);
+
+    // The button handlers; public so callers can run them like clicks.
+    void XPButton1_Click();  // issue
+    void XPButton3_Click();  // modify
+    void XPButton4_Click();  // delete
+    void XPButton2_Click();  // void copy
+    void XPButton6_Click();  // 打印一: preview of part one
+    void XPButton7_Click();  // 连续打印
+    void XPButton5_Click();  // 打印二
+
+    // How 打印二 shows the print form modally; returns when it is closed. Tests replace it.
+    using ModalShow = std::function<void(QWidget* form)>;
+    static void SetModalShow(ModalShow show);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    ChassisCertificateForm();
+    void load();
+    QDateTime now() const;
+
+    ChassisControls controls_;
+    std::function<QDateTime()> clock_;
+    std::unique_ptr<RandomSource> random_;
+};
+
+}  // namespace kopr::chassis

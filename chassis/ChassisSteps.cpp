@@ -1,0 +1,126 @@
+#include "ChassisSteps.h"
+
+#include "Database.h"
+#include "Services.h"
+
+#include <QStringList>
+
+namespace kopr::chassis {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kHint = QStringLiteral("提示");
+
+}  // namespace
+
+QString TrimBlanks(const QString& text)
+{
+    int begin = 0;
+    int end = int(text.size());
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool ParseRecordKey(const QString& text, qint64* key)
+{
+    bool ok = false;
+    const qint64 value = TrimBlanks(text).toLongLong(&ok);
+    if (ok && key)
+        *key = value;
+    return ok;
+}
+
+bool RecordKeyOrRefuse(const QString& text, qint64* key)
+{
+    if (ParseRecordKey(text, key))
+        return true;
+    MsgBox(QStringLiteral("ID [") + text + QStringLiteral("] 不是有效的记录号！"));
+    return false;
+}
+
+QString NotFoundText(const QString& item, const QString& value)
+{
+    return item + QStringLiteral(" [") + value + QStringLiteral("] 没有找到！");
+}
+
+void ReportFailure(const QString& description)
+{
+    MsgBox(description);
+}
+
+bool Confirm(const QString& prompt)
+{
+    return MsgBox(QStringLiteral("你确定此操作吗？") + kCrLf + prompt + kCrLf, MsgIcon::Warning,
+                  MsgButtons::OkCancel, kHint) == MsgResult::Ok;
+}
+
+bool AskDeleteTwice()
+{
+    const MsgResult first =
+        MsgBox(QStringLiteral("是否删除维护数据表？"), MsgIcon::Information, MsgButtons::YesNo, kHint);
+    const bool second = Confirm(QStringLiteral("删除维护数据表的一条记录，请细心，不可恢复！"));
+    return first == MsgResult::Yes && second;
+}
+
+QString MappedValue(const ColumnMapRow& row, const ChassisControls& controls, const QDate& today)
+{
+    switch (row.source) {
+    case ValueSource::Control: {
+        const QString text = controls.text(QString::fromUtf8(row.value));
+        return row.trimmed ? TrimBlanks(text) : text;
+    }
+    case ValueSource::Today:
+        return today.toString(QStringLiteral("yyyy-MM-dd"));
+    case ValueSource::Literal:
+        return QString::fromUtf8(row.value);
+    }
+    return QString();
+}
+
+bool InsertMappedRow(db::Connection& connection, const QString& table, const ColumnMapRow* rows,
+                     std::size_t count, const ChassisControls& controls, const QDate& today,
+                     QString* error)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (std::size_t i = 0; i < count; ++i) {
+        names << db::QuoteIdent(QString::fromUtf8(rows[i].column));
+        marks << QStringLiteral("?");
+        values << MappedValue(rows[i], controls, today);
+    }
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(db::QuoteIdent(table), names.join(QLatin1Char(',')),
+                                 marks.join(QLatin1Char(',')));
+    if (connection.exec(sql, values))
+        return true;
+    if (error)
+        *error = connection.lastError();
+    return false;
+}
+
+bool UpdateMappedRow(db::Connection& connection, const QString& table, const ColumnMapRow* rows,
+                     std::size_t count, const ChassisControls& controls, qint64 key,
+                     int* affected, QString* error)
+{
+    QStringList sets;
+    QVariantList values;
+    for (std::size_t i = 0; i < count; ++i) {
+        sets << db::QuoteIdent(QString::fromUtf8(rows[i].column)) + QStringLiteral(" = ?");
+        values << MappedValue(rows[i], controls, QDate::currentDate());
+    }
+    values << key;
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\" = ?")
+                            .arg(db::QuoteIdent(table), sets.join(QLatin1Char(',')));
+    if (connection.exec(sql, values, affected))
+        return true;
+    if (error)
+        *error = connection.lastError();
+    return false;
+}
+
+}  // namespace kopr::chassis
