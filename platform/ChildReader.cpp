@@ -11,7 +11,7 @@
 namespace kopr::child {
 namespace {
 
-// Reads the reader's output (layout in tools/kopr-mdbread.cpp); every length is checked against
+// Reads the reader's output (layout in tools/ReaderOutput.h); every length is checked against
 // what is left, so a cut-short or garbled output gives false, never a wild read.
 class OutputParser {
 public:
@@ -157,6 +157,55 @@ private:
 QString ProgramNextToExecutable(const QString& name)
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+void ReaderProgramPath::set(const QString& path)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    override_ = path.toStdString();
+}
+
+QString ReaderProgramPath::get() const
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!override_.empty())
+            return QString::fromStdString(override_);
+    }
+    return ProgramNextToExecutable(QString::fromLatin1(name_));
+}
+
+bool Fail(QString* error, const QString& message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+bool FailDamaged(QString* error, const QString& path, const QString& reason)
+{
+    return Fail(error, QStringLiteral("无法读取文件 [%1]：%2").arg(path, reason));
+}
+
+QString FailureReason(const Outcome& outcome, const QString& program, int timeLimitMs)
+{
+    switch (outcome.kind) {
+    case Outcome::Done:
+        break;
+    case Outcome::NotStarted:
+        return QStringLiteral("无法启动读取程序 %1").arg(program);
+    case Outcome::TimedOut:
+        return QStringLiteral("读取超过 %1 秒仍未完成，文件可能已损坏").arg(timeLimitMs / 1000);
+    case Outcome::Crashed:
+        return QStringLiteral("读取程序异常终止，文件可能已损坏");
+    case Outcome::BadOutput:
+        return QStringLiteral("读取程序的输出不完整或格式有误，文件可能已损坏");
+    case Outcome::Failed:
+        if (!outcome.description.isEmpty())
+            return outcome.description;
+        return QStringLiteral("读取程序出错（退出码 %1）").arg(outcome.exitCode);
+    }
+    return QString();
 }
 
 Outcome Run(const QString& program, const QStringList& arguments, int timeLimitMs,

@@ -2,11 +2,14 @@
 // Runs one of the program's small reader programs (tools/kopr-mdbread, tools/kopr-sheetread) as a
 // child process and takes its rows from the pipe. A reader library that crashes or hangs on a
 // damaged file ends the child, never the program. The output layout is described in
-// tools/kopr-mdbread.cpp; both readers write it.
+// tools/ReaderOutput.h; both readers write it.
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+
+#include <mutex>
+#include <string>
 
 namespace kopr::child {
 
@@ -34,5 +37,29 @@ Outcome Run(const QString& program, const QStringList& arguments, int timeLimitM
 // The reader program of that name in the running executable's folder (where Brevik and Tessane
 // find it).
 QString ProgramNextToExecutable(const QString& name);
+
+// The reader program a file kind starts: `name` in the running executable's folder unless tests
+// or benches named another one (an empty path restores the default). Safe from several threads;
+// holds nothing of Qt's, so it may be a static.
+class ReaderProgramPath {
+public:
+    explicit ReaderProgramPath(const char* name) : name_(name) {}
+    void set(const QString& path);
+    QString get() const;
+
+private:
+    const char* name_;
+    mutable std::mutex mutex_;
+    std::string override_;  // UTF-8
+};
+
+// Puts message into *error (when given) and returns false.
+bool Fail(QString* error, const QString& message);
+// A damaged file: "无法读取文件 [path]：" and reason, so the clerk learns which file, then why.
+bool FailDamaged(QString* error, const QString& path, const QString& reason);
+// Why a reading that did not end Done failed, for FailDamaged: the reader's own description for
+// a Failed status its caller does not name, else a fixed text. `program` and `timeLimitMs` are
+// those given to Run.
+QString FailureReason(const Outcome& outcome, const QString& program, int timeLimitMs);
 
 }  // namespace kopr::child

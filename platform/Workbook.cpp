@@ -5,8 +5,6 @@
 #include <QFileInfo>
 
 #include <cmath>
-#include <mutex>
-#include <string>
 
 namespace kopr::workbook {
 namespace {
@@ -17,21 +15,10 @@ enum ReaderStatus {
     kNoSheet = 5,
 };
 
-// Kept as UTF-8 in a plain string: nothing of Qt's in a static.
-std::mutex programMutex;
-std::string programOverride;
+child::ReaderProgramPath programPath("kopr-sheetread");
 
-bool fail(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
-
-bool failDamaged(QString* error, const QString& path, const QString& reason)
-{
-    return fail(error, QStringLiteral("无法读取文件 [%1]：%2").arg(path, reason));
-}
+using child::Fail;
+using child::FailDamaged;
 
 QVariant cellValue(const QVariant& raw)
 {
@@ -68,18 +55,12 @@ QString NumberText(double value)
 
 void SetReaderProgram(const QString& path)
 {
-    const std::lock_guard<std::mutex> lock(programMutex);
-    programOverride = path.toStdString();
+    programPath.set(path);
 }
 
 QString ReaderProgram()
 {
-    {
-        const std::lock_guard<std::mutex> lock(programMutex);
-        if (!programOverride.empty())
-            return QString::fromStdString(programOverride);
-    }
-    return child::ProgramNextToExecutable(QStringLiteral("kopr-sheetread"));
+    return programPath.get();
 }
 
 bool ReadSheet(const QString& path, const QString& sheetName, int lastRow, QList<QVariantList>* rows,
@@ -89,39 +70,21 @@ bool ReadSheet(const QString& path, const QString& sheetName, int lastRow, QList
         rows->clear();
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile())
-        return fail(error, QStringLiteral("文件 [%1] 没有找到！").arg(path));
+        return Fail(error, QStringLiteral("文件 [%1] 没有找到！").arg(path));
     if (!info.isReadable())
-        return fail(error, QStringLiteral("无法读取文件 [%1]：没有读取权限").arg(path));
+        return Fail(error, QStringLiteral("无法读取文件 [%1]：没有读取权限").arg(path));
 
     const QString program = ReaderProgram();
     child::Outcome outcome =
         child::Run(program, {info.absoluteFilePath(), sheetName, QString::number(qMax(lastRow, 0))},
                    kReaderTimeLimitMs, QStringLiteral("kopr-sheetread: "));
-    switch (outcome.kind) {
-    case child::Outcome::Done:
-        break;
-    case child::Outcome::NotStarted:
-        return failDamaged(error, path, QStringLiteral("无法启动读取程序 %1").arg(program));
-    case child::Outcome::TimedOut:
-        return failDamaged(error, path,
-                           QStringLiteral("读取超过 %1 秒仍未完成，文件可能已损坏")
-                               .arg(kReaderTimeLimitMs / 1000));
-    case child::Outcome::Crashed:
-        return failDamaged(error, path, QStringLiteral("读取程序异常终止，文件可能已损坏"));
-    case child::Outcome::BadOutput:
-        return failDamaged(error, path,
-                           QStringLiteral("读取程序的输出不完整或格式有误，文件可能已损坏"));
-    case child::Outcome::Failed:
-        if (outcome.exitCode == kNoSheet)
-            return fail(error, QStringLiteral("工作表 [%1] 没有找到！").arg(sheetName));
-        if (outcome.exitCode == kNotWorkbook)
-            return failDamaged(error, path,
-                               QStringLiteral("不是可读的工作簿（.xls、.xlsx、.ods），文件可能已损坏"));
-        return failDamaged(error, path,
-                           outcome.description.isEmpty()
-                               ? QStringLiteral("读取程序出错（退出码 %1）").arg(outcome.exitCode)
-                               : outcome.description);
-    }
+    if (outcome.kind == child::Outcome::Failed && outcome.exitCode == kNoSheet)
+        return Fail(error, QStringLiteral("工作表 [%1] 没有找到！").arg(sheetName));
+    if (outcome.kind == child::Outcome::Failed && outcome.exitCode == kNotWorkbook)
+        return FailDamaged(error, path,
+                           QStringLiteral("不是可读的工作簿（.xls、.xlsx、.ods），文件可能已损坏"));
+    if (outcome.kind != child::Outcome::Done)
+        return FailDamaged(error, path, child::FailureReason(outcome, program, kReaderTimeLimitMs));
     if (rows) {
         rows->reserve(outcome.rows.size());
         for (const QVariantList& raw : std::as_const(outcome.rows)) {

@@ -4,16 +4,15 @@
 // (platform/Workbook.h), so that a damaged workbook that makes a reader library crash or hang
 // ends this small process and never the program itself.
 //
-// Output: the layout of kopr-mdbread (tools/kopr-mdbread.cpp, read by platform/ChildReader.cpp):
-// "KMR1", the column count (the sheet's used width) with one empty name per column, then one
-// 'R' record per sheet row from row 1, each value one of
+// Output: the layout in tools/ReaderOutput.h (read by platform/ChildReader.cpp): "KMR1", the
+// column count (the sheet's used width) with one empty name per column, then one 'R' record per
+// sheet row from row 1, each value one of
 //   'N' empty cell, 'S' text, 'I' whole number, 'D' floating number, 'B' yes/no,
 //   'T' date "yyyy-MM-dd" (or "yyyy-MM-dd HH:mm:ss" when it carries a time of day),
 // then 'E' and the row count. Exit status 0 after a complete output; otherwise a line
 // "kopr-sheetread: description" on standard error and one of the statuses below.
-#include <sys/resource.h>
+#include "ReaderOutput.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -43,29 +42,20 @@
 
 namespace {
 
-// Exit statuses, shared with kopr-mdbread; platform/Workbook.cpp gives each its message.
+using kopr::reader::kUsage;
+
+// Exit statuses besides those in ReaderOutput.h, numbered as kopr-mdbread's;
+// platform/Workbook.cpp gives each its message.
 enum Status {
-    kUsage = 2,
     kNotWorkbook = 3,
     kNoSheet = 5,
-    kWriteFailed = 7,
 };
 
-int failWith(Status status, const std::string& description)
-{
-    std::fprintf(stderr, "kopr-sheetread: %s\n", description.c_str());
-    return status;
-}
+constexpr char kProgram[] = "kopr-sheetread";
 
-void limitResources()
+int failWith(int status, const std::string& description)
 {
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-#if !defined(__SANITIZE_ADDRESS__)
-    const rlim_t twoGiB = rlim_t(2) << 30;
-    const rlimit memory{twoGiB, twoGiB};
-    setrlimit(RLIMIT_AS, &memory);
-#endif
+    return kopr::reader::Fail(kProgram, status, description);
 }
 
 struct Cell {
@@ -77,59 +67,29 @@ struct Cell {
 };
 using Row = std::vector<Cell>;
 
-class Writer {
-public:
-    explicit Writer(std::FILE* file) : file_(file) {}
-    void byte(char c) { put(&c, 1); }
-    void u32(uint32_t v) { little(v, 4); }
-    void u64(uint64_t v) { little(v, 8); }
-    void text(const std::string& s)
-    {
-        u32(uint32_t(s.size()));
-        put(s.data(), s.size());
+void writeCell(kopr::reader::Output& out, const Cell& c)
+{
+    switch (c.tag) {
+    case 'S':
+        out.text(c.text);
+        break;
+    case 'T':
+        out.date(c.text);
+        break;
+    case 'I':
+        out.whole(c.whole);
+        break;
+    case 'D':
+        out.floating(c.number);
+        break;
+    case 'B':
+        out.flag(c.flag);
+        break;
+    default:
+        out.null();
+        break;
     }
-    void cell(const Cell& c)
-    {
-        byte(c.tag);
-        switch (c.tag) {
-        case 'S':
-        case 'T':
-            text(c.text);
-            break;
-        case 'I':
-            u64(uint64_t(c.whole));
-            break;
-        case 'D': {
-            uint64_t bits = 0;
-            std::memcpy(&bits, &c.number, sizeof bits);
-            u64(bits);
-            break;
-        }
-        case 'B':
-            byte(c.flag ? 1 : 0);
-            break;
-        default:
-            break;
-        }
-    }
-    bool finish() { return std::fflush(file_) == 0 && ok_; }
-
-private:
-    void little(uint64_t v, int bytes)
-    {
-        char b[8];
-        for (int i = 0; i < bytes; ++i)
-            b[i] = char((v >> (8 * i)) & 0xff);
-        put(b, size_t(bytes));
-    }
-    void put(const void* data, size_t size)
-    {
-        if (ok_ && size > 0 && std::fwrite(data, 1, size, file_) != size)
-            ok_ = false;
-    }
-    std::FILE* file_;
-    bool ok_ = true;
-};
+}
 
 bool sameName(const std::string& a, const std::string& b)
 {
@@ -450,18 +410,11 @@ int readOrcus(const char* path, bool ods, const std::string& sheetName, uint32_t
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __asan_default_options()
-{
-    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:abort_on_error=1:detect_leaks=0";
-}
-#endif
-
 int main(int argc, char** argv)
 {
     if (argc != 4)
         return failWith(kUsage, "usage: kopr-sheetread FILE SHEET MAXROWS");
-    limitResources();
+    kopr::reader::LimitResources(uint64_t(2) << 30);
     const char* path = argv[1];
     const std::string sheetName = argv[2];
     char* end = nullptr;
@@ -488,24 +441,12 @@ int main(int argc, char** argv)
     if (status != 0)
         return status;
 
-    static char outputBuffer[1 << 16];
-    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
-    Writer out(stdout);
-    out.byte('K');
-    out.byte('M');
-    out.byte('R');
-    out.byte('1');
-    out.u32(width);
-    for (uint32_t i = 0; i < width; ++i)
-        out.text(std::string());
+    kopr::reader::Output out(kProgram);
+    out.begin(std::vector<std::string>(width));
     for (const Row& row : rows) {
-        out.byte('R');
+        out.row();
         for (const Cell& cell : row)
-            out.cell(cell);
+            writeCell(out, cell);
     }
-    out.byte('E');
-    out.u64(rows.size());
-    if (!out.finish())
-        return failWith(kWriteFailed, std::string("cannot write the rows: ") + std::strerror(errno));
-    return 0;
+    return out.end(rows.size());
 }

@@ -1,0 +1,106 @@
+#include "ReaderOutput.h"
+
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kopr::reader {
+
+int Fail(const char* program, int status, const std::string& description)
+{
+    std::fprintf(stderr, "%s: %s\n", program, description.c_str());
+    return status;
+}
+
+void LimitResources(uint64_t addressSpaceBytes)
+{
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+#if !defined(__SANITIZE_ADDRESS__)
+    const rlimit memory{rlim_t(addressSpaceBytes), rlim_t(addressSpaceBytes)};
+    setrlimit(RLIMIT_AS, &memory);
+#else
+    (void)addressSpaceBytes;
+#endif
+}
+
+Output::Output(const char* program) : program_(program)
+{
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+}
+
+void Output::begin(const std::vector<std::string>& columnNames)
+{
+    put("KMR1", 4);
+    little(columnNames.size(), 4);
+    for (const std::string& name : columnNames)
+        string(name);
+}
+
+void Output::whole(int64_t v)
+{
+    byte('I');
+    little(uint64_t(v), 8);
+}
+
+void Output::floating(double v)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    byte('D');
+    little(bits, 8);
+}
+
+void Output::flag(bool v)
+{
+    byte('B');
+    byte(v ? 1 : 0);
+}
+
+int Output::end(uint64_t rowCount)
+{
+    byte('E');
+    little(rowCount, 8);
+    if (std::fflush(stdout) != 0 || !ok_)
+        return Fail(program_, kWriteFailed, std::string("cannot write the rows: ") + std::strerror(errno));
+    return 0;
+}
+
+void Output::tagged(char tag, std::string_view s)
+{
+    byte(tag);
+    string(s);
+}
+
+void Output::string(std::string_view s)
+{
+    little(s.size(), 4);
+    put(s.data(), s.size());
+}
+
+void Output::little(uint64_t v, int bytes)
+{
+    char b[8];
+    for (int i = 0; i < bytes; ++i)
+        b[i] = char((v >> (8 * i)) & 0xff);
+    put(b, size_t(bytes));
+}
+
+void Output::put(const void* data, size_t size)
+{
+    if (ok_ && size > 0 && std::fwrite(data, 1, size, stdout) != size)
+        ok_ = false;
+}
+
+}  // namespace kopr::reader
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer (the KOPR_ASAN build) a fault inside a reader library must still end the
+// reader by its signal, as in the plain build, for the program to report a crashed reader.
+extern "C" const char* __asan_default_options()
+{
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:abort_on_error=1:detect_leaks=0";
+}
+#endif

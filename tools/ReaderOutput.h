@@ -1,0 +1,64 @@
+#pragma once
+// What the child readers (kopr-mdbread, kopr-sheetread) share: the output layout read by
+// platform/ChildReader.cpp, the failure line and the resource limits. No Qt: the readers are
+// small plain programs.
+//
+// Output, all integers little-endian:
+//   "KMR1"                                   magic
+//   u32 column count, then per column        u32 byte length + UTF-8 name
+//   per row: 'R', then per column one value:
+//     'N'                                    NULL
+//     'S' u32 length + UTF-8 bytes           text
+//     'T' u32 length + UTF-8 bytes           date as text "yyyy-MM-dd[ HH:mm:ss]"
+//     'I' i64                                whole number
+//     'D' f64 (IEEE 754 bits as u64)         floating number
+//     'B' u8 0 or 1                          yes/no
+//   'E' u64 row count                        end; nothing follows
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kopr::reader {
+
+// Exit statuses both readers use; each reader adds its own (see its main file).
+constexpr int kUsage = 2;
+constexpr int kWriteFailed = 7;
+
+// Writes "program: description" on standard error, the line the program shows for a failed
+// reading, and returns status.
+int Fail(const char* program, int status, const std::string& description);
+
+// No core files, and at most addressSpaceBytes of memory (not under AddressSanitizer, which
+// reserves far more), so that a damaged file cannot take the machine's memory.
+void LimitResources(uint64_t addressSpaceBytes);
+
+// The output on standard output, fully buffered. A failed write is remembered and reported by
+// end(), which the reader's main returns.
+class Output {
+public:
+    explicit Output(const char* program);
+    void begin(const std::vector<std::string>& columnNames);
+    void row() { byte('R'); }
+    void null() { byte('N'); }
+    void text(std::string_view s) { tagged('S', s); }
+    void date(std::string_view s) { tagged('T', s); }
+    void whole(int64_t v);
+    void floating(double v);
+    void flag(bool v);
+    // Writes the end mark and flushes: 0, or kWriteFailed after the failure line.
+    int end(uint64_t rowCount);
+
+private:
+    void tagged(char tag, std::string_view s);
+    void string(std::string_view s);
+    void byte(char c) { put(&c, 1); }
+    void little(uint64_t v, int bytes);
+    void put(const void* data, size_t size);
+
+    const char* program_;
+    bool ok_ = true;
+};
+
+}  // namespace kopr::reader
