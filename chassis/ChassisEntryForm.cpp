@@ -18,6 +18,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <string>
+
 namespace kopr::chassis {
 namespace {
 
@@ -25,9 +27,10 @@ using editors::NotFoundText;
 using editors::ReportFailure;
 
 ChassisEntryForm* g_instance = nullptr;
-QString& vehicleModel()
+// UTF-8; a plain standard string, so nothing of Qt outlives the application object.
+std::string& vehicleModel()
 {
-    static QString model;
+    static std::string model;
     return model;
 }
 
@@ -122,12 +125,12 @@ void ChassisEntryForm::Unload()
 
 void ChassisEntryForm::SetVehicleModel(const QString& model)
 {
-    vehicleModel() = model;
+    vehicleModel() = model.toStdString();
 }
 
 QString ChassisEntryForm::VehicleModel()
 {
-    return vehicleModel();
+    return QString::fromStdString(vehicleModel());
 }
 
 ChassisEntryForm::ChassisEntryForm()
