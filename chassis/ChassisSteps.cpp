@@ -1,6 +1,7 @@
 #include "ChassisSteps.h"
 
 #include "Database.h"
+#include "Globals.h"
 #include "Services.h"
 
 #include <QStringList>
@@ -13,17 +14,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kHint = QStringLiteral("提示");
 
 }  // namespace
-
-QString TrimBlanks(const QString& text)
-{
-    int begin = 0;
-    int end = int(text.size());
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 bool ParseRecordKey(const QString& text, qint64* key)
 {

@@ -17,8 +17,7 @@ class Connection;
 
 namespace kopr::chassis {
 
-// Leading and trailing blanks (U+0020) removed, every other character kept.
-QString TrimBlanks(const QString& text);
+// Texts are trimmed of their leading and trailing blanks with kopr::TrimBlanks (Globals.h).
 // True when text (blanks around it allowed) is a whole number that can be a row key.
 bool ParseRecordKey(const QString& text, qint64* key);
 // The key of a step on a row: the text of the box as a whole number; otherwise shows

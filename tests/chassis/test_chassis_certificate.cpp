@@ -10,6 +10,7 @@
 #include "ReportPage.h"
 #include "TestEnvironment.h"
 #include "VehiclePrintForm.h"
+#include "VoidedChassisList.h"
 #include "Wiring.h"
 #include "XPButton.h"
 #include "ZbarDecode.h"
@@ -24,6 +25,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <QTimer>
 
 using namespace kopr::chassis;
 using kopr::MsgResult;
@@ -160,6 +162,7 @@ private slots:
     void deleteQuestions_data();
     void deleteQuestions();
     void voidCopy();
+    void voidedRowSavesBackUnchanged();
     void loadFillsLists();
     void printOnePreviewsTheChassisRow();
     void chassisTextsReadTheChassisSpellings();
@@ -167,6 +170,7 @@ private slots:
     void printRange();
     void printTwoFillsTheLabels();
     void printTwoWithoutRow();
+    void printTwoWaitsForTheModalForm();
     void openedFromMainWindow();
 };
 
@@ -587,6 +591,39 @@ void ChassisCertificateTest::voidCopy()
     QCOMPARE(cell(env, kTable, source, QStringLiteral("车辆制造企业名称")).toString(), QStringLiteral("c-车辆制造企业"));
 }
 
+void ChassisCertificateTest::voidedRowSavesBackUnchanged()
+{
+    TestEnvironment env;
+    ChassisCertificateForm* form = freshForm();
+    fillControls(form);
+    form->XPButton2_Click();
+    const qlonglong id = env.db().scalar(QStringLiteral("SELECT MAX(\"ID\") FROM \"作废一致性证书特商\"")).toLongLong();
+    QVERIFY(id > 0);
+    auto snapshot = [&env, id] {
+        bool ok = false;
+        QSqlQuery query = env.db().query(QStringLiteral("SELECT * FROM \"作废一致性证书特商\" WHERE \"ID\" = ?"), {id}, &ok);
+        QStringList values;
+        if (ok && query.next())
+            for (int i = 0; i < query.record().count(); ++i)
+                values << query.value(i).toString();  // a NULL may come back as ""
+        return values;
+    };
+    const QStringList before = snapshot();
+    QCOMPARE(before.size(), 153);
+
+    // The voided copy opens in the voided-certificate editor and saves back with its values.
+    frmMerchCCC* list = frmMerchCCC::Instance();
+    作废一至性证书* editor = list->FillEditor(QString::number(id));
+    QVERIFY(editor);
+    env.messages.clear();
+    editor->Save();
+    QVERIFY2(!env.messages.texts().isEmpty(), "the save says how it went");
+    QCOMPARE(snapshot(), before);
+    作废一至性证书::Unload();
+    frmMerchCCC::Unload();
+    flushDeletes();
+}
+
 void ChassisCertificateTest::loadFillsLists()
 {
     TestEnvironment env;
@@ -778,6 +815,31 @@ void ChassisCertificateTest::printTwoWithoutRow()
     form->XPButton5_Click();
     QCOMPARE(shows, 0);
     QCOMPARE(env.messages.texts(), QStringList{QStringLiteral("ID [42] 没有找到！")});
+}
+
+void ChassisCertificateTest::printTwoWaitsForTheModalForm()
+{
+    TestEnvironment env;
+    const qlonglong id = addCertificate(env, QStringLiteral("KR-MODAL"));
+    ChassisCertificateForm* form = freshForm();
+    form->setText(QStringLiteral("txtFields(0)"), QString::number(id));
+    form->setText(QStringLiteral("txtFields(2)"), QStringLiteral("KR-MODAL"));
+    bool wasModal = false;
+    // The clerk closes the print form: the handler goes on to the barcode.
+    QTimer::singleShot(0, [&wasModal] {
+        整车打印VOXA* print = 整车打印VOXA::Existing();
+        if (!print)
+            return;
+        wasModal = print->window()->isVisible() && print->window()->isModal();
+        print->window()->close();
+    });
+    form->XPButton5_Click();
+    QVERIFY(wasModal);
+    整车打印VOXA* print = 整车打印VOXA::Existing();
+    QVERIFY(print);
+    QVERIFY(!print->window()->isVisible());
+    QVERIFY(!print->Picture1()->Image().isEmpty());
+    QVERIFY2(env.messages.texts().isEmpty(), qPrintable(env.messages.texts().join(QLatin1Char('|'))));
 }
 
 void ChassisCertificateTest::openedFromMainWindow()
