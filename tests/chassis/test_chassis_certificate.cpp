@@ -153,6 +153,7 @@ private slots:
     void mapSpotChecks();
     void randomPick_data();
     void randomPick();
+    void randomPickWithTheProgramsGenerator();
     void issueNumbers();
     void issueStoresTrimmedBoxes();
     void issueFailureIsReported();
@@ -309,15 +310,36 @@ void ChassisCertificateTest::randomPick()
     QFETCH(QString, picked);
     QCOMPARE(RandomPick(count, text, [&draws] { return draws.isEmpty() ? 0.0 : draws.takeFirst(); }),
              picked);
+}
 
+void ChassisCertificateTest::randomPickWithTheProgramsGenerator()
+{
+    std::unique_ptr<RandomSource> source = MakeDefaultRandomSource();
+    auto uniform = [&source] { return source->next(); };
     // More than 51 different units: exactly 51 picked, each once.
     QString wide;
     for (int i = 0; i < 80; ++i)
         wide += QChar(0x4E00 + i);
-    const QString part = RandomPick(51, wide, MakeDefaultRandomSource().get() ? [] { return 0.3; }
-                                                                              : std::function<double()>());
+    source->seed(7);
+    const QString part = RandomPick(51, wide, uniform);
     QCOMPARE(part.size(), 51);
     QCOMPARE(QSet<QChar>(part.cbegin(), part.cend()).size(), 51);
+
+    // A unit that occurs twice comes first about twice as often.
+    int ab = 0;
+    for (quint32 seed = 0; seed < 3000; ++seed) {
+        source->seed(seed);
+        const QString picked = RandomPick(51, QStringLiteral("AAB"), uniform);
+        QVERIFY(picked == QStringLiteral("AB") || picked == QStringLiteral("BA"));
+        ab += picked == QStringLiteral("AB");
+    }
+    QVERIFY2(ab > 1800 && ab < 2200, qPrintable(QString::number(ab)));
+
+    // The same seed, the same pick: a press reseeded at the same second repeats itself.
+    source->seed(36005);
+    const QString first = RandomPick(51, QStringLiteral("KR09101910000501"), uniform);
+    source->seed(36005);
+    QCOMPARE(RandomPick(51, QStringLiteral("KR09101910000501"), uniform), first);
 }
 
 void ChassisCertificateTest::issueNumbers()
@@ -331,7 +353,6 @@ void ChassisCertificateTest::issueNumbers()
 
     env.messages.answer(MsgResult::Ok);
     env.messages.answer(MsgResult::Cancel);
-    form->controls().button(QStringLiteral("XPButton1"))->metaObject();
     form->XPButton1_Click();
     QCOMPARE(form->text(QStringLiteral("txtFields(2)")), QStringLiteral("KR09101910000501"));
     QCOMPARE(form->text(QStringLiteral("Text3")), QString());
