@@ -5,6 +5,7 @@
 #include "ChassisColumnMaps.h"
 #include "FormRegistry.h"
 #include "Globals.h"
+#include "PdfText.h"
 #include "RecordingPrinter.h"
 #include "ReportOperators.h"
 #include "ReportPage.h"
@@ -169,6 +170,7 @@ private slots:
     void chassisTextsReadTheChassisSpellings();
     void printRange_data();
     void printRange();
+    void printRangeToPdf();
     void printTwoFillsTheLabels();
     void printTwoWithoutRow();
     void printTwoWaitsForTheModalForm();
@@ -785,6 +787,30 @@ void ChassisCertificateTest::printRange()
     form->XPButton7_Click();
     QCOMPARE(env.messages.texts(), messages);
     QCOMPARE(printer.printedNames.size(), printed);
+}
+
+void ChassisCertificateTest::printRangeToPdf()
+{
+    TestEnvironment env;
+    kopr::test::RecordingPrinter printer;
+    printer.dpi = 0;
+    const QString pdf = env.path(QStringLiteral("batch.pdf"));
+    printer.startPdf(pdf);
+    addCertificate(env, QStringLiteral("KRBATCH01"));
+    addCertificate(env, QStringLiteral("KRBATCH02"));
+    ChassisCertificateForm* form = freshForm();
+    form->setText(QStringLiteral("txtBeginID"), QStringLiteral("1"));
+    form->setText(QStringLiteral("txtEndID"), QStringLiteral("2"));
+    form->XPButton7_Click();
+    QVERIFY2(env.messages.texts().isEmpty(), qPrintable(env.messages.texts().join(QLatin1Char('|'))));
+    printer.finishPdf();
+    QString error;
+    const QString text = PdfText(pdf, false, &error);
+    QVERIFY2(!text.isNull(), qPrintable(error));
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), 2);
+    QVERIFY(pages.at(0).contains(QStringLiteral("KRBATCH01")));
+    QVERIFY(pages.at(1).contains(QStringLiteral("KRBATCH02")));
 }
 
 void ChassisCertificateTest::printTwoFillsTheLabels()
