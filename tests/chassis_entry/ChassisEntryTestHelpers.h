@@ -80,9 +80,15 @@ inline void ResetRows(kopr::test::TestEnvironment& env)
                                   "主管签名",       "离合器型式",     "气缸数和排列", "底盘型号",
                                   "制造装置说明",   "驱动轴",         "车辆识别号",   "速比",
                                   "变速器型式"};
-    for (const char* table : tables)
-        if (!env.db().exec(QStringLiteral("DELETE FROM %1").arg(kopr::db::QuoteIdent(QString::fromUtf8(table)))))
-            qFatal("cannot empty %s", table);
+    for (const char* table : tables) {
+        const QString sql = QStringLiteral("DELETE FROM %1").arg(kopr::db::QuoteIdent(QString::fromUtf8(table)));
+        if (env.db().exec(sql))
+            continue;
+        // A case that dropped a table and failed before restoring it.
+        QString error;
+        if (!kopr::db::ApplySchema(env.db(), &error) || !env.db().exec(sql))
+            qFatal("cannot empty %s: %s", table, qPrintable(error));
+    }
     env.db().commit();
     env.messages.clear();
     UserLevel = 0;

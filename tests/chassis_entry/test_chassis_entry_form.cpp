@@ -202,6 +202,33 @@ private slots:
         QVERIFY(env_->messages.requests.isEmpty());
     }
 
+    // A pick or an import whose table is gone says why and changes no box.
+    void pickAndImportFailuresAreShown_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("gear pick") << "速比" << "txtFields(98)";
+        QTest::newRow("导数据") << "合格证数据表A" << "combo7";
+    }
+    void pickAndImportFailuresAreShown()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, box);
+        ArrangeCodeTables(*env_);
+        Set(box, QStringLiteral("old"));
+        KOPR_EXEC(*env_, QStringLiteral("DROP TABLE %1").arg(kopr::db::QuoteIdent(table)));
+        if (table == QStringLiteral("速比"))
+            QTest::keyClick(List(QStringLiteral("Combo13")), Qt::Key_Down);
+        else
+            PRESS("XPButton12");
+        QCOMPARE(env_->messages.requests.size(), 1);
+        QCOMPARE(env_->messages.requests[0].icon, kopr::MsgIcon::Critical);
+        QVERIFY2(env_->messages.lastText().contains(table), qPrintable(env_->messages.lastText()));
+        QCOMPARE(Text(box), QStringLiteral("old"));
+        QString error;
+        QVERIFY2(kopr::db::ApplySchema(env_->db(), &error), qPrintable(error));
+    }
+
     // A code-table addition appends to a list of the form, loading it unseen when it is not
     // loaded; appends add to what is there, duplicates and all, and leave the text.
     void refillLoadsTheFormHidden_data()
