@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Globals.h"
 #include "Look.h"
+#include "RecordDelete.h"
 #include "Services.h"
 
 #include <QCloseEvent>
@@ -392,41 +393,8 @@ void 导入数据管理::closeEvent(QCloseEvent* event)
 
 void 导入数据管理::Delete()
 {
-    if (!kopr::PassGate({4, 0, 6}))
-        return;
-    const kopr::MsgResult first =
-        kopr::MsgBox(QStringLiteral("是否删除这条合格证数据？"), kopr::MsgIcon::Information,
-                     kopr::MsgButtons::YesNo, QStringLiteral("提示"));
-    const kopr::MsgResult second = kopr::MsgBox(
-        QStringLiteral("你确定此操作吗？\r\n删除导入合格证数据的一条记录，请细心，不可恢复！\r\n"),
-        kopr::MsgIcon::Warning, kopr::MsgButtons::OkCancel, QStringLiteral("提示"));
-    if (second != kopr::MsgResult::Ok)
-        return;
-    QString error;
-    if (!ReopenSharedConnection(&error)) {
-        kopr::MsgBox(error, kopr::MsgIcon::Critical);
-        return;
-    }
-    if (first != kopr::MsgResult::Yes)
-        return;
-    // Both questions are always asked; the key is checked once the clerk has said Yes.
-    const QString idText = text_[9]->text();
-    bool isNumber = false;
-    const qint64 id = idText.trimmed().toLongLong(&isNumber);
-    if (!isNumber) {
-        kopr::MsgBox(QStringLiteral("ID [%1] 不是有效的记录号！").arg(idText),
-                     kopr::MsgIcon::Information);
-        return;
-    }
-    int deleted = 0;
-    if (!SharedConnection->exec(QStringLiteral("DELETE FROM \"imputedAAA\" WHERE \"ID\" = ?"), {id},
-                                &deleted)) {
-        kopr::MsgBox(SharedConnection->lastError(), kopr::MsgIcon::Critical);
-        return;
-    }
-    if (deleted == 0) {
-        kopr::MsgBox(QStringLiteral("ID [%1] 没有找到！").arg(idText), kopr::MsgIcon::Information);
-        return;
-    }
-    kopr::MsgBox(QStringLiteral("记录删除成功！"));
+    kopr::DeleteRecordAfterQuestions({QStringLiteral("是否删除这条合格证数据？"),
+                                      QStringLiteral("删除导入合格证数据的一条记录，请细心，不可恢复！"),
+                                      QStringLiteral("imputedAAA"), text_[9]->text(),
+                                      QStringLiteral("记录删除成功！")});
 }

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Globals.h"
 #include "Look.h"
+#include "RecordDelete.h"
 #include "Services.h"
 
 #include <QCloseEvent>
@@ -591,40 +592,10 @@ void 作废一至性证书::Save()
 
 void 作废一至性证书::Delete()
 {
-    if (!kopr::PassGate({4, 0, 6}))
-        return;
-    const kopr::MsgResult first =
-        kopr::MsgBox(QStringLiteral("是否删除维护数据表？"), kopr::MsgIcon::Information,
-                     kopr::MsgButtons::YesNo, QStringLiteral("提示"));
-    const kopr::MsgResult second = kopr::MsgBox(
-        QStringLiteral("你确定此操作吗？\r\n删除维护数据表的一条记录，请细心，不可恢复！\r\n"),
-        kopr::MsgIcon::Warning, kopr::MsgButtons::OkCancel, QStringLiteral("提示"));
-    if (second != kopr::MsgResult::Ok)
-        return;
-    QString error;
-    if (!ReopenSharedConnection(&error)) {
-        kopr::MsgBox(error, kopr::MsgIcon::Critical);
-        return;
-    }
-    if (first != kopr::MsgResult::Yes)
-        return;
-    // Both questions are always asked; the key is checked once the clerk has said Yes.
-    qint64 id = 0;
-    if (!key(&id))
-        return;
-    int deleted = 0;
-    if (!SharedConnection->exec(QStringLiteral("DELETE FROM ") +
-                                    kopr::db::QuoteIdent(kopr::voided::kTable) +
-                                    QStringLiteral(" WHERE \"ID\" = ?"),
-                                {id}, &deleted)) {
-        kopr::MsgBox(SharedConnection->lastError(), kopr::MsgIcon::Critical);
-        return;
-    }
-    if (deleted == 0) {
-        kopr::MsgBox(QStringLiteral("ID [%1] 没有找到！").arg(id), kopr::MsgIcon::Information);
-        return;
-    }
-    kopr::MsgBox(QStringLiteral("一条维护数据记录删除成功！"));
+    kopr::DeleteRecordAfterQuestions({QStringLiteral("是否删除维护数据表？"),
+                                      QStringLiteral("删除维护数据表的一条记录，请细心，不可恢复！"),
+                                      kopr::voided::kTable, Value(QStringLiteral("txtFields(0)")),
+                                      QStringLiteral("一条维护数据记录删除成功！")});
 }
 
 void 作废一至性证书::closeEvent(QCloseEvent* event)
