@@ -3,6 +3,7 @@
 #include "AppForms.h"
 #include "ChassisForms.h"
 #include "CodeTableForms.h"
+#include "EditionVariants.h"
 #include "EditorForms.h"
 #include "ExchangeForms.h"
 #include "ListForms.h"
@@ -17,4 +18,5 @@ void WireSubsystems()
     RegisterCodeTableForms();
     RegisterExchangeForms();
     RegisterChassisForms();
+    RegisterEditionVariants();
 }

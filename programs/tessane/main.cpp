@@ -1,3 +1,4 @@
+#include "Edition.h"
 #include "StartApplication.h"
 #include "Wiring.h"
 
@@ -6,6 +7,7 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    kopr::SetEdition(kopr::Edition::Tessane);
     WireSubsystems();
     if (!StartApplication())
         return 0;

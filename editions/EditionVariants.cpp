@@ -1,0 +1,8 @@
+#include "EditionVariants.h"
+
+#include "TessaneLists.h"
+
+void RegisterEditionVariants()
+{
+    kopr::editions::RegisterTessaneLists();
+}
