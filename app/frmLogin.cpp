@@ -2,6 +2,7 @@
 
 #include "ControlFactory.h"
 #include "Database.h"
+#include "Edition.h"
 #include "EndProgram.h"
 #include "Globals.h"
 #include "Look.h"
@@ -202,7 +203,9 @@ void frmLogin::login()
 
     frmMain* main = frmMain::Instance();
     main->show();
-    main->SetTextValue(3, name);
+    // The earlier edition has no operator field on the main window.
+    if (!kopr::IsTessane())
+        main->SetTextValue(3, name);
     // Unloaded at once, but freed only after the button's click (or the Enter key) has been
     // delivered: the handler runs inside an event of one of this window's own controls.
     g_instance = nullptr;

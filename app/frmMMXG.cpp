@@ -2,6 +2,8 @@
 
 #include "ControlFactory.h"
 #include "Database.h"
+#include "Edition.h"
+#include "Globals.h"
 #include "Look.h"
 #include "PasswordHash.h"
 #include "Services.h"
@@ -87,7 +89,8 @@ void frmMMXG::confirm()
         return;
     }
     kopr::db::Connection& db = *SharedConnection;
-    const QString name = txtCZY_->text();
+    // The earlier edition leaves txtCZY empty: its change acts on the logged-in operator.
+    const QString name = kopr::IsTessane() ? CurrentUserName : txtCZY_->text();
     bool ok = false;
     QSqlQuery q = db.query(
         QStringLiteral("SELECT \"ID\", \"pass\" FROM \"系统用户表\" WHERE \"Czy\" = ? ORDER BY \"ID\""),

@@ -2,6 +2,7 @@
 
 #include "ControlFactory.h"
 #include "Database.h"
+#include "Edition.h"
 #include "EndProgram.h"
 #include "FormRegistry.h"
 #include "Globals.h"
@@ -187,7 +188,10 @@ void frmMain::build()
     picTB_->setFixedHeight(Px(375));
     const QString designTexts[6] = {QString(), QStringLiteral("where H_CL.ID = H_CL.ID"), QString(),
                                     QString(), QString(), QString()};
-    for (int i = 0; i < 6; ++i) {
+    // The earlier edition keeps only the certificate file's path and the last search clause;
+    // it has no operator field and no list filters (Text3 to Text6).
+    const int textCount = kopr::IsTessane() ? 2 : 6;
+    for (int i = 0; i < textCount; ++i) {
         text_[i] = new QLineEdit(designTexts[i], picTB_);
         text_[i]->setObjectName(QStringLiteral("Text%1").arg(i + 1));
         text_[i]->setVisible(false);
@@ -305,9 +309,12 @@ void frmMain::build()
     tools->setObjectName(QStringLiteral("M应用工具"));
     QAction* counter = tools->addAction(QStringLiteral("计数器"));
     counter->setObjectName(QStringLiteral("M计数器"));
-    QAction* help = bar->addAction(QStringLiteral("帮  助"));
-    help->setObjectName(QStringLiteral("M帮助"));
-    connect(help, &QAction::triggered, this, &frmMain::onHelp);
+    // The earlier edition has no help menu.
+    if (!kopr::IsTessane()) {
+        QAction* help = bar->addAction(QStringLiteral("帮  助"));
+        help->setObjectName(QStringLiteral("M帮助"));
+        connect(help, &QAction::triggered, this, &frmMain::onHelp);
+    }
 }
 
 void frmMain::load()
@@ -483,7 +490,9 @@ void frmMain::onUserManager()
     frmMMXG* form = frmMMXG::Instance();
     form->show();
     form->raise();
-    form->txtCZY()->setText(TextValue(3));
+    // The earlier edition leaves the operator box empty; its change acts on CurrentUserName.
+    if (!kopr::IsTessane())
+        form->txtCZY()->setText(TextValue(3));
 }
 
 void frmMain::on2010()

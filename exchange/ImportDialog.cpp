@@ -2,6 +2,7 @@
 
 #include "ControlFactory.h"
 #include "Database.h"
+#include "Edition.h"
 #include "EndProgram.h"
 #include "FormRegistry.h"
 #include "Globals.h"
@@ -376,7 +377,9 @@ ImportDialog::ImportDialog(const ImportDesign& design) : design_(design)
         return b;
     };
     QPushButton* command3 = addButton("Command3", QStringLiteral("取消"), 1095);
-    if (design.command4) {
+    // The earlier edition's 导EXCALL表 has no way to the review screen (no Command4).
+    const bool reviewButtonLeftOut = IsTessane() && design.command4 == kDesigns[0].command4;
+    if (design.command4 && !reviewButtonLeftOut) {
         QPushButton* command4 = addButton("Command4", u(design.command4), 1215);
         // 导EXCALL表's opens the review screen; the "查   错" buttons do nothing.
         if (design.command4 == kDesigns[0].command4)
@@ -507,6 +510,20 @@ QStringList ImportDialog::FormNames()
     return names;
 }
 
+bool SavePathWithoutRestart(const QString& path)
+{
+    QString error;
+    db::ConnectionPtr c = db::OpenKopr(&error);
+    // Every row of 路径 takes the path, as the one-row table has always been written.
+    if (!c || !c->exec(QStringLiteral("UPDATE \"路径\" SET \"路径\" = ?"), {path})) {
+        showFailure(c ? c->lastError() : error);
+        return false;
+    }
+    c.reset();
+    MsgBox(QStringLiteral("路径一致性证书表成功！\r\n呵呵"), MsgIcon::Information);
+    return true;
+}
+
 void SetPathSaveStep(std::function<void(const QString&)> step)
 {
     pathSaveStep() = std::move(step);
@@ -514,15 +531,8 @@ void SetPathSaveStep(std::function<void(const QString&)> step)
 
 void SavePathStep(const QString& path)
 {
-    QString error;
-    db::ConnectionPtr c = db::OpenKopr(&error);
-    // Every row of 路径 takes the path, as the one-row table has always been written.
-    if (!c || !c->exec(QStringLiteral("UPDATE \"路径\" SET \"路径\" = ?"), {path})) {
-        showFailure(c ? c->lastError() : error);
+    if (!SavePathWithoutRestart(path))
         return;
-    }
-    c.reset();
-    MsgBox(QStringLiteral("路径一致性证书表成功！\r\n呵呵"), MsgIcon::Information);
     if (MsgBox(QStringLiteral("请退出系统重新启动程序?"), MsgIcon::None, MsgButtons::YesNo) == MsgResult::Yes)
         EndProgram();
 }

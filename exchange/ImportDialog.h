@@ -66,6 +66,9 @@ private:
 // "保存数据": stores the path in 路径 (every row), then offers the restart. A program variant may
 // install its own step; an empty function restores SavePathStep.
 void SavePathStep(const QString& path);
+// The store and the success text without the restart question (the earlier edition's step);
+// a failure shows its description and no success text. True when the path was stored.
+bool SavePathWithoutRestart(const QString& path);
 void SetPathSaveStep(std::function<void(const QString&)> step);
 // "向合格证数据表提交数据": copies imputed into imputedAAA and empties imputed, in one transaction.
 void SubmitImputedRows();

@@ -72,22 +72,39 @@ std::function<void()>& vehicleSubmitStep()
     return step;
 }
 
+
+// Copies the staged vehicle rows after the question; false when the copy failed (its
+// description shown). Cancel copies nothing and returns true.
+bool copyVehicleRowsAsked()
+{
+    if (askSubmit() != MsgResult::Ok)
+        return true;
+    QString error;
+    if (!copyRows(kVehicleTable, kVehicleStaging, VehicleStagingColumns(), &error)) {
+        MsgBox(error, MsgIcon::Critical);
+        return false;
+    }
+    // The firm name that stood before "公告参数" is gone from this text.
+    MsgBox(QStringLiteral("公告参数整车数据表成功!"));
+    return true;
+}
+
 }  // namespace
 
 void SubmitVehicleRows()
 {
     if (!PassGate({8, 0, 6, 4, 28}))
         return;
-    if (askSubmit() == MsgResult::Ok) {
-        QString error;
-        if (!copyRows(kVehicleTable, kVehicleStaging, VehicleStagingColumns(), &error)) {
-            MsgBox(error, MsgIcon::Critical);
-            return;
-        }
-        // The firm name that stood before "公告参数" is gone from this text.
-        MsgBox(QStringLiteral("公告参数整车数据表成功!"));
-    }
+    if (!copyVehicleRowsAsked())
+        return;
     FillVehicleColumns();
+}
+
+void SubmitVehicleRowsWithoutFill()
+{
+    if (!PassGate({8, 0, 6, 4, 28}))
+        return;
+    copyVehicleRowsAsked();
 }
 
 bool FillVehicleColumns()

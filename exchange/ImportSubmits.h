@@ -10,6 +10,9 @@ namespace kopr::exchange {
 // "向整车维护表提交数据": gate {8, 0, 6, 4, 28}; on OK copies every row of 公告参数A into
 // Tavel公告参数 and says so; then, also after Cancel (not after a failed copy), the vehicle fill.
 void SubmitVehicleRows();
+// The same gate, question and copy, ending with the success text: no fill follows, and Cancel
+// ends the step (the earlier edition's submit).
+void SubmitVehicleRowsWithoutFill();
 // "整车去空字段": the vehicle fill alone, no gate; "整车维护ok!" when done. False on failure.
 bool FillVehicleColumns();
 // "向底盘维护表提交数据": gate {8, 0, 6, 4, 28}; on OK copies every row of Korlan特商底盘A into
