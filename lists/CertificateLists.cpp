@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "EditorFormBase.h"
 #include "FTextBox.h"
+#include "ListVariants.h"
 #include "Look.h"
 #include "RecordBinder.h"
 #include "Services.h"
@@ -223,8 +224,8 @@ bool frmMerchRecords::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPag
     if (!connection)
         return false;
     // The condition "全部" writes holds for every row; it is left out so the count and the page
-    // can use the table's indexes.
-    QString condition = Holder();
+    // can use the table's indexes. A whole-table list has no holder to read.
+    QString condition = design_.wholeTable ? QString() : Holder();
     if (condition.trimmed().compare(table_.allCondition, Qt::CaseInsensitive) == 0)
         condition.clear();
     if (!isListCondition(condition, design_.searchFields)) {
@@ -376,7 +377,7 @@ void frmMerchRecords::allStep()
 }
 
 frmMerch整车输入::frmMerch整车输入()
-    : frmMerchRecords(parameterDesign(),
+    : frmMerchRecords(kopr::VariantOf(QStringLiteral("frmMerch整车输入"), parameterDesign()),
                       {QStringLiteral("Tavel公告参数"), 4,
                        QStringLiteral("Where Tavel公告参数.Id = Tavel公告参数.Id"),
                        {QStringLiteral("Brevik编号"), QStringLiteral("车型系列名称代号"),
@@ -405,7 +406,7 @@ void frmMerch整车输入::unload()
 }
 
 frmMerch::frmMerch()
-    : frmMerchRecords(issuedDesign(),
+    : frmMerchRecords(kopr::VariantOf(QStringLiteral("frmMerch"), issuedDesign()),
                       {QStringLiteral("Tavel公告参数B"), 5,
                        QStringLiteral("Where Tavel公告参数B.Id = Tavel公告参数B.Id"),
                        kCertificateSources, QStringLiteral("frmTavel公告参数AB")})
@@ -424,7 +425,7 @@ void frmMerch::unload()
 }
 
 frmMerch作废::frmMerch作废()
-    : frmMerchRecords(voidedDesign(),
+    : frmMerchRecords(kopr::VariantOf(QStringLiteral("frmMerch作废"), voidedDesign()),
                       {QStringLiteral("作废证"), 6, QStringLiteral("Where 作废证.Id = 作废证.Id"),
                        kCertificateSources, QStringLiteral("frmTavel公告参数作废证AB")})
 {

@@ -2,7 +2,8 @@
 // The lists of KOPR.mdb's certificate tables: frmMerch整车输入 (Tavel公告参数), frmMerch
 // (Tavel公告参数B) and frmMerch作废 (作废证). Each keeps its filter as condition text in a hidden
 // field of the main window (Text4, Text5, Text6), so the filter outlives the list window; a page
-// is read with COUNT(*) and LIMIT/OFFSET, newest ID first.
+// is read with COUNT(*) and LIMIT/OFFSET, newest ID first. An edition whose design variant
+// (ListVariants.h) marks them wholeTable reads no holder: the list always shows its whole table.
 #include "frmMerchList.h"
 
 // moc cannot name classes spelled with Chinese letters, so the three instances carry no

@@ -1,6 +1,8 @@
 #include "frmMerchList.h"
 
 #include "ControlFactory.h"
+#include "FCombo.h"
+#include "FTextBox.h"
 #include "Look.h"
 #include "Services.h"
 #include "Settings.h"
@@ -13,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -119,6 +122,19 @@ QPixmap drawArrow(int arrow)
     return pixmap;
 }
 
+// The title row's close picture: a 13 x 13 pixel cross on a dark square.
+QPixmap drawTitleClose()
+{
+    QPixmap pixmap(13, 13);
+    pixmap.fill(kopr::VbColor(0x6A240A));
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 1.6));
+    painter.drawLine(QPointF(3.5, 3.5), QPointF(9.5, 9.5));
+    painter.drawLine(QPointF(9.5, 3.5), QPointF(3.5, 9.5));
+    return pixmap;
+}
+
 }  // namespace
 
 frmMerchList::frmMerchList(const kopr::ListDesign& design, QWidget* parent)
@@ -166,12 +182,16 @@ frmMerchList::frmMerchList(const kopr::ListDesign& design, QWidget* parent)
             editRow(selectedItem(), true);
         });
     }
-    cmdSearch_ = kopr::MakeXPButton(this, QStringLiteral("cmdSearch"), QStringLiteral("查询(&S)"),
+    cmdSearch_ = kopr::MakeXPButton(this, QStringLiteral("cmdSearch"), design_.searchCaption,
                                     design_.search.isEmpty() ? QRect(0, 0, 975, 345) : design_.search);
     cmdSearch_->setEnabled(false);
     if (design_.search.isEmpty())
         cmdSearch_->setVisible(false);
-    connect(cmdSearch_, &QAbstractButton::clicked, this, [this] { ShowRight(true); });
+    connect(cmdSearch_, &QAbstractButton::clicked, this, [this] {
+        ShowRight(true);
+        if (!panelInputs_.isEmpty())
+            panelInputs_.first()->setFocus(Qt::OtherFocusReason);
+    });
 
     cmdFirst_ = makePageButton(QStringLiteral("cmdFirst"), design_.first, 0);
     cmdPre_ = makePageButton(QStringLiteral("cmdPre"), design_.pre, 1);
@@ -213,6 +233,17 @@ frmMerchList::frmMerchList(const kopr::ListDesign& design, QWidget* parent)
     if (!design_.close.isEmpty()) {
         cmdClose_ = kopr::MakeXPButton(this, design_.closeName, design_.closeCaption, design_.close);
         connect(cmdClose_, &QAbstractButton::clicked, this, [this] { unload(); });
+    }
+
+    if (!design_.titleClose.isEmpty()) {
+        imgTitleClose_ = new QLabel(this);
+        imgTitleClose_->setObjectName(QStringLiteral("imgTitleClose"));
+        imgTitleClose_->setGeometry(kopr::TwipRect(design_.titleClose.x(), design_.titleClose.y(),
+                                                   design_.titleClose.width(),
+                                                   design_.titleClose.height()));
+        imgTitleClose_->setPixmap(drawTitleClose());
+        imgTitleClose_->setCursor(Qt::PointingHandCursor);
+        imgTitleClose_->installEventFilter(this);
     }
 
     list1_ = new QTreeWidget(this);
@@ -299,6 +330,45 @@ frmMerchList::frmMerchList(const kopr::ListDesign& design, QWidget* parent)
         connect(cmdFind_, &QAbstractButton::clicked, this, [this] { searchStep(); });
         connect(cmdAll_, &QAbstractButton::clicked, this, [this] { allStep(); });
     }
+    for (const kopr::PanelInput& input : design_.panelInputs) {
+        if (!input.label.isEmpty()) {
+            // The label takes the room left of its input and wraps there when it needs more.
+            auto* label = new QLabel(input.label, picRight_);
+            label->setObjectName(input.labelName);
+            label->setFont(kopr::SongTi(9));
+            label->setWordWrap(true);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            const int left = kopr::Px(input.labelAt.x());
+            const int room = input.labelAt.x() < input.place.x()
+                                 ? kopr::Px(input.place.x()) - left
+                                 : picRight_->width() - left;
+            label->move(left, kopr::Px(input.labelAt.y()));
+            label->resize(room, label->heightForWidth(room));
+        }
+        if (input.choice) {
+            FCombo* combo = kopr::MakeFCombo(picRight_, input.name, input.place);
+            combo->setEnabledText(false);
+            panelInputs_ << combo;
+        } else {
+            FTextBox* box = kopr::MakeFTextBox(picRight_, input.name, input.place, false,
+                                               input.autoSelAll);
+            box->setFont(kopr::SongTi(9));
+            if (input.back.isValid())
+                box->setBackColor(kopr::FromQColor(input.back));
+            if (input.enterSearches) {
+                connect(box, &FTextBox::KeyDown, this, [this](int& keyCode, int&) {
+                    if (keyCode == 13)
+                        panelSearch();
+                });
+            }
+            panelInputs_ << box;
+        }
+    }
+    if (!design_.panelInputs.isEmpty()) {
+        cmdFind_ = kopr::MakeXPButton(picRight_, QStringLiteral("cmdFind"),
+                                      QStringLiteral("搜索(&S)"), design_.find);
+        connect(cmdFind_, &QAbstractButton::clicked, this, [this] { panelSearch(); });
+    }
     picRight_->setVisible(design_.panelShown);
     shLeft->lower();
 }
@@ -323,12 +393,56 @@ void frmMerchList::FormLoad()
     // 3./4. rows a page and the first page.
     rowsPerPage_ = design_.rowsPerPage;
     LoadMerchSQL(QString(), 1, rowsPerPage_);
+    // The panel's choices get their items once the first page is shown.
+    for (int i = 0; i < design_.panelInputs.size(); ++i) {
+        if (auto* combo = qobject_cast<FCombo*>(panelInputs_.at(i)))
+            for (const QString& item : design_.panelInputs.at(i).items)
+                combo->AddItem(item);
+    }
     // 5. the search panel as the user left it.
     if (GetAppSetting(kMain, kMerchBar) == QLatin1String("n")) {
         cmdSearch_->setEnabled(true);
         picRight_->setVisible(false);
     }
     layoutList();
+}
+
+void frmMerchList::panelSearch()
+{
+    bool filled = false;
+    for (QWidget* input : std::as_const(panelInputs_)) {
+        if (auto* box = qobject_cast<FTextBox*>(input)) {
+            const QString text = box->Text().trimmed();
+            if (text != box->Text())
+                box->setTextValue(text);
+            filled = filled || !text.isEmpty();
+        } else if (auto* combo = qobject_cast<FCombo*>(input)) {
+            // A list-only choice holds one of its items as they are; the empty item and no
+            // choice count as not filled.
+            filled = filled || !combo->Text().trimmed().isEmpty();
+        }
+    }
+    if (filled) {
+        if (LoadMerchSQL(QString(), 1, rowsPerPage_))
+            pointPageComboAtFirstPage();
+    } else if (!design_.emptySearchMessage.isEmpty())
+        kopr::MsgBox(design_.emptySearchMessage, kopr::MsgIcon::Information);
+    if (!panelInputs_.isEmpty())
+        panelInputs_.first()->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMerchList::pointPageComboAtFirstPage()
+{
+    // The loader rebuilds the page combo only when the page count changes, so a search made on
+    // page 3 would leave "3" chosen over page 1's rows, and "下一页" would go to page 4. An entry
+    // 1 reading "[分页]" was left by "[全部]" over a single page.
+    if (cboPage_->count() < 2)
+        return;
+    choosing_ = true;
+    if (cboPage_->List(1) != QLatin1String("1"))
+        cboPage_->setList(1, QStringLiteral("1"));
+    cboPage_->setListIndex(1);
+    choosing_ = false;
 }
 
 void frmMerchList::ShowRight(bool visible)
@@ -462,6 +576,12 @@ QTreeWidgetItem* frmMerchList::selectedItem() const
 
 bool frmMerchList::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == imgTitleClose_ && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        imgTitleClose_->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        unload();
+        return true;
+    }
     if (watched == list1_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_A) {

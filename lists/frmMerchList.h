@@ -4,7 +4,9 @@
 // edit button that opens the selected row's form. Every list of the program is an instance of
 // it; an instance supplies its design (ListDesign), the page reader and its edit, search and
 // reopen steps.
+#include <QColor>
 #include <QIcon>
+#include <QPoint>
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -23,6 +25,21 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace kopr {
+
+// One input of a search panel built from data (ListDesign::panelInputs), with its label at its
+// left. Places are in twips within the panel.
+struct PanelInput {
+    QString name;       // objectName of the input
+    QString label;      // the label's text; empty: no label
+    QString labelName;  // objectName of the label; may be empty
+    QPoint labelAt;
+    QRect place;
+    bool choice = false;      // a list-only flat combo box instead of a framed text box
+    bool autoSelAll = false;  // a text box selects its whole text on entry
+    QColor back;              // invalid: the text box's own colour
+    QStringList items;        // a choice's items, added after the first load
+    bool enterSearches = false;  // Enter in the text box runs the panel's search
+};
 
 struct ListColumn {
     QString header;
@@ -70,6 +87,18 @@ struct ListDesign {
     QRect fieldLabelAt, combo, value, find, all;
     QString allName = QStringLiteral("XPButton2");
     QStringList searchFields;
+
+    // A search panel of inputs (used when not empty, in place of the field combo and "全部"):
+    // its search trims every input and writes it back; when at least one is filled it loads
+    // page 1, else it shows emptySearchMessage (information icon) when there is one; then the
+    // focus goes to the first input. The inputs narrow nothing: the list shows its whole table.
+    QList<PanelInput> panelInputs;
+    QString emptySearchMessage;
+    // The list reads its whole table and keeps no filter on the main window.
+    bool wholeTable = false;
+    QString searchCaption = QStringLiteral("查询(&S)");
+    // imgTitleClose: a small picture on the button row whose click unloads the form; empty: none.
+    QRect titleClose;
 };
 
 }  // namespace kopr
@@ -121,6 +150,8 @@ protected:
     // Search-panel buttons of the standard panel.
     virtual void searchStep() {}
     virtual void allStep() {}
+    // The search of a panel of inputs (ListDesign::panelInputs).
+    void panelSearch();
 
     QTreeWidgetItem* selectedItem() const;
     void resizeEvent(QResizeEvent* event) override;
@@ -152,10 +183,13 @@ protected:
     FTextBox* ftextBox1_ = nullptr;
     XPButton* cmdFind_ = nullptr;
     XPButton* cmdAll_ = nullptr;
+    QList<QWidget*> panelInputs_;  // FTextBox or FCombo, in the design's order
+    QLabel* imgTitleClose_ = nullptr;
 
 private:
     void pageChoice(int entry);
     void columnClick(int column);
+    void pointPageComboAtFirstPage();
     void layoutList();
     XButton* makePageButton(const QString& name, const QRect& twips, int arrow);
 
