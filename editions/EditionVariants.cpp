@@ -3,6 +3,7 @@
 #include "Edition.h"
 #include "ImportDialog.h"
 #include "ImportSubmits.h"
+#include "TessaneLists.h"
 
 namespace {
 
@@ -30,4 +31,5 @@ void RegisterEditionVariants()
 {
     kopr::exchange::SetPathSaveStep(savePath);
     kopr::exchange::SetVehicleSubmitStep(submitVehicles);
+    kopr::editions::RegisterTessaneLists();
 }
