@@ -21,7 +21,8 @@ public:
     // Unloads the window (its unloading steps run) and releases the instance.
     static void Unload();
 
-    // Hidden shared field TextN, n = 1..6.
+    // Hidden shared field TextN, n = 1..6; nullptr for a field the edition lacks (Tessane has
+    // only Text1 and Text2). Reading a missing field gives the empty text, writing one does nothing.
     QLineEdit* Text(int n) const;
     QString TextValue(int n) const;
     void SetTextValue(int n, const QString& value);
