@@ -86,6 +86,8 @@ private slots:
     void oneFieldSearch();
     void eightInputSearch_data();
     void eightInputSearch();
+    void searchFromAllRowsShowsPage1_data();
+    void searchFromAllRowsShowsPage1();
     void advancedShowsPanelAndFocusesFirstInput_data();
     void advancedShowsPanelAndFocusesFirstInput();
     void reopenedListShowsPage1OfWholeTable_data();
@@ -320,6 +322,35 @@ void TessaneListsTest::eightInputSearch()
     }
     if (!enter)
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(first));
+}
+
+void TessaneListsTest::searchFromAllRowsShowsPage1_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("entries");  // the page combo after the search
+    QTest::addColumn<int>("index");
+    const QString all = QStringLiteral("[全部]");
+    // One page: the loader keeps the combo of "[全部]" ("[全部]", "[分页]"); entry 1 becomes "1".
+    QTest::newRow("Tessane frmMerch: 30 rows") << 30 << QStringList{all, "1"} << 1;
+    QTest::newRow("Tessane frmMerch: 120 rows") << 120 << QStringList{all, "1", "2", "3"} << 1;
+    QTest::newRow("Tessane frmMerch: empty table") << 0 << QStringList() << -1;
+}
+
+void TessaneListsTest::searchFromAllRowsShowsPage1()
+{
+    QFETCH(int, rows);
+    QFETCH(QStringList, entries);
+    QFETCH(int, index);
+    QVERIFY(fillRows(*env_, QStringLiteral("Tavel公告参数B"), rows));
+    frmMerchList* list = openList(QStringLiteral("frmMerch"));
+    list->ChoosePage(0);  // "[全部]"
+    box(list, QStringLiteral("车辆识别号"))->setText(QStringLiteral("VIN1"));
+    click(list, "cmdFind");
+
+    QCOMPARE(pageIds(list).size(), std::min(rows, 50));
+    QCOMPARE(comboEntries(list), entries);
+    QCOMPARE(child<FCombo>(list, "cboPage")->ListIndex(), index);
+    QCOMPARE(statusText(), QStringLiteral("共 %1 条商品记录, 当前页 %2 条.").arg(rows).arg(std::min(rows, 50)));
 }
 
 void TessaneListsTest::advancedShowsPanelAndFocusesFirstInput_data()
