@@ -348,8 +348,12 @@ void frmMerchRecords::searchStep()
         return;
     }
     const QString condition = kopr::EqualCondition(field, value);
-    // The holder keeps the whole condition or none of it: a cut one would find nothing.
-    if (condition.size() > frmMain::Instance()->Text(table_.holder)->maxLength()) {
+    // The holder keeps the whole condition or none of it: a cut one would find nothing. (An
+    // edition whose main window keeps no holders never searches through this step.)
+    const QLineEdit* holder = frmMain::Instance()->Text(table_.holder);
+    if (!holder)
+        return;
+    if (condition.size() > holder->maxLength()) {
         kopr::MsgBox(QStringLiteral("搜索内容太长！"), kopr::MsgIcon::Information);
         return;
     }
