@@ -4,6 +4,7 @@
 // descent. The forms come from the form registry after the wiring the programs use, so a form
 // registered later is covered without a change here. A picture of each form is left in the
 // build folder (gallery/<form>.png) for a person to look at.
+#include "Edition.h"
 #include "FormRegistry.h"
 #include "TestEnvironment.h"
 #include "Wiring.h"
@@ -284,11 +285,15 @@ private slots:
                 KOPR_EXEC(*env_, QStringLiteral("INSERT INTO \"%1\" (\"ID\", \"车型系列名称代号\", \"车辆识别号\") VALUES (?, ?, ?)")
                               .arg(QString::fromUtf8(table)),
                           id, QStringLiteral("KR5160XXY"), QStringLiteral("LKRB00000000000250"));
+        // One run per program: KOPR_EDITION names the edition whose forms are drawn.
+        const bool tessane = qEnvironmentVariable("KOPR_EDITION") == QLatin1String("Tessane");
+        kopr::SetEdition(tessane ? kopr::Edition::Tessane : kopr::Edition::Brevik);
         WireSubsystems();
         frmMain::Instance()->resize(1200, 900);
         frmMain::Instance()->show();
         QVERIFY(QTest::qWaitForWindowExposed(frmMain::Instance()));
-        gallery_ = QDir(QStringLiteral(KOPR_GALLERY_FOLDER));
+        gallery_ = QDir(QStringLiteral(KOPR_GALLERY_FOLDER) +
+                        (tessane ? QStringLiteral("/Tessane") : QString()));
         QVERIFY(gallery_.mkpath(QStringLiteral(".")));
     }
     void cleanupTestCase()
