@@ -147,22 +147,14 @@ bool ReadRows(const QSqlDatabase& db, const QString& sql, const QVariantList& va
     query.setForwardOnly(true);
     if (!prepared(query, sql, values, error))
         return false;
-    Rows rows;
-    const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i)
-        rows.columns << record.fieldName(i);
-    while (query.next()) {
-        QVariantList row;
-        for (int i = 0; i < record.count(); ++i)
-            row << query.value(i);
-        rows.rows << row;
-    }
+    const db::Rows read = db::ReadRows(query);
     if (query.lastError().isValid()) {
         if (error)
             *error = db::ErrorText(query.lastError());
         return false;
     }
-    *out = rows;
+    out->columns = read.columns;
+    out->rows = read.rows;
     return true;
 }
 

@@ -55,16 +55,10 @@ bool ReadRows(db::Connection& connection, const QString& sql, const QVariantList
             *error = connection.lastError();
         return false;
     }
+    const db::Rows read = db::ReadRows(query);
     SideRecordset rows;
-    const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i)
-        rows.columns << record.fieldName(i);
-    while (query.next()) {
-        QVariantList row;
-        for (int i = 0; i < record.count(); ++i)
-            row << query.value(i);
-        rows.rows << row;
-    }
+    rows.columns = read.columns;
+    rows.rows = read.rows;
     *out = rows;
     return true;
 }

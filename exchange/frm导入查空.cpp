@@ -218,13 +218,8 @@ void 导入查空::refresh(const QString& table)
     for (int c = 0; c < record.count(); ++c)
         headers << record.fieldName(c);
     QList<QStringList> rows;
-    while (query.next()) {
-        QStringList row;
-        row.reserve(headers.size());
-        for (int c = 0; c < headers.size(); ++c)
-            row << kopr::db::Text(query.value(c));
-        rows << row;
-    }
+    while (query.next())
+        rows << kopr::db::RowTexts(query, int(headers.size()));
     query = QSqlQuery();
     connection.reset();
     model_->reset(headers, rows);

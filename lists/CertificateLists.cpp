@@ -277,11 +277,7 @@ bool frmMerchRecords::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPag
     }
     const int shown = 1 + table_.sources.size();
     while (query.next()) {
-        QStringList row;
-        row.reserve(shown);
-        for (int c = 0; c < shown; ++c)
-            row << kopr::db::Text(query.value(c));
-        page->rows << row;
+        page->rows << kopr::db::RowTexts(query, shown);
         if (design_.useState)
             page->states << kopr::db::Text(query.value(shown)).trimmed().toInt();
     }

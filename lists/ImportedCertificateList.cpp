@@ -217,13 +217,8 @@ bool frmMerch导入数据管理::fetchPage(qint64 pageIndex, qint64 pageSize, ko
         return false;
     }
     const int shown = int(std::size(kopr::imported::kShownColumns));
-    while (query.next()) {
-        QStringList row;
-        row.reserve(shown);
-        for (int c = 0; c < shown; ++c)
-            row << kopr::db::Text(query.value(c));
-        page->rows << row;
-    }
+    while (query.next())
+        page->rows << kopr::db::RowTexts(query, shown);
     return true;
 }
 

@@ -185,13 +185,8 @@ bool frmMerchCCC::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* p
         return false;
     }
     const int shown = int(std::size(kopr::voided::kShownColumns));
-    while (query.next()) {
-        QStringList row;
-        row.reserve(shown);
-        for (int c = 0; c < shown; ++c)
-            row << kopr::db::Text(query.value(c));
-        page->rows << row;
-    }
+    while (query.next())
+        page->rows << kopr::db::RowTexts(query, shown);
     return true;
 }
 

@@ -57,6 +57,31 @@ QString QuoteLiteral(const QString& value)
     return QLatin1Char('\'') + inner + QLatin1Char('\'');
 }
 
+Rows ReadRows(QSqlQuery& query)
+{
+    Rows rows;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        rows.columns << record.fieldName(i);
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            row << query.value(i);
+        rows.rows << row;
+    }
+    return rows;
+}
+
+QStringList RowTexts(const QSqlQuery& query, int count)
+{
+    QStringList row;
+    row.reserve(count);
+    for (int c = 0; c < count; ++c)
+        row << Text(query.value(c));
+    return row;
+}
+
 QString Text(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())

@@ -26,6 +26,15 @@ QString QuoteIdent(const QString& name);
 QString QuoteLiteral(const QString& value);
 // The text a form shows for a value: NULL reads as the empty text.
 QString Text(const QVariant& value);
+
+// Every row a query has left, with its column names; values as the driver gives them.
+struct Rows {
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+Rows ReadRows(QSqlQuery& query);
+// The first count values of the query's current row as the texts a list shows.
+QStringList RowTexts(const QSqlQuery& query, int count);
 // The description of a failure: the database's own text, else the driver's, else fallback.
 QString ErrorText(const QSqlError& error,
                   const QString& fallback = QStringLiteral("数据库操作失败"));
