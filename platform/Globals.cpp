@@ -1,6 +1,7 @@
 #include "Globals.h"
 
 #include "Services.h"
+#include "Settings.h"
 
 #include <QCoreApplication>
 
@@ -44,6 +45,12 @@ void SetProgramFolder(const QString& folder)
 QString ProgramTitle()
 {
     return QStringLiteral("Plenwick专用汽车");
+}
+
+QString FirmName()
+{
+    const QString stored = GetAppSetting(QStringLiteral("Main"), QStringLiteral("FirmName"));
+    return stored.isEmpty() ? QStringLiteral("Plenwick专用汽车") : stored;
 }
 
 const char* const kNotAdministratorText = "你不是系统管理员，无法对数据进行操作！        ";

@@ -26,6 +26,10 @@ QString TrimBlanks(const QString& text);
 // The firm name shown as the title of message boxes that carry no title of their own.
 QString ProgramTitle();
 
+// The maker's (client firm's) name in report and page titles and a few captions: the setting
+// "Main"/"FirmName", "Plenwick专用汽车" when it is empty.
+QString FirmName();
+
 // The refusal shown by every rights gate (it ends in eight blanks).
 extern const char* const kNotAdministratorText;
 // True when UserLevel is one of the allowed values; otherwise shows the refusal and returns false.
