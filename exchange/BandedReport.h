@@ -4,12 +4,18 @@
 // key field, whether the page header carries Label13/Label14): report header (lbTitle) on the
 // first page, page header (Label13, Label14, column captions) and page footer ("第 %p 页 / 共 %P
 // 页", "报表生成日期： %d") on every page, detail lines in between, over as many pages as the
-// rows need; margins 1440 twips. Each page object exists once per program.
+// rows need; margins 1440 twips on A4 landscape (the seven columns need its width). Each page
+// object exists once per program and is released when the application object goes.
+// A value wider than its column is cut to the whole characters that fit; no text runs into its
+// neighbour.
 #include "DataEnv1.h"
 #include "PrintService.h"
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 namespace kopr::exchange {
 
@@ -18,17 +24,47 @@ public:
     // The one instance of a design by its name ("drPlanStock", "DataReport3A", "DataReport3B",
     // "DataReport3C"); nullptr for any other name. Released when the program ends.
     static BandedReport* Page(const QString& name);
+    // The four design names.
+    static QStringList Names();
+    // Drops every instance (program end; tests). A later Page() makes a fresh one.
+    static void Release();
+
+    ~BandedReport() override;
 
     QString name() const;
+    // The design: title (lbTitle), date caption, key field under "序号", whether the page header
+    // has Label13 and Label14.
+    QString title() const;
+    QString dateCaption() const;
+    QString keyField() const;
+    bool hasDateLabels() const;
+
     // The rows the detail lines show; fields are found by name without regard to case.
     void setRows(const CommandRows& rows);
+    const CommandRows& rows() const;
     // The caption of a page-header label (Label13, Label14); false when the design has none.
     bool setLabel(const QString& labelName, const QString& caption);
     QString label(const QString& labelName) const;
     // The day printed for %d (today unless a test sets it).
     void setReportDate(const QDate& day);
+    QDate reportDate() const;
 
-    // PrintablePage overrides (several pages: see PrintService.h) follow.
+    // Detail lines page index holds at most (the first page also carries the title).
+    int rowsPerPage(int index) const;
+
+    // PrintablePage: every page is A4 landscape in twips; pageCount() follows the rows.
+    QString documentName() const override;
+    QSize pageSizeTwips() const override;
+    void paintPage(QPainter& painter) const override;
+    int pageCount() const override;
+    void paintSheet(QPainter& painter, int index) const override;
+    QSize previewClientTwips() const override;
+
+private:
+    struct Design;
+    struct Private;
+    explicit BandedReport(const Design& design);
+    std::unique_ptr<Private> d_;
 };
 
 }  // namespace kopr::exchange

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
@@ -26,14 +27,30 @@ namespace {
 
 constexpr double kTwipsPerInch = 1440.0;
 
-QPageLayout A4NoMargins()
+QPageLayout A4NoMargins(const PrintablePage& page)
 {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Millimeter, QMarginsF(0, 0, 0, 0));
+    return QPageLayout(QPageSize(QPageSize::A4),
+                       IsLandscape(page) ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter, QMarginsF(0, 0, 0, 0));
 }
 
-// The page drawn at the window's zoom (1 = screen scale, 15 twips to the pixel), repainted from
-// the live page.
+// Paints every page of the document on the begun painter, a new sheet before each but the first.
+template <typename Device>
+void PaintDocument(QPainter& painter, Device& device, const PrintablePage& page, double dpi)
+{
+    const int count = qMax(1, page.pageCount());
+    for (int index = 0; index < count; ++index) {
+        if (index > 0)
+            device.newPage();
+        PaintPageAt(painter, page, dpi, index);
+    }
+}
+
+// Screen pixels between two pages of a document in the preview.
+constexpr int kPageGap = 12;
+
+// The pages drawn one under the other at the window's zoom (1 = screen scale, 15 twips to the
+// pixel), repainted from the live document; refresh() follows a changed page count.
 class PageCanvas : public QWidget {
 public:
     PageCanvas(const PrintablePage& page, QWidget* parent) : QWidget(parent), page_(page)
@@ -46,23 +63,40 @@ public:
     void setZoom(double zoom)
     {
         zoom_ = zoom;
+        count_ = qMax(1, page_.pageCount());
         const QSize twips = page_.pageSizeTwips();
-        setFixedSize(qCeil(twips.width() * zoom / 15.0) + 1, qCeil(twips.height() * zoom / 15.0) + 1);
+        setFixedSize(qCeil(twips.width() * zoom / 15.0) + 1,
+                     count_ * pageHeight() + (count_ - 1) * kPageGap);
         update();
     }
+    void refresh() { setZoom(zoom_); }
+    int pages() const { return count_; }
+    // Top of page index in the canvas (pixels).
+    int pageTop(int index) const { return index * (pageHeight() + kPageGap); }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        PaintPageAt(painter, page_, 96.0 * zoom_);
+        for (int index = 0; index < count_; ++index) {
+            const QRect sheet(0, pageTop(index), width(), pageHeight());
+            if (!sheet.intersects(event->rect()))
+                continue;
+            painter.save();
+            painter.translate(0, sheet.top());
+            PaintPageAt(painter, page_, 96.0 * zoom_, index);
+            painter.restore();
+        }
     }
 
 private:
+    int pageHeight() const { return qCeil(page_.pageSizeTwips().height() * zoom_ / 15.0) + 1; }
+
     const PrintablePage& page_;
     double zoom_ = 1.0;
+    int count_ = 1;
 };
 
 // Zoom steps of the preview window, as factors of the screen scale; zooming in and out goes from
@@ -133,7 +167,7 @@ public:
             setZoom(next);
         });
     }
-    void refresh() { canvas_->update(); }
+    void refresh() { canvas_->refresh(); }
 
 private:
     QPushButton* addButton(QHBoxLayout* bar, const QString& name, const QString& caption)
@@ -166,7 +200,7 @@ private:
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(page_.documentName());
         printer.setFullPage(true);
-        printer.setPageLayout(A4NoMargins());
+        printer.setPageLayout(A4NoMargins(page_));
         if (!Printing().choosePrinter(printer, this))
             return;
         QPainter painter;
@@ -176,7 +210,7 @@ private:
             MsgBox(QStringLiteral("打印机 [%1] 不能打印！").arg(target));
             return;
         }
-        PaintPageAt(painter, page_, printer.resolution());
+        PaintDocument(painter, printer, page_, printer.resolution());
         painter.end();
     }
 
@@ -214,14 +248,14 @@ public:
         QPrinter printer(info, QPrinter::HighResolution);
         printer.setDocName(page.documentName());
         printer.setFullPage(true);
-        printer.setPageLayout(A4NoMargins());
+        printer.setPageLayout(A4NoMargins(page));
         QPainter painter;
         if (!painter.begin(&printer)) {
             if (error)
                 *error = QStringLiteral("打印机 [%1] 不能打印！").arg(info.printerName());
             return false;
         }
-        PaintPageAt(painter, page, printer.resolution());
+        PaintDocument(painter, printer, page, printer.resolution());
         painter.end();
         return true;
     }
@@ -268,7 +302,13 @@ QWidget* OpenPreviewWindow(const PrintablePage& page)
     return window;
 }
 
-void PaintPageAt(QPainter& painter, const PrintablePage& page, double dpi)
+bool IsLandscape(const PrintablePage& page)
+{
+    const QSize size = page.pageSizeTwips();
+    return size.width() > size.height();
+}
+
+void PaintPageAt(QPainter& painter, const PrintablePage& page, double dpi, int index)
 {
     painter.save();
     const double scale = dpi / kTwipsPerInch;
@@ -276,11 +316,11 @@ void PaintPageAt(QPainter& painter, const PrintablePage& page, double dpi)
     const QSize size = page.pageSizeTwips();
     painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     painter.setClipRect(QRect(QPoint(0, 0), size));
-    page.paintPage(painter);
+    page.paintSheet(painter, index);
     painter.restore();
 }
 
-QImage RenderPage(const PrintablePage& page, double dpi)
+QImage RenderPage(const PrintablePage& page, double dpi, int index)
 {
     const QSize twips = page.pageSizeTwips();
     const QSize pixels(qMax(1, qRound(twips.width() * dpi / kTwipsPerInch)),
@@ -292,16 +332,26 @@ QImage RenderPage(const PrintablePage& page, double dpi)
     image.setDotsPerMeterY(dotsPerMeter);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    PaintPageAt(painter, page, dpi);
+    PaintPageAt(painter, page, dpi, index);
     painter.end();
     return image;
+}
+
+QList<QImage> RenderPages(const PrintablePage& page, double dpi)
+{
+    QList<QImage> images;
+    const int count = qMax(1, page.pageCount());
+    for (int index = 0; index < count; ++index)
+        images << RenderPage(page, dpi, index);
+    return images;
 }
 
 bool WritePdf(const QList<const PrintablePage*>& pages, const QString& path, QString* error)
 {
     QPdfWriter writer(path);
     writer.setResolution(600);
-    writer.setPageLayout(A4NoMargins());
+    if (!pages.isEmpty())
+        writer.setPageLayout(A4NoMargins(*pages.first()));
     if (!pages.isEmpty())
         writer.setTitle(pages.first()->documentName());
     QPainter painter;
@@ -312,10 +362,16 @@ bool WritePdf(const QList<const PrintablePage*>& pages, const QString& path, QSt
     }
     bool first = true;
     for (const PrintablePage* page : pages) {
-        if (!first)
-            writer.newPage();
-        first = false;
-        PaintPageAt(painter, *page, writer.resolution());
+        const int count = qMax(1, page->pageCount());
+        for (int index = 0; index < count; ++index) {
+            if (!first) {
+                // A new layout applies from the sheet newPage() starts.
+                writer.setPageLayout(A4NoMargins(*page));
+                writer.newPage();
+            }
+            first = false;
+            PaintPageAt(painter, *page, writer.resolution(), index);
+        }
     }
     painter.end();
     return true;
