@@ -9,10 +9,14 @@
 // outlives the application object). Each command keeps its parameter values and the rows of its
 // last run (its recordset rsCommandN) until the next run or the end of the program, so dialogs
 // that share a command share both.
+#include "AccessFile.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace kopr::exchange {
 
@@ -52,6 +56,14 @@ public:
 
     // Drops both connections and every command's values and rows (program end; tests).
     static void Release();
+
+    // The file Connection2 reads: Pondrel200503.mdb in the program folder.
+    static QString Connection2Path();
+    // How Connection2 reads a table (kopr::access::ReadTable unless replaced). Tests hand it
+    // rows of their own; an empty function restores the file reader.
+    using TableReader = std::function<bool(const QString& filePath, const QString& table,
+                                           kopr::access::Table* out, QString* error)>;
+    static void SetConnection2Reader(TableReader reader);
 
 private:
     DataEnv1();
