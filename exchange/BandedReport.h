@@ -12,6 +12,9 @@
 #include "PrintService.h"
 
 #include <QDate>
+#include <QFont>
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -49,8 +52,26 @@ public:
     void setReportDate(const QDate& day);
     QDate reportDate() const;
 
+    // False with a description when the rows lack a field the detail line shows (the line then
+    // shows that field empty).
+    bool fieldsBound(QString* error) const;
+
     // Detail lines page index holds at most (the first page also carries the title).
     int rowsPerPage(int index) const;
+
+    // One text of a page as it is drawn: the control or field it shows (lbTitle, Label13,
+    // Label14, a column caption, a field name, Label2, lbDate), the detail row (-1 outside the
+    // details), its box in twips, the text after cutting to the box, and its font (pixel size in
+    // twips). Painting draws exactly these.
+    struct DrawnText {
+        QString name;
+        int row = -1;
+        QRect box;
+        QString text;
+        QFont font;
+        int flags = 0;  // Qt::Alignment
+    };
+    QList<DrawnText> sheetTexts(int index) const;
 
     // PrintablePage: every page is A4 landscape in twips; pageCount() follows the rows.
     QString documentName() const override;
@@ -60,8 +81,10 @@ public:
     void paintSheet(QPainter& painter, int index) const override;
     QSize previewClientTwips() const override;
 
-private:
+    // A row of the design table (BandedReport.cpp).
     struct Design;
+
+private:
     struct Private;
     explicit BandedReport(const Design& design);
     std::unique_ptr<Private> d_;

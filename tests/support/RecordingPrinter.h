@@ -1,7 +1,9 @@
 #pragma once
 // A print service for tests: it keeps what would have gone to the printer (rendered images and
 // names) and the previews that were asked for, answers the print dialog, and can write every
-// printed page into one PDF.
+// printed page into one PDF. A document of several pages keeps all of them: printed and
+// previewImages hold its first page (one entry per job, as for a single page), printedSheets and
+// previewSheets every page of each job.
 // Install it with kopr::SetPrintService(&printer); the destructor restores the real service.
 #include "PrintService.h"
 
@@ -30,12 +32,23 @@ public:
             return false;
         }
         printedNames << page.documentName();
-        if (dpi > 0)
-            printed << RenderPage(page, dpi);
-        if (painter_) {
-            if (pdfPages_++ > 0)
-                pdf_->newPage();
-            PaintPageAt(*painter_, page, pdf_->resolution());
+        if (dpi > 0) {
+            printedSheets << RenderPages(page, dpi);
+            printed << printedSheets.last().first();
+        }
+        if (pdf_) {
+            if (!painter_) {
+                // The first sheet takes the first page's orientation before painting starts.
+                pdf_->setPageLayout(SheetLayout(page));
+                painter_ = std::make_unique<QPainter>(pdf_.get());
+            }
+            for (int index = 0; index < qMax(1, page.pageCount()); ++index) {
+                if (pdfPages_++ > 0) {
+                    pdf_->setPageLayout(SheetLayout(page));
+                    pdf_->newPage();
+                }
+                PaintPageAt(*painter_, page, pdf_->resolution(), index);
+            }
         }
         return true;
     }
@@ -43,8 +56,10 @@ public:
     void showPreview(const PrintablePage& page) override
     {
         previewed << &page;
-        if (dpi > 0)
-            previewImages << RenderPage(page, dpi);
+        if (dpi > 0) {
+            previewSheets << RenderPages(page, dpi);
+            previewImages << previewSheets.last().first();
+        }
     }
 
     // Answers the print dialog from dialogPdf: a PDF file as the chosen printer, or a cancel.
@@ -66,11 +81,12 @@ public:
         pdf_->setResolution(300);
         pdf_->setPageSize(QPageSize(QPageSize::A4));
         pdf_->setPageMargins(QMarginsF(0, 0, 0, 0));
-        painter_ = std::make_unique<QPainter>(pdf_.get());
         pdfPages_ = 0;
     }
     void finishPdf()
     {
+        if (pdf_ && !painter_)
+            painter_ = std::make_unique<QPainter>(pdf_.get());  // an empty sheet, as before
         if (painter_)
             painter_->end();
         painter_.reset();
@@ -81,13 +97,23 @@ public:
     double dpi = 150;            // resolution of the kept images; 0 keeps none
     QString failWith;            // non-empty: every print fails with this description
     QStringList printedNames;    // document name of every printed page
-    QList<QImage> printed;       // every printed page, rendered
+    QList<QImage> printed;       // every printed page, rendered (a document's first page)
+    QList<QList<QImage>> printedSheets;  // every page of every printed document, rendered
     QList<const PrintablePage*> previewed;
-    QList<QImage> previewImages;
+    QList<QImage> previewImages;  // a document's first page
+    QList<QList<QImage>> previewSheets;  // every page of every previewed document
     int dialogs = 0;             // print dialogs shown
     QString dialogPdf;           // the print dialog's answer: print into this PDF; empty cancels
 
 private:
+    // A4 without margins, turned for a page wider than high.
+    static QPageLayout SheetLayout(const PrintablePage& page)
+    {
+        return QPageLayout(QPageSize(QPageSize::A4),
+                           IsLandscape(page) ? QPageLayout::Landscape : QPageLayout::Portrait,
+                           QMarginsF(0, 0, 0, 0));
+    }
+
     std::unique_ptr<QPdfWriter> pdf_;
     std::unique_ptr<QPainter> painter_;
     int pdfPages_ = 0;
