@@ -8,6 +8,7 @@
 #include "Services.h"
 #include "VoidedChassisList.h"
 #include "frmRegister04gl08.h"
+#include "frmRegister04glAA.h"
 
 #include "frmTavel公告参数.h"
 #include "frmTavel公告参数AB.h"
@@ -47,6 +48,11 @@ void RegisterListForms()
     kopr::RegisterForm(QStringLiteral("frmRegister04gl08"),
                        {[]() -> QWidget* { return frmRegister04gl08::Show(); },
                         [] { frmRegister04gl08::Unload(); }});
+    // The outside quality-certificate list fills frmRegister04glAA and shows it modal.
+    kopr::RegisterForm(QStringLiteral("frmRegister04glAA"),
+                       {[]() -> QWidget* { return frmRegister04glAA::Show(); },
+                        [] { frmRegister04glAA::Unload(); }});
+    kopr::RegisterModalShow(QStringLiteral("frmRegister04glAA"), [] { frmRegister04glAA::ShowModal(); });
     kopr::RegisterRecordBinder(QStringLiteral("frmTavel公告参数"), [](qint64 id, QString* error) {
         frmTavel公告参数* editor = frmTavel公告参数::Instance();
         if (!editor->BindRecord(id, error))

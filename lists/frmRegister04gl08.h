@@ -2,13 +2,11 @@
 // frmRegister04gl08 "合格证新信息管理": one quality certificate laid out like the printed
 // certificate, one box per numbered item. The quality-certificate list fills its boxes and
 // shows it; it has no work of its own.
+#include "QualityCertificateForm.h"
+
 #include <QPointer>
-#include <QWidget>
 
-class QDateEdit;
-class QLineEdit;
-
-class frmRegister04gl08 : public QWidget {
+class frmRegister04gl08 : public QualityCertificateForm {
     Q_OBJECT
 public:
     static frmRegister04gl08* Instance();
@@ -17,13 +15,8 @@ public:
     static frmRegister04gl08* Show();
     static void Unload();
 
-    // Box TextN, n = 1..63; nullptr outside.
-    QLineEdit* Text(int n) const;
-
 private:
     frmRegister04gl08();
-    QLineEdit* box(int n, int x, int y, int width);
 
     static QPointer<frmRegister04gl08> instance_;
-    QLineEdit* text_[64] = {};
 };
