@@ -2,6 +2,7 @@
 
 #include "FormRegistry.h"
 #include "ImportDialog.h"
+#include "frmSellDcheck.h"
 #include "frm导入查空.h"
 
 void RegisterExchangeForms()
@@ -9,4 +10,5 @@ void RegisterExchangeForms()
     kopr::RegisterForm(QStringLiteral("导入查空"),
                        {[]() -> QWidget* { return 导入查空::Show(); }, [] { 导入查空::Unload(); }});
     kopr::exchange::RegisterImportForms();
+    kopr::exchange::RegisterSellDcheckForms();
 }
