@@ -164,6 +164,8 @@ private:
 void AddSkinImages(QWidget* form)
 {
     for (const SkinImage& image : kImages) {
+        if (form->findChild<QWidget*>(QString::fromLatin1(image.name)))
+            continue;
         auto* label = new QLabel(form);
         label->setObjectName(QString::fromLatin1(image.name));
         const QPixmap picture = skinPicture(image.part);

@@ -20,7 +20,8 @@ namespace kopr::exchange {
 extern const unsigned int kSkinBackColor;
 
 // Adds the skin's image controls with their pictures to the form (its design; they are placed by
-// SkinBorderlessForm). The images lie below every control added later.
+// SkinBorderlessForm), below every control the form has; an image the form already has (such as
+// a close image that answers clicks) is kept.
 void AddSkinImages(QWidget* form);
 
 // Lays the skin out on the form at its present size W x H: back colour, the window caption taken
