@@ -203,8 +203,11 @@ SellDcheckForm::SellDcheckForm(const SellDcheckDesign& design)
         grid_->SetFixedColor(kopr::VbColor(kBackColor));
         QPalette gridPalette = view_->palette();
         gridPalette.setColor(QPalette::Base, kopr::VbColor(kBackColor));
-        gridPalette.setColor(QPalette::Mid, kopr::VbColor(kGridLineColor));
         view_->setPalette(gridPalette);
+        // The style takes its grid line colour from the palette's base; only a style sheet
+        // names it.
+        view_->setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }")
+                                 .arg(kopr::VbColor(kGridLineColor).name()));
     }
 
     // The check connection of the load: opened and let go. A database that cannot be opened
