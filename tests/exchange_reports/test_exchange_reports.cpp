@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QDateEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -300,6 +301,8 @@ private slots:
     void exportTenColumns();
     void exportPageSetup();
     void twoExportsTwoWorkbooks();
+    void exportNameStaysInFolder_data();
+    void exportNameStaysInFolder();
     void exportFailure_data();
     void exportFailure();
 
@@ -691,6 +694,26 @@ void TestExchangeReports::twoExportsTwoWorkbooks()
     QVERIFY(QFile::exists(first) && QFile::exists(second));
     QCOMPARE(Workbook(first).text(4, 1), QStringLiteral("1"));
     QCOMPARE(Workbook(second).text(4, 1), QStringLiteral("1"));
+}
+
+void TestExchangeReports::exportNameStaysInFolder_data()
+{
+    QTest::addColumn<QString>("title");
+    // The firm name is a setting: whatever it holds names a file inside the export folder.
+    QTest::newRow("slashes and dots") << QStringLiteral("../../某某/汽车\\厂");
+    QTest::newRow("reserved characters") << QStringLiteral("报表:*?\"<>|");
+    QTest::newRow("empty") << QString();
+}
+
+void TestExchangeReports::exportNameStaysInFolder()
+{
+    QFETCH(QString, title);
+    FlexGrid grid;
+    const QString path = ExportGridToExcel(grid, title);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(env_->path(QStringLiteral("导出"))).absoluteFilePath());
+    QVERIFY(path.endsWith(QStringLiteral(".xlsx")));
+    QCOMPARE(Workbook(path).text(1, 1), title);
 }
 
 void TestExchangeReports::exportFailure_data()
