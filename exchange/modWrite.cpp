@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QStandardPaths>
 
@@ -323,6 +324,12 @@ bool FillGridFromQuery(const QString& statement, kopr::exchange::FlexGrid& grid,
     QList<QStringList> rows{header};
     while (query.next())
         rows << kopr::db::RowTexts(query, n);
+    // A read that breaks off part way is a failed query too: the grid keeps what it held.
+    if (query.lastError().type() != QSqlError::NoError) {
+        kopr::MsgBox(kopr::db::ErrorText(query.lastError()), kopr::MsgIcon::None,
+                     kopr::MsgButtons::Ok, QStringLiteral("系统"));
+        return false;
+    }
     const int count = int(rows.size()) - 1;
     rows << QStringList{QStringLiteral("合计：") + QString::number(count)};
     // The recordset goes; SharedConnection stays open.

@@ -291,6 +291,7 @@ private slots:
     void nullCellsReadEmpty_data();
     void nullCellsReadEmpty();
     void secondFillReplacesColumns();
+    void fillBrokenOffKeepsGrid();
     void failingSearchReportsOnceAndKeepsGrid_data();
     void failingSearchReportsOnceAndKeepsGrid();
     void navigationOpensReports_data();
@@ -407,6 +408,20 @@ void TestExchangeReports::secondFillReplacesColumns()
     // And narrower: two columns, no rows.
     QVERIFY(FillGridFromQuery(QStringLiteral("SELECT \"ID\", \"签发日期\" FROM \"作废证\" WHERE \"ID\" < 0"), grid));
     QCOMPARE(texts(grid), (QList<QStringList>{{"ID", "签发日期"}, {"合计：0", ""}}));
+}
+
+void TestExchangeReports::fillBrokenOffKeepsGrid()
+{
+    storeCertificates(*env_);
+    FlexGrid grid;
+    grid.SetTextMatrix(1, 1, QStringLiteral("kept"));
+    // The third row's value cannot be computed: the read fails after two rows.
+    QVERIFY(!FillGridFromQuery(QStringLiteral("SELECT \"ID\", CASE WHEN \"ID\" = 3 THEN abs(-9223372036854775807 - 1) "
+                                              "ELSE 0 END AS x FROM \"作废证\""),
+                               grid));
+    QCOMPARE(env_->messages.requests.size(), 1);
+    QCOMPARE(env_->messages.requests.first().title, QStringLiteral("系统"));
+    QCOMPARE(texts(grid), (QList<QStringList>{{"", ""}, {"", "kept"}}));
 }
 
 void TestExchangeReports::failingSearchReportsOnceAndKeepsGrid_data()
