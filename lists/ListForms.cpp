@@ -3,6 +3,7 @@
 #include "CertificateLists.h"
 #include "FormRegistry.h"
 #include "ImportedCertificateList.h"
+#include "OutsideCertificateList.h"
 #include "QualityCertificateList.h"
 #include "RecordBinder.h"
 #include "Services.h"
@@ -31,6 +32,8 @@ void RegisterListForms()
     registerList<frmMerch导入数据管理>(QStringLiteral("frmMerch导入数据管理"));
     // No button of the main window opens the voided chassis-certificate list; it is shown by name.
     registerList<frmMerchCCC>(QStringLiteral("frmMerchCCC"));
+    // Nor does any caller open the outside quality-certificate list: it is shown by name.
+    registerList<修改打印证A>(QStringLiteral("修改打印证A"));
     kopr::RegisterForm(QStringLiteral("作废一至性证书"),
                        {[]() -> QWidget* {
                             QString error;

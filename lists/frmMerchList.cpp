@@ -422,6 +422,7 @@ void frmMerchList::panelSearch()
             filled = filled || !combo->Text().trimmed().isEmpty();
         }
     }
+    panelInputsTrimmed();
     if (filled) {
         if (LoadMerchSQL(QString(), 1, rowsPerPage_))
             pointPageComboAtFirstPage();

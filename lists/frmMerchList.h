@@ -152,6 +152,9 @@ protected:
     virtual void allStep() {}
     // The search of a panel of inputs (ListDesign::panelInputs).
     void panelSearch();
+    // Called by panelSearch once every input holds its trimmed text, before page 1 is loaded or
+    // the empty search is refused: an instance that keeps its condition composes it here.
+    virtual void panelInputsTrimmed() {}
 
     QTreeWidgetItem* selectedItem() const;
     void resizeEvent(QResizeEvent* event) override;

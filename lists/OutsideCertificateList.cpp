@@ -1,0 +1,377 @@
+#include "OutsideCertificateList.h"
+
+#include "ControlFactory.h"
+#include "Database.h"
+#include "FormRegistry.h"
+#include "Look.h"
+#include "OutsideServer.h"
+#include "Services.h"
+#include "frmRegister04glAA.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlRecord>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+#include <iterator>
+
+namespace kopr::outsidelist {
+namespace {
+
+const char* const kCatalog = "KOPR";
+const char* const kTable = "VC_VEHICLE081";
+const char* const kRecordForm = "frmRegister04glAA";
+
+// Item text, then sub-items 1..8; the item's tag is CLXH.
+const char* const kShownColumns[] = {"ID",       "ZCHGZBH", "WZHGZBH", "DPHGZBH", "FZRQ",
+                                     "CLZZQYMC", "CLLX",    "CLXH",    "FDJXH"};
+constexpr int kTagColumn = 7;
+// The columns the search names, besides the shown ones.
+const char* const kSearchOnlyColumns[] = {"CLSBDH", "FDJH"};
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString table()
+{
+    return db::QuoteIdent(text(kTable));
+}
+
+// The table's column names as the database spells them; false with *error when the table
+// cannot be read.
+bool tableColumns(outside::OutsideDatabase& database, QStringList* columns, QString* error)
+{
+    bool ok = false;
+    QSqlQuery query = database.query(QStringLiteral("SELECT * FROM ") + table() +
+                                         QStringLiteral(" WHERE 1 = 0"),
+                                     {}, &ok);
+    if (!ok) {
+        *error = database.lastError();
+        return false;
+    }
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        *columns << record.fieldName(i);
+    return true;
+}
+
+QString missingColumn(const QString& column)
+{
+    return QStringLiteral("表 [%1] 没有字段 [%2]！").arg(text(kTable), column);
+}
+
+// The list names its columns in quoted form, which SQLite would read as text when a column is
+// missing: every named column is checked against the table first (without regard to case).
+bool hasListColumns(outside::OutsideDatabase& database, QString* error)
+{
+    QStringList present;
+    if (!tableColumns(database, &present, error))
+        return false;
+    QStringList needed;
+    for (const char* column : kShownColumns)
+        needed << text(column);
+    for (const char* column : kSearchOnlyColumns)
+        needed << text(column);
+    for (const QString& column : std::as_const(needed)) {
+        if (!present.contains(column, Qt::CaseInsensitive)) {
+            *error = missingColumn(column);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString equalTerm(const char* column, const QString& value)
+{
+    return db::QuoteIdent(text(column)) + QStringLiteral(" = ") + db::QuoteLiteral(value) +
+           QStringLiteral(" and ");
+}
+
+// A LIKE pattern that finds `value` anywhere. Its own %, _ and [ (a character class on SQL
+// Server) stand for themselves through the escape character \.
+QString containsTerm(const char* column, const QString& value)
+{
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"))
+        .replace(QLatin1Char('['), QStringLiteral("\\["));
+    return db::QuoteIdent(text(column)) + QStringLiteral(" LIKE ") +
+           db::QuoteLiteral(QLatin1Char('%') + escaped + QLatin1Char('%')) +
+           QStringLiteral(" ESCAPE '\\' and ");
+}
+
+}  // namespace
+
+const RecordBox kRecordBoxes[kRecordBoxCount] = {
+    {"ID", 42},        {"ZCHGZBH", 1},  {"WZHGZBH", 45},  {"CLZZQYMC", 51},
+    {"CLPP", 3},       {"CLMC", 4},     {"CLXH", 5},      {"CLSBDH", 6},
+    {"CJH", 7},        {"CSYS", 8},     {"DPXH", 9},      {"DPID", 10},
+    {"DPHGZBH", 11},   {"FDJXH", 12},   {"FDJH", 13},     {"RLZL", 14},
+    {"PL", 15},        {"GL", 16},      {"PFBZ", 17},     {"WKC", 18},
+    {"WKK", 19},       {"WKG", 20},     {"HXNBC", 21},    {"HXNBK", 22},
+    {"HXNBG", 23},     {"GBTHPS", 24},  {"LTS", 25},      {"LTGG", 26},
+    {"QLJ", 27},       {"HLJ", 28},     {"ZJ", 29},       {"ZH", 30},
+    {"ZS", 31},        {"ZXXS", 32},    {"ZZL", 33},      {"ZBZL", 34},
+    {"EDZZL", 35},     {"ZZLLYXS", 36}, {"ZQYZZL", 37},   {"BGCAZZDYXZZL", 38},
+    {"JSSZCRS", 39},   {"EDZK", 40},    {"ZGCS", 41},     {"clzzrq", 43},
+    {"fzrq", 44},      {"czrq", 53},    {"BZ", 46},       {"QYBZ", 47},
+    {"QYQTXX", 48},    {"CLLX", 49},    {"CPSCDZ", 50},
+};
+
+QString SearchTerms(const SearchTexts& texts)
+{
+    QString terms;
+    if (!texts.number.isEmpty())
+        terms += equalTerm("ZCHGZBH", texts.number);
+    if (!texts.model.isEmpty())
+        terms += containsTerm("CLXH", texts.model);
+    if (!texts.vin.isEmpty())
+        terms += containsTerm("CLSBDH", texts.vin);
+    if (!texts.engine.isEmpty())
+        terms += containsTerm("FDJH", texts.engine);
+    if (!texts.issued.isEmpty())
+        terms += equalTerm("FZRQ", texts.issued);
+    return terms;
+}
+
+QString AllRowsTerm()
+{
+    return table() + QStringLiteral(".\"ID\" = ") + table() + QStringLiteral(".\"ID\"");
+}
+
+}  // namespace kopr::outsidelist
+
+namespace {
+
+using kopr::outsidelist::text;
+
+// Shows a column's texts centred, as its header.
+class CentredColumn : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
+    }
+};
+constexpr int kCentredColumn = 5;  // CLZZQYMC
+
+kopr::PanelInput searchBox(const char* name, const char* label, int row)
+{
+    const int top = 600 + row * 450;
+    kopr::PanelInput input;
+    input.name = text(name);
+    input.label = text(label);
+    input.labelName = QStringLiteral("lblSearch%1").arg(row + 1);
+    input.labelAt = QPoint(90, top + 30);
+    input.place = QRect(1320, top, 1260, 300);
+    return input;
+}
+
+kopr::ListDesign outsideDesign()
+{
+    kopr::ListDesign d;
+    d.name = QStringLiteral("修改打印证A");
+    d.caption = QStringLiteral("合格证状况");
+    d.title = QStringLiteral("Korlan合格证状况");
+    d.rowsPerPage = 50;
+    d.columns = {{QStringLiteral("ID"), 51},       {QStringLiteral("ZCHGZBH"), 121},
+                 {QStringLiteral("WZHGZBH"), 120}, {QStringLiteral("DPHGZBH"), 101},
+                 {QStringLiteral("FZRQ"), 80},     {QStringLiteral("CLZZQYMC"), 120},
+                 {QStringLiteral("CLLX"), 80},     {QStringLiteral("CLXH"), 100},
+                 {QStringLiteral("FDJXH"), 100}};
+    d.add = QRect(120, 660, 975, 345);
+    d.edit = QRect(1200, 660, 975, 345);
+    d.search = QRect(3360, 660, 975, 345);
+    d.searchCaption = QStringLiteral("高级(&S)");
+    d.first = QRect(4440, 690, 300, 300);
+    d.pre = QRect(4800, 690, 300, 300);
+    d.page = QRect(5160, 690, 1215, 300);
+    d.next = QRect(6480, 690, 300, 300);
+    d.last = QRect(6840, 690, 300, 300);
+    d.titleClose = QRect(11760, 735, 195, 195);
+    d.list = QRect(0, 1080, 0, 0);
+    d.panel = QRect(5280, 1080, 2700, 6705);
+    d.standardPanel = false;
+    d.panelInputs = {searchBox("txtZCHGZBH", "合格证编码:", 0), searchBox("txtCLXH", "车型:", 1),
+                     searchBox("txtCLSBDH", "底盘号:", 2), searchBox("txtFDJH", "发动机号:", 3),
+                     searchBox("txtFZRQ", "发证日期:", 4)};
+    d.find = QRect(720, 2880, 1095, 345);
+    d.emptySearchMessage = QStringLiteral("请指定条件!");
+    return d;
+}
+
+// A heading of the search panel: a title strip like the panel's own, with nothing under it.
+void panelHeading(QWidget* panel, const QString& name, const QString& caption, int top)
+{
+    auto* strip = new QWidget(panel);
+    strip->setObjectName(name + QStringLiteral("Strip"));
+    strip->setGeometry(kopr::TwipRect(30, top, 2565, 270));
+    strip->setAutoFillBackground(true);
+    QPalette palette = strip->palette();
+    palette.setColor(QPalette::Window, kopr::VbColor(0xD9BC8C));
+    strip->setPalette(palette);
+    auto* label = new QLabel(caption, panel);
+    label->setObjectName(name);
+    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    label->move(kopr::Px(90), kopr::Px(top + 45));
+    label->adjustSize();
+}
+
+QLineEdit* recordBox(QWidget* form, int n)
+{
+    return form->findChild<QLineEdit*>(QStringLiteral("Text%1").arg(n));
+}
+
+}  // namespace
+
+修改打印证A::修改打印证A() : frmMerchList(outsideDesign())
+{
+    // "删除(&D)" stands on the button row and does nothing.
+    kopr::MakeXPButton(this, QStringLiteral("cmdDel"), QStringLiteral("删除(&D)"),
+                       QRect(2280, 660, 975, 345));
+    list1_->setItemDelegateForColumn(kCentredColumn, new CentredColumn(list1_));
+    list1_->headerItem()->setTextAlignment(kCentredColumn, Qt::AlignCenter);
+    panelHeading(picRight_, QStringLiteral("Label4"), QStringLiteral("合格证配置设定"), 3480);
+    panelHeading(picRight_, QStringLiteral("Label6"), QStringLiteral("合格证配置列表过滤"), 4080);
+}
+
+QString 修改打印证A::Condition() const
+{
+    return QStringLiteral("Where ") + terms_ + kopr::outsidelist::AllRowsTerm();
+}
+
+void 修改打印证A::panelInputsTrimmed()
+{
+    QStringList texts;
+    for (QWidget* input : std::as_const(panelInputs_))
+        texts << static_cast<FTextBox*>(input)->Text();
+    terms_ = kopr::outsidelist::SearchTerms(
+        {texts.value(0), texts.value(1), texts.value(2), texts.value(3), texts.value(4)});
+}
+
+bool 修改打印证A::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
+                          QString* error)
+{
+    kopr::outside::OutsideDatabase database(text(kopr::outsidelist::kCatalog));
+    if (!database.open()) {
+        *error = database.lastError();
+        return false;
+    }
+    if (!kopr::outsidelist::hasListColumns(database, error))
+        return false;
+    const QString from = QStringLiteral(" FROM ") + kopr::outsidelist::table() +
+                         QLatin1Char(' ') + Condition();
+    bool ok = false;
+    QSqlQuery count = database.query(QStringLiteral("SELECT COUNT(*)") + from, {}, &ok);
+    if (!ok || !count.next()) {
+        *error = database.lastError();
+        return false;
+    }
+    page->total = count.value(0).toLongLong();
+    count = QSqlQuery();
+
+    QStringList columns;
+    for (const char* column : kopr::outsidelist::kShownColumns)
+        columns << kopr::db::QuoteIdent(text(column));
+    QString sql = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + from +
+                  QStringLiteral(" ORDER BY \"ID\" DESC");
+    QVariantList binds;
+    if (pageSize != -1) {
+        const qint64 offset = (pageIndex - 1) * pageSize;
+        if (offset >= page->total)
+            return true;
+        const kopr::outside::PageClause clause =
+            kopr::outside::PageFetch(database.dialect(), int(offset), int(pageSize));
+        sql += clause.text;
+        binds = clause.values;
+    }
+    QSqlQuery query = database.query(sql, binds, &ok);
+    if (!ok) {
+        *error = database.lastError();
+        return false;
+    }
+    const int shown = int(std::size(kopr::outsidelist::kShownColumns));
+    while (query.next()) {
+        page->rows << kopr::db::RowTexts(query, shown);
+        page->tags << page->rows.last().value(kopr::outsidelist::kTagColumn);
+    }
+    return true;
+}
+
+bool 修改打印证A::OpenRecord(const QString& idText)
+{
+    using namespace kopr::outsidelist;
+    auto fail = [](const QString& message, kopr::MsgIcon icon) {
+        kopr::MsgBox(message, icon);
+        return false;
+    };
+    QStringList values;
+    {
+        // The step's own connection, let go before the record form is shown.
+        kopr::outside::OutsideDatabase database(text(kCatalog));
+        if (!database.open())
+            return fail(database.lastError(), kopr::MsgIcon::Critical);
+        bool ok = false;
+        QSqlQuery query = database.query(QStringLiteral("SELECT * FROM ") + table() +
+                                             QStringLiteral(" WHERE \"ID\" = ?"),
+                                         {idText}, &ok);
+        if (!ok)
+            return fail(database.lastError(), kopr::MsgIcon::Critical);
+        if (!query.next())
+            return fail(QStringLiteral("ID [%1] 没有找到！").arg(idText),
+                        kopr::MsgIcon::Information);
+        // Every column is found before any box changes.
+        const QSqlRecord record = query.record();
+        for (const RecordBox& entry : kRecordBoxes) {
+            int index = -1;
+            for (int i = 0; i < record.count() && index < 0; ++i) {
+                if (record.fieldName(i).compare(text(entry.column), Qt::CaseInsensitive) == 0)
+                    index = i;
+            }
+            if (index < 0)
+                return fail(missingColumn(text(entry.column)), kopr::MsgIcon::Critical);
+            values << kopr::db::Text(query.value(index));
+        }
+    }
+    // The one record form, loaded if needed; its boxes hold plain text, bound to nothing.
+    QWidget* form = frmRegister04glAA::Instance();
+    for (int i = 0; i < kRecordBoxCount; ++i) {
+        if (QLineEdit* box = recordBox(form, kRecordBoxes[i].box)) {
+            box->setText(values.at(i));
+            box->setCursorPosition(0);
+        }
+    }
+    kopr::ShowFormModal(text(kRecordForm));
+    return true;
+}
+
+void 修改打印证A::editRow(QTreeWidgetItem* item, bool fromButton)
+{
+    Q_UNUSED(fromButton);
+    if (!item) {
+        kopr::MsgBox(QStringLiteral("请先选择一条记录！"), kopr::MsgIcon::Information);
+        return;
+    }
+    OpenRecord(item->text(0));
+}
+
+void 修改打印证A::reopen()
+{
+    Unload();
+    Show();
+}
+
+void 修改打印证A::unload()
+{
+    Unload();
+}
