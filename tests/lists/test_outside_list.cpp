@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QMdiSubWindow>
 #include <QSet>
+#include <QTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
@@ -144,6 +145,7 @@ private slots:
     void searchTrimsAndKeepsTheConditionWhilePaging();
     void emptySearchResets();
     void recordStepFillsTheRecordForm();
+    void recordFormShownModal();
     void recordStepRefusals_data();
     void recordStepRefusals();
     void failingServerReportedOnce_data();
@@ -358,6 +360,35 @@ void OutsideListTest::recordStepFillsTheRecordForm()
     QCOMPARE(recorder_.boxes.value(46), QString());
     QCOMPARE(recorder_.boxes.value(44), QString());
     QCOMPARE(recorder_.boxes.value(7), QStringLiteral("CJ000058"));
+    QVERIFY(env.messages.requests.isEmpty());
+}
+
+// With the record form's own modal show: the list waits while the filled form is shown modal;
+// closed, the form is released and the next record step loads it anew.
+void OutsideListTest::recordFormShownModal()
+{
+    RegisterListForms();  // the record form's own modal show again
+    TestEnvironment env;
+    OutsideCatalog catalog(env);
+    QVERIFY(catalog.fill(3));
+    修改打印证A* list = openList();
+    QStringList seen;
+    auto closeModal = [&seen] {
+        QWidget* modal = QApplication::activeModalWidget();
+        seen << (modal ? modal->objectName() + QLatin1Char('/') +
+                             modal->findChild<QLineEdit*>(QStringLiteral("Text42"))->text()
+                       : QStringLiteral("none"));
+        if (modal)
+            modal->close();
+    };
+    QTimer::singleShot(0, this, closeModal);
+    doubleClick(list, QStringLiteral("2"));
+    flushDeletes();
+    QVERIFY(!frmRegister04glAA::Existing());
+    QTimer::singleShot(0, this, closeModal);
+    selectRow(list, QStringLiteral("3"));
+    click(list, "cmdEdit");
+    QCOMPARE(seen, QStringList({"frmRegister04glAA/2", "frmRegister04glAA/3"}));
     QVERIFY(env.messages.requests.isEmpty());
 }
 
