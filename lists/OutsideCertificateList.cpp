@@ -227,11 +227,6 @@ void panelHeading(QWidget* panel, const QString& name, const QString& caption, i
     label->adjustSize();
 }
 
-QLineEdit* recordBox(QWidget* form, int n)
-{
-    return form->findChild<QLineEdit*>(QStringLiteral("Text%1").arg(n));
-}
-
 }  // namespace
 
 修改打印证A::修改打印证A() : frmMerchList(outsideDesign())
@@ -344,9 +339,9 @@ bool 修改打印证A::OpenRecord(const QString& idText)
         }
     }
     // The one record form, loaded if needed; its boxes hold plain text, bound to nothing.
-    QWidget* form = frmRegister04glAA::Instance();
+    frmRegister04glAA* form = frmRegister04glAA::Instance();
     for (int i = 0; i < kRecordBoxCount; ++i) {
-        if (QLineEdit* box = recordBox(form, kRecordBoxes[i].box)) {
+        if (QLineEdit* box = form->Text(kRecordBoxes[i].box)) {
             box->setText(values.at(i));
             box->setCursorPosition(0);
         }
