@@ -1,0 +1,34 @@
+#pragma once
+// frmRegister05gl "作废合格证管理": one voided quality certificate (a row of VC_VEHICLE01 on the
+// outside server's catalog KOPR) laid out like the printed certificate. A caller puts the row's
+// values into the boxes and its ID into Text42 and shows the form; "修改作废合格证" (Command2)
+// writes the 49 boxes back into that row, as typed.
+#include "QualityCertificateForm.h"
+
+#include <QPointer>
+
+class frmRegister05gl : public QualityCertificateForm {
+    Q_OBJECT
+public:
+    static frmRegister05gl* Instance();
+    static frmRegister05gl* Existing();
+    // Creates it if needed, shows it modeless and brings it forward.
+    static frmRegister05gl* Show();
+    static void Unload();
+
+    // The columns of VC_VEHICLE01 the save writes, in its order, with the box each comes from.
+    struct SavedColumn {
+        const char* column;
+        int box;
+    };
+    static const QList<SavedColumn>& SavedColumns();
+
+    // Command2: behind the administrator gate, updates the row whose ID is Text42 and tells
+    // whether a row changed; a failure shows its description.
+    void Save();
+
+private:
+    frmRegister05gl();
+
+    static QPointer<frmRegister05gl> instance_;
+};
