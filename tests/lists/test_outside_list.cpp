@@ -325,6 +325,10 @@ void OutsideListTest::recordStepFillsTheRecordForm()
     EXEC_OUTSIDE(catalog, QStringLiteral("UPDATE \"VC_VEHICLE081\" SET \"BZ\" = NULL, \"fzrq\" = NULL WHERE \"ID\" = 58"));
     修改打印证A* list = openList();
     const QString designText56 = frmRegister04glAA::Instance()->findChild<QLineEdit*>(QStringLiteral("Text56"))->text();
+    // A NULL the list shows reads as the empty text (FZRQ of row 58).
+    selectRow(list, QStringLiteral("58"));
+    QCOMPARE(list1(list)->currentItem()->text(4), QString());
+    QCOMPARE(list1(list)->currentItem()->text(1), QStringLiteral("WDK0000000000058"));
 
     doubleClick(list, QStringLiteral("57"));
     QCOMPARE(recorder_.shows, 1);
