@@ -1,5 +1,6 @@
 #include "ExchangeForms.h"
 
+#include "DateRangeDialogs.h"
 #include "FormRegistry.h"
 #include "ImportDialog.h"
 #include "frmSellDcheck.h"
@@ -15,4 +16,6 @@ void RegisterExchangeForms()
     // No caller opens the voided quality-certificate form; it is shown by name.
     kopr::RegisterForm(QStringLiteral("frmRegister05gl"),
                        {[]() -> QWidget* { return frmRegister05gl::Show(); }, [] { frmRegister05gl::Unload(); }});
+    // The date-range query and print dialogs have no caller either.
+    kopr::exchange::RegisterDateRangeDialogs();
 }
