@@ -10,6 +10,7 @@ packages=(
   fonts-arphic-uming fonts-noto-cjk fonts-liberation2 xvfb xauth
   libzbar-dev poppler-utils
   libixion-dev libboost-dev python3-xlwt
+  python3
 )
 missing=()
 for p in "${packages[@]}"; do
