@@ -2,7 +2,6 @@
 
 #include "Database.h"
 #include "FlexGrid.h"
-#include "Globals.h"
 #include "Services.h"
 #include "modDbOperate.h"
 
