@@ -428,6 +428,11 @@ void DateRangeDialog::PrintClick()
         return;
     }
     page->setRows(env.rows(command));
+    QString unbound;
+    if (!page->fieldsBound(&unbound)) {
+        kopr::MsgBox(unbound, kopr::MsgIcon::Critical);
+        return;
+    }
     // The days of the rows printed, set before the page is laid out (a page without these labels
     // takes none).
     page->setLabel(QStringLiteral("Label13"),
