@@ -263,11 +263,14 @@ bool DataEnv1::Private::runOnConnection1(const CommandDesign& design, const Slot
     QVariantList values;
     if (design.range) {
         // The whole end day: from the start day's midnight to before the midnight that ends the
-        // end day. Date texts compare with a server date-time and with a stored date text alike.
+        // end day. SQL Server reads "yyyymmdd" the same under every login language ("yyyy-mm-dd"
+        // turns into year-day-month under some); a stored date text compares with "yyyy-MM-dd".
         const QString date = kopr::db::QuoteIdent(kDateColumn);
         sql += QStringLiteral(" WHERE %1 >= ? AND %1 < ?").arg(date);
-        values << slot.start.toString(QStringLiteral("yyyy-MM-dd"))
-               << slot.end.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+        const QString form = connection1->dialect() == kopr::outside::Dialect::SqlServer
+            ? QStringLiteral("yyyyMMdd")
+            : QStringLiteral("yyyy-MM-dd");
+        values << slot.start.toString(form) << slot.end.addDays(1).toString(form);
     }
     if (design.orderByDate)
         sql += QStringLiteral(" ORDER BY ") + kopr::db::QuoteIdent(kDateColumn);
