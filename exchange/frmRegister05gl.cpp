@@ -8,8 +8,6 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
-QPointer<frmRegister05gl> frmRegister05gl::instance_;
-
 namespace {
 
 const QString kTable = QStringLiteral("VC_VEHICLE01");
@@ -35,36 +33,6 @@ const QList<frmRegister05gl::SavedColumn>& frmRegister05gl::SavedColumns()
         {"cllx", 49},
     };
     return columns;
-}
-
-frmRegister05gl* frmRegister05gl::Instance()
-{
-    if (!instance_)
-        instance_ = new frmRegister05gl();
-    return instance_;
-}
-
-frmRegister05gl* frmRegister05gl::Existing()
-{
-    return instance_;
-}
-
-frmRegister05gl* frmRegister05gl::Show()
-{
-    frmRegister05gl* form = Instance();
-    form->show();
-    form->raise();
-    form->activateWindow();
-    return form;
-}
-
-void frmRegister05gl::Unload()
-{
-    if (frmRegister05gl* form = instance_) {
-        instance_ = nullptr;
-        form->hide();
-        form->deleteLater();
-    }
 }
 
 void frmRegister05gl::Save()
@@ -99,7 +67,7 @@ void frmRegister05gl::Save()
 // The three pickers show today and are read by nothing. The caption "27额定载质量" (Label1) takes
 // no click: nothing stands behind it.
 frmRegister05gl::frmRegister05gl()
-    : QualityCertificateForm(CertificateDesign::Register05gl)
+    : SingleQualityForm(CertificateDesign::Register05gl)
 {
     connect(Button(QStringLiteral("Command2")), &QAbstractButton::clicked, this, [this] { Save(); });
 }

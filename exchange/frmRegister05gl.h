@@ -5,16 +5,11 @@
 // writes the 49 boxes back into that row, as typed.
 #include "QualityCertificateForm.h"
 
-#include <QPointer>
-
-class frmRegister05gl : public QualityCertificateForm {
+class frmRegister05gl : public SingleQualityForm<frmRegister05gl> {
     Q_OBJECT
+    friend class SingleQualityForm<frmRegister05gl>;
+
 public:
-    static frmRegister05gl* Instance();
-    static frmRegister05gl* Existing();
-    // Creates it if needed, shows it modeless and brings it forward.
-    static frmRegister05gl* Show();
-    static void Unload();
 
     // The columns of VC_VEHICLE01 the save writes, in its order, with the box each comes from.
     struct SavedColumn {
@@ -29,6 +24,4 @@ public:
 
 private:
     frmRegister05gl();
-
-    static QPointer<frmRegister05gl> instance_;
 };

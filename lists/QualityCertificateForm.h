@@ -4,6 +4,7 @@
 // buttons. The record forms frmRegister04gl08, frmRegister04glAA and frmRegister05gl are built
 // by this one class from one design table; what differs between them (captions, extra boxes,
 // date pickers, colours, size, buttons) is data of that table. Places are in pixels.
+#include <QPointer>
 #include <QWidget>
 
 class QAbstractButton;
@@ -45,4 +46,39 @@ private:
     QLineEdit* text_[64] = {};
     QDateEdit* pickers_[4] = {};
     QEventLoop* modalLoop_ = nullptr;
+};
+
+// The one instance of a record form: made on first use, shown modeless and brought forward, and
+// unloaded after the event that asked for it has been delivered. A form derives from it with its
+// own class and makes it a friend, so that its constructor can stay private.
+template <class Form>
+class SingleQualityForm : public QualityCertificateForm {
+public:
+    static Form* Instance()
+    {
+        if (!instance_)
+            instance_ = new Form();
+        return instance_;
+    }
+    static Form* Existing() { return instance_; }
+    static Form* Show()
+    {
+        Form* form = Instance();
+        form->show();
+        form->raise();
+        form->activateWindow();
+        return form;
+    }
+    static void Unload()
+    {
+        if (Form* form = instance_) {
+            instance_ = nullptr;
+            form->hide();
+            form->deleteLater();
+        }
+    }
+
+protected:
+    using QualityCertificateForm::QualityCertificateForm;
+    static inline QPointer<Form> instance_;
 };

@@ -4,19 +4,9 @@
 // shows it; it has no work of its own.
 #include "QualityCertificateForm.h"
 
-#include <QPointer>
-
-class frmRegister04gl08 : public QualityCertificateForm {
+class frmRegister04gl08 : public SingleQualityForm<frmRegister04gl08> {
     Q_OBJECT
-public:
-    static frmRegister04gl08* Instance();
-    static frmRegister04gl08* Existing();
-    // Creates it if needed, shows it modeless and brings it forward.
-    static frmRegister04gl08* Show();
-    static void Unload();
+    friend class SingleQualityForm<frmRegister04gl08>;
 
-private:
     frmRegister04gl08();
-
-    static QPointer<frmRegister04gl08> instance_;
 };

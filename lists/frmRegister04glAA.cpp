@@ -5,41 +5,9 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 
-QPointer<frmRegister04glAA> frmRegister04glAA::instance_;
-
-frmRegister04glAA* frmRegister04glAA::Instance()
-{
-    if (!instance_)
-        instance_ = new frmRegister04glAA();
-    return instance_;
-}
-
-frmRegister04glAA* frmRegister04glAA::Existing()
-{
-    return instance_;
-}
-
-frmRegister04glAA* frmRegister04glAA::Show()
-{
-    frmRegister04glAA* form = Instance();
-    form->show();
-    form->raise();
-    form->activateWindow();
-    return form;
-}
-
 void frmRegister04glAA::ShowModal()
 {
     Instance()->runModal();
-}
-
-void frmRegister04glAA::Unload()
-{
-    if (frmRegister04glAA* form = instance_) {
-        instance_ = nullptr;
-        form->hide();
-        form->deleteLater();
-    }
 }
 
 void frmRegister04glAA::closeEvent(QCloseEvent* event)
@@ -52,7 +20,7 @@ void frmRegister04glAA::closeEvent(QCloseEvent* event)
 
 // Its buttons and date pickers carry no work.
 frmRegister04glAA::frmRegister04glAA()
-    : QualityCertificateForm(CertificateDesign::Register04glAA)
+    : SingleQualityForm(CertificateDesign::Register04glAA)
 {
     Text(56)->setText(kopr::FirmName());
     Text(56)->setCursorPosition(0);

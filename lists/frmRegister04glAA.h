@@ -6,25 +6,17 @@
 // (Text56 the firm's name, the other boxes empty).
 #include "QualityCertificateForm.h"
 
-#include <QPointer>
-
-class frmRegister04glAA : public QualityCertificateForm {
+class frmRegister04glAA : public SingleQualityForm<frmRegister04glAA> {
     Q_OBJECT
+    friend class SingleQualityForm<frmRegister04glAA>;
+
 public:
-    // The one instance, created (not shown) when there is none.
-    static frmRegister04glAA* Instance();
-    static frmRegister04glAA* Existing();
-    // Creates it if needed, shows it modeless and brings it forward.
-    static frmRegister04glAA* Show();
     // Creates it if needed and shows it application-modal; returns when it is closed.
     static void ShowModal();
-    static void Unload();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     frmRegister04glAA();
-
-    static QPointer<frmRegister04glAA> instance_;
 };
