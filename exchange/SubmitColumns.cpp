@@ -161,13 +161,7 @@ bool HasColumns(kopr::db::Connection& connection, const QString& table, const QS
         *error = ok ? QStringLiteral("表 [%1] 没有字段！").arg(table) : connection.lastError();
         return false;
     }
-    for (const QString& column : columns) {
-        if (!present.contains(column, Qt::CaseInsensitive)) {
-            *error = QStringLiteral("表 [%1] 没有字段 [%2]！").arg(table, column);
-            return false;
-        }
-    }
-    return true;
+    return kopr::db::HasEveryColumn(present, table, columns, error);
 }
 
 QString CopyStatement(const QString& target, const QString& source, const QStringList& columns)

@@ -35,13 +35,7 @@ bool hasListColumns(db::Connection& connection, QString* error)
     QStringList needed{QStringLiteral("发证日期")};
     for (const char* column : kShownColumns)
         needed << QString::fromUtf8(column);
-    for (const QString& column : needed) {
-        if (!present.contains(column, Qt::CaseInsensitive)) {
-            *error = QStringLiteral("表 [%1] 没有字段 [%2]！").arg(kTable, column);
-            return false;
-        }
-    }
-    return true;
+    return db::HasEveryColumn(present, kTable, needed, error);
 }
 
 QString equalTerm(const char* column, const QString& value)

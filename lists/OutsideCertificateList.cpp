@@ -62,7 +62,7 @@ bool tableColumns(outside::OutsideDatabase& database, QStringList* columns, QStr
 
 QString missingColumn(const QString& column)
 {
-    return QStringLiteral("表 [%1] 没有字段 [%2]！").arg(text(kTable), column);
+    return db::MissingColumnText(text(kTable), column);
 }
 
 // The list names its columns in quoted form, which SQLite would read as text when a column is
@@ -77,13 +77,7 @@ bool hasListColumns(outside::OutsideDatabase& database, QString* error)
         needed << text(column);
     for (const char* column : kSearchOnlyColumns)
         needed << text(column);
-    for (const QString& column : std::as_const(needed)) {
-        if (!present.contains(column, Qt::CaseInsensitive)) {
-            *error = missingColumn(column);
-            return false;
-        }
-    }
-    return true;
+    return db::HasEveryColumn(present, text(kTable), needed, error);
 }
 
 QString equalTerm(const char* column, const QString& value)
@@ -92,18 +86,9 @@ QString equalTerm(const char* column, const QString& value)
            QStringLiteral(" and ");
 }
 
-// A LIKE pattern that finds `value` anywhere. Its own %, _ and [ (a character class on SQL
-// Server) stand for themselves through the escape character \.
 QString containsTerm(const char* column, const QString& value)
 {
-    QString escaped = value;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"))
-        .replace(QLatin1Char('['), QStringLiteral("\\["));
-    return db::QuoteIdent(text(column)) + QStringLiteral(" LIKE ") +
-           db::QuoteLiteral(QLatin1Char('%') + escaped + QLatin1Char('%')) +
-           QStringLiteral(" ESCAPE '\\' and ");
+    return db::ContainsCondition(db::QuoteIdent(text(column)), value) + QStringLiteral(" and ");
 }
 
 }  // namespace

@@ -331,7 +331,7 @@ bool columnIndex(const QSqlQuery& query, const QString& table, const QString& co
     *index = query.record().indexOf(column);
     if (*index >= 0)
         return true;
-    *error = QStringLiteral("表 [%1] 没有字段 [%2]！").arg(table, column);
+    *error = kopr::db::MissingColumnText(table, column);
     return false;
 }
 

@@ -26,24 +26,10 @@ bool hasListColumns(db::Connection& connection, QString* error)
     const QStringList present = connection.columns(kTable);
     if (present.isEmpty())
         return true;  // no such table: the statement itself says so
-    for (const char* column : kShownColumns) {
-        const QString name = QString::fromUtf8(column);
-        if (!present.contains(name, Qt::CaseInsensitive)) {
-            *error = QStringLiteral("表 [%1] 没有字段 [%2]！").arg(kTable, name);
-            return false;
-        }
-    }
-    return true;
-}
-
-// A LIKE pattern that finds `text` anywhere: its own % and _ stand for themselves.
-QString containsPattern(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
+    QStringList needed;
+    for (const char* column : kShownColumns)
+        needed << QString::fromUtf8(column);
+    return db::HasEveryColumn(present, kTable, needed, error);
 }
 
 }  // namespace
@@ -55,8 +41,8 @@ QString SearchTerms(const QString& number, const QString& model)
         terms += QStringLiteral("\"合格证编号\" = ") + db::QuoteLiteral(number) +
                  QStringLiteral(" and ");
     if (!model.isEmpty())
-        terms += QStringLiteral("\"车辆型号名称代号\" LIKE ") + db::QuoteLiteral(containsPattern(model)) +
-                 QStringLiteral(" ESCAPE '\\' and ");
+        terms += db::ContainsCondition(QStringLiteral("\"车辆型号名称代号\""), model) +
+                 QStringLiteral(" and ");
     return terms;
 }
 
@@ -220,7 +206,7 @@ bool frmMerchCCC::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* p
         const QString column = QString::fromUtf8(row.column);
         const int index = record.indexOf(column);
         if (index < 0)
-            return fail(QStringLiteral("表 [%1] 没有字段 [%2]！").arg(kopr::voided::kTable, column),
+            return fail(kopr::db::MissingColumnText(kopr::voided::kTable, column),
                         kopr::MsgIcon::Critical);
         values << kopr::db::Text(query.value(index));
     }

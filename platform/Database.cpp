@@ -57,6 +57,34 @@ QString QuoteLiteral(const QString& value)
     return QLatin1Char('\'') + inner + QLatin1Char('\'');
 }
 
+QString ContainsCondition(const QString& quotedColumn, const QString& value)
+{
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"))
+        .replace(QLatin1Char('['), QStringLiteral("\\["));
+    return quotedColumn + QStringLiteral(" LIKE ") +
+           QuoteLiteral(QLatin1Char('%') + escaped + QLatin1Char('%')) + QStringLiteral(" ESCAPE '\\'");
+}
+
+QString MissingColumnText(const QString& table, const QString& column)
+{
+    return QStringLiteral("表 [%1] 没有字段 [%2]！").arg(table, column);
+}
+
+bool HasEveryColumn(const QStringList& present, const QString& table, const QStringList& needed,
+                    QString* error)
+{
+    for (const QString& column : needed) {
+        if (!present.contains(column, Qt::CaseInsensitive)) {
+            *error = MissingColumnText(table, column);
+            return false;
+        }
+    }
+    return true;
+}
+
 Rows ReadRows(QSqlQuery& query)
 {
     Rows rows;

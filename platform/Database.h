@@ -24,6 +24,16 @@ QString QuoteIdent(const QString& name);
 // A text literal between single quotes, inner quotes doubled: only for conditions that are kept
 // as text (the lists' filter fields); statements bind their values instead.
 QString QuoteLiteral(const QString& value);
+// A kept condition that finds `value` anywhere in the (quoted) column: LIKE with a quoted
+// pattern whose own %, _ and [ (a character class on SQL Server) stand for themselves through
+// the escape character \. Ends without a joining word.
+QString ContainsCondition(const QString& quotedColumn, const QString& value);
+// The refusal for a column a table lacks: "表 [table] 没有字段 [column]！".
+QString MissingColumnText(const QString& table, const QString& column);
+// True when every needed column is among the present ones (compared without regard to case);
+// otherwise false with MissingColumnText of the first one missing in *error.
+bool HasEveryColumn(const QStringList& present, const QString& table, const QStringList& needed,
+                    QString* error);
 // The text a form shows for a value: NULL reads as the empty text.
 QString Text(const QVariant& value);
 
