@@ -14,6 +14,7 @@
 #include "modMain.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -28,6 +29,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -163,6 +165,7 @@ frmMain* frmMain::Existing()
 void frmMain::Unload()
 {
     if (g_instance) {
+        g_instance->closedByProgram_ = true;
         g_instance->close();
         delete g_instance;
     }
@@ -476,6 +479,11 @@ void frmMain::closeEvent(QCloseEvent* event)
         mdi_->closeAllSubWindows();
     }
     event->accept();
+    // The clerk closed the window itself (its close box): the program ends with it, also while
+    // windows of its own (reports, dialogs, the user manager) are still open. A close the
+    // program asks for (back to the login, Unload) leaves the program running.
+    if (!closedByProgram_)
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { kopr::EndProgram(); });
 }
 
 void frmMain::onNavigation(const QString& formName)
@@ -532,6 +540,7 @@ void frmMain::onBackToLogin()
     // unloading steps now and is freed once that event has been delivered.
     frmMain* window = g_instance;
     g_instance = nullptr;
+    window->closedByProgram_ = true;
     window->close();
     window->deleteLater();
     frmLogin::Instance()->show();

@@ -73,4 +73,5 @@ private:
     int selectedItem_ = 0;
     bool loaded_ = false;
     bool unloading_ = false;
+    bool closedByProgram_ = false;  // a close of Unload or back-to-login, not the clerk's
 };

@@ -70,6 +70,7 @@ private slots:
     void navigationOpensRegisteredFormsOnly();
     void hiddenItemsSelectAndUnload();
     void exitAsksFirst();
+    void closeBoxEndsTheProgram();
     void helpOpensOnlyAnExistingFile();
     void externalExchangeStartsProgramByFullPath();
     void statusTextAndCloseGuide();
@@ -320,6 +321,27 @@ void MainWindowTest::exitAsksFirst()
     env.messages.answer(MsgResult::Yes);
     action(main, "M退出")->trigger();
     QCOMPARE(EndProgramCalls(), before + 1);
+}
+
+// The close box ends the program even while a window of its own stays open; the program's own
+// closes (unloading, back to the login) do not.
+void MainWindowTest::closeBoxEndsTheProgram()
+{
+    TestEnvironment env;
+    QWidget other;
+    other.setObjectName(QStringLiteral("otherWindow"));
+    other.show();
+    const int before = EndProgramCalls();
+    frmMain::Unload();
+    QCoreApplication::processEvents();
+    QCOMPARE(EndProgramCalls(), before);
+
+    frmMain* main = frmMain::Instance();
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    main->windowHandle()->close();
+    QTRY_COMPARE(EndProgramCalls(), before + 1);
+    QVERIFY(!frmMain::Existing());
 }
 
 void MainWindowTest::helpOpensOnlyAnExistingFile()
