@@ -6,6 +6,11 @@
 //   answer:<button>       click Yes, No or Ok on the message box on screen
 //   closebox              close the main window as its close box does
 //   loginexit             click 退出(&X) on the login window
+//   click:<name>          click the visible, enabled button of that objectName
+//   open:<form>           show a registered form by name, as a caller of the program does (for
+//                         forms no menu or button opens; the programs export their symbols)
+//   grab:<name>           save a picture of the visible widget of that objectName as
+//                         <name>.png into the folder KOPR_DRIVE_GRABS
 // A step that cannot be taken within ten seconds ends the process with status 70.
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,6 +28,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +37,15 @@ QWidget* visibleWindow(const char* name)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// Any visible widget of that name: a window, a child window of the main window or a control.
+QWidget* visibleWidget(const QString& name)
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == name && w->isVisible())
             return w;
     return nullptr;
 }
@@ -140,6 +155,41 @@ Step makeStep(const QString& text)
                     if (!exit)
                         fail(QStringLiteral("login window without 退出(&X)"));
                     QTest::mouseClick(exit, Qt::LeftButton, {}, exit->rect().center());
+                }};
+    }
+    if (text.startsWith(QLatin1String("click:"))) {
+        return {text,
+                [arg] {
+                    auto* b = qobject_cast<QAbstractButton*>(visibleWidget(arg));
+                    return b && b->isEnabled();
+                },
+                [arg] {
+                    auto* b = qobject_cast<QAbstractButton*>(visibleWidget(arg));
+                    if (!b)
+                        fail(QStringLiteral("no button ") + arg);
+                    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                }};
+    }
+    if (text.startsWith(QLatin1String("open:"))) {
+        return {text, [] { return visibleWindow("frmMain") != nullptr; },
+                [arg] {
+                    // QWidget* kopr::ShowForm(const QString&)
+                    using ShowFormFunction = QWidget* (*)(const QString&);
+                    auto show = reinterpret_cast<ShowFormFunction>(
+                        dlsym(RTLD_DEFAULT, "_ZN4kopr8ShowFormERK7QString"));
+                    if (!show)
+                        fail(QStringLiteral("the program does not export its form registry"));
+                    if (!show(arg))
+                        fail(QStringLiteral("no form ") + arg);
+                }};
+    }
+    if (text.startsWith(QLatin1String("grab:"))) {
+        return {text, [arg] { return visibleWidget(arg) != nullptr; },
+                [arg] {
+                    const QString path = qEnvironmentVariable("KOPR_DRIVE_GRABS") +
+                                         QLatin1Char('/') + arg + QStringLiteral(".png");
+                    if (!visibleWidget(arg)->grab().save(path))
+                        fail(QStringLiteral("cannot write ") + path);
                 }};
     }
     fail(QStringLiteral("unknown step ") + text);

@@ -1,8 +1,10 @@
 // The built programs, started as a clerk starts them and ended each way a clerk can: every run
 // must end with exit status 0 and leave no lock file behind. The steps are played inside the
-// program by the clerk driver (ClerkDriver.cpp, preloaded).
+// program by the clerk driver (ClerkDriver.cpp, preloaded). The forms a clerk opens are also
+// pictured as the running program draws them (build/gallery/programs/<program>/).
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -15,8 +17,13 @@ private slots:
     void initTestCase();
     void ending_data();
     void ending();
+    void formsOpened_data();
+    void formsOpened();
 
 private:
+    // Runs the program with the driver's steps; pictures go into grabs when it is given.
+    void run(const QString& steps, const QString& grabs = QString());
+
     QTemporaryDir folder_;
     QString program_;
     QString password_;
@@ -62,6 +69,57 @@ void TestPrograms::ending_data()
 void TestPrograms::ending()
 {
     QFETCH(QString, steps);
+    run(steps);
+}
+
+void TestPrograms::formsOpened_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QStringList>("forms");
+    QTest::newRow("period reports from the navigation bar, menu 退出")
+        << "login;click:XPButton6;grab:frmSellDcheck;click:XPButton5;grab:frmSellDcheck001;"
+           "menu:文件(&F)/退出;answer:Yes"
+        << QStringList{"frmSellDcheck", "frmSellDcheck001"};
+    // No menu or button opens these: they are shown by name, as a caller would. The outside
+    // server is not there: the list says so once and stays empty.
+    const QStringList byName{"frmPrintzz2", "frmPrintzz", "frmPrint",        "Form9",
+                             "Form8",       "frmRegister05gl"};
+    QString steps = QStringLiteral("login;");
+    for (const QString& form : byName)
+        steps += QStringLiteral("open:%1;grab:%1;").arg(form);
+    steps += QStringLiteral("open:修改打印证A;answer:Ok;grab:修改打印证A;closebox");
+    QTest::newRow("forms shown by name, close box") << steps << (byName + QStringList{"修改打印证A"});
+}
+
+void TestPrograms::formsOpened()
+{
+    QFETCH(QString, steps);
+    QFETCH(QStringList, forms);
+    QTemporaryDir grabs;
+    QVERIFY(grabs.isValid());
+    run(steps, grabs.path());
+    if (QTest::currentTestFailed())
+        return;
+    const QString gallery = QStringLiteral(KOPR_GALLERY_DIR "/") + qEnvironmentVariable("KOPR_PROGRAM");
+    QVERIFY(QDir().mkpath(gallery));
+    for (const QString& form : forms) {
+        const QString file = form + QStringLiteral(".png");
+        const QImage picture(grabs.filePath(file));
+        QVERIFY2(!picture.isNull(), qPrintable(file));
+        // A drawn form, not an empty window: more than one colour.
+        const QImage small = picture.scaled(64, 64);
+        bool varied = false;
+        for (int y = 0; y < small.height() && !varied; ++y)
+            for (int x = 0; x < small.width() && !varied; ++x)
+                varied = small.pixel(x, y) != small.pixel(0, 0);
+        QVERIFY2(varied, qPrintable(file));
+        QFile::remove(gallery + QLatin1Char('/') + file);
+        QVERIFY(QFile::copy(grabs.filePath(file), gallery + QLatin1Char('/') + file));
+    }
+}
+
+void TestPrograms::run(const QString& steps, const QString& grabs)
+{
     QTemporaryDir temp;  // the program's lock folder and settings of this run alone
     QVERIFY(temp.isValid());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -73,6 +131,7 @@ void TestPrograms::ending()
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOPR_CLERK_DRIVER));
     env.insert(QStringLiteral("KOPR_DRIVE"), steps);
     env.insert(QStringLiteral("KOPR_DRIVE_PASSWORD"), password_);
+    env.insert(QStringLiteral("KOPR_DRIVE_GRABS"), grabs);
 
     QProcess run;
     run.setProcessEnvironment(env);
