@@ -423,27 +423,12 @@ void frmMerchList::panelSearch()
         }
     }
     panelInputsTrimmed();
-    if (filled) {
-        if (LoadMerchSQL(QString(), 1, rowsPerPage_))
-            pointPageComboAtFirstPage();
-    } else if (!design_.emptySearchMessage.isEmpty())
+    if (filled)
+        LoadMerchSQL(QString(), 1, rowsPerPage_);
+    else if (!design_.emptySearchMessage.isEmpty())
         kopr::MsgBox(design_.emptySearchMessage, kopr::MsgIcon::Information);
     if (!panelInputs_.isEmpty())
         panelInputs_.first()->setFocus(Qt::OtherFocusReason);
-}
-
-void frmMerchList::pointPageComboAtFirstPage()
-{
-    // The loader rebuilds the page combo only when the page count changes, so a search made on
-    // page 3 would leave "3" chosen over page 1's rows, and "下一页" would go to page 4. An entry
-    // 1 reading "[分页]" was left by "[全部]" over a single page.
-    if (cboPage_->count() < 2)
-        return;
-    choosing_ = true;
-    if (cboPage_->List(1) != QLatin1String("1"))
-        cboPage_->setList(1, QStringLiteral("1"));
-    cboPage_->setListIndex(1);
-    choosing_ = false;
 }
 
 void frmMerchList::ShowRight(bool visible)
@@ -492,6 +477,15 @@ bool frmMerchList::LoadMerchSQL(const QString& sql, qint64 pageIndex, qint64 pag
                 cboPage_->AddItem(QString::number(i));
             cboPage_->setListIndex(int(pageIndex));
         }
+    } else if (!loadingChoice_) {
+        // Loaded other than by the combo's own choice (a search made on page 3, say): the combo
+        // is pointed at the page shown, so that "下一页" goes on from it. A single page's entry
+        // 1 reads "[分页]" under "[全部]" and "1" under its page, as a rebuild would write it.
+        const int entry = allRows ? 0 : int(pageIndex);
+        if (pageCount == 1)
+            cboPage_->setList(1, allRows ? QStringLiteral("[分页]") : QStringLiteral("1"));
+        if (entry < cboPage_->count())
+            cboPage_->setListIndex(entry);
     }
     cboPage_->setEnabled(true);
 
@@ -548,10 +542,13 @@ void frmMerchList::pageChoice(int entry)
 {
     if (!cboPage_->isEnabled() || entry < 0)
         return;
+    // The combo already shows the chosen entry: the load leaves it there.
+    loadingChoice_ = true;
     if (entry == 0)
         LoadMerchSQL(QString(), 1, -1);
     else
         LoadMerchSQL(QString(), entry, rowsPerPage_);
+    loadingChoice_ = false;
 }
 
 void frmMerchList::columnClick(int column)

@@ -112,9 +112,10 @@ public:
     // Shows or hides the search panel, enables "查询" for the opposite, stores MerchBar.
     void ShowRight(bool visible);
     // Loads page pageIndex (from 1) with pageSize rows a page, or every row on one page when
-    // pageSize is -1; rebuilds the page combo, the paging buttons and the status text. The lists
-    // read their filter from their holder and do not use sql. On failure the error is reported
-    // once, the list keeps what it showed and false is returned.
+    // pageSize is -1; rebuilds the page combo, the paging buttons and the status text. The page
+    // combo then shows the loaded page (or "[全部]"), also when the load was not its own choice.
+    // The lists read their filter from their holder and do not use sql. On failure the error is
+    // reported once, the list keeps what it showed and false is returned.
     bool LoadMerchSQL(const QString& sql, qint64 pageIndex, qint64 pageSize);
     // Colours and marks one row of a status list; the text is "未审证" whatever SD holds.
     QString GetMerchState(QTreeWidgetItem* item, int sd);
@@ -192,11 +193,11 @@ protected:
 private:
     void pageChoice(int entry);
     void columnClick(int column);
-    void pointPageComboAtFirstPage();
     void layoutList();
     XButton* makePageButton(const QString& name, const QRect& twips, int arrow);
 
     bool choosing_ = false;  // ChoosePage is moving the combo itself
+    bool loadingChoice_ = false;  // the page combo's own choice is being loaded
     int sortColumn_ = 0;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     QIcon images_[4];

@@ -75,6 +75,8 @@ private slots:
     void searches();
     void searchTrimsAndKeepsTheCondition();
     void emptySearchResets();
+    void searchMadeOnALaterPage_data();
+    void searchMadeOnALaterPage();
     void failingLoadReportedOnce();
     void recordStepFillsAndRefills();
     void recordStepWithoutSelection();
@@ -183,6 +185,38 @@ void ImportedListTest::emptySearchResets()
     QVERIFY(env.messages.requests.isEmpty());
     list->ChoosePage(1);
     QCOMPARE(pageIds(list).size(), 50);
+}
+
+// A search shows its page 1 in the page combo too, whichever page was shown before, also when
+// its rows take as many pages as the whole table did; "下一页" then goes to its page 2.
+void ImportedListTest::searchMadeOnALaterPage_data()
+{
+    QTest::addColumn<int>("entry");  // the page combo's entry chosen before the search
+    QTest::newRow("search made on page 3") << 3;
+    QTest::newRow("search made on page 2") << 2;
+    QTest::newRow("search made on [全部]") << 0;
+}
+
+void ImportedListTest::searchMadeOnALaterPage()
+{
+    QFETCH(int, entry);
+    TestEnvironment env;
+    fill(env, 150);
+    frmMerch导入数据管理* list = openList();
+    list->ChoosePage(entry);
+    // Every day but the 28th: 145 rows, three pages as before.
+    search(list, {"", "", "", "", "", "20100127"});
+    auto* combo = child<FCombo>(list, "cboPage");
+    QCOMPARE(comboEntries(list), QStringList({"[全部]", "1", "2", "3"}));
+    QCOMPARE(combo->ListIndex(), 1);
+    QCOMPARE(pageIds(list).first(), QStringLiteral("150"));
+    QCOMPARE(pageIds(list).last(), QStringLiteral("99"));
+    QCOMPARE(pagingButtons(list), QStringLiteral("0011"));
+    click(list, "cmdNext");
+    QCOMPARE(combo->ListIndex(), 2);
+    QCOMPARE(pageIds(list).first(), QStringLiteral("98"));
+    QCOMPARE(statusText(), QStringLiteral("共 145 条商品记录, 当前页 50 条."));
+    QVERIFY(env.messages.requests.isEmpty());
 }
 
 void ImportedListTest::failingLoadReportedOnce()

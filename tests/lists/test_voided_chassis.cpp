@@ -149,6 +149,8 @@ private slots:
     void searches();
     void pagingWithinSearch();
     void emptySearchDropsTheFilter();
+    void searchMadeOnALaterPage_data();
+    void searchMadeOnALaterPage();
     void failingSearchReported();
     void editStepShowsTheEditorModally();
     void editStepFailures();
@@ -340,6 +342,39 @@ void VoidedChassisTest::emptySearchDropsTheFilter()
     list->ChoosePage(1);
     QCOMPARE(pageIds(list).size(), 50);
     QCOMPARE(pageIds(list).first(), QStringLiteral("60"));
+}
+
+// A search shows its page 1 in the page combo too, whichever page was shown before, also when
+// its rows take as many pages as the whole table did; "下一页" then goes to its page 2.
+void VoidedChassisTest::searchMadeOnALaterPage_data()
+{
+    QTest::addColumn<int>("entry");  // the page combo's entry chosen before the search
+    QTest::newRow("search made on page 3") << 3;
+    QTest::newRow("search made on page 2") << 2;
+    QTest::newRow("search made on [全部]") << 0;
+}
+
+void VoidedChassisTest::searchMadeOnALaterPage()
+{
+    QFETCH(int, entry);
+    TestEnvironment env;
+    fill(env, 150);
+    KOPR_EXEC(env, QStringLiteral("UPDATE \"作废一致性证书特商\" SET \"车辆型号名称代号\" = 'X' WHERE \"ID\" % 10 = 0"));
+    frmMerchCCC* list = openList();
+    list->ChoosePage(entry);
+    // 135 rows, three pages as before.
+    search(list, QString(), QStringLiteral("KR"));
+    auto* combo = child<FCombo>(list, "cboPage");
+    QCOMPARE(comboEntries(list), QStringList({"[全部]", "1", "2", "3"}));
+    QCOMPARE(combo->ListIndex(), 1);
+    QCOMPARE(pageIds(list).first(), QStringLiteral("149"));
+    QCOMPARE(pageIds(list).last(), QStringLiteral("95"));
+    QCOMPARE(pagingButtons(list), QStringLiteral("0011"));
+    click(list, "cmdNext");
+    QCOMPARE(combo->ListIndex(), 2);
+    QCOMPARE(pageIds(list).first(), QStringLiteral("94"));
+    QCOMPARE(statusText(), QStringLiteral("共 135 条商品记录, 当前页 50 条."));
+    QVERIFY(env.messages.requests.isEmpty());
 }
 
 void VoidedChassisTest::failingSearchReported()
