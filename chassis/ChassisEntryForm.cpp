@@ -2,6 +2,7 @@
 
 #include "ChassisEntryDesign.h"
 #include "ChassisEntryMaps.h"
+#include "ChassisSteps.h"
 #include "Database.h"
 #include "EditorFormBase.h"
 #include "FormRegistry.h"
@@ -22,9 +23,6 @@
 
 namespace kopr::chassis {
 namespace {
-
-using editors::NotFoundText;
-using editors::ReportFailure;
 
 ChassisEntryForm* g_instance = nullptr;
 // UTF-8; a plain standard string, so nothing of Qt outlives the application object.
@@ -63,27 +61,6 @@ void AppendKeepingText(QComboBox* list, const QStringList& items)
         list->setCurrentIndex(-1);
         list->setEditText(text);
     }
-}
-
-// Adds one row of `columns` with bound values on a connection of its own.
-bool InsertRow(const QString& table, const QStringList& columns, const QVariantList& values,
-               QString* error)
-{
-    db::ConnectionPtr connection = db::OpenKopr(error);
-    if (!connection)
-        return false;
-    QStringList quoted, marks;
-    for (const QString& column : columns) {
-        quoted << db::QuoteIdent(column);
-        marks << QStringLiteral("?");
-    }
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(db::QuoteIdent(table), quoted.join(QStringLiteral(", ")),
-                                 marks.join(QStringLiteral(", ")));
-    if (connection->exec(sql, values))
-        return true;
-    *error = connection->lastError();
-    return false;
 }
 
 }  // namespace
@@ -222,7 +199,7 @@ void ChassisEntryForm::load()
     QString error;
     db::ConnectionPtr connection = db::OpenKopr(&error);
     if (!connection) {
-        ReportFailure(error);
+        editors::ReportFailure(error);
         return;
     }
     const QString model = VehicleModel();
@@ -241,7 +218,7 @@ void ChassisEntryForm::load()
         bool ok = false;
         QSqlQuery rows = connection->query(sql, values, &ok);
         if (!ok) {
-            ReportFailure(connection->lastError());
+            editors::ReportFailure(connection->lastError());
             return;
         }
         QStringList items;
@@ -266,7 +243,7 @@ void ChassisEntryForm::PickGearRatio()
     QString error;
     db::ConnectionPtr connection = db::OpenKopr(&error);
     if (!connection) {
-        ReportFailure(error);
+        editors::ReportFailure(error);
         return;
     }
     bool ok = false;
@@ -275,7 +252,7 @@ void ChassisEntryForm::PickGearRatio()
                        "WHERE \"速比\" = ? ORDER BY \"ID\" LIMIT 1"),
         {picked}, &ok);
     if (!ok) {
-        ReportFailure(connection->lastError());
+        editors::ReportFailure(connection->lastError());
         return;
     }
     if (!row.next())
@@ -290,9 +267,7 @@ void ChassisEntryForm::IssueCertificate()
     for (const char* box : CertificateNumberBoxes())
         number += controls_.text(QString::fromUtf8(box));
     MsgBox(number, MsgIcon::None, MsgButtons::Ok, QStringLiteral("提示Brevik编号已经生成！"));
-    if (MsgBox(QStringLiteral("你确定此操作吗？\r\nKorlan汽车公司工业工程公司一致性证书特商表\r\n"),
-               MsgIcon::Warning, MsgButtons::OkCancel, kHint)
-        != MsgResult::Ok)
+    if (!Confirm(QStringLiteral("Korlan汽车公司工业工程公司一致性证书特商表")))
         return;
 
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -311,8 +286,9 @@ void ChassisEntryForm::IssueCertificate()
         }
     }
     QString error;
-    if (!InsertRow(kCertificateTable, columns, values, &error)) {
-        ReportFailure(error);
+    db::ConnectionPtr connection = db::OpenKopr(&error);
+    if (!connection || !InsertRow(*connection, kCertificateTable, columns, values, &error)) {
+        editors::ReportFailure(error);
         return;
     }
     MsgBox(QStringLiteral("Korlan汽车公司工业工程公司增加一致性证书特商底盘表成功"));
@@ -320,9 +296,7 @@ void ChassisEntryForm::IssueCertificate()
 
 void ChassisEntryForm::AddRecord()
 {
-    if (MsgBox(QStringLiteral("你确定此操作吗？\r\n底盘维护一致性证书特商表\r\n"), MsgIcon::Warning,
-               MsgButtons::OkCancel, kHint)
-        != MsgResult::Ok)
+    if (!Confirm(QStringLiteral("底盘维护一致性证书特商表")))
         return;
     QStringList columns;
     QVariantList values;
@@ -333,8 +307,9 @@ void ChassisEntryForm::AddRecord()
                        : TrimBlanks(controls_.text(QString::fromUtf8(c.control))));
     }
     QString error;
-    if (!InsertRow(kRecordTable, columns, values, &error)) {
-        ReportFailure(error);
+    db::ConnectionPtr connection = db::OpenKopr(&error);
+    if (!connection || !InsertRow(*connection, kRecordTable, columns, values, &error)) {
+        editors::ReportFailure(error);
         return;
     }
     MsgBox(QStringLiteral("维护特商一致性证书特商底盘表成功"));
@@ -354,18 +329,16 @@ void ChassisEntryForm::UpdateRecord()
     qint64 key = 0;
     if (!recordKey(&key))
         return;
-    QStringList assignments;
+    QStringList columns;
     QVariantList values;
     for (const EntryColumn& c : RecordUpdateColumns()) {
-        assignments << db::QuoteIdent(QString::fromUtf8(c.column)) + QStringLiteral(" = ?");
+        columns << QString::fromUtf8(c.column);
         values << controls_.text(QString::fromUtf8(c.control));
     }
-    values << key;
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\" = ?")
-                            .arg(db::QuoteIdent(kRecordTable), assignments.join(QStringLiteral(", ")));
     int changed = 0;
-    if (!GlobalConnection().exec(sql, values, &changed)) {
-        ReportFailure(GlobalConnection().lastError());
+    QString error;
+    if (!UpdateRow(GlobalConnection(), kRecordTable, columns, values, key, &changed, &error)) {
+        editors::ReportFailure(error);
         return;
     }
     MsgBox(changed > 0 ? QStringLiteral("修改成功") : NotFoundText(QStringLiteral("ID"), QString::number(key)));
@@ -384,7 +357,7 @@ void ChassisEntryForm::DeleteRecord()
         return;
     QString error;
     if (!ReopenSharedConnection(&error)) {
-        ReportFailure(error);
+        editors::ReportFailure(error);
         return;
     }
     if (first != MsgResult::Yes)
@@ -395,7 +368,7 @@ void ChassisEntryForm::DeleteRecord()
     int removed = 0;
     if (!SharedConnection->exec(QStringLiteral("DELETE FROM %1 WHERE \"ID\" = ?").arg(db::QuoteIdent(kRecordTable)),
                                 {key}, &removed)) {
-        ReportFailure(SharedConnection->lastError());
+        editors::ReportFailure(SharedConnection->lastError());
         return;
     }
     MsgBox(removed > 0 ? QStringLiteral("一条维护数据记录删除成功！")
@@ -412,7 +385,7 @@ void ChassisEntryForm::ImportCertificate()
     QString error;
     db::ConnectionPtr connection = db::OpenKopr(&error);
     if (!connection) {
-        ReportFailure(error);
+        editors::ReportFailure(error);
         return;
     }
     bool ok = false;
@@ -421,7 +394,7 @@ void ChassisEntryForm::ImportCertificate()
             .arg(columns.join(QStringLiteral(", ")), db::QuoteIdent(kImportTable)),
         {number}, &ok);
     if (!ok) {
-        ReportFailure(connection->lastError());
+        editors::ReportFailure(connection->lastError());
         return;
     }
     if (!row.next()) {

@@ -8,6 +8,9 @@
 // The form exists once. Instance() creates and loads it without showing it (a code-table refill
 // does this); Show() also shows it. Closing it (关闭 or the close box) releases it, and with it
 // the items appended to its lists.
+//
+// A failing step shows its description with the critical icon, as the editors do (the certificate
+// form's failures show none); a key of txtFields(0) must be digits only, blanks around allowed.
 #include "ChassisFormBuilder.h"
 
 #include <QString>

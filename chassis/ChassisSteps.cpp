@@ -32,11 +32,6 @@ bool RecordKeyOrRefuse(const QString& text, qint64* key)
     return false;
 }
 
-QString NotFoundText(const QString& item, const QString& value)
-{
-    return item + QStringLiteral(" [") + value + QStringLiteral("] 没有找到！");
-}
-
 void ReportFailure(const QString& description)
 {
     MsgBox(description);
@@ -71,17 +66,14 @@ QString MappedValue(const ColumnMapRow& row, const ChassisControls& controls, co
     return QString();
 }
 
-bool InsertMappedRow(db::Connection& connection, const QString& table, const ColumnMapRow* rows,
-                     std::size_t count, const ChassisControls& controls, const QDate& today,
-                     QString* error)
+bool InsertRow(db::Connection& connection, const QString& table, const QStringList& columns,
+               const QVariantList& values, QString* error)
 {
     QStringList names;
     QStringList marks;
-    QVariantList values;
-    for (std::size_t i = 0; i < count; ++i) {
-        names << db::QuoteIdent(QString::fromUtf8(rows[i].column));
+    for (const QString& column : columns) {
+        names << db::QuoteIdent(column);
         marks << QStringLiteral("?");
-        values << MappedValue(rows[i], controls, today);
     }
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(db::QuoteIdent(table), names.join(QLatin1Char(',')),
@@ -93,16 +85,12 @@ bool InsertMappedRow(db::Connection& connection, const QString& table, const Col
     return false;
 }
 
-bool UpdateMappedRow(db::Connection& connection, const QString& table, const ColumnMapRow* rows,
-                     std::size_t count, const ChassisControls& controls, qint64 key,
-                     int* affected, QString* error)
+bool UpdateRow(db::Connection& connection, const QString& table, const QStringList& columns,
+               QVariantList values, qint64 key, int* affected, QString* error)
 {
     QStringList sets;
-    QVariantList values;
-    for (std::size_t i = 0; i < count; ++i) {
-        sets << db::QuoteIdent(QString::fromUtf8(rows[i].column)) + QStringLiteral(" = ?");
-        values << MappedValue(rows[i], controls, QDate::currentDate());
-    }
+    for (const QString& column : columns)
+        sets << db::QuoteIdent(column) + QStringLiteral(" = ?");
     values << key;
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\" = ?")
                             .arg(db::QuoteIdent(table), sets.join(QLatin1Char(',')));
@@ -111,6 +99,32 @@ bool UpdateMappedRow(db::Connection& connection, const QString& table, const Col
     if (error)
         *error = connection.lastError();
     return false;
+}
+
+bool InsertMappedRow(db::Connection& connection, const QString& table, const ColumnMapRow* rows,
+                     std::size_t count, const ChassisControls& controls, const QDate& today,
+                     QString* error)
+{
+    QStringList columns;
+    QVariantList values;
+    for (std::size_t i = 0; i < count; ++i) {
+        columns << QString::fromUtf8(rows[i].column);
+        values << MappedValue(rows[i], controls, today);
+    }
+    return InsertRow(connection, table, columns, values, error);
+}
+
+bool UpdateMappedRow(db::Connection& connection, const QString& table, const ColumnMapRow* rows,
+                     std::size_t count, const ChassisControls& controls, qint64 key,
+                     int* affected, QString* error)
+{
+    QStringList columns;
+    QVariantList values;
+    for (std::size_t i = 0; i < count; ++i) {
+        columns << QString::fromUtf8(rows[i].column);
+        values << MappedValue(rows[i], controls, QDate::currentDate());
+    }
+    return UpdateRow(connection, table, columns, values, key, affected, error);
 }
 
 }  // namespace kopr::chassis
