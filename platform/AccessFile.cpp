@@ -1,19 +1,12 @@
 #include "AccessFile.h"
 
 #include "ChildReader.h"
+#include "ReaderProtocol.h"
 
 #include <QFileInfo>
 
 namespace kopr::access {
 namespace {
-
-// Exit statuses of kopr-mdbread (tools/kopr-mdbread.cpp).
-enum ReaderStatus {
-    kNotAccess = 3,
-    kNoCatalog = 4,
-    kNoTable = 5,
-    kNoColumns = 6,
-};
 
 child::ReaderProgramPath programPath("kopr-mdbread");
 
@@ -51,13 +44,13 @@ bool ReadTable(const QString& filePath, const QString& table, Table* out, QStrin
                                         kReaderTimeLimitMs, QStringLiteral("kopr-mdbread: "));
     if (outcome.kind == child::Outcome::Failed) {
         switch (outcome.exitCode) {
-        case kNotAccess:
+        case reader::kNotAccess:
             return Fail(error, QStringLiteral("%1 不是可读的 Access 数据库文件").arg(filePath));
-        case kNoCatalog:
+        case reader::kNoCatalog:
             return FailDamaged(error, filePath, QStringLiteral("表目录已损坏"));
-        case kNoTable:
+        case reader::kNoTable:
             return Fail(error, QStringLiteral("数据库 %1 中没有表 %2").arg(filePath, table));
-        case kNoColumns:
+        case reader::kNoColumns:
             return FailDamaged(error, filePath, QStringLiteral("表 %1 的列定义已损坏").arg(table));
         default:
             break;

@@ -1,5 +1,7 @@
 #include "ChildReader.h"
 
+#include "ReaderProtocol.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -11,7 +13,9 @@
 namespace kopr::child {
 namespace {
 
-// Reads the reader's output (layout in tools/ReaderOutput.h); every length is checked against
+namespace tag = reader::tag;
+
+// Reads the reader's output (layout in ReaderProtocol.h); every length is checked against
 // what is left, so a cut-short or garbled output gives false, never a wild read.
 class OutputParser {
 public:
@@ -19,7 +23,8 @@ public:
 
     bool parse(QStringList* columns, QList<QVariantList>* rowsOut)
     {
-        if (!take(4) || std::memcmp(data_.constData(), "KMR1", 4) != 0)
+        if (!take(qsizetype(reader::kMagicSize))
+            || std::memcmp(data_.constData(), reader::kMagic, reader::kMagicSize) != 0)
             return false;
         quint32 columnCount = 0;
         if (!u32(&columnCount) || columnCount > quint64(left()) / 4)
@@ -32,14 +37,14 @@ public:
         }
         quint64 rows = 0;
         for (;;) {
-            char tag = 0;
-            if (!byte(&tag))
+            char kind = 0;
+            if (!byte(&kind))
                 return false;
-            if (tag == 'E') {
+            if (kind == tag::kEnd) {
                 quint64 count = 0;
                 return u64(&count) && count == rows && left() == 0;
             }
-            if (tag != 'R' || left() < qsizetype(columnCount))
+            if (kind != tag::kRow || left() < qsizetype(columnCount))
                 return false;
             QVariantList row;
             row.reserve(qsizetype(columnCount));
@@ -105,29 +110,29 @@ private:
     }
     bool value(QVariant* out)
     {
-        char tag = 0;
-        if (!byte(&tag))
+        char kind = 0;
+        if (!byte(&kind))
             return false;
-        switch (tag) {
-        case 'N':
+        switch (kind) {
+        case tag::kNull:
             *out = QVariant();
             return true;
-        case 'S':
-        case 'T': {
+        case tag::kText:
+        case tag::kDate: {
             QString s;
             if (!text(&s))
                 return false;
             *out = QVariant(s);
             return true;
         }
-        case 'I': {
+        case tag::kWhole: {
             quint64 bits = 0;
             if (!u64(&bits))
                 return false;
             *out = QVariant(qlonglong(bits));
             return true;
         }
-        case 'D': {
+        case tag::kFloating: {
             quint64 bits = 0;
             if (!u64(&bits))
                 return false;
@@ -136,7 +141,7 @@ private:
             *out = QVariant(number);
             return true;
         }
-        case 'B': {
+        case tag::kFlag: {
             char flag = 0;
             if (!byte(&flag) || (flag != 0 && flag != 1))
                 return false;

@@ -1,6 +1,7 @@
 #include "Workbook.h"
 
 #include "ChildReader.h"
+#include "ReaderProtocol.h"
 
 #include <QFileInfo>
 
@@ -8,12 +9,6 @@
 
 namespace kopr::workbook {
 namespace {
-
-// Exit statuses of kopr-sheetread (tools/kopr-sheetread.cpp).
-enum ReaderStatus {
-    kNotWorkbook = 3,
-    kNoSheet = 5,
-};
 
 child::ReaderProgramPath programPath("kopr-sheetread");
 
@@ -78,9 +73,9 @@ bool ReadSheet(const QString& path, const QString& sheetName, int lastRow, QList
     child::Outcome outcome =
         child::Run(program, {info.absoluteFilePath(), sheetName, QString::number(qMax(lastRow, 0))},
                    kReaderTimeLimitMs, QStringLiteral("kopr-sheetread: "));
-    if (outcome.kind == child::Outcome::Failed && outcome.exitCode == kNoSheet)
+    if (outcome.kind == child::Outcome::Failed && outcome.exitCode == reader::kNoSheet)
         return Fail(error, QStringLiteral("工作表 [%1] 没有找到！").arg(sheetName));
-    if (outcome.kind == child::Outcome::Failed && outcome.exitCode == kNotWorkbook)
+    if (outcome.kind == child::Outcome::Failed && outcome.exitCode == reader::kNotWorkbook)
         return FailDamaged(error, path,
                            QStringLiteral("不是可读的工作簿（.xls、.xlsx、.ods），文件可能已损坏"));
     if (outcome.kind != child::Outcome::Done)

@@ -33,7 +33,7 @@ Output::Output(const char* program) : program_(program)
 
 void Output::begin(const std::vector<std::string>& columnNames)
 {
-    put("KMR1", 4);
+    put(kMagic, kMagicSize);
     little(columnNames.size(), 4);
     for (const std::string& name : columnNames)
         string(name);
@@ -41,7 +41,7 @@ void Output::begin(const std::vector<std::string>& columnNames)
 
 void Output::whole(int64_t v)
 {
-    byte('I');
+    byte(tag::kWhole);
     little(uint64_t(v), 8);
 }
 
@@ -49,19 +49,19 @@ void Output::floating(double v)
 {
     uint64_t bits = 0;
     std::memcpy(&bits, &v, sizeof bits);
-    byte('D');
+    byte(tag::kFloating);
     little(bits, 8);
 }
 
 void Output::flag(bool v)
 {
-    byte('B');
+    byte(tag::kFlag);
     byte(v ? 1 : 0);
 }
 
 int Output::end(uint64_t rowCount)
 {
-    byte('E');
+    byte(tag::kEnd);
     little(rowCount, 8);
     if (std::fflush(stdout) != 0 || !ok_)
         return Fail(program_, kWriteFailed, std::string("cannot write the rows: ") + std::strerror(errno));

@@ -1,19 +1,9 @@
 #pragma once
-// What the child readers (kopr-mdbread, kopr-sheetread) share: the output layout read by
-// platform/ChildReader.cpp, the failure line and the resource limits. No Qt: the readers are
-// small plain programs.
-//
-// Output, all integers little-endian:
-//   "KMR1"                                   magic
-//   u32 column count, then per column        u32 byte length + UTF-8 name
-//   per row: 'R', then per column one value:
-//     'N'                                    NULL
-//     'S' u32 length + UTF-8 bytes           text
-//     'T' u32 length + UTF-8 bytes           date as text "yyyy-MM-dd[ HH:mm:ss]"
-//     'I' i64                                whole number
-//     'D' f64 (IEEE 754 bits as u64)         floating number
-//     'B' u8 0 or 1                          yes/no
-//   'E' u64 row count                        end; nothing follows
+// What the child readers (kopr-mdbread, kopr-sheetread) share: the writer of the output layout
+// in platform/ReaderProtocol.h (read by platform/ChildReader.cpp), the failure line and the
+// resource limits. No Qt: the readers are small plain programs.
+#include "ReaderProtocol.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -21,10 +11,6 @@
 #include <vector>
 
 namespace kopr::reader {
-
-// Exit statuses both readers use; each reader adds its own (see its main file).
-constexpr int kUsage = 2;
-constexpr int kWriteFailed = 7;
 
 // Writes "program: description" on standard error, the line the program shows for a failed
 // reading, and returns status.
@@ -40,10 +26,10 @@ class Output {
 public:
     explicit Output(const char* program);
     void begin(const std::vector<std::string>& columnNames);
-    void row() { byte('R'); }
-    void null() { byte('N'); }
-    void text(std::string_view s) { tagged('S', s); }
-    void date(std::string_view s) { tagged('T', s); }
+    void row() { byte(tag::kRow); }
+    void null() { byte(tag::kNull); }
+    void text(std::string_view s) { tagged(tag::kText, s); }
+    void date(std::string_view s) { tagged(tag::kDate, s); }
     void whole(int64_t v);
     void floating(double v);
     void flag(bool v);

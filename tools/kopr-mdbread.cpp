@@ -3,10 +3,11 @@
 // platform/AccessFile.h), so that a damaged file that makes libmdb crash or hang ends this small
 // process and never the program itself.
 //
-// Output: the layout in tools/ReaderOutput.h, with the table's column names; whole and floating
+// Output: the layout in platform/ReaderProtocol.h, with the table's column names; whole and floating
 // numbers, dates and yes/no as such, text, memo and every other kind as text.
 // Exit status 0 after a complete output; otherwise nothing usable on standard output, a line
-// "kopr-mdbread: description" on standard error and one of the statuses below.
+// "kopr-mdbread: description" on standard error and one of the statuses in
+// platform/ReaderProtocol.h.
 #include "ReaderOutput.h"
 
 #include <cerrno>
@@ -23,15 +24,11 @@
 
 namespace {
 
+using kopr::reader::kNoCatalog;
+using kopr::reader::kNoColumns;
+using kopr::reader::kNotAccess;
+using kopr::reader::kNoTable;
 using kopr::reader::kUsage;
-
-// Exit statuses besides those in ReaderOutput.h; platform/AccessFile.cpp gives each its message.
-enum Status {
-    kNotAccess = 3,
-    kNoCatalog = 4,
-    kNoTable = 5,
-    kNoColumns = 6,
-};
 
 constexpr char kProgram[] = "kopr-mdbread";
 

@@ -4,13 +4,14 @@
 // (platform/Workbook.h), so that a damaged workbook that makes a reader library crash or hang
 // ends this small process and never the program itself.
 //
-// Output: the layout in tools/ReaderOutput.h (read by platform/ChildReader.cpp): "KMR1", the
+// Output: the layout in platform/ReaderProtocol.h (read by platform/ChildReader.cpp): "KMR1", the
 // column count (the sheet's used width) with one empty name per column, then one 'R' record per
 // sheet row from row 1, each value one of
 //   'N' empty cell, 'S' text, 'I' whole number, 'D' floating number, 'B' yes/no,
 //   'T' date "yyyy-MM-dd" (or "yyyy-MM-dd HH:mm:ss" when it carries a time of day),
 // then 'E' and the row count. Exit status 0 after a complete output; otherwise a line
-// "kopr-sheetread: description" on standard error and one of the statuses below.
+// "kopr-sheetread: description" on standard error and one of the statuses in
+// platform/ReaderProtocol.h.
 #include "ReaderOutput.h"
 
 #include <cmath>
@@ -42,14 +43,9 @@
 
 namespace {
 
+using kopr::reader::kNoSheet;
+using kopr::reader::kNotWorkbook;
 using kopr::reader::kUsage;
-
-// Exit statuses besides those in ReaderOutput.h, numbered as kopr-mdbread's;
-// platform/Workbook.cpp gives each its message.
-enum Status {
-    kNotWorkbook = 3,
-    kNoSheet = 5,
-};
 
 constexpr char kProgram[] = "kopr-sheetread";
 
