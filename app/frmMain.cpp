@@ -376,7 +376,7 @@ XButton* frmMain::cmdLeft(int index) const
     return slot < 0 ? nullptr : cmdLeft_[slot];
 }
 
-void frmMain::ShowChild(QWidget* form, bool maximized)
+void frmMain::ShowChild(QWidget* form, bool maximized, Qt::WindowFlags flags)
 {
     QMdiSubWindow* sub = nullptr;
     for (QMdiSubWindow* existing : mdi_->subWindowList())
@@ -385,17 +385,19 @@ void frmMain::ShowChild(QWidget* form, bool maximized)
     const bool added = !sub;
     const QSize designed = form->size();
     if (!sub) {
-        sub = mdi_->addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
         // Without a control box: no system menu and no minimize, maximize or close buttons
         // (the form closes through its own button). Removing only some hints would bring back
         // the standard set.
-        if (maximized)
-            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        if (maximized && !flags)
+            flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        sub = mdi_->addSubWindow(form, flags);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
     }
     if (maximized) {
         sub->showMaximized();
     } else {
+        if (sub->isMinimized())
+            sub->showNormal();
         sub->show();
         // The form has no layout to ask: its child window takes the form's designed size.
         if (added)

@@ -32,8 +32,12 @@ public:
     XButton* cmdLeft(int index) const;
     // The area that hosts child windows (record lists, user manager).
     QMdiArea* MdiArea() const { return mdi_; }
-    // Adds a form as a child window of the frame and shows it.
-    void ShowChild(QWidget* form, bool maximized = false);
+    // Adds a form as a child window of the frame (once; the child window is deleted when it
+    // closes), shows it, restored if it was minimised, and activates it. A child window not
+    // maximised takes the form's size at its first show. `flags` are the new child window's
+    // flags; without them it has the standard title bar and buttons, or, maximised, a title
+    // without a control box.
+    void ShowChild(QWidget* form, bool maximized = false, Qt::WindowFlags flags = {});
 
     // Selects a hidden navigation item (1, 2 or 6).
     void cmdLeft_Click(int index);

@@ -486,23 +486,14 @@ DateRangeDialog* DateRangeDialog::Show(const QString& formName)
         return form;
     }
     // A child window of the main window: a fixed border with a title and no control box, or no
-    // border at all for the skinned form.
-    QMdiArea* area = frmMain::Instance()->MdiArea();
+    // border at all for the skinned form, whose child window takes the form's rounded clip.
+    const Qt::WindowFlags flags = design.skinned
+        ? Qt::SubWindow | Qt::FramelessWindowHint
+        : Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    frmMain::Instance()->ShowChild(form, false, flags);
     QMdiSubWindow* sub = subWindowOf(form);
-    if (!sub) {
-        const Qt::WindowFlags flags = design.skinned
-            ? Qt::SubWindow | Qt::FramelessWindowHint
-            : Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        sub = area->addSubWindow(form, flags);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->show();
-        sub->resize(form->size() + (sub->size() - form->size()));
-        if (design.skinned && sub->size() == form->size())
-            sub->setMask(form->mask());
-    }
-    sub->showNormal();
-    form->show();
-    area->setActiveSubWindow(sub);
+    if (created && design.skinned && sub && sub->size() == form->size())
+        sub->setMask(form->mask());
     return form;
 }
 
