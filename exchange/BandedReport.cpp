@@ -96,16 +96,6 @@ QRect ColumnSpan(int first, int last, int top, int height)
     return QRect(left, top, ColumnLeft(last + 1) - left, height);
 }
 
-QFont PageFont(double points, bool bold = false)
-{
-    QFont font = kopr::SongTi(points, bold);
-    // Page coordinates are twips: one point is 20 of them.
-    font.setPixelSize(qMax(1, qRound(points * 20)));
-    // Unshaped runs go into a PDF with a text mapping for every glyph, so the texts read back.
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    return font;
-}
-
 // The longest start of the text, in whole characters, no wider than width.
 QString CutToWidth(const QString& text, const QFont& font, qreal width)
 {
@@ -299,11 +289,11 @@ QList<BandedReport::DrawnText> BandedReport::sheetTexts(int index) const
     // firm's name makes it long.
     if (index == 0) {
         const QString text = title();
-        QFont font = PageFont(kTitlePoints, true);
+        QFont font = kopr::SongTiTwips(kTitlePoints, true);
         for (double points = kTitlePoints;
              points > kTitleMinPoints && QFontMetricsF(font).horizontalAdvance(text) > width;
              points -= 1)
-            font = PageFont(points - 1, true);
+            font = kopr::SongTiTwips(points - 1, true);
         add(QStringLiteral("lbTitle"), -1, QRect(kLeft, kTop, width, kTitleHeight), text, font,
             Qt::AlignCenter, 0);
     }
@@ -311,7 +301,7 @@ QList<BandedReport::DrawnText> BandedReport::sheetTexts(int index) const
     // Page header.
     const int headerTop = d_->headerTop(index);
     if (d_->design->dateLabels) {
-        const QFont font = PageFont(kLabelPoints);
+        const QFont font = kopr::SongTiTwips(kLabelPoints);
         add(QStringLiteral("Label13"), -1, QRect(kLeft, headerTop, width / 2, kLabelLineHeight),
             d_->label13, font, Qt::AlignLeft | Qt::AlignVCenter, 0);
         add(QStringLiteral("Label14"), -1,
@@ -319,7 +309,7 @@ QList<BandedReport::DrawnText> BandedReport::sheetTexts(int index) const
             font, Qt::AlignRight | Qt::AlignVCenter, 0);
     }
     const int captionTop = d_->captionTop(index);
-    const QFont captionFont = PageFont(kCaptionPoints, true);
+    const QFont captionFont = kopr::SongTiTwips(kCaptionPoints, true);
     for (int column = 0; column < kCaptionCount; ++column) {
         const QString caption = *kCaptions[column].caption ? QString::fromUtf8(kCaptions[column].caption)
                                                            : dateCaption();
@@ -332,7 +322,7 @@ QList<BandedReport::DrawnText> BandedReport::sheetTexts(int index) const
     const int others = rowsPerPage(1);
     const int from = d_->firstRow(index, first, others);
     const int to = qMin(int(d_->rows.rows.size()), from + rowsPerPage(index));
-    const QFont detailFont = PageFont(kDetailPoints);
+    const QFont detailFont = kopr::SongTiTwips(kDetailPoints);
     int top = d_->detailTop(index);
     for (int row = from; row < to; ++row, top += kRowHeight) {
         const QStringList& values = d_->rows.rows.at(row);
@@ -346,7 +336,7 @@ QList<BandedReport::DrawnText> BandedReport::sheetTexts(int index) const
     }
 
     // Page footer.
-    const QFont footerFont = PageFont(kFooterPoints);
+    const QFont footerFont = kopr::SongTiTwips(kFooterPoints);
     const int footerTop = kBottom - kFooterHeight;
     const int third = width / 3;
     add(QStringLiteral("Label2"), -1, QRect(kLeft + third, footerTop, third, kFooterHeight),

@@ -22,7 +22,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -119,38 +118,6 @@ protected:
 private:
     std::function<void()> click_;
 };
-
-enum class TitleGlyph { Close, Minimize, Help };
-
-QPixmap titleImage(TitleGlyph glyph)
-{
-    QPixmap picture(13, 13);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(glyph == TitleGlyph::Close ? QColor(200, 64, 48) : QColor(60, 100, 180));
-    p.setPen(Qt::white);
-    p.drawRoundedRect(QRectF(0.5, 0.5, 12, 12), 2, 2);
-    p.setPen(QPen(Qt::white, 1.6));
-    switch (glyph) {
-    case TitleGlyph::Close:
-        p.drawLine(QPointF(3.5, 3.5), QPointF(9.5, 9.5));
-        p.drawLine(QPointF(9.5, 3.5), QPointF(3.5, 9.5));
-        break;
-    case TitleGlyph::Minimize:
-        p.drawLine(QPointF(3.5, 9), QPointF(9.5, 9));
-        break;
-    case TitleGlyph::Help: {
-        QFont f(QStringLiteral("Arial"));
-        f.setPixelSize(10);
-        f.setBold(true);
-        p.setFont(f);
-        p.drawText(QRect(0, 0, 13, 13), Qt::AlignCenter, QStringLiteral("?"));
-        break;
-    }
-    }
-    return picture;
-}
 
 QDateEdit* makePicker(QWidget* parent, const QString& name, const QRect& pixels)
 {
@@ -268,15 +235,15 @@ void DateRangeDialog::buildTabDialog()
     title->setPalette(titlePalette);
     title->move(35, 7);
     title->adjustSize();
-    new ClickImage(this, QStringLiteral("imgTitleClose"), titleImage(TitleGlyph::Close),
+    new ClickImage(this, QStringLiteral("imgTitleClose"), TitleButtonPicture(TitleButton::Close),
                    [this] { CloseClick(); });
     auto* minimize = new ClickImage(this, QStringLiteral("imgTitleMinimize"),
-                                    titleImage(TitleGlyph::Minimize), [this] { MinimizeClick(); });
+                                    TitleButtonPicture(TitleButton::Minimize), [this] { MinimizeClick(); });
     if (design_.skinned) {
         minimize->move(w - 40, 8);
         // The help image of the skinned form does nothing.
         auto* help = new ClickImage(this, QStringLiteral("imgTitleHelp"),
-                                    titleImage(TitleGlyph::Help), [] {});
+                                    TitleButtonPicture(TitleButton::Help), [] {});
         help->move(w - 58, 8);
         AddSkinImages(this);
     } else {
@@ -475,12 +442,9 @@ DateRangeDialog* DateRangeDialog::Show(const QString& formName)
     }
     if (design.shape == Shape::Buttons) {
         form->show();
-        if (created) {
-            // Centred with its frame, which the window system adds once the window is shown.
-            if (const QScreen* screen = form->screen())
-                form->move(form->pos() + screen->availableGeometry().center()
-                           - form->frameGeometry().center());
-        }
+        // Centred with its frame, which the window system adds once the window is shown.
+        if (created)
+            kopr::CenterOnScreen(form);
         form->raise();
         form->activateWindow();
         return form;

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kPartWidth = 19;   // corner and edge images: 285 x 450 twips
 constexpr int kPartHeight = 30;
-constexpr int kCloseSize = 13;   // close image: 195 x 195 twips
+constexpr int kButtonSize = 13;  // title button images: 195 x 195 twips
 constexpr int kCornerEllipse = 24;
 
 const QColor kTitleLight(104, 148, 222);
@@ -52,8 +52,9 @@ const SkinImage kImages[] = {
 
 QPixmap skinPicture(Part part)
 {
-    const QSize size = part == Part::Close ? QSize(kCloseSize, kCloseSize)
-                                           : QSize(kPartWidth, kPartHeight);
+    if (part == Part::Close)
+        return TitleButtonPicture(TitleButton::Close);
+    const QSize size(kPartWidth, kPartHeight);
     QPixmap picture(size);
     picture.fill(Qt::transparent);
     QPainter p(&picture);
@@ -88,16 +89,8 @@ QPixmap skinPicture(Part part)
         p.fillRect(all, g);
         break;
     }
-    case Part::Close: {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(QColor(200, 64, 48));
-        p.setPen(QColor(255, 255, 255));
-        p.drawRoundedRect(QRectF(all).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
-        p.setPen(QPen(Qt::white, 1.6));
-        p.drawLine(QPointF(3.5, 3.5), QPointF(size.width() - 3.5, size.height() - 3.5));
-        p.drawLine(QPointF(size.width() - 3.5, 3.5), QPointF(3.5, size.height() - 3.5));
+    case Part::Close:
         break;
-    }
     }
     return picture;
 }
@@ -160,6 +153,37 @@ private:
 };
 
 }  // namespace
+
+QPixmap TitleButtonPicture(TitleButton button)
+{
+    QPixmap picture(kButtonSize, kButtonSize);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(button == TitleButton::Close ? QColor(200, 64, 48) : QColor(60, 100, 180));
+    p.setPen(Qt::white);
+    p.drawRoundedRect(QRectF(0.5, 0.5, kButtonSize - 1, kButtonSize - 1), 2, 2);
+    p.setPen(QPen(Qt::white, 1.6));
+    const double far = kButtonSize - 3.5;
+    switch (button) {
+    case TitleButton::Close:
+        p.drawLine(QPointF(3.5, 3.5), QPointF(far, far));
+        p.drawLine(QPointF(far, 3.5), QPointF(3.5, far));
+        break;
+    case TitleButton::Minimize:
+        p.drawLine(QPointF(3.5, 9), QPointF(far, 9));
+        break;
+    case TitleButton::Help: {
+        QFont f(QStringLiteral("Arial"));
+        f.setPixelSize(10);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRect(0, 0, kButtonSize, kButtonSize), Qt::AlignCenter, QStringLiteral("?"));
+        break;
+    }
+    }
+    return picture;
+}
 
 void AddSkinImages(QWidget* form)
 {

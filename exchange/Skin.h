@@ -9,12 +9,18 @@
 //   imgWindowBottomLeft, imgWindowBottomRight     lower corners (19 x 30)
 //   imgTitleClose                                 close image (13 x 13)
 // plus the title text lblTitle. A form without a window icon has no Imageicon control.
+#include <QPixmap>
 #include <QPoint>
 
 class QLabel;
 class QWidget;
 
 namespace kopr::exchange {
+
+// The title-bar button pictures (13 x 13) of the skin and of the dialogs with a drawn title:
+// white glyphs on a red close and blue minimise and help buttons.
+enum class TitleButton { Close, Minimize, Help };
+QPixmap TitleButtonPicture(TitleButton button);
 
 // The back colour of a skinned form: RGB(207, 207, 207).
 extern const unsigned int kSkinBackColor;

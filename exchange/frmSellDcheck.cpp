@@ -9,10 +9,8 @@
 
 #include <QCloseEvent>
 #include <QDateEdit>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableView>
 
 #include <vector>
@@ -215,8 +213,7 @@ SellDcheckForm::SellDcheckForm(const SellDcheckDesign& design)
     QString error;
     kopr::db::OpenKopr(&error).reset();
 
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    kopr::CenterOnScreen(this);
 }
 
 QString SellDcheckForm::Title() const

@@ -5,12 +5,10 @@
 
 #include <QDateEdit>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -308,8 +306,7 @@ QualityCertificateForm::QualityCertificateForm(CertificateDesign which)
     panel->setGeometry(design.panelMargin, design.panelMargin, client.width() - 2 * design.panelMargin,
                        client.height() - 2 * design.panelMargin);
     setFixedSize(client);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    kopr::CenterOnScreen(this);
 }
 
 QualityCertificateForm::~QualityCertificateForm()

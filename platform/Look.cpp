@@ -1,6 +1,9 @@
 #include "Look.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStringList>
+#include <QWidget>
 
 namespace kopr {
 
@@ -37,6 +40,29 @@ QFont SongTi(double pointSize, bool bold)
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
+}
+
+QFont TwipFont(QFont font, double points)
+{
+    font.setPixelSize(qMax(1, qRound(points * 20)));
+    return font;
+}
+
+QFont SongTiTwips(double points, bool bold)
+{
+    QFont font = TwipFont(SongTi(points, bold), points);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+void CenterOnScreen(QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        window->move(window->pos() + screen->availableGeometry().center()
+                     - window->frameGeometry().center());
 }
 
 }  // namespace kopr

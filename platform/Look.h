@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QRect>
 
+class QWidget;
+
 namespace kopr {
 
 // Form designs are in twips; the screen has 15 twips to the pixel.
@@ -27,5 +29,17 @@ extern const char* const kSongFace;
 QFont SongTi(double pointSize, bool bold = false);
 // Registers the substitutions for the designed font names; safe to call more than once.
 void InstallFontSubstitutions();
+
+// Fonts for pages painted in twips (one point is 20 twips): the font with a pixel size of 20 per
+// point, at `points` or at its own point size.
+QFont TwipFont(QFont font, double points);
+inline QFont TwipFont(const QFont& font) { return TwipFont(font, font.pointSizeF()); }
+// 宋体 for a page painted in twips, drawn unshaped: an unshaped run goes into a PDF with a text
+// mapping for every glyph, so the texts read back even where a shaping CJK face stands in.
+QFont SongTiTwips(double points, bool bold = false);
+
+// Moves a top-level window so that its frame (once shown, the window system's border included)
+// lies in the middle of the available area of its screen.
+void CenterOnScreen(QWidget* window);
 
 }  // namespace kopr

@@ -18,20 +18,6 @@ constexpr int kPaperHeight = 16838;
 
 const QString kEnglishMaker = QStringLiteral("Plenwick Special Purpose Vehicle Co., Ltd.");
 
-QFont PageFont(const QString& name, double pointSize)
-{
-    const bool song = name == QStringLiteral("宋体");
-    QFont font = song ? kopr::SongTi(pointSize) : QFont(name);
-    // Page coordinates are twips: one point is 20 of them.
-    font.setPixelSize(qMax(1, qRound(pointSize * 20)));
-    // The Song face draws the same glyphs unshaped, and an unshaped run is written to a PDF with
-    // a text mapping for every glyph; should a shaping CJK face stand in for it, the certificate
-    // number and other digits still read back. (Arial labels keep their kerning.)
-    if (song)
-        font.setStyleStrategy(QFont::PreferNoShaping);
-    return font;
-}
-
 QString Shown(QString caption)
 {
     // A label shows one line: the line feed that opens part one's second line is not drawn.
@@ -44,7 +30,11 @@ QString Shown(QString caption)
 
 QFont ReportPage::labelFont(const PageControl& label)
 {
-    return PageFont(label.fontName, label.fontSize);
+    // 宋体 is drawn unshaped, so the certificate number and other digits read back from a PDF;
+    // Arial labels keep their kerning.
+    if (label.fontName == QStringLiteral("宋体"))
+        return kopr::SongTiTwips(label.fontSize);
+    return kopr::TwipFont(QFont(label.fontName), label.fontSize);
 }
 
 std::vector<QTextLine> ReportPage::LayOutWholeLines(QTextLayout& layout, const QRectF& box)

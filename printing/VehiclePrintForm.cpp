@@ -335,13 +335,6 @@ QRect TwipsOf(const QWidget* widget, const QWidget* form)
                  kopr::Twips(widget->height()));
 }
 
-QFont TwipFont(const QFont& font)
-{
-    QFont scaled = font;
-    scaled.setPixelSize(qMax(1, qRound(font.pointSizeF() * 20)));
-    return scaled;
-}
-
 }  // namespace
 
 整车打印VOXA* 整车打印VOXA::Instance()
@@ -507,7 +500,7 @@ void 整车打印VOXA::paintForm(QPainter& painter) const
                 continue;
             painter.save();
             painter.setClipRect(box, Qt::IntersectClip);
-            painter.setFont(TwipFont(label->font()));
+            painter.setFont(kopr::TwipFont(label->font()));
             painter.setPen(Qt::black);
             painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, label->text());
             painter.restore();
@@ -515,7 +508,7 @@ void 整车打印VOXA::paintForm(QPainter& painter) const
             painter.setPen(QPen(Qt::black, 15));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(box);
-            painter.setFont(TwipFont(edit->font()));
+            painter.setFont(kopr::TwipFont(edit->font()));
             painter.drawText(box.adjusted(45, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, edit->text());
         } else if (auto* picture = qobject_cast<const PictureBox*>(child)) {
             painter.fillRect(box, Qt::white);
@@ -524,20 +517,20 @@ void 整车打印VOXA::paintForm(QPainter& painter) const
             painter.setPen(QPen(Qt::gray, 15));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(box.adjusted(0, 120, 0, 0));
-            painter.setFont(TwipFont(frame->font()));
+            painter.setFont(kopr::TwipFont(frame->font()));
             painter.setPen(Qt::black);
             painter.drawText(box.adjusted(120, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, frame->title());
         } else if (auto* combo = qobject_cast<const QComboBox*>(child)) {
             painter.setPen(QPen(Qt::black, 15));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(box);
-            painter.setFont(TwipFont(combo->font()));
+            painter.setFont(kopr::TwipFont(combo->font()));
             painter.drawText(box.adjusted(45, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, combo->currentText());
         } else if (auto* button = qobject_cast<const XPButton*>(child)) {
             painter.setPen(QPen(Qt::black, 15));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(box);
-            painter.setFont(TwipFont(button->font()));
+            painter.setFont(kopr::TwipFont(button->font()));
             painter.drawText(box, Qt::AlignCenter, button->Caption());
         }
     }
