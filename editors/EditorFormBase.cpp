@@ -65,11 +65,8 @@ bool ReadRows(db::Connection& connection, const QString& sql, const QVariantList
 
 QString CargoBoxSelect()
 {
-    QStringList quoted;
-    for (const QString& c : CargoBoxTableColumns())
-        quoted << db::QuoteIdent(c);
     return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
-        .arg(quoted.join(QStringLiteral(", ")), db::QuoteIdent(QStringLiteral("大箱")),
+        .arg(db::QuoteIdents(CargoBoxTableColumns()), db::QuoteIdent(QStringLiteral("大箱")),
              db::QuoteIdent(QStringLiteral("车辆型号")), db::QuoteIdent(QStringLiteral("ID")));
 }
 
@@ -480,20 +477,15 @@ QString EditorFormBase::sourceText(const ValueSource& source) const
 bool EditorFormBase::insertIssueRow(const QString& table, QString* error) const
 {
     QStringList columns;
-    QStringList marks;
     QVariantList values;
     for (const ColumnSource& c : IssueColumns()) {
-        columns << db::QuoteIdent(QString::fromUtf8(c.column));
-        marks << QStringLiteral("?");
+        columns << QString::fromUtf8(c.column);
         values << TrimBlanks(sourceText(c.source));
     }
     db::ConnectionPtr connection = db::OpenKopr(error);
     if (!connection)
         return false;
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(db::QuoteIdent(table), columns.join(QStringLiteral(", ")),
-                                 marks.join(QStringLiteral(", ")));
-    if (!connection->exec(sql, values)) {
+    if (!connection->insertRow(table, columns, values)) {
         if (error)
             *error = connection->lastError();
         return false;
@@ -547,42 +539,34 @@ void EditorFormBase::updateRecordColumns(const QString& table, const QString& su
         return;
     }
     db::Connection& c = *connection;
-    if (!c.begin()) {
-        ReportFailure(c.lastError());
-        return;
-    }
-    auto fail = [&c]() {
-        const QString description = c.lastError();
-        c.rollback();
-        ReportFailure(description);
-    };
     const QString quotedTable = db::QuoteIdent(table);
     const QString idColumn = db::QuoteIdent(QStringLiteral("ID"));
-    bool ok = false;
-    const QVariant found = c.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(quotedTable, idColumn), {key},
-        &ok);
-    if (!ok) {
-        fail();
-        return;
-    }
-    if (found.toLongLong() == 0) {
-        c.rollback();
+    bool missing = false;
+    const bool done = c.transaction([&] {
+        bool ok = false;
+        const QVariant found = c.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(quotedTable, idColumn), {key},
+            &ok);
+        if (!ok)
+            return false;
+        if (found.toLongLong() == 0) {
+            missing = true;
+            return false;
+        }
+        // The 141 update columns and their sources: values as typed, box 1 into 条形码 only.
+        for (const ColumnSource& column : ParameterUpdateColumns()) {
+            if (!c.updateRow(table, {QString::fromUtf8(column.column)}, {sourceText(column.source)},
+                             QStringLiteral("ID"), key))
+                return false;
+        }
+        return true;
+    });
+    if (missing) {
         MsgBox(NotFoundText(QStringLiteral("ID"), QString::number(key)));
         return;
     }
-    // The 141 update columns and their sources: values as typed, box 1 into 条形码 only.
-    for (const ColumnSource& column : ParameterUpdateColumns()) {
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                                .arg(quotedTable, db::QuoteIdent(QString::fromUtf8(column.column)),
-                                     idColumn);
-        if (!c.exec(sql, {sourceText(column.source), key})) {
-            fail();
-            return;
-        }
-    }
-    if (!c.commit()) {
-        fail();
+    if (!done) {
+        ReportFailure(c.lastError());
         return;
     }
     MsgBox(success, MsgIcon::Information);
@@ -676,18 +660,10 @@ void EditorFormBase::addSideEntry(const QString& table, const QStringList& colum
         ReportFailure(error);
         return;
     }
-    QStringList quoted;
-    QStringList marks;
     QVariantList bound;
-    for (int i = 0; i < columns.size(); ++i) {
-        quoted << db::QuoteIdent(columns.at(i));
-        marks << QStringLiteral("?");
+    for (int i = 0; i < columns.size(); ++i)
         bound << values.at(i);
-    }
-    if (!connection->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(db::QuoteIdent(table), quoted.join(QStringLiteral(", ")),
-                                   marks.join(QStringLiteral(", "))),
-                          bound)) {
+    if (!connection->insertRow(table, columns, bound)) {
         ReportFailure(connection->lastError());
         return;
     }

@@ -9,6 +9,7 @@
 #include "Look.h"
 #include "OutsideServer.h"
 #include "Services.h"
+#include "SubmitColumns.h"
 #include "Workbook.h"
 
 #include <QCloseEvent>
@@ -206,14 +207,6 @@ void showFailure(const QString& description)
     MsgBox(description, MsgIcon::Critical);
 }
 
-QString joinedColumns(const QStringList& columns)
-{
-    QStringList quoted;
-    for (const QString& c : columns)
-        quoted << db::QuoteIdent(c);
-    return quoted.join(QLatin1Char(','));
-}
-
 // A label that runs an action when clicked: the template link.
 class LinkLabel : public QLabel {
 public:
@@ -240,11 +233,6 @@ protected:
 private:
     std::function<void()> action_;
 };
-
-QRect px(int left, int top, int width, int height)
-{
-    return QRect(Px(left), Px(top), Px(width), Px(height));
-}
 
 }  // namespace
 
@@ -275,14 +263,6 @@ bool StageSheet(const QString& file, const QString& table, int firstRow, int las
         *error = QStringLiteral("数据表 [%1] 没有找到！").arg(table);
         return false;
     }
-    const QString insert = QStringLiteral("INSERT INTO ") + db::QuoteIdent(table) +
-                           QStringLiteral(" (") + joinedColumns(columns) + QStringLiteral(") VALUES (") +
-                           QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
-                           QLatin1Char(')');
-    if (!c->begin()) {
-        *error = c->lastError();
-        return false;
-    }
     QList<QVariantList> staged;
     for (int r = qMax(firstRow, 1) - 1; r < rows.size() && r < lastRow; ++r) {
         const QVariantList& row = rows.at(r);
@@ -295,11 +275,11 @@ bool StageSheet(const QString& file, const QString& table, int firstRow, int las
         staged << values;
     }
     const int count = int(staged.size());
-    const bool ok = c->exec(QStringLiteral("DELETE FROM ") + db::QuoteIdent(table)) &&
-                    c->execEach(insert, staged);
-    if (!ok || !c->commit()) {
+    if (!c->transaction([&] {
+            return c->exec(QStringLiteral("DELETE FROM ") + db::QuoteIdent(table)) &&
+                   c->execEach(db::InsertStatement(table, columns), staged);
+        })) {
         *error = c->lastError();
-        c->rollback();
         return false;
     }
     if (added)
@@ -324,7 +304,7 @@ ImportDialog::ImportDialog(const ImportDesign& design) : design_(design)
         QPalette p = label1->palette();
         p.setColor(QPalette::WindowText, Qt::red);
         label1->setPalette(p);
-        label1->setGeometry(px(120, 165, w - 240, 255));
+        label1->setGeometry(TwipRect(120, 165, w - 240, 255));
     }
     auto* label2 = new QLabel(u(design.label2), this);
     label2->setObjectName(QStringLiteral("Label2"));
@@ -335,44 +315,44 @@ ImportDialog::ImportDialog(const ImportDesign& design) : design_(design)
     auto* label3 = new LinkLabel(u(design.label3), this, [this] { ShowImportTemplate(); });
     label3->setObjectName(QStringLiteral("Label3"));
     if (design.pathRow) {
-        label2->setGeometry(px(120, 240, 1800, 255));
-        text1_->setGeometry(px(1920, 120, 4200, 315));
-        command1->setGeometry(px(6240, 105, 1500, 345));
-        label3->setGeometry(px(4680, 480, 2400, 255));
+        label2->setGeometry(TwipRect(120, 240, 1800, 255));
+        text1_->setGeometry(TwipRect(1920, 120, 4200, 315));
+        command1->setGeometry(TwipRect(6240, 105, 1500, 345));
+        label3->setGeometry(TwipRect(4680, 480, 2400, 255));
         auto* save = MakeXPButton(this, QStringLiteral("XPButton1"), QStringLiteral("保存数据"),
                                   QRect(3120, 720, 1335, 375));
         connect(save, &XPButton::clicked, this, [this] { SavePath(); });
     } else {
-        label2->setGeometry(px(120, 480, 1800, 255));
-        text1_->setGeometry(px(120, 720, w - 1935, 315));
-        command1->setGeometry(px(w - 1695, 705, 1500, 345));
-        label3->setGeometry(px(4680, 480, w - 4800, 255));
+        label2->setGeometry(TwipRect(120, 480, 1800, 255));
+        text1_->setGeometry(TwipRect(120, 720, w - 1935, 315));
+        command1->setGeometry(TwipRect(w - 1695, 705, 1500, 345));
+        label3->setGeometry(TwipRect(4680, 480, w - 4800, 255));
     }
     // Below the visible area on 导EXCALL表AA, as its design has them.
     auto* frame = new QGroupBox(QStringLiteral("导入数据类型"), this);
     frame->setObjectName(QStringLiteral("Frame1"));
-    frame->setGeometry(px(120, 1200, w - 240, 855));
+    frame->setGeometry(TwipRect(120, 1200, w - 240, 855));
     option1_ = new QRadioButton(u(design.option1), frame);
     option1_->setObjectName(QStringLiteral("Option1"));
-    option1_->setGeometry(px(360, 360, 2400, 300));
+    option1_->setGeometry(TwipRect(360, 360, 2400, 300));
     option1_->setChecked(true);
     option2_ = new QRadioButton(QStringLiteral("主品零件"), frame);
     option2_->setObjectName(QStringLiteral("Option2"));
-    option2_->setGeometry(px(3240, 360, 2400, 300));
+    option2_->setGeometry(TwipRect(3240, 360, 2400, 300));
     text2_ = new QTextEdit(this);
     text2_->setObjectName(QStringLiteral("Text2"));
     text2_->setFont(SongTi(10.5));
     QPalette green = text2_->palette();
     green.setColor(QPalette::Text, QColor(0, 128, 0));
     text2_->setPalette(green);
-    text2_->setGeometry(px(120, 2235, w - 240, 1620));
+    text2_->setGeometry(TwipRect(120, 2235, w - 240, 1620));
 
     int right = w - 120;
     auto addButton = [&](const char* name, const QString& caption, int width) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
         right -= width;
-        b->setGeometry(px(right, 4080, width, 375));
+        b->setGeometry(TwipRect(right, 4080, width, 375));
         right -= 120;
         return b;
     };
@@ -392,7 +372,7 @@ ImportDialog::ImportDialog(const ImportDesign& design) : design_(design)
     }
     auto* command2 = new QPushButton(QStringLiteral("导EXCAL表"), this);
     command2->setObjectName(QStringLiteral("Command2"));
-    command2->setGeometry(px(120, 4080, 1335, 375));
+    command2->setGeometry(TwipRect(120, 4080, 1335, 375));
     connect(command2, &QPushButton::clicked, this, [this] { ImportSheetToTable(); });
     connect(command1, &QPushButton::clicked, this, [this] { ChooseImportFile(); });
     connect(command3, &QPushButton::clicked, this, [this] { close(); });
@@ -549,14 +529,12 @@ void SubmitImputedRows()
         showFailure(error);
         return;
     }
-    const QString columns = joinedColumns(ImputedColumns());
-    const bool ok = c->begin() &&
-                    c->exec(QStringLiteral("INSERT INTO \"imputedAAA\" (") + columns +
-                            QStringLiteral(") SELECT ") + columns + QStringLiteral(" FROM \"imputed\"")) &&
-                    c->exec(QStringLiteral("DELETE FROM \"imputed\"")) && c->commit();
-    if (!ok) {
+    const QString copy =
+        CopyStatement(QStringLiteral("imputedAAA"), QStringLiteral("imputed"), ImputedColumns());
+    if (!c->transaction([&] {
+            return c->exec(copy) && c->exec(QStringLiteral("DELETE FROM \"imputed\""));
+        })) {
         showFailure(c->lastError());
-        c->rollback();
         return;
     }
     c.reset();

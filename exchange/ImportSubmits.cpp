@@ -21,21 +21,14 @@ MsgResult askSubmit()
                   MsgIcon::Warning, MsgButtons::OkCancel, QStringLiteral("提示"));
 }
 
-// Runs work inside one transaction on connection: committed when it succeeds, rolled back
-// (nothing changed) when any step fails. *error receives the failing step's description.
-template <class Work>
-bool inTransaction(db::Connection& connection, Work work, QString* error)
+// Runs work inside one transaction on connection: rolled back when any step fails, with that
+// step's description in *error.
+bool inTransaction(db::Connection& connection, const std::function<bool()>& work, QString* error)
 {
-    if (!connection.begin()) {
-        *error = connection.lastError();
-        return false;
-    }
-    if (!work() || !connection.commit()) {
-        *error = connection.lastError();
-        connection.rollback();
-        return false;
-    }
-    return true;
+    if (connection.transaction(work))
+        return true;
+    *error = connection.lastError();
+    return false;
 }
 
 bool copyRows(const QString& target, const QString& source, const QStringList& columns,

@@ -50,6 +50,32 @@ QString QuoteIdent(const QString& name)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
+QString QuoteIdents(const QStringList& names, const QString& separator)
+{
+    QStringList quoted;
+    quoted.reserve(names.size());
+    for (const QString& name : names)
+        quoted << QuoteIdent(name);
+    return quoted.join(separator);
+}
+
+QString InsertStatement(const QString& table, const QStringList& columns)
+{
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(QuoteIdent(table), QuoteIdents(columns),
+             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+}
+
+QString UpdateStatement(const QString& table, const QStringList& columns, const QString& keyColumn)
+{
+    QStringList sets;
+    sets.reserve(columns.size());
+    for (const QString& column : columns)
+        sets << QuoteIdent(column) + QStringLiteral(" = ?");
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+        .arg(QuoteIdent(table), sets.join(QStringLiteral(", ")), QuoteIdent(keyColumn));
+}
+
 QString QuoteLiteral(const QString& value)
 {
     QString inner = value;
@@ -217,6 +243,21 @@ bool Connection::exec(const QString& sql, const QVariantList& values, int* rowsA
     return true;
 }
 
+bool Connection::insertRow(const QString& table, const QStringList& columns,
+                           const QVariantList& values)
+{
+    return exec(InsertStatement(table, columns), values);
+}
+
+bool Connection::updateRow(const QString& table, const QStringList& columns,
+                           const QVariantList& values, const QString& keyColumn,
+                           const QVariant& key, int* affected)
+{
+    QVariantList bound = values;
+    bound << key;
+    return exec(UpdateStatement(table, columns, keyColumn), bound, affected);
+}
+
 bool Connection::execEach(const QString& sql, const QList<QVariantList>& rows)
 {
     if (!isOpen())
@@ -295,6 +336,18 @@ bool Connection::rollback()
     if (!db_.rollback())
         return fail(ErrorText(db_.lastError()));
     return true;
+}
+
+bool Connection::transaction(const std::function<bool()>& work)
+{
+    if (!begin())
+        return false;
+    if (work() && commit())
+        return true;
+    const QString failure = lastError_;
+    rollback();
+    lastError_ = failure;
+    return false;
 }
 
 ConnectionPtr OpenKopr(QString* error)

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 namespace kopr::db {
@@ -21,6 +22,12 @@ QString DataSourceOf(const QString& connectionString);
 
 // An identifier between double quotes, inner quotes doubled.
 QString QuoteIdent(const QString& name);
+// Each name through QuoteIdent, joined by separator.
+QString QuoteIdents(const QStringList& names, const QString& separator = QStringLiteral(", "));
+// INSERT INTO table (columns) VALUES (?, ...): one bound value per column, names quoted.
+QString InsertStatement(const QString& table, const QStringList& columns);
+// UPDATE table SET column = ?, ... WHERE keyColumn = ?: the column values, then the key, bound.
+QString UpdateStatement(const QString& table, const QStringList& columns, const QString& keyColumn);
 // A text literal between single quotes, inner quotes doubled: only for conditions that are kept
 // as text (the lists' filter fields); statements bind their values instead.
 QString QuoteLiteral(const QString& value);
@@ -75,6 +82,12 @@ public:
 
     // Runs one statement with bound values. rowsAffected receives the changed row count.
     bool exec(const QString& sql, const QVariantList& values = {}, int* rowsAffected = nullptr);
+    // Adds one row: values bound to the columns in their order.
+    bool insertRow(const QString& table, const QStringList& columns, const QVariantList& values);
+    // Sets the columns to values in the rows whose keyColumn equals key; affected receives the
+    // changed row count (0 when no row has that key).
+    bool updateRow(const QString& table, const QStringList& columns, const QVariantList& values,
+                   const QString& keyColumn, const QVariant& key, int* affected = nullptr);
     // Runs one statement once for each list of values, prepared once; stops at the first failure.
     bool execEach(const QString& sql, const QList<QVariantList>& rows);
     // Runs a query; the result is positioned before its first row. ok reports success.
@@ -87,6 +100,10 @@ public:
     bool begin();
     bool commit();
     bool rollback();
+    // Runs work inside one transaction: committed when work returns true, rolled back (nothing
+    // changed) when it or the commit fails. On failure lastError() keeps the failing step's
+    // description, not the rollback's.
+    bool transaction(const std::function<bool()>& work);
 
 private:
     bool fail(const QString& message);

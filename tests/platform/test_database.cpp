@@ -19,6 +19,8 @@ private slots:
     void textComparesWithoutCase();
     void quotingKeepsValuesInside();
     void globalConnectionOpensOnFirstUse();
+    void rowStatementsQuoteNamesAndBindValues();
+    void transactionKeepsAllOrNothing();
 };
 
 void DatabaseTest::connectionStringsResolveToProgramFolder_data()
@@ -108,6 +110,50 @@ void DatabaseTest::globalConnectionOpensOnFirstUse()
     QVERIFY(GlobalConnection().exec(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES (?)"), {QStringLiteral("x")}));
     CloseGlobalConnection();
     QVERIFY(GlobalConnection().isOpen());
+}
+
+void DatabaseTest::rowStatementsQuoteNamesAndBindValues()
+{
+    QCOMPARE(QuoteIdents({QStringLiteral("a"), QStringLiteral("b\"c")}), QStringLiteral("\"a\", \"b\"\"c\""));
+    QCOMPARE(QuoteIdents({QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral(",")), QStringLiteral("\"a\",\"b\""));
+    test::TestEnvironment env;
+    Connection& db = env.db();
+    QVERIFY(db.exec(QStringLiteral("CREATE TABLE \"t x\" (\"ID\" INTEGER PRIMARY KEY, \"na\"\"me\" TEXT, \"v\" TEXT)")));
+    const QStringList columns{QStringLiteral("na\"me"), QStringLiteral("v")};
+    // A value that reads as SQL stays a value.
+    const QString tricky = QStringLiteral("x'); DROP TABLE \"t x\"; --");
+    QVERIFY2(db.insertRow(QStringLiteral("t x"), columns, {tricky, QStringLiteral("1")}), qPrintable(db.lastError()));
+    const int id = db.scalar(QStringLiteral("SELECT \"ID\" FROM \"t x\"")).toInt();
+    QCOMPARE(db.scalar(QStringLiteral("SELECT \"na\"\"me\" FROM \"t x\"")).toString(), tricky);
+    int affected = -1;
+    QVERIFY(db.updateRow(QStringLiteral("t x"), columns, {QStringLiteral("n"), QStringLiteral("2")},
+                         QStringLiteral("ID"), id, &affected));
+    QCOMPARE(affected, 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT \"na\"\"me\" || \"v\" FROM \"t x\"")).toString(), QStringLiteral("n2"));
+    QVERIFY(db.updateRow(QStringLiteral("t x"), columns, {QStringLiteral("m"), QStringLiteral("3")},
+                         QStringLiteral("ID"), id + 1, &affected));
+    QCOMPARE(affected, 0);
+    QVERIFY(!db.insertRow(QStringLiteral("t x"), {QStringLiteral("missing")}, {1}));
+    QVERIFY(!db.lastError().isEmpty());
+}
+
+void DatabaseTest::transactionKeepsAllOrNothing()
+{
+    test::TestEnvironment env;
+    Connection& db = env.db();
+    const QString insert = QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES (?)");
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM \"User\" WHERE \"UserName\" LIKE 'tx%'");
+    QVERIFY(db.transaction([&] { return db.exec(insert, {QStringLiteral("tx1")}); }));
+    QCOMPARE(db.scalar(count).toInt(), 1);
+    // A failing step undoes the steps before it and leaves its own description.
+    QVERIFY(!db.transaction([&] {
+        return db.exec(insert, {QStringLiteral("tx2")}) && db.exec(QStringLiteral("SELECT * FROM \"no such\""));
+    }));
+    QVERIFY2(db.lastError().contains(QStringLiteral("no such")), qPrintable(db.lastError()));
+    QCOMPARE(db.scalar(count).toInt(), 1);
+    // The connection is usable again afterwards.
+    QVERIFY(db.transaction([&] { return db.exec(insert, {QStringLiteral("tx3")}); }));
+    QCOMPARE(db.scalar(count).toInt(), 2);
 }
 
 QTEST_MAIN(DatabaseTest)
