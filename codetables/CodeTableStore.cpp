@@ -201,17 +201,10 @@ bool InsertByPosition(const QSqlDatabase& db, const QString& table, const QVaria
         return false;
     }
     QStringList columns;
-    QStringList marks;
-    for (int i = 1; i <= values.size(); ++i) {
-        columns << db::QuoteIdent(record.fieldName(i));
-        marks << QStringLiteral("?");
-    }
+    for (int i = 1; i <= values.size(); ++i)
+        columns << record.fieldName(i);
     QSqlQuery insert(db);
-    return prepared(insert,
-                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(db::QuoteIdent(table), columns.join(QLatin1Char(',')),
-                             marks.join(QLatin1Char(','))),
-                    values, error);
+    return prepared(insert, db::InsertStatement(table, columns), values, error);
 }
 
 bool Execute(const QSqlDatabase& db, const QString& sql, const QVariantList& values,

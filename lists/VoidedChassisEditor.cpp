@@ -566,20 +566,17 @@ void 作废一至性证书::Save()
     qint64 id = 0;
     if (!key(&id))
         return;
-    QStringList sets;
+    QStringList columns;
     QVariantList values;
     for (const kopr::voided::ColumnMapRow& row : kopr::voided::kSaveMap) {
-        sets << kopr::db::QuoteIdent(QString::fromUtf8(row.column)) + QStringLiteral(" = ?");
+        columns << QString::fromUtf8(row.column);
         const QString text = Value(QString::fromUtf8(row.control));
         values << (row.trimmed ? text.trimmed() : text);
     }
-    values << id;
     kopr::db::Connection& connection = GlobalConnection();
     int changed = 0;
-    if (!connection.exec(QStringLiteral("UPDATE ") + kopr::db::QuoteIdent(kopr::voided::kTable) +
-                             QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                             QStringLiteral(" WHERE \"ID\" = ?"),
-                         values, &changed)) {
+    if (!connection.updateRow(kopr::voided::kTable, columns, values, QStringLiteral("ID"), id,
+                              &changed)) {
         kopr::MsgBox(connection.lastError(), kopr::MsgIcon::Critical);
         return;
     }
