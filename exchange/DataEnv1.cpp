@@ -254,11 +254,8 @@ bool DataEnv1::Private::runOnConnection1(const CommandDesign& design, const Slot
         }
     }
     const QStringList columns = columnsOf(design);
-    QStringList quoted;
-    for (const QString& column : columns)
-        quoted << kopr::db::QuoteIdent(column);
     QString sql = QStringLiteral("SELECT %1 FROM %2")
-                      .arg(quoted.join(QStringLiteral(", ")),
+                      .arg(kopr::db::QuoteIdents(columns),
                            kopr::db::QuoteIdent(QString::fromLatin1(design.table)));
     QVariantList values;
     if (design.range) {

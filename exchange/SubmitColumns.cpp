@@ -166,11 +166,7 @@ bool HasColumns(kopr::db::Connection& connection, const QString& table, const QS
 
 QString CopyStatement(const QString& target, const QString& source, const QStringList& columns)
 {
-    QStringList quoted;
-    quoted.reserve(columns.size());
-    for (const QString& column : columns)
-        quoted << kopr::db::QuoteIdent(column);
-    const QString list = quoted.join(QStringLiteral(", "));
+    const QString list = kopr::db::QuoteIdents(columns);
     return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
         .arg(kopr::db::QuoteIdent(target), list, kopr::db::QuoteIdent(source));
 }

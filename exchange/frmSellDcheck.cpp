@@ -227,12 +227,12 @@ void SellDcheckForm::Search()
     const QString table = kopr::db::QuoteIdent(QString::fromUtf8(design_.table));
     QStringList columns;
     for (const char* column : design_.columns)
-        columns << kopr::db::QuoteIdent(QString::fromUtf8(column));
+        columns << QString::fromUtf8(column);
     const QString issued = table + QLatin1Char('.') + kopr::db::QuoteIdent(QString::fromUtf8(kIssueDate));
     // Whole days: from the start day up to, not including, the day after the end day, so an
     // issue date carrying a time of day on the end day is listed too.
     lastStatement_ = QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? AND %3 < ?")
-                         .arg(columns.join(QStringLiteral(", ")), table, issued);
+                         .arg(kopr::db::QuoteIdents(columns), table, issued);
     const QString format = QStringLiteral("yyyy-MM-dd");
     FillGridFromQuery(lastStatement_, *grid_,
                       {picker1_->date().toString(format),
