@@ -98,6 +98,18 @@ QString AllRowsTerm()
 
 namespace {
 
+kopr::PanelInput searchBox(const char* name, const char* label, int row)
+{
+    const int top = 600 + row * 450;
+    kopr::PanelInput input;
+    input.name = QString::fromUtf8(name);
+    input.label = QString::fromUtf8(label);
+    input.labelName = QStringLiteral("lblSearch%1").arg(row + 1);
+    input.labelAt = QPoint(90, top + 30);
+    input.place = QRect(1320, top, 1260, 300);
+    return input;
+}
+
 kopr::ListDesign importedDesign()
 {
     kopr::ListDesign d;
@@ -114,70 +126,42 @@ kopr::ListDesign importedDesign()
     d.edit = QRect(1200, 660, 975, 345);
     d.minimise = QRect(2280, 660, 975, 345);
     d.search = QRect(3360, 660, 975, 345);
+    d.searchCaption = QStringLiteral("高级(&S)");
     d.first = QRect(4440, 690, 300, 300);
     d.pre = QRect(4800, 690, 300, 300);
     d.page = QRect(5160, 690, 1215, 300);
     d.next = QRect(6480, 690, 300, 300);
     d.last = QRect(6840, 690, 300, 300);
+    d.titleClose = QRect(11760, 720, 210, 195);
     d.list = QRect(0, 1080, 0, 0);
     d.panel = QRect(5280, 1080, 2700, 6705);
     d.standardPanel = false;
+    d.panelInputs = {searchBox("txtZCHGZBH", "合格证编码:", 0),
+                     searchBox("车辆型号名称代号", "车型:", 1),
+                     searchBox("车辆识别号", "车辆识别号", 2),
+                     searchBox("发动机编号", "发动机编号", 3),
+                     searchBox("发证时间", "发证开始时间", 4),
+                     searchBox("发证时间1", "发证结束时间", 5)};
+    d.find = QRect(720, 3480, 1095, 345);
     return d;
 }
 
 }  // namespace
 
-frmMerch导入数据管理::frmMerch导入数据管理() : frmMerchList(importedDesign())
-{
-    cmdSearch_->setCaption(QStringLiteral("高级(&S)"));
-    connect(cmdSearch_, &QAbstractButton::clicked, this, [this] { boxes_.first()->setFocus(); });
-    boxes_ << searchBox("txtZCHGZBH", QStringLiteral("合格证编码:"), 0)
-           << searchBox("车辆型号名称代号", QStringLiteral("车型:"), 1)
-           << searchBox("车辆识别号", QStringLiteral("车辆识别号"), 2)
-           << searchBox("发动机编号", QStringLiteral("发动机编号"), 3)
-           << searchBox("发证时间", QStringLiteral("发证开始时间"), 4)
-           << searchBox("发证时间1", QStringLiteral("发证结束时间"), 5);
-    auto* find = kopr::MakeXPButton(picRight_, QStringLiteral("cmdFind"),
-                                    QStringLiteral("搜索(&S)"), QRect(720, 3480, 1095, 345));
-    connect(find, &QAbstractButton::clicked, this, [this] { Search(); });
-    // The small close picture at the right of the top bar.
-    auto* close = kopr::MakeXButton(this, QStringLiteral("imgTitleClose"), QStringLiteral("×"),
-                                    QRect(11760, 720, 210, 195));
-    close->setToolTipText(QStringLiteral("关闭"));
-    connect(close, &QAbstractButton::clicked, this, [this] { unload(); });
-}
-
-FTextBox* frmMerch导入数据管理::searchBox(const char* name, const QString& label, int row)
-{
-    const int top = 600 + row * 450;
-    auto* caption = new QLabel(label, picRight_);
-    caption->setObjectName(QStringLiteral("lblSearch%1").arg(row + 1));
-    caption->setFont(kopr::SongTi(9));
-    caption->setGeometry(kopr::TwipRect(90, top + 30, 1200, 240));
-    FTextBox* box = kopr::MakeFTextBox(picRight_, QString::fromUtf8(name),
-                                       QRect(1320, top, 1260, 300));
-    box->setFont(kopr::SongTi(9));
-    return box;
-}
+frmMerch导入数据管理::frmMerch导入数据管理() : frmMerchList(importedDesign()) {}
 
 QString frmMerch导入数据管理::Condition() const
 {
     return QStringLiteral("Where ") + terms_ + kopr::imported::AllRowsTerm();
 }
 
-void frmMerch导入数据管理::Search()
+void frmMerch导入数据管理::panelInputsTrimmed()
 {
     QStringList texts;
-    for (FTextBox* box : boxes_) {
-        box->setText(box->Text().trimmed());
-        texts << box->Text();
-    }
-    const QString terms = kopr::imported::SearchTerms(
-        {texts.at(0), texts.at(1), texts.at(2), texts.at(3), texts.at(4), texts.at(5)});
-    terms_ = terms;
-    if (!terms.isEmpty())
-        LoadMerchSQL(Condition(), 1, RowsPerPage());
-    boxes_.first()->setFocus();
+    for (QWidget* input : std::as_const(panelInputs_))
+        texts << static_cast<FTextBox*>(input)->Text();
+    terms_ = kopr::imported::SearchTerms({texts.value(0), texts.value(1), texts.value(2),
+                                          texts.value(3), texts.value(4), texts.value(5)});
 }
 
 bool frmMerch导入数据管理::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,

@@ -36,10 +36,6 @@ class frmMerch导入数据管理 : public frmMerchList, public kopr::ListInstanc
     friend class kopr::ListInstance<frmMerch导入数据管理>;
 
 public:
-    // "搜索(&S)": trims the six boxes; with at least one text, keeps the new condition and shows
-    // page 1; with none, resets the condition and leaves the rows as they are. Either way the
-    // focus goes to txtZCHGZBH.
-    void Search();
     // The condition the pages are read with: "Where " + the terms + AllRowsTerm().
     QString Condition() const;
 
@@ -49,13 +45,14 @@ protected:
     void editRow(QTreeWidgetItem* item, bool fromButton) override;
     void reopen() override;
     void unload() override;
+    // "搜索(&S)": the six trimmed boxes give the new condition (page 1 is then shown); all
+    // empty resets it and leaves the rows as they are, without a message.
+    void panelInputsTrimmed() override;
 
 private:
     frmMerch导入数据管理();
-    FTextBox* searchBox(const char* name, const QString& label, int row);
 
     QString terms_;  // the condition part after "Where "
-    QList<FTextBox*> boxes_;
 };
 
 // The record dialog "导入数据管理": the nine columns of one imputedAAA row in plain text boxes

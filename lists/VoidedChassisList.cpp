@@ -55,6 +55,18 @@ QString AllRowsTerm()
 
 namespace {
 
+kopr::PanelInput searchBox(const char* name, const char* label, int row)
+{
+    const int top = 600 + row * 450;
+    kopr::PanelInput input;
+    input.name = QString::fromUtf8(name);
+    input.label = QString::fromUtf8(label);
+    input.labelName = QStringLiteral("lblSearch%1").arg(row + 1);
+    input.labelAt = QPoint(90, top + 30);
+    input.place = QRect(1320, top, 1260, 300);
+    return input;
+}
+
 kopr::ListDesign voidedDesign()
 {
     kopr::ListDesign d;
@@ -71,14 +83,19 @@ kopr::ListDesign voidedDesign()
     d.edit = QRect(1200, 660, 975, 345);
     d.minimise = QRect(2280, 660, 975, 345);
     d.search = QRect(3360, 660, 975, 345);
+    d.searchCaption = QStringLiteral("高级(&S)");
     d.first = QRect(4440, 690, 300, 300);
     d.pre = QRect(4800, 690, 300, 300);
     d.page = QRect(5160, 690, 1215, 300);
     d.next = QRect(6480, 690, 300, 300);
     d.last = QRect(6840, 690, 300, 300);
+    d.titleClose = QRect(11760, 720, 210, 195);
     d.list = QRect(0, 1080, 0, 0);
     d.panel = QRect(5280, 1080, 2700, 6705);
     d.standardPanel = false;
+    d.panelInputs = {searchBox("txtZCHGZBH", "合格证编码:", 0), searchBox("txtCLXH", "车型:", 1)};
+    d.find = QRect(720, 1560, 1095, 345);
+    d.emptySearchMessage = QStringLiteral("请指定条件!");
     return d;
 }
 
@@ -86,33 +103,10 @@ kopr::ListDesign voidedDesign()
 
 frmMerchCCC::frmMerchCCC() : frmMerchList(voidedDesign())
 {
-    cmdSearch_->setCaption(QStringLiteral("高级(&S)"));
     // The model code of the row last opened; the editor's lists are read for it.
     modelBox_ = new QLineEdit(this);
     modelBox_->setObjectName(QStringLiteral("Text1"));
     modelBox_->setGeometry(kopr::TwipRect(7320, 720, 1095, 270));
-
-    auto searchBox = [this](const char* name, const QString& label, int row) {
-        const int top = 600 + row * 450;
-        auto* caption = new QLabel(label, picRight_);
-        caption->setObjectName(QStringLiteral("lblSearch%1").arg(row + 1));
-        caption->setFont(kopr::SongTi(9));
-        caption->setGeometry(kopr::TwipRect(90, top + 30, 1200, 240));
-        FTextBox* box = kopr::MakeFTextBox(picRight_, QString::fromUtf8(name),
-                                           QRect(1320, top, 1260, 300));
-        box->setFont(kopr::SongTi(9));
-        return box;
-    };
-    txtZCHGZBH_ = searchBox("txtZCHGZBH", QStringLiteral("合格证编码:"), 0);
-    txtCLXH_ = searchBox("txtCLXH", QStringLiteral("车型:"), 1);
-    connect(cmdSearch_, &QAbstractButton::clicked, this, [this] { txtZCHGZBH_->setFocus(); });
-    auto* find = kopr::MakeXPButton(picRight_, QStringLiteral("cmdFind"),
-                                    QStringLiteral("搜索(&S)"), QRect(720, 1560, 1095, 345));
-    connect(find, &QAbstractButton::clicked, this, [this] { Search(); });
-    auto* close = kopr::MakeXButton(this, QStringLiteral("imgTitleClose"), QStringLiteral("×"),
-                                    QRect(11760, 720, 210, 195));
-    close->setToolTipText(QStringLiteral("关闭"));
-    connect(close, &QAbstractButton::clicked, this, [this] { unload(); });
 }
 
 QString frmMerchCCC::Condition() const
@@ -125,16 +119,10 @@ QString frmMerchCCC::ModelCode() const
     return modelBox_->text();
 }
 
-void frmMerchCCC::Search()
+void frmMerchCCC::panelInputsTrimmed()
 {
-    txtZCHGZBH_->setText(txtZCHGZBH_->Text().trimmed());
-    txtCLXH_->setText(txtCLXH_->Text().trimmed());
-    terms_ = kopr::voided::SearchTerms(txtZCHGZBH_->Text(), txtCLXH_->Text());
-    if (terms_.isEmpty())
-        kopr::MsgBox(QStringLiteral("请指定条件!"), kopr::MsgIcon::Information);
-    else
-        LoadMerchSQL(Condition(), 1, RowsPerPage());
-    txtZCHGZBH_->setFocus();
+    terms_ = kopr::voided::SearchTerms(static_cast<FTextBox*>(panelInputs_.value(0))->Text(),
+                                       static_cast<FTextBox*>(panelInputs_.value(1))->Text());
 }
 
 bool frmMerchCCC::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,

@@ -61,10 +61,6 @@ class frmMerchCCC : public frmMerchList, public kopr::ListInstance<frmMerchCCC> 
     friend class kopr::ListInstance<frmMerchCCC>;
 
 public:
-    // "搜索(&S)": trims both boxes; with a text, keeps the new condition and shows page 1; with
-    // none, resets the condition, says "请指定条件!" and leaves the rows as they are. Either way
-    // the focus goes to txtZCHGZBH.
-    void Search();
     // The condition the pages are read with: "Where " + the terms + AllRowsTerm().
     QString Condition() const;
     // The first half of the edit step: reads the row, writes its model code into Text1, loads
@@ -81,13 +77,14 @@ protected:
     void editRow(QTreeWidgetItem* item, bool fromButton) override;
     void reopen() override;
     void unload() override;
+    // "搜索(&S)": both trimmed boxes give the new condition (page 1 is then shown); both empty
+    // reset it, say "请指定条件!" and leave the rows as they are.
+    void panelInputsTrimmed() override;
 
 private:
     frmMerchCCC();
 
     QString terms_;  // the condition part after "Where "
-    FTextBox* txtZCHGZBH_ = nullptr;
-    FTextBox* txtCLXH_ = nullptr;
     QLineEdit* modelBox_ = nullptr;  // Text1 of the tool row
 };
 
