@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "Globals.h"
 #include "Look.h"
+#include "RecordDelete.h"
 #include "ReportOperators.h"
 #include "Services.h"
 #include "VehiclePrintForm.h"
@@ -295,31 +296,15 @@ void ChassisCertificateForm::XPButton3_Click()
 
 void ChassisCertificateForm::XPButton4_Click()
 {
-    if (!PassGate({4, 0, 6}))
-        return;
-    const bool confirmed = AskDeleteTwice();
-    if (!confirmed)
-        return;
-    QString error;
-    if (!ReopenSharedConnection(&error)) {
-        ReportFailure(error);
-        return;
-    }
-    qint64 key = 0;
-    if (!RecordKeyOrRefuse(text(QStringLiteral("txtFields(0)")), &key))
-        return;
-    int affected = 0;
-    if (!SharedConnection->exec(QStringLiteral("DELETE FROM %1 WHERE \"ID\" = ?")
-                                    .arg(db::QuoteIdent(CertificateTable())),
-                                {key}, &affected)) {
-        ReportFailure(SharedConnection->lastError());
-        return;
-    }
-    if (affected == 0) {
-        MsgBox(NotFoundText(QStringLiteral("ID"), QString::number(key)));
-        return;
-    }
-    MsgBox(QStringLiteral("一条维护数据记录删除成功！"));
+    RecordDelete step{QStringLiteral("是否删除维护数据表？"),
+                      QStringLiteral("删除维护数据表的一条记录，请细心，不可恢复！"), CertificateTable(),
+                      text(QStringLiteral("txtFields(0)")), QStringLiteral("一条维护数据记录删除成功！")};
+    step.parseKey = ParseRecordKey;
+    step.notFoundNamesNumber = true;
+    // Only Yes and OK reach SharedConnection; every box of the step shows no icon.
+    step.connectAfterNo = false;
+    step.refusalIcon = step.notFoundIcon = step.failureIcon = MsgIcon::None;
+    DeleteRecordAfterQuestions(step);
 }
 
 void ChassisCertificateForm::XPButton2_Click()

@@ -8,6 +8,7 @@
 #include "FormRegistry.h"
 #include "Globals.h"
 #include "Look.h"
+#include "RecordDelete.h"
 #include "Services.h"
 
 #include <QAbstractButton>
@@ -32,7 +33,6 @@ std::string& vehicleModel()
     return model;
 }
 
-const QString kHint = QStringLiteral("提示");
 const QString kRecordTable = QStringLiteral("Korlan特商底盘");
 const QString kCertificateTable = QStringLiteral("一致性证书特商");
 const QString kImportTable = QStringLiteral("合格证数据表A");
@@ -346,33 +346,16 @@ void ChassisEntryForm::UpdateRecord()
 
 void ChassisEntryForm::DeleteRecord()
 {
-    if (!PassGate({4, 0, 6}))
-        return;
-    const MsgResult first = MsgBox(QStringLiteral("是否删除维护数据表？"), MsgIcon::Information,
-                                   MsgButtons::YesNo, kHint);
-    const MsgResult second =
-        MsgBox(QStringLiteral("你确定此操作吗？\r\n删除维护数据表的一条记录，请细心，不可恢复！\r\n"),
-               MsgIcon::Warning, MsgButtons::OkCancel, kHint);
-    if (second != MsgResult::Ok)
-        return;
-    QString error;
-    if (!ReopenSharedConnection(&error)) {
-        editors::ReportFailure(error);
-        return;
-    }
-    if (first != MsgResult::Yes)
-        return;
-    qint64 key = 0;
-    if (!recordKey(&key))
-        return;
-    int removed = 0;
-    if (!SharedConnection->exec(QStringLiteral("DELETE FROM %1 WHERE \"ID\" = ?").arg(db::QuoteIdent(kRecordTable)),
-                                {key}, &removed)) {
-        editors::ReportFailure(SharedConnection->lastError());
-        return;
-    }
-    MsgBox(removed > 0 ? QStringLiteral("一条维护数据记录删除成功！")
-                       : NotFoundText(QStringLiteral("ID"), QString::number(key)));
+    RecordDelete step{QStringLiteral("是否删除维护数据表？"),
+                      QStringLiteral("删除维护数据表的一条记录，请细心，不可恢复！"), kRecordTable,
+                      controls_.text(QStringLiteral("txtFields(0)")),
+                      QStringLiteral("一条维护数据记录删除成功！")};
+    // The key as the update reads it, refused alike; failures as editors::ReportFailure shows them.
+    step.parseKey = editors::ParseRecordKey;
+    step.notFoundNamesNumber = true;
+    step.refusalIcon = MsgIcon::Critical;
+    step.notFoundIcon = MsgIcon::None;
+    DeleteRecordAfterQuestions(step);
 }
 
 void ChassisEntryForm::ImportCertificate()

@@ -43,14 +43,6 @@ bool Confirm(const QString& prompt)
                   MsgButtons::OkCancel, kHint) == MsgResult::Ok;
 }
 
-bool AskDeleteTwice()
-{
-    const MsgResult first =
-        MsgBox(QStringLiteral("是否删除维护数据表？"), MsgIcon::Information, MsgButtons::YesNo, kHint);
-    const bool second = Confirm(QStringLiteral("删除维护数据表的一条记录，请细心，不可恢复！"));
-    return first == MsgResult::Yes && second;
-}
-
 QString MappedValue(const ColumnMapRow& row, const ChassisControls& controls, const QDate& today)
 {
     switch (row.source) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the chassis forms' steps share: reading a column map off the form's controls, adding
 // and updating a row from it (values always bound, names quoted), the row key of txtFields(0),
-// the delete questions and the failure box.
+// the confirmation and the failure box.
 #include "ChassisColumnMaps.h"
 #include "ChassisFormBuilder.h"
 #include "EditorFormBase.h"
@@ -34,8 +34,6 @@ using editors::NotFoundText;
 void ReportFailure(const QString& description);
 // "你确定此操作吗？" CR LF prompt CR LF, OK/Cancel, exclamation icon, title "提示".
 bool Confirm(const QString& prompt);
-// The two delete questions, both always asked; true only after Yes and OK.
-bool AskDeleteTwice();
 
 // The value a map row gives: the control's text (trimmed when the row says so), today's date as
 // yyyy-MM-dd, or the fixed text.

@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "ImportSubmits.h"
 #include "Look.h"
+#include "RecordDelete.h"
 #include "Services.h"
 #include "SubmitColumns.h"
 
@@ -248,51 +249,15 @@ void 导入查空::DeleteChassis()
 void 导入查空::deleteRows(bool chassis)
 {
     const DeleteTexts& texts = deleteTexts(chassis);
-    if (!kopr::PassGate({4, 0, 6}))
-        return;
-    const kopr::MsgResult first = kopr::MsgBox(texts.first, kopr::MsgIcon::Information,
-                                               kopr::MsgButtons::YesNo, QStringLiteral("提示"));
-    const kopr::MsgResult second = kopr::MsgBox(
-        QStringLiteral("你确定此操作吗？\r\n") + texts.second + QStringLiteral("\r\n"),
-        kopr::MsgIcon::Warning, kopr::MsgButtons::OkCancel, QStringLiteral("提示"));
-    if (second != kopr::MsgResult::Ok)
-        return;
-
-    QString error;
-    kopr::db::ConnectionPtr connection;
-    if (chassis) {
-        // The chassis delete works on SharedConnection and leaves it open.
-        if (ReopenSharedConnection(&error))
-            connection = SharedConnection;
-    } else {
-        connection = kopr::db::OpenKopr(&error);
-    }
-    if (!connection) {
-        kopr::MsgBox(error, kopr::MsgIcon::Critical);
-        return;
-    }
-    if (first != kopr::MsgResult::Yes)
-        return;
-
     // The box's text exactly as typed or selected; an empty box is the empty text, never NULL.
-    QString key = text1_->text();
-    if (key.isNull())
-        key = QStringLiteral("");
-    if (!kopr::exchange::HasColumns(*connection, texts.table, {texts.key}, &error)) {
-        kopr::MsgBox(error, kopr::MsgIcon::Critical);
-        return;
-    }
-    int deleted = 0;
-    if (!connection->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                              .arg(kopr::db::QuoteIdent(texts.table), kopr::db::QuoteIdent(texts.key)),
-                          {key}, &deleted)) {
-        kopr::MsgBox(connection->lastError(), kopr::MsgIcon::Critical);
-        return;
-    }
-    if (deleted == 0) {
-        kopr::MsgBox(texts.key + QStringLiteral(" [") + key + QStringLiteral("] 没有找到！"),
-                     kopr::MsgIcon::Information);
-        return;
-    }
-    kopr::MsgBox(QStringLiteral("记录删除成功！"));
+    kopr::RecordDelete step{texts.first, texts.second, texts.table, text1_->text(),
+                            QStringLiteral("记录删除成功！")};
+    step.key = kopr::RecordDelete::Key::Text;
+    step.keyColumn = texts.key;
+    // The chassis delete works on SharedConnection and leaves it open; the other on its own.
+    step.sharedConnection = chassis;
+    step.check = [&texts](kopr::db::Connection& connection, QString* error) {
+        return kopr::exchange::HasColumns(connection, texts.table, {texts.key}, error);
+    };
+    kopr::DeleteRecordAfterQuestions(step);
 }
