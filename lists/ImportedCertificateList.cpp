@@ -40,8 +40,8 @@ bool hasListColumns(db::Connection& connection, QString* error)
 
 QString equalTerm(const char* column, const QString& value)
 {
-    return db::QuoteIdent(QString::fromUtf8(column)) + QStringLiteral(" = ") +
-           db::QuoteLiteral(value) + QStringLiteral(" and ");
+    return db::EqualCondition(db::QuoteIdent(QString::fromUtf8(column)), value) +
+           QStringLiteral(" and ");
 }
 
 }  // namespace

@@ -82,8 +82,7 @@ bool hasListColumns(outside::OutsideDatabase& database, QString* error)
 
 QString equalTerm(const char* column, const QString& value)
 {
-    return db::QuoteIdent(text(column)) + QStringLiteral(" = ") + db::QuoteLiteral(value) +
-           QStringLiteral(" and ");
+    return db::EqualCondition(db::QuoteIdent(text(column)), value) + QStringLiteral(" and ");
 }
 
 QString containsTerm(const char* column, const QString& value)
@@ -313,11 +312,8 @@ bool 修改打印证A::OpenRecord(const QString& idText)
         // Every column is found before any box changes.
         const QSqlRecord record = query.record();
         for (const RecordBox& entry : kRecordBoxes) {
-            int index = -1;
-            for (int i = 0; i < record.count() && index < 0; ++i) {
-                if (record.fieldName(i).compare(text(entry.column), Qt::CaseInsensitive) == 0)
-                    index = i;
-            }
+            // indexOf finds the column whatever its case.
+            const int index = record.indexOf(text(entry.column));
             if (index < 0)
                 return fail(missingColumn(text(entry.column)), kopr::MsgIcon::Critical);
             values << kopr::db::Text(query.value(index));

@@ -38,8 +38,7 @@ QString SearchTerms(const QString& number, const QString& model)
 {
     QString terms;
     if (!number.isEmpty())
-        terms += QStringLiteral("\"合格证编号\" = ") + db::QuoteLiteral(number) +
-                 QStringLiteral(" and ");
+        terms += db::EqualCondition(QStringLiteral("\"合格证编号\""), number) + QStringLiteral(" and ");
     if (!model.isEmpty())
         terms += db::ContainsCondition(QStringLiteral("\"车辆型号名称代号\""), model) +
                  QStringLiteral(" and ");

@@ -83,6 +83,11 @@ QString QuoteLiteral(const QString& value)
     return QLatin1Char('\'') + inner + QLatin1Char('\'');
 }
 
+QString EqualCondition(const QString& quotedColumn, const QString& value)
+{
+    return quotedColumn + QStringLiteral(" = ") + QuoteLiteral(value);
+}
+
 QString ContainsCondition(const QString& quotedColumn, const QString& value)
 {
     QString escaped = value;

@@ -35,6 +35,9 @@ QString QuoteLiteral(const QString& value);
 // pattern whose own %, _ and [ (a character class on SQL Server) stand for themselves through
 // the escape character \. Ends without a joining word.
 QString ContainsCondition(const QString& quotedColumn, const QString& value);
+// A kept condition that the (quoted) column equals `value`, quoted as a literal. Ends without a
+// joining word.
+QString EqualCondition(const QString& quotedColumn, const QString& value);
 // The refusal for a column a table lacks: "表 [table] 没有字段 [column]！".
 QString MissingColumnText(const QString& table, const QString& column);
 // True when every needed column is among the present ones (compared without regard to case);
