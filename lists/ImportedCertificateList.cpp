@@ -98,18 +98,6 @@ QString AllRowsTerm()
 
 namespace {
 
-kopr::PanelInput searchBox(const char* name, const char* label, int row)
-{
-    const int top = 600 + row * 450;
-    kopr::PanelInput input;
-    input.name = QString::fromUtf8(name);
-    input.label = QString::fromUtf8(label);
-    input.labelName = QStringLiteral("lblSearch%1").arg(row + 1);
-    input.labelAt = QPoint(90, top + 30);
-    input.place = QRect(1320, top, 1260, 300);
-    return input;
-}
-
 kopr::ListDesign importedDesign()
 {
     kopr::ListDesign d;
@@ -117,31 +105,20 @@ kopr::ListDesign importedDesign()
     d.caption = QStringLiteral("导入数据管理");
     d.title = QStringLiteral("导入数据管理");
     d.rowsPerPage = 50;
+    kopr::UsePanelSearchLayout(d);
     d.columns = {{QStringLiteral("ID"), 35},        {QStringLiteral("合格证编号"), 121},
                  {QStringLiteral("底盘号"), 120},    {QStringLiteral("底盘ID"), 100},
                  {QStringLiteral("发动机号"), 100},  {QStringLiteral("车辆型号"), 110},
                  {QStringLiteral("车辆类型"), 110},  {QStringLiteral("发动机型号"), 100},
                  {QStringLiteral("VN码"), 90}};
-    d.add = QRect(120, 660, 975, 345);
-    d.edit = QRect(1200, 660, 975, 345);
     d.minimise = QRect(2280, 660, 975, 345);
-    d.search = QRect(3360, 660, 975, 345);
-    d.searchCaption = QStringLiteral("高级(&S)");
-    d.first = QRect(4440, 690, 300, 300);
-    d.pre = QRect(4800, 690, 300, 300);
-    d.page = QRect(5160, 690, 1215, 300);
-    d.next = QRect(6480, 690, 300, 300);
-    d.last = QRect(6840, 690, 300, 300);
     d.titleClose = QRect(11760, 720, 210, 195);
-    d.list = QRect(0, 1080, 0, 0);
-    d.panel = QRect(5280, 1080, 2700, 6705);
-    d.standardPanel = false;
-    d.panelInputs = {searchBox("txtZCHGZBH", "合格证编码:", 0),
-                     searchBox("车辆型号名称代号", "车型:", 1),
-                     searchBox("车辆识别号", "车辆识别号", 2),
-                     searchBox("发动机编号", "发动机编号", 3),
-                     searchBox("发证时间", "发证开始时间", 4),
-                     searchBox("发证时间1", "发证结束时间", 5)};
+    d.panelInputs = {kopr::PanelSearchBox("txtZCHGZBH", "合格证编码:", 0),
+                     kopr::PanelSearchBox("车辆型号名称代号", "车型:", 1),
+                     kopr::PanelSearchBox("车辆识别号", "车辆识别号", 2),
+                     kopr::PanelSearchBox("发动机编号", "发动机编号", 3),
+                     kopr::PanelSearchBox("发证时间", "发证开始时间", 4),
+                     kopr::PanelSearchBox("发证时间1", "发证结束时间", 5)};
     d.find = QRect(720, 3480, 1095, 345);
     return d;
 }

@@ -149,18 +149,6 @@ protected:
 };
 constexpr int kCentredColumn = 5;  // CLZZQYMC
 
-kopr::PanelInput searchBox(const char* name, const char* label, int row)
-{
-    const int top = 600 + row * 450;
-    kopr::PanelInput input;
-    input.name = text(name);
-    input.label = text(label);
-    input.labelName = QStringLiteral("lblSearch%1").arg(row + 1);
-    input.labelAt = QPoint(90, top + 30);
-    input.place = QRect(1320, top, 1260, 300);
-    return input;
-}
-
 kopr::ListDesign outsideDesign()
 {
     kopr::ListDesign d;
@@ -168,27 +156,18 @@ kopr::ListDesign outsideDesign()
     d.caption = QStringLiteral("合格证状况");
     d.title = QStringLiteral("Korlan合格证状况");
     d.rowsPerPage = 50;
+    kopr::UsePanelSearchLayout(d);
     d.columns = {{QStringLiteral("ID"), 51},       {QStringLiteral("ZCHGZBH"), 121},
                  {QStringLiteral("WZHGZBH"), 120}, {QStringLiteral("DPHGZBH"), 101},
                  {QStringLiteral("FZRQ"), 80},     {QStringLiteral("CLZZQYMC"), 120},
                  {QStringLiteral("CLLX"), 80},     {QStringLiteral("CLXH"), 100},
                  {QStringLiteral("FDJXH"), 100}};
-    d.add = QRect(120, 660, 975, 345);
-    d.edit = QRect(1200, 660, 975, 345);
-    d.search = QRect(3360, 660, 975, 345);
-    d.searchCaption = QStringLiteral("高级(&S)");
-    d.first = QRect(4440, 690, 300, 300);
-    d.pre = QRect(4800, 690, 300, 300);
-    d.page = QRect(5160, 690, 1215, 300);
-    d.next = QRect(6480, 690, 300, 300);
-    d.last = QRect(6840, 690, 300, 300);
     d.titleClose = QRect(11760, 735, 195, 195);
-    d.list = QRect(0, 1080, 0, 0);
-    d.panel = QRect(5280, 1080, 2700, 6705);
-    d.standardPanel = false;
-    d.panelInputs = {searchBox("txtZCHGZBH", "合格证编码:", 0), searchBox("txtCLXH", "车型:", 1),
-                     searchBox("txtCLSBDH", "底盘号:", 2), searchBox("txtFDJH", "发动机号:", 3),
-                     searchBox("txtFZRQ", "发证日期:", 4)};
+    d.panelInputs = {kopr::PanelSearchBox("txtZCHGZBH", "合格证编码:", 0),
+                     kopr::PanelSearchBox("txtCLXH", "车型:", 1),
+                     kopr::PanelSearchBox("txtCLSBDH", "底盘号:", 2),
+                     kopr::PanelSearchBox("txtFDJH", "发动机号:", 3),
+                     kopr::PanelSearchBox("txtFZRQ", "发证日期:", 4)};
     d.find = QRect(720, 2880, 1095, 345);
     d.emptySearchMessage = QStringLiteral("请指定条件!");
     return d;

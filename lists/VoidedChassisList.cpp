@@ -54,18 +54,6 @@ QString AllRowsTerm()
 
 namespace {
 
-kopr::PanelInput searchBox(const char* name, const char* label, int row)
-{
-    const int top = 600 + row * 450;
-    kopr::PanelInput input;
-    input.name = QString::fromUtf8(name);
-    input.label = QString::fromUtf8(label);
-    input.labelName = QStringLiteral("lblSearch%1").arg(row + 1);
-    input.labelAt = QPoint(90, top + 30);
-    input.place = QRect(1320, top, 1260, 300);
-    return input;
-}
-
 kopr::ListDesign voidedDesign()
 {
     kopr::ListDesign d;
@@ -73,26 +61,16 @@ kopr::ListDesign voidedDesign()
     d.caption = QStringLiteral("作废一致性证书管理");
     d.title = QStringLiteral("作废一致性证书管理状况");
     d.rowsPerPage = 50;
+    kopr::UsePanelSearchLayout(d);
     // The headers name the values beneath them.
     d.columns = {{QStringLiteral("ID"), 61},          {QStringLiteral("车辆型号名称代号"), 130},
                  {QStringLiteral("条形码"), 110},      {QStringLiteral("Brevik编号"), 110},
                  {QStringLiteral("合格证编号"), 110},  {QStringLiteral("车辆制造企业名称"), 130},
                  {QStringLiteral("产品名称"), 100},    {QStringLiteral("车辆类别"), 80}};
-    d.add = QRect(120, 660, 975, 345);
-    d.edit = QRect(1200, 660, 975, 345);
     d.minimise = QRect(2280, 660, 975, 345);
-    d.search = QRect(3360, 660, 975, 345);
-    d.searchCaption = QStringLiteral("高级(&S)");
-    d.first = QRect(4440, 690, 300, 300);
-    d.pre = QRect(4800, 690, 300, 300);
-    d.page = QRect(5160, 690, 1215, 300);
-    d.next = QRect(6480, 690, 300, 300);
-    d.last = QRect(6840, 690, 300, 300);
     d.titleClose = QRect(11760, 720, 210, 195);
-    d.list = QRect(0, 1080, 0, 0);
-    d.panel = QRect(5280, 1080, 2700, 6705);
-    d.standardPanel = false;
-    d.panelInputs = {searchBox("txtZCHGZBH", "合格证编码:", 0), searchBox("txtCLXH", "车型:", 1)};
+    d.panelInputs = {kopr::PanelSearchBox("txtZCHGZBH", "合格证编码:", 0),
+                     kopr::PanelSearchBox("txtCLXH", "车型:", 1)};
     d.find = QRect(720, 1560, 1095, 345);
     d.emptySearchMessage = QStringLiteral("请指定条件!");
     return d;

@@ -652,3 +652,35 @@ QRect ListFirstColumnTextRect(const QRect& cell)
 }
 
 }  // namespace kopr
+
+namespace kopr {
+
+void UsePanelSearchLayout(ListDesign& d)
+{
+    d.add = QRect(120, 660, 975, 345);
+    d.edit = QRect(1200, 660, 975, 345);
+    d.search = QRect(3360, 660, 975, 345);
+    d.searchCaption = QStringLiteral("高级(&S)");
+    d.first = QRect(4440, 690, 300, 300);
+    d.pre = QRect(4800, 690, 300, 300);
+    d.page = QRect(5160, 690, 1215, 300);
+    d.next = QRect(6480, 690, 300, 300);
+    d.last = QRect(6840, 690, 300, 300);
+    d.list = QRect(0, 1080, 0, 0);
+    d.panel = QRect(5280, 1080, 2700, 6705);
+    d.standardPanel = false;
+}
+
+PanelInput PanelSearchBox(const char* name, const char* label, int row)
+{
+    const int top = 600 + row * 450;
+    PanelInput input;
+    input.name = QString::fromUtf8(name);
+    input.label = QString::fromUtf8(label);
+    input.labelName = QStringLiteral("lblSearch%1").arg(row + 1);
+    input.labelAt = QPoint(90, top + 30);
+    input.place = QRect(1320, top, 1260, 300);
+    return input;
+}
+
+}  // namespace kopr

@@ -101,6 +101,14 @@ struct ListDesign {
     QRect titleClose;
 };
 
+// The button row and the search panel of the lists whose condition stays in the form: add, edit
+// and "高级(&S)" buttons, the page buttons and combo, the list at the left and a panel of framed
+// search boxes (not the standard one) at the right.
+void UsePanelSearchLayout(ListDesign& design);
+// A framed search box of such a panel, row 0 at the top, with its label at its left (UTF-8
+// texts).
+PanelInput PanelSearchBox(const char* name, const char* label, int row);
+
 }  // namespace kopr
 
 class frmMerchList : public QWidget {
