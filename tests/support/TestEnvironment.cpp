@@ -74,7 +74,7 @@ QString TestEnvironment::copyFixture(const QString& name) const
 {
     QString source = qEnvironmentVariable("KOPR_FIXTURES");
     if (source.isEmpty())
-        source = QStringLiteral("../shared/fixtures");
+        source = QStringLiteral(KOPR_FIXTURES_DIR);
     const QString target = folder() + name;
     QFile::remove(target);
     if (!QFile::copy(source + QLatin1Char('/') + name, target))
