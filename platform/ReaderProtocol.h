@@ -16,7 +16,18 @@
 //     kFlag u8 0 or 1                        yes/no
 //   kEnd u64 row count                       end; nothing follows
 // A reader that fails writes nothing usable on standard output, a line "program: description"
-// on standard error, and exits with one of the statuses below.
+// on standard error, and exits with one of the statuses below. Whatever a reader library prints
+// goes to standard error, never into this output.
+//
+// A reading by key, "kopr-mdbread FILE TABLE MATCH COLUMN VALUE", writes the header as usual and
+// only the rows whose COLUMN (its name compared without regard to ASCII case) matches VALUE,
+// each passed on as soon as it is found. MATCH is kMatchContains (the column's text holds VALUE)
+// or kMatchEquals (the column's text is VALUE, or both are the same number). Letters are
+// compared after Unicode case folding and a NULL value reads as the empty text. The selection
+// never drops a row that Qt's case-insensitive comparison of the same texts keeps, but may pass
+// a few it refuses (full against simple folding; a column of a kind other than text, memo, date
+// or whole number passes every row): the program keeps its own test of each row. A COLUMN the
+// table lacks selects no row.
 #include <cstddef>
 
 namespace kopr::reader {
@@ -35,6 +46,9 @@ inline constexpr char kFlag = 'B';
 inline constexpr char kEnd = 'E';
 }  // namespace tag
 
+inline constexpr char kMatchContains[] = "contains";
+inline constexpr char kMatchEquals[] = "equals";
+
 // Exit statuses. 0 follows a complete output.
 inline constexpr int kUsage = 2;        // wrong arguments
 inline constexpr int kNotAccess = 3;    // kopr-mdbread: not a readable Access file
@@ -44,5 +58,6 @@ inline constexpr int kNoTable = 5;      // kopr-mdbread: no table of that name
 inline constexpr int kNoSheet = 5;      // kopr-sheetread: no sheet of that name
 inline constexpr int kNoColumns = 6;    // kopr-mdbread: the table's columns cannot be read
 inline constexpr int kWriteFailed = 7;  // the output could not be written
+inline constexpr int kBadCell = 8;      // kopr-sheetread: a cell in the asked range cannot be read
 
 }  // namespace kopr::reader

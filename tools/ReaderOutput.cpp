@@ -1,11 +1,38 @@
 #include "ReaderOutput.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 namespace kopr::reader {
+namespace {
+
+// Where Output writes: stdout, or the private stream KeepOutputApart opened.
+FILE* outputStream = stdout;
+
+}  // namespace
+
+bool KeepOutputApart()
+{
+    std::fflush(stdout);
+    // Above the standard descriptors, and not inherited by anything a library might start.
+    const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0)
+        return false;
+    FILE* stream = fdopen(fd, "wb");
+    if (!stream || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        if (stream)
+            std::fclose(stream);
+        else
+            close(fd);
+        return false;
+    }
+    outputStream = stream;
+    return true;
+}
 
 int Fail(const char* program, int status, const std::string& description)
 {
@@ -28,7 +55,7 @@ void LimitResources(uint64_t addressSpaceBytes)
 Output::Output(const char* program) : program_(program)
 {
     static char buffer[1 << 16];
-    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    std::setvbuf(outputStream, buffer, _IOFBF, sizeof buffer);
 }
 
 void Output::begin(const std::vector<std::string>& columnNames)
@@ -59,11 +86,17 @@ void Output::flag(bool v)
     byte(v ? 1 : 0);
 }
 
+void Output::flush()
+{
+    if (ok_ && std::fflush(outputStream) != 0)
+        ok_ = false;
+}
+
 int Output::end(uint64_t rowCount)
 {
     byte(tag::kEnd);
     little(rowCount, 8);
-    if (std::fflush(stdout) != 0 || !ok_)
+    if (std::fflush(outputStream) != 0 || !ok_)
         return Fail(program_, kWriteFailed, std::string("cannot write the rows: ") + std::strerror(errno));
     return 0;
 }
@@ -90,7 +123,7 @@ void Output::little(uint64_t v, int bytes)
 
 void Output::put(const void* data, size_t size)
 {
-    if (ok_ && size > 0 && std::fwrite(data, 1, size, stdout) != size)
+    if (ok_ && size > 0 && std::fwrite(data, 1, size, outputStream) != size)
         ok_ = false;
 }
 

@@ -20,8 +20,14 @@ int Fail(const char* program, int status, const std::string& description);
 // reserves far more), so that a damaged file cannot take the machine's memory.
 void LimitResources(uint64_t addressSpaceBytes);
 
-// The output on standard output, fully buffered. A failed write is remembered and reported by
-// end(), which the reader's main returns.
+// Keeps the output apart from whatever a library prints: the real standard output moves to a
+// private descriptor that only Output writes to, and descriptor 1 (and stdout) then lead to
+// standard error. Call it first in main, before any library runs; false when it could not be
+// done (Output then writes to stdout as before).
+bool KeepOutputApart();
+
+// The output on standard output (the private descriptor after KeepOutputApart), fully
+// buffered. A failed write is remembered and reported by end(), which the reader's main returns.
 class Output {
 public:
     explicit Output(const char* program);
@@ -33,6 +39,8 @@ public:
     void whole(int64_t v);
     void floating(double v);
     void flag(bool v);
+    // Passes the rows written so far on at once, for a reading whose few rows are awaited.
+    void flush();
     // Writes the end mark and flushes: 0, or kWriteFailed after the failure line.
     int end(uint64_t rowCount);
 

@@ -1,7 +1,9 @@
-// kopr-mdbread FILE TABLE: reads every row of TABLE from the Access file FILE with libmdb and
-// writes them to standard output. The program runs it as a child process (see
-// platform/AccessFile.h), so that a damaged file that makes libmdb crash or hang ends this small
-// process and never the program itself.
+// kopr-mdbread FILE TABLE [MATCH COLUMN VALUE]: reads every row of TABLE from the Access file
+// FILE with libmdb and writes them to standard output; with MATCH COLUMN VALUE only the rows whose
+// COLUMN matches VALUE (a reading by key, see platform/ReaderProtocol.h), each as soon as it is
+// found. The program runs it as a child process (see platform/AccessFile.h), so that a damaged
+// file that makes libmdb crash or hang ends this small process and never the program itself.
+// What libmdb prints goes to standard error.
 //
 // Output: the layout in platform/ReaderProtocol.h, with the table's column names; whole and floating
 // numbers, dates and yes/no as such, text, memo and every other kind as text.
@@ -13,7 +15,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cmath>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,15 +122,79 @@ void writeValue(kopr::reader::Output& out, int type, const char* text, bool isNu
     out.text(text);
 }
 
+// The text with its letters case-folded; nothing when it is no valid UTF-8.
+std::optional<std::string> folded(const char* text, size_t length)
+{
+    if (!g_utf8_validate(text, gssize(length), nullptr))
+        return std::nullopt;
+    gchar* fold = g_utf8_casefold(text, gssize(length));
+    std::string result(fold);
+    g_free(fold);
+    return result;
+}
+
+// A reading by key: the column and the comparison the rows must pass (platform/ReaderProtocol.h).
+class KeyMatch {
+public:
+    KeyMatch(bool equals, const std::string& value)
+        : equals_(equals), value_(value), folded_(folded(value.data(), value.size()))
+    {
+        valueIsNumber_ = floatingNumber(value.c_str(), &number_);
+    }
+
+    // Whether a row whose column of `type` holds `text` (the empty text for NULL) is passed on.
+    bool passes(int type, const char* text, size_t length) const
+    {
+        switch (type) {
+        case MDB_TEXT:
+        case MDB_MEMO:
+        case MDB_DATETIME:
+        case MDB_BYTE:
+        case MDB_INT:
+        case MDB_LONGINT:
+            break;
+        default:
+            return true;  // its text here may differ from the program's: the program decides
+        }
+        if (equals_ && valueIsNumber_) {
+            double number = 0;
+            if (floatingNumber(text, &number) && std::llround(number) == std::llround(number_))
+                return true;
+        }
+        const std::optional<std::string> t = folded(text, length);
+        if (!t || !folded_)
+            return true;  // no valid text to compare: the program decides
+        return equals_ ? *t == *folded_ : t->find(*folded_) != std::string::npos;
+    }
+
+private:
+    bool equals_;
+    std::string value_;
+    std::optional<std::string> folded_;
+    bool valueIsNumber_ = false;
+    double number_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-        return failWith(kUsage, "usage: kopr-mdbread FILE TABLE");
+    // Before libmdb can print anything: its words go to standard error, never into the rows.
+    kopr::reader::KeepOutputApart();
+    if (argc != 3 && argc != 6)
+        return failWith(kUsage, "usage: kopr-mdbread FILE TABLE [contains|equals COLUMN VALUE]");
     kopr::reader::LimitResources(uint64_t(1) << 30);
     const char* path = argv[1];
     const std::string tableName = argv[2];
+    std::optional<KeyMatch> key;
+    std::string keyColumn;
+    if (argc == 6) {
+        const bool equals = std::strcmp(argv[3], kopr::reader::kMatchEquals) == 0;
+        if (!equals && std::strcmp(argv[3], kopr::reader::kMatchContains) != 0)
+            return failWith(kUsage, std::string("unknown match ") + argv[3]);
+        keyColumn = argv[4];
+        key.emplace(equals, argv[5]);
+    }
 
     // Old (Jet 3) files store text in the writer's code page; for this program's users that is
     // the simplified-Chinese one. Jet 4 files store Unicode and are unaffected. libmdb reads the
@@ -155,14 +224,28 @@ int main(int argc, char** argv)
     std::vector<int> types(columnCount, 0);
 
     std::vector<std::string> names;
+    int keyAt = -1;
     for (unsigned int i = 0; i < columnCount; ++i) {
         auto* column = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i));
         names.emplace_back(column->name);
         types[i] = column->col_type;
-        mdb_bind_column(def.get(), int(i) + 1, buffers[i].data(), &lengths[i]);
+        if (key && keyAt < 0 && g_ascii_strcasecmp(column->name, keyColumn.c_str()) == 0)
+            keyAt = int(i);
     }
+    // A reading by key binds only the key column while it looks, and the others for a row that
+    // passes: libmdb then converts one value per row instead of every one.
+    auto bindAll = [&](bool all) {
+        for (unsigned int i = 0; i < columnCount; ++i)
+            if (!key || all || int(i) == keyAt)
+                mdb_bind_column(def.get(), int(i) + 1, buffers[i].data(), &lengths[i]);
+            else
+                mdb_bind_column(def.get(), int(i) + 1, nullptr, nullptr);
+    };
+    bindAll(false);
     kopr::reader::Output out(kProgram);
     out.begin(names);
+    if (key && keyAt < 0)
+        return out.end(0);
 
     // The bound text of a NULL column is the empty text, so the null mask is read from the row
     // itself: after a fetch the row just read is cur_row - 1 of the page in pg_buf.
@@ -170,6 +253,16 @@ int main(int argc, char** argv)
     uint64_t rowCount = 0;
     mdb_rewind_table(def.get());
     while (mdb_fetch_row(def.get())) {
+        if (key) {
+            const std::vector<char>& keyText = buffers[size_t(keyAt)];
+            if (!key->passes(types[size_t(keyAt)], keyText.data(), std::strlen(keyText.data())))
+                continue;
+            bindAll(true);
+            const bool reread = def->cur_row > 0 && mdb_read_row(def.get(), def->cur_row - 1);
+            bindAll(false);
+            if (!reread)
+                continue;
+        }
         std::vector<bool> nulls(columnCount, false);
         int rowStart = 0;
         size_t rowSize = 0;
@@ -186,6 +279,8 @@ int main(int argc, char** argv)
         for (unsigned int i = 0; i < columnCount; ++i)
             writeValue(out, types[i], buffers[i].data(), nulls[i]);
         ++rowCount;
+        if (key)
+            out.flush();  // the program may be waiting for just this row
     }
     return out.end(rowCount);
 }
