@@ -1,132 +1,77 @@
-// bench_lists: how long the list of issued certificates (frmMerch over Tavel公告参数B) takes to
-// open and to move to its last page, for 10 000, 100 000 and 1 000 000 rows (or the counts given
-// on the command line). Each figure is the median of several runs, in milliseconds.
+// bench_lists: what a clerk waits for in each record list over 10 000, 100 000 and 1 000 000 rows
+// (or the counts given): opening the list, the first, a middle and the last page, and a search on
+// an indexed field (a unique VIN or certificate number), each timed from the click up to the list
+// having painted its new rows. Every column of the table is filled as clerks fill it (BenchData.h).
+// Each figure is the median of several runs in milliseconds; the last column of a size's line is
+// the peak memory of the process that measured it, and the last line of a list gives every
+// figure at the largest size divided by the one at the smallest.
 //
-//   bench_lists [rows...]
-#include "CertificateLists.h"
-#include "FCombo.h"
-#include "FormRegistry.h"
-#include "ListForms.h"
-#include "TestEnvironment.h"
-#include "frmMain.h"
+// Each list and size is measured in a process of its own (this program started again with
+// --measure), so the peak memory is that of one list at one size. Databases are built once and
+// kept (BenchData.h: CacheFolder, $KOPR_BENCH_DATA): the first run at 1 000 000 rows takes a few
+// minutes per table and about 4 GB of disk for each.
+//
+//   bench_lists [--lists name,name...] [rows...]
+#include "BenchData.h"
+#include "BenchLists.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QTreeWidget>
+#include <QCoreApplication>
+#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <map>
 #include <vector>
 
 namespace {
 
-constexpr int kRuns = 7;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-double timeMs(const std::function<void()>& step)
-{
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-void flush()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Certificate rows with the columns a list shows and a few more, as issued rows carry them.
-bool fill(kopr::test::TestEnvironment& env, qint64 rows)
-{
-    kopr::db::Connection& db = env.db();
-    if (!db.begin())
-        return false;
-    const bool ok = db.exec(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO \"Tavel公告参数B\" (\"ID\", \"Brevik编号\", \"条形码\", \"车辆制造企业名称\", "
-        "\"车型系列名称代号\", \"车辆型号名称代号\", \"产品名称\", \"车辆识别号\", \"发动机编号\", "
-        "\"车身颜色\", \"排量\", \"发动机型号\", \"发动机制造商\", \"合格证类型\", \"SD\") "
-        "SELECT i, printf('KR%010d', i), printf('KR%010d', i), '北方专用汽车有限公司', "
-        "'KR5160XXY' || (i % 40), 'KR5160XXY' || (i % 40) || 'A', '厢式运输车', "
-        "printf('LKR1234567%07d', i), printf('E%08d', i), '白', '6700', 'WP7.240E51', "
-        "'潍柴动力股份有限公司', '整车', '0' FROM n"), {rows});
-    if (!ok) {
-        std::fprintf(stderr, "fill: %s\n", qPrintable(db.lastError()));
-        db.rollback();
-        return false;
-    }
-    return db.commit();
-}
-
-struct Result {
-    qint64 rows;
-    double open, last, middle, search;
+struct Figures {
+    double open = 0, first = 0, middle = 0, last = 0, search = 0, peak = 0;
+    bool ok = false;
+    QString failure;
 };
 
-bool measure(qint64 rows, Result* result)
+// Runs this program once more for one step; its last stdout line is the answer.
+bool runChild(const QStringList& arguments, QString* answer)
 {
-    kopr::test::TestEnvironment env;
-    if (!fill(env, rows))
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(-1))
         return false;
-    frmMain::Instance()->resize(1280, 900);
-    frmMain::Instance()->show();
-    result->rows = rows;
+    const QStringList lines =
+        QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    *answer = lines.value(lines.size() - 1);
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
 
-    std::vector<double> open;
-    for (int i = 0; i < kRuns; ++i) {
-        open.push_back(timeMs([] { kopr::ShowForm(QStringLiteral("frmMerch")); }));
-        frmMerch::Unload();
-        flush();
+Figures measureInChild(const QString& list, qint64 rows)
+{
+    Figures f;
+    QString answer;
+    if (!runChild({QStringLiteral("--prepare"), list, QString::number(rows)}, &answer)) {
+        f.failure = QStringLiteral("building the data failed");
+        return f;
     }
-    result->open = median(open);
+    const bool ok = runChild({QStringLiteral("--measure"), list, QString::number(rows)}, &answer);
+    const QStringList parts = answer.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!ok || parts.value(0) != QStringLiteral("RESULT") || parts.size() < 7) {
+        f.failure = answer.isEmpty() ? QStringLiteral("failed") : answer;
+        return f;
+    }
+    f.open = parts.at(1).toDouble();
+    f.first = parts.at(2).toDouble();
+    f.middle = parts.at(3).toDouble();
+    f.last = parts.at(4).toDouble();
+    f.search = parts.at(5).toDouble();
+    f.peak = parts.at(6).toDouble();
+    f.ok = true;
+    return f;
+}
 
-    frmMerch* list = static_cast<frmMerch*>(kopr::ShowForm(QStringLiteral("frmMerch")));
-    auto* last = list->findChild<QAbstractButton*>(QStringLiteral("cmdLast"));
-    auto* first = list->findChild<QAbstractButton*>(QStringLiteral("cmdFirst"));
-    auto* combo = list->findChild<FCombo*>(QStringLiteral("cboPage"));
-    std::vector<double> lastPage, middlePage;
-    for (int i = 0; i < kRuns; ++i) {
-        lastPage.push_back(timeMs([last] { last->click(); }));
-        first->click();
-        const int middle = combo->count() / 2;
-        middlePage.push_back(timeMs([list, middle] { list->ChoosePage(middle); }));
-        first->click();
-    }
-    result->last = median(lastPage);
-    result->middle = median(middlePage);
-    const int shown = list->findChild<QTreeWidget*>(QStringLiteral("List1"))->topLevelItemCount();
-    if (shown != 50) {
-        std::fprintf(stderr, "unexpected page of %d rows\n", shown);
-        return false;
-    }
-
-    // A search on an offered field: the list is unloaded and opened again with the condition.
-    std::vector<double> search;
-    for (int i = 0; i < kRuns; ++i) {
-        frmMerch* current = frmMerch::Existing();
-        frmMain::Instance()->SetTextValue(5, kopr::EqualCondition(QStringLiteral("车辆识别号"),
-                                                                 QStringLiteral("LKR12345670000007")));
-        search.push_back(timeMs([] {
-            frmMerch::Unload();
-            kopr::ShowForm(QStringLiteral("frmMerch"));
-        }));
-        Q_UNUSED(current);
-        flush();
-    }
-    result->search = median(search);
-
-    frmMerch::Unload();
-    frmMain::Unload();
-    flush();
-    return true;
+QString ratio(double large, double small)
+{
+    return small > 0 ? QString::number(large / small, 'f', 2) : QStringLiteral("-");
 }
 
 }  // namespace
@@ -135,23 +80,58 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    RegisterListForms();
+    const QByteArray mode = argc > 3 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "--prepare" || mode == "--measure") {
+        const QString list = QString::fromUtf8(argv[2]);
+        const qint64 rows = QByteArray(argv[3]).toLongLong();
+        if (mode == "--prepare")
+            return kopr::bench::PrepareList(argc, argv, list, rows);
+        return kopr::bench::MeasureList(argc, argv, list, rows);
+    }
 
+    QCoreApplication app(argc, argv);
+    QStringList lists = kopr::bench::ListNames();
     std::vector<qint64> counts;
-    for (int i = 1; i < argc; ++i)
-        counts.push_back(QByteArray(argv[i]).toLongLong());
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QStringLiteral("--lists") && i + 1 < args.size())
+            lists = args.at(++i).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else
+            counts.push_back(args.at(i).toLongLong());
+    }
     if (counts.empty())
         counts = {10000, 100000, 1000000};
 
-    std::printf("%10s %12s %12s %12s %12s   (ms, median of %d)\n", "rows", "open", "last page",
-                "middle page", "search", kRuns);
-    for (qint64 rows : counts) {
-        Result r{};
-        if (!measure(rows, &r))
-            return 1;
-        std::printf("%10lld %12.2f %12.2f %12.2f %12.2f\n", static_cast<long long>(r.rows), r.open,
-                    r.last, r.middle, r.search);
+    std::printf("Times in ms from the click to the painted list, median of %d runs; memory is the "
+                "measuring process's peak.\n",
+                kopr::bench::kRuns);
+    for (const QString& list : lists) {
+        std::printf("\n%s\n%10s %10s %10s %10s %10s %10s %10s\n", qPrintable(list), "rows", "open",
+                    "first", "middle", "last", "search", "peak MB");
+        std::fflush(stdout);
+        std::map<qint64, Figures> results;
+        for (qint64 rows : counts) {
+            const Figures f = measureInChild(list, rows);
+            results[rows] = f;
+            if (f.ok)
+                std::printf("%10lld %10.2f %10.2f %10.2f %10.2f %10.2f %10.1f\n",
+                            static_cast<long long>(rows), f.open, f.first, f.middle, f.last,
+                            f.search, f.peak);
+            else
+                std::printf("%10lld %s\n", static_cast<long long>(rows), qPrintable(f.failure));
+            std::fflush(stdout);
+        }
+        const Figures& small = results[counts.front()];
+        const Figures& large = results[counts.back()];
+        if (counts.size() > 1 && small.ok && large.ok)
+            std::printf("%10s %10s %10s %10s %10s %10s %10s\n",
+                        qPrintable(QStringLiteral("%1/%2").arg(counts.back()).arg(counts.front())),
+                        qPrintable(ratio(large.open, small.open)),
+                        qPrintable(ratio(large.first, small.first)),
+                        qPrintable(ratio(large.middle, small.middle)),
+                        qPrintable(ratio(large.last, small.last)),
+                        qPrintable(ratio(large.search, small.search)),
+                        qPrintable(ratio(large.peak, small.peak)));
         std::fflush(stdout);
     }
     return 0;

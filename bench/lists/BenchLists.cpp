@@ -1,0 +1,296 @@
+#include "BenchLists.h"
+
+#include "BenchData.h"
+#include "CertificateLists.h"
+#include "FCombo.h"
+#include "FTextBox.h"
+#include "FormRegistry.h"
+#include "ListForms.h"
+#include "OutsideServer.h"
+#include "QcFile.h"
+#include "TestEnvironment.h"
+#include "frmMain.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace kopr::bench {
+namespace {
+
+const QString kOutsideTable = QStringLiteral("VC_VEHICLE081");
+
+// The outside system's table as its server holds it, with its key and an index on the
+// certificate number.
+const char* const kOutsideCreate =
+    "CREATE TABLE IF NOT EXISTS \"VC_VEHICLE081\" (\"ID\" INTEGER PRIMARY KEY, \"ZCHGZBH\" TEXT, "
+    "\"WZHGZBH\" TEXT, \"CLZZQYMC\" TEXT, \"CLPP\" TEXT, \"CLMC\" TEXT, \"CLXH\" TEXT, \"CLSBDH\" TEXT, "
+    "\"CJH\" TEXT, \"CSYS\" TEXT, \"DPXH\" TEXT, \"DPID\" TEXT, \"DPHGZBH\" TEXT, \"FDJXH\" TEXT, "
+    "\"FDJH\" TEXT, \"RLZL\" TEXT, \"PL\" TEXT, \"GL\" TEXT, \"PFBZ\" TEXT, \"WKC\" TEXT, \"WKK\" TEXT, "
+    "\"WKG\" TEXT, \"HXNBC\" TEXT, \"HXNBK\" TEXT, \"HXNBG\" TEXT, \"GBTHPS\" TEXT, \"LTS\" TEXT, "
+    "\"LTGG\" TEXT, \"QLJ\" TEXT, \"HLJ\" TEXT, \"ZJ\" TEXT, \"ZH\" TEXT, \"ZS\" TEXT, \"ZXXS\" TEXT, "
+    "\"ZZL\" TEXT, \"ZBZL\" TEXT, \"EDZZL\" TEXT, \"ZZLLYXS\" TEXT, \"ZQYZZL\" TEXT, "
+    "\"BGCAZZDYXZZL\" TEXT, \"JSSZCRS\" TEXT, \"EDZK\" TEXT, \"ZGCS\" TEXT, \"clzzrq\" TEXT, "
+    "\"fzrq\" TEXT, \"czrq\" TEXT, \"BZ\" TEXT, \"QYBZ\" TEXT, \"QYQTXX\" TEXT, \"CLLX\" TEXT, "
+    "\"CPSCDZ\" TEXT, \"SCBZ\" TEXT)";
+
+enum class Source { Kopr, Outside, QualityFile };
+
+struct ListKind {
+    const char* form;
+    const char* table;   // KOPR.mdb's table, VC_VEHICLE081 of the outside catalog, or H_CL
+    Source source;
+    const char* combo;   // the search's field chooser (Combo1) and the field chosen; nullptr: none
+    const char* field;
+    const char* box;     // the box the searched text is typed into
+    const char* button;  // the search button
+    const char* column;  // the column whose unique text is searched
+};
+
+const ListKind kKinds[] = {
+    {"frmMerch整车输入", "Tavel公告参数", Source::Kopr, "Combo1", "车辆识别号", "FTextBox1", "cmdFind", "车辆识别号"},
+    {"frmMerch", "Tavel公告参数B", Source::Kopr, "Combo1", "车辆识别号", "FTextBox1", "cmdFind", "车辆识别号"},
+    {"frmMerch作废", "作废证", Source::Kopr, "Combo1", "车辆识别号", "FTextBox1", "cmdFind", "车辆识别号"},
+    {"frmMerch导入数据管理", "imputedAAA", Source::Kopr, nullptr, nullptr, "车辆识别号", "cmdFind", "VN码"},
+    {"frmMerchCCC", "作废一致性证书特商", Source::Kopr, nullptr, nullptr, "txtZCHGZBH", "cmdFind", "合格证编号"},
+    {"修改打印证A", "VC_VEHICLE081", Source::Outside, nullptr, nullptr, "txtZCHGZBH", "cmdFind", "ZCHGZBH"},
+    {"frmMerchEEE", "H_CL", Source::QualityFile, "Combo1", "CLSBDH", "Text3", "XPButton5", "CLSBDH"},
+};
+
+const ListKind* kindOf(const QString& form)
+{
+    for (const ListKind& kind : kKinds)
+        if (form == QString::fromUtf8(kind.form))
+            return &kind;
+    return nullptr;
+}
+
+QString outsideCache(qint64 rows)
+{
+    const QString path = QStringLiteral("%1/outside-VC_VEHICLE081-%2-v%3.db")
+                             .arg(CacheFolder())
+                             .arg(rows)
+                             .arg(kGeneratorVersion);
+    if (QFile::exists(path))
+        return path;
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    {
+        db::Connection build;
+        if (!build.openOrCreate(partial) || !build.exec(QString::fromUtf8(kOutsideCreate)) ||
+            !build.exec(QStringLiteral("CREATE INDEX \"VC_VEHICLE081_ZCHGZBH\" ON \"VC_VEHICLE081\" (\"ZCHGZBH\")")) ||
+            !build.exec(QStringLiteral("PRAGMA journal_mode = OFF")) ||
+            !FillTable(build, kOutsideTable, rows)) {
+            std::fprintf(stderr, "build failed: %s\n", qPrintable(build.lastError()));
+            return QString();
+        }
+    }
+    return QFile::rename(partial, path) ? path : QString();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+void flush()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Notes when a list view (List1) paints.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->parent() &&
+            watched->parent()->objectName() == QStringLiteral("List1"))
+            painted = true;
+        return false;
+    }
+};
+
+PaintWatch* g_watch = nullptr;
+
+// Time from the start of step until a list has painted, in ms; -1 when nothing painted within
+// a minute.
+double untilPainted(const std::function<void()>& step)
+{
+    g_watch->painted = false;
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    while (!g_watch->painted) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (timer.elapsed() > 60000)
+            return -1;
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+QWidget* current(const QString& form)
+{
+    return kopr::ShowForm(form);
+}
+
+template <typename T>
+T* child(QWidget* form, const QString& name)
+{
+    return form ? form->findChild<T*>(name) : nullptr;
+}
+
+int shownRows(QWidget* form)
+{
+    auto* list = child<QTreeWidget>(form, QStringLiteral("List1"));
+    return list ? list->topLevelItemCount() : -1;
+}
+
+}  // namespace
+
+QStringList ListNames()
+{
+    QStringList names;
+    for (const ListKind& kind : kKinds)
+        names << QString::fromUtf8(kind.form);
+    return names;
+}
+
+int PrepareList(int argc, char** argv, const QString& list, qint64 rows)
+{
+    QApplication app(argc, argv);
+    const ListKind* kind = kindOf(list);
+    if (!kind) {
+        std::fprintf(stderr, "no such list: %s\n", qPrintable(list));
+        return 1;
+    }
+    const QString table = QString::fromUtf8(kind->table);
+    if (kind->source == Source::QualityFile) {
+        test::TestEnvironment env(false);
+        const QString path = CachedQualityFile(QFileInfo(env.copyFixture(QStringLiteral("qc-sample.mdb"))).path(), rows);
+        if (path.isEmpty())
+            return 1;
+        std::printf("READY %s\n", qPrintable(path));
+        return 0;
+    }
+    const QString path = kind->source == Source::Outside ? outsideCache(rows) : CachedKopr(table, rows);
+    if (path.isEmpty())
+        return 1;
+    db::Connection connection;
+    if (!connection.open(path))
+        return 1;
+    std::fprintf(stderr, "%s: %s, %lld rows of %.0f bytes\n", qPrintable(list), qPrintable(table),
+                 static_cast<long long>(rows), AverageRowBytes(connection, table));
+    std::printf("READY %s\n", qPrintable(path));
+    return 0;
+}
+
+int MeasureList(int argc, char** argv, const QString& list, qint64 rows)
+{
+    QApplication app(argc, argv);
+    const ListKind* kind = kindOf(list);
+    if (!kind)
+        return 1;
+    const QString table = QString::fromUtf8(kind->table);
+    RegisterListForms();
+    test::TestEnvironment env;
+    // The program folder's KOPR.mdb is the built database (the outside catalog for 修改打印证A).
+    if (kind->source == Source::Outside) {
+        kopr::outside::SetCatalogFileForTests(QStringLiteral("KOPR"), outsideCache(rows));
+    } else if (kind->source == Source::QualityFile) {
+        frmMain::Instance()->SetTextValue(1, CachedQualityFile(QString(), rows));
+    } else {
+        const QString cached = CachedKopr(table, rows);
+        if (cached.isEmpty() || !QFile::remove(db::KoprPath()) || !QFile::link(cached, db::KoprPath())) {
+            std::fprintf(stderr, "cannot use the built database\n");
+            return 1;
+        }
+    }
+    PaintWatch watch;
+    g_watch = &watch;
+    app.installEventFilter(&watch);
+    frmMain::Instance()->resize(1280, 900);
+    frmMain::Instance()->show();
+    QCoreApplication::processEvents();
+
+    auto unload = [&list] {
+        kopr::UnloadForm(list);
+        flush();
+    };
+
+    std::vector<double> open;
+    for (int i = 0; i < kRuns; ++i) {
+        open.push_back(untilPainted([&list] { kopr::ShowForm(list); }));
+        unload();
+    }
+
+    QWidget* form = current(list);
+    QCoreApplication::processEvents();
+    auto* first = child<QAbstractButton>(form, QStringLiteral("cmdFirst"));
+    auto* last = child<QAbstractButton>(form, QStringLiteral("cmdLast"));
+    auto* combo = child<FCombo>(form, QStringLiteral("cboPage"));
+    auto* paged = dynamic_cast<frmMerchList*>(form);
+    if (!first || !last || !combo || !paged) {
+        std::fprintf(stderr, "%s: no page buttons\n", qPrintable(list));
+        return 1;
+    }
+    const qint64 pages = (rows + paged->RowsPerPage() - 1) / paged->RowsPerPage();
+    int middleEntry = combo->findText(QString::number(pages / 2));
+    if (middleEntry < 0)
+        middleEntry = combo->count() / 2;
+    std::vector<double> firstPage, middlePage, lastPage;
+    for (int i = 0; i < kRuns; ++i) {
+        lastPage.push_back(untilPainted([last] { last->click(); }));
+        middlePage.push_back(untilPainted([paged, middleEntry] { paged->ChoosePage(middleEntry); }));
+        firstPage.push_back(untilPainted([first] { first->click(); }));
+    }
+    if (shownRows(form) != paged->RowsPerPage()) {
+        std::fprintf(stderr, "%s: first page of %d rows\n", qPrintable(list), shownRows(form));
+        return 1;
+    }
+
+    // A search for one row by its unique text, near the middle of the table.
+    const QString wanted = UniqueText(QString::fromUtf8(kind->column), rows / 2 + 7);
+    std::vector<double> search;
+    for (int i = 0; i < kRuns; ++i) {
+        form = current(list);
+        search.push_back(untilPainted([form, kind, wanted] {
+            if (kind->combo)
+                child<QComboBox>(form, QString::fromUtf8(kind->combo))->setCurrentText(QString::fromUtf8(kind->field));
+            child<FTextBox>(form, QString::fromUtf8(kind->box))->setText(wanted);
+            child<QAbstractButton>(form, QString::fromUtf8(kind->button))->click();
+        }));
+        flush();
+    }
+    form = current(list);
+    if (shownRows(form) != 1 || env.messages.requests.size() != 0) {
+        std::fprintf(stderr, "%s: the search shows %d rows, %lld message boxes\n", qPrintable(list),
+                     shownRows(form), qint64(env.messages.requests.size()));
+        return 1;
+    }
+    unload();
+    frmMain::Unload();
+    flush();
+    for (const std::vector<double>* v : {&open, &firstPage, &middlePage, &lastPage, &search})
+        if (std::find(v->begin(), v->end(), -1.0) != v->end()) {
+            std::printf("FAILED: the list did not paint within a minute\n");
+            return 1;
+        }
+    std::printf("RESULT %.2f %.2f %.2f %.2f %.2f %.1f\n", median(open), median(firstPage),
+                median(middlePage), median(lastPage), median(search), PeakMemoryMb());
+    return 0;
+}
+
+}  // namespace kopr::bench
