@@ -15,6 +15,8 @@ kopr::db::ConnectionPtr SharedConnection;
 namespace kopr::db {
 namespace {
 QAtomicInt g_connectionCounter;
+// How long a statement waits for another program's write to end before it fails.
+constexpr int kBusyTimeoutMs = 5000;
 
 void bindAll(QSqlQuery& q, const QVariantList& values)
 {
@@ -188,7 +190,7 @@ bool Connection::openOrCreate(const QString& path)
     path_ = path;
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     db_.setDatabaseName(path);
-    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db_.open()) {
         const QString message = ErrorText(db_.lastError());
         close();
@@ -324,8 +326,26 @@ QStringList Connection::columns(const QString& table)
 
 bool Connection::begin()
 {
-    if (!isOpen() || !db_.transaction())
-        return fail(isOpen() ? ErrorText(db_.lastError()) : QStringLiteral("数据库连接未打开"));
+    if (!isOpen())
+        return fail(QStringLiteral("数据库连接未打开"));
+    if (db_.driverName() != QLatin1String("QSQLITE")) {
+        if (!db_.transaction())
+            return fail(ErrorText(db_.lastError()));
+        return true;
+    }
+    // The write lock is taken as the transaction begins: a transaction that first read and then
+    // wanted to write while another connection (another program) was writing would fail at
+    // once, without waiting. Begun so, it waits its turn for as long as the busy time-out allows.
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        const QSqlError error = q.lastError();
+        // SQLITE_BUSY, also in its extended forms: the time-out passed, nothing was written.
+        if ((error.nativeErrorCode().toInt() & 0xff) == 5)
+            return fail(QStringLiteral("%1 正被另一个写入占用，等候超时，本次没有写入任何内容，"
+                                       "请稍后再试。（%2）")
+                            .arg(QFileInfo(db_.databaseName()).fileName(), ErrorText(error)));
+        return fail(ErrorText(error));
+    }
     return true;
 }
 

@@ -2,8 +2,15 @@
 #include "Globals.h"
 #include "TestEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 using namespace kopr;
 using namespace kopr::db;
@@ -21,7 +28,58 @@ private slots:
     void globalConnectionOpensOnFirstUse();
     void rowStatementsQuoteNamesAndBindValues();
     void transactionKeepsAllOrNothing();
+    void transactionWaitsForAnotherWriter_data();
+    void transactionWaitsForAnotherWriter();
 };
+
+namespace {
+// Another program writing to the file: a connection of its own, in a thread of its own, that
+// holds a write transaction for `holdMs` and then commits its row.
+class OtherWriter {
+public:
+    OtherWriter(const QString& path, int holdMs)
+    {
+        std::future<bool> writing = started_.get_future();
+        thread_ = std::thread([this, path, holdMs] {
+            const QString name = QStringLiteral("other-writer");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(path);
+                QSqlQuery q(db);
+                const bool ok = db.open() && q.exec(QStringLiteral("BEGIN IMMEDIATE")) &&
+                                q.exec(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('other')"));
+                started_.set_value(ok);
+                if (ok) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+                    committed_ = q.exec(QStringLiteral("COMMIT"));
+                }
+                q = QSqlQuery();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        writing_ = writing.get();
+    }
+    ~OtherWriter() { finish(); }
+    bool writing() const { return writing_; }
+    bool committed()
+    {
+        finish();
+        return committed_;
+    }
+
+private:
+    void finish()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    std::promise<bool> started_;
+    std::thread thread_;
+    bool writing_ = false;
+    bool committed_ = false;
+};
+}  // namespace
 
 void DatabaseTest::connectionStringsResolveToProgramFolder_data()
 {
@@ -154,6 +212,58 @@ void DatabaseTest::transactionKeepsAllOrNothing()
     // The connection is usable again afterwards.
     QVERIFY(db.transaction([&] { return db.exec(insert, {QStringLiteral("tx3")}); }));
     QCOMPARE(db.scalar(count).toInt(), 2);
+}
+
+void DatabaseTest::transactionWaitsForAnotherWriter_data()
+{
+    QTest::addColumn<int>("holdMs");        // how long the other program keeps writing
+    QTest::addColumn<int>("busyTimeoutMs"); // how long this connection waits for it
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("released in time: waits its turn and writes") << 600 << 5000 << true;
+    QTest::newRow("held past the time-out: a clear failure, nothing written") << 1500 << 300 << false;
+}
+
+// The steps read before they write, as the imports do: begun without the write lock, such a
+// transaction met another writer with "database is locked" at once, whatever the time-out.
+void DatabaseTest::transactionWaitsForAnotherWriter()
+{
+    QFETCH(int, holdMs);
+    QFETCH(int, busyTimeoutMs);
+    QFETCH(bool, succeeds);
+    test::TestEnvironment env;
+    Connection& db = env.db();
+    QVERIFY(db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeoutMs)));
+    const QString insert = QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES (?)");
+    const QString mine = QStringLiteral("SELECT COUNT(*) FROM \"User\" WHERE \"UserName\" LIKE 'mine%'");
+
+    OtherWriter other(KoprPath(), holdMs);
+    QVERIFY(other.writing());
+    QElapsedTimer waited;
+    waited.start();
+    int seen = -1;
+    const bool done = db.transaction([&] {
+        bool ok = false;
+        seen = db.scalar(mine, {}, &ok).toInt();
+        return ok && db.exec(insert, {QStringLiteral("mine1")}) && db.exec(insert, {QStringLiteral("mine2")});
+    });
+    const qint64 elapsed = waited.elapsed();
+    QVERIFY(other.committed());
+    QCOMPARE(done, succeeds);
+    if (succeeds) {
+        QVERIFY2(elapsed >= holdMs / 2, qPrintable(QString::number(elapsed)));
+        QCOMPARE(seen, 0);
+        QCOMPARE(db.scalar(mine).toInt(), 2);
+    } else {
+        QVERIFY2(elapsed >= busyTimeoutMs / 2, qPrintable(QString::number(elapsed)));
+        // The steps never began: nothing of them is in the file.
+        QCOMPARE(seen, -1);
+        QCOMPARE(db.scalar(mine).toInt(), 0);
+        QVERIFY2(db.lastError().contains(QStringLiteral("等候超时")), qPrintable(db.lastError()));
+        QVERIFY2(db.lastError().contains(QStringLiteral("KOPR.mdb")), qPrintable(db.lastError()));
+    }
+    // The other program's row is there either way, and the connection goes on working.
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\" WHERE \"UserName\" = 'other'")).toInt(), 1);
+    QVERIFY(db.transaction([&] { return db.exec(insert, {QStringLiteral("mine3")}); }));
 }
 
 QTEST_MAIN(DatabaseTest)
