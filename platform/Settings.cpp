@@ -28,6 +28,32 @@ QString keyPath(const QString& section, const QString& key)
 
 bool g_failureReported = false;
 
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                             QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// The store may hold the outside servers' passwords: its file is readable by its owner only.
+// A missing file is made so before anything is written into it, an older one is tightened; the
+// store writes a new copy beside the file and puts it in its place, and the copy takes the
+// permissions of the file it replaces.
+void keepToOwner(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (!QDir().mkpath(info.absolutePath()))
+            return;  // the write fails and says why
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+            file.close();
+        return;
+    }
+    if (info.isFile() && (QFile::permissions(path) & kOthers))
+        QFile::setPermissions(path, kOwnerOnly);
+}
+
 // Why the store's file cannot be written: the system's own description where it gives one.
 QString writeFailure(const QString& path)
 {
@@ -76,8 +102,10 @@ int GetAppSettingLong(const QString& section, const QString& key, int defaultVal
 void SaveAppSetting(const QString& section, const QString& key, const QString& value)
 {
     auto store = kopr::openStore();
+    kopr::keepToOwner(store->fileName());
     store->setValue(kopr::keyPath(section, key), value);
     store->sync();
+    kopr::keepToOwner(store->fileName());
     if (store->status() != QSettings::NoError)
         kopr::reportWriteFailure(*store);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Per-user settings under the application name "Plenwick"; every value is text.
+// Per-user settings under the application name "Plenwick"; every value is text. The store's file
+// (~/.config/Plenwick/Plenwick.conf) may hold passwords: it is readable by its owner only.
 #include <QString>
 
 QString GetAppSetting(const QString& section, const QString& key);

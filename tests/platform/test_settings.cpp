@@ -1,4 +1,5 @@
-// Settings whose store cannot be written are reported once per run, with the failure's reason.
+// Settings whose store cannot be written are reported once per run, with the failure's reason;
+// the store's file is readable by its owner only.
 #include "Settings.h"
 #include "TestEnvironment.h"
 
@@ -6,6 +7,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kopr;
@@ -17,6 +19,8 @@ private slots:
     void writtenSettingsReadBack();
     void unwritableStoreReportedOnce_data();
     void unwritableStoreReportedOnce();
+    void storeReadableByOwnerOnly_data();
+    void storeReadableByOwnerOnly();
 };
 
 void SettingsTest::writtenSettingsReadBack()
@@ -68,6 +72,49 @@ void SettingsTest::unwritableStoreReportedOnce()
     QVERIFY2(text.startsWith(QStringLiteral("无法保存设置 [") + store + QStringLiteral("]：")),
              qPrintable(text));
     QVERIFY2(text.contains(reason, Qt::CaseInsensitive), qPrintable(text));
+}
+
+void SettingsTest::storeReadableByOwnerOnly_data()
+{
+    QTest::addColumn<QString>("before");  // the store's file before the first save
+    QTest::newRow("no file yet, in a folder not made yet") << "none";
+    QTest::newRow("an older file readable by everyone") << "open";
+    QTest::newRow("an older file writable by its group") << "group";
+}
+
+// The store may hold the outside servers' passwords: after a save its file (the new copy the
+// store puts in the old one's place) is readable and writable by its owner alone.
+void SettingsTest::storeReadableByOwnerOnly()
+{
+    QFETCH(QString, before);
+    TestEnvironment env(false);
+    const QString store = env.path(QStringLiteral("config/Plenwick/Plenwick.conf"));
+    if (before != QLatin1String("none")) {
+        QVERIFY(QDir().mkpath(env.path(QStringLiteral("config/Plenwick"))));
+        QFile file(store);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Server_KOPR]\nAddress=10.0.0.5\n");
+        file.close();
+        const QFileDevice::Permissions loose =
+            before == QLatin1String("open")
+                ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                      QFileDevice::ReadOther
+                : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                      QFileDevice::WriteGroup;
+        QVERIFY(file.setPermissions(loose));
+    }
+    SetSettingsFileForTests(store);
+    SaveAppSetting(QStringLiteral("Server_KOPR"), QStringLiteral("Password"), QStringLiteral("s3cret"));
+    QVERIFY(env.messages.requests.isEmpty());
+    QCOMPARE(GetAppSetting(QStringLiteral("Server_KOPR"), QStringLiteral("Password")), QStringLiteral("s3cret"));
+    if (before != QLatin1String("none"))
+        QCOMPARE(GetAppSetting(QStringLiteral("Server_KOPR"), QStringLiteral("Address")), QStringLiteral("10.0.0.5"));
+    struct stat info = {};
+    QCOMPARE(::stat(QFile::encodeName(store).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    // No copy of the store is left beside it.
+    QCOMPARE(QDir(env.path(QStringLiteral("config/Plenwick"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Plenwick.conf")});
 }
 
 QTEST_MAIN(SettingsTest)
