@@ -249,9 +249,6 @@ bool StageSheet(const QString& file, const QString& table, int firstRow, int las
 {
     if (added)
         *added = 0;
-    QList<QVariantList> rows;
-    if (!workbook::ReadSheet(file, table, lastRow, &rows, error))
-        return false;
     QString openError;
     db::ConnectionPtr c = db::OpenKopr(&openError);
     if (!c) {
@@ -263,6 +260,10 @@ bool StageSheet(const QString& file, const QString& table, int firstRow, int las
         *error = QStringLiteral("数据表 [%1] 没有找到！").arg(table);
         return false;
     }
+    // The reader is asked for the rows read and the table's columns, nothing beyond.
+    QList<QVariantList> rows;
+    if (!workbook::ReadSheet(file, table, lastRow, int(columns.size()), &rows, error))
+        return false;
     QList<QVariantList> staged;
     for (int r = qMax(firstRow, 1) - 1; r < rows.size() && r < lastRow; ++r) {
         const QVariantList& row = rows.at(r);

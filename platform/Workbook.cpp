@@ -15,6 +15,19 @@ child::ReaderProgramPath programPath("kopr-sheetread");
 using child::Fail;
 using child::FailDamaged;
 
+// The reader's output for the asked range is bounded by what was asked: per row its mark and per
+// cell a tag and a value of at most kCellBytes on average, plus the header and room for one cell
+// of the longest text a cell holds (32 767 UTF-16 units as UTF-8). A reader that writes more is
+// ended, so a workbook whose cells all hold maximal texts cannot fill the program's memory.
+constexpr qint64 kCellBytes = 256;
+constexpr qint64 kLongestCellBytes = 32767 * 3 + 5;
+
+qint64 outputCap(int lastRow, int columns)
+{
+    const qint64 header = 4 + 4 + 4 * qint64(columns) + 9;
+    return header + qint64(lastRow) * (1 + qint64(columns) * kCellBytes) + kLongestCellBytes;
+}
+
 QVariant cellValue(const QVariant& raw)
 {
     if (raw.isNull())
@@ -58,8 +71,8 @@ QString ReaderProgram()
     return programPath.get();
 }
 
-bool ReadSheet(const QString& path, const QString& sheetName, int lastRow, QList<QVariantList>* rows,
-               QString* error)
+bool ReadSheet(const QString& path, const QString& sheetName, int lastRow, int columns,
+               QList<QVariantList>* rows, QString* error)
 {
     if (rows)
         rows->clear();
@@ -70,14 +83,23 @@ bool ReadSheet(const QString& path, const QString& sheetName, int lastRow, QList
         return Fail(error, QStringLiteral("无法读取文件 [%1]：没有读取权限").arg(path));
 
     const QString program = ReaderProgram();
+    lastRow = qBound(0, lastRow, kMaxRows);
+    columns = qBound(0, columns, kMaxColumns);
     child::Outcome outcome =
-        child::Run(program, {info.absoluteFilePath(), sheetName, QString::number(qMax(lastRow, 0))},
-                   kReaderTimeLimitMs, QStringLiteral("kopr-sheetread: "));
-    if (outcome.kind == child::Outcome::Failed && outcome.exitCode == reader::kNoSheet)
+        child::Run(program,
+                   {info.absoluteFilePath(), sheetName, QString::number(lastRow), QString::number(columns)},
+                   kReaderTimeLimitMs, QStringLiteral("kopr-sheetread: "), outputCap(lastRow, columns));
+    const bool failed = outcome.kind == child::Outcome::Failed;
+    if (failed && outcome.exitCode == reader::kNoSheet)
         return Fail(error, QStringLiteral("工作表 [%1] 没有找到！").arg(sheetName));
-    if (outcome.kind == child::Outcome::Failed && outcome.exitCode == reader::kNotWorkbook)
-        return FailDamaged(error, path,
-                           QStringLiteral("不是可读的工作簿（.xls、.xlsx、.ods），文件可能已损坏"));
+    if (failed && outcome.exitCode == reader::kBadCell)
+        return FailDamaged(error, path, QStringLiteral("单元格无法读取（%1）").arg(outcome.description));
+    if (failed && outcome.exitCode == reader::kNotWorkbook) {
+        QString reason = QStringLiteral("不是可读的工作簿（.xls、.xlsx、.ods），文件可能已损坏");
+        if (!outcome.description.isEmpty())
+            reason += QStringLiteral("（%1）").arg(outcome.description);
+        return FailDamaged(error, path, reason);
+    }
     if (outcome.kind != child::Outcome::Done)
         return FailDamaged(error, path, child::FailureReason(outcome, program, kReaderTimeLimitMs));
     if (rows) {

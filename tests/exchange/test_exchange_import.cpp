@@ -106,7 +106,7 @@ void ExchangeImportTest::readerCells()
                                                   {QStringLiteral("公告参数A"), rows}});
     QList<QVariantList> got;
     QString error;
-    QVERIFY2(kopr::workbook::ReadSheet(path, QStringLiteral("公告参数A"), 100, &got, &error), qPrintable(error));
+    QVERIFY2(kopr::workbook::ReadSheet(path, QStringLiteral("公告参数A"), 100, 6, &got, &error), qPrintable(error));
     QCOMPARE(got.size(), 3);
     const QVariantList first{QStringLiteral("00123"), QStringLiteral("123"), QStringLiteral("0.1"),
                              QStringLiteral("2024-03-07"), QVariant(), QStringLiteral("尾")};
@@ -118,7 +118,7 @@ void ExchangeImportTest::readerCells()
     QCOMPARE(got.at(2).at(1), QVariant(QStringLiteral("1E-05")));
     QCOMPARE(got.at(2).at(2), QVariant(QStringLiteral("-2.5")));
     // Rows past the limit are not read.
-    QVERIFY(kopr::workbook::ReadSheet(path, QStringLiteral("公告参数A"), 2, &got, &error));
+    QVERIFY(kopr::workbook::ReadSheet(path, QStringLiteral("公告参数A"), 2, 6, &got, &error));
     QCOMPARE(got.size(), 2);
 }
 
@@ -157,7 +157,7 @@ void ExchangeImportTest::readerFailures()
     }
     QList<QVariantList> rows{{1}};
     QString error;
-    QVERIFY(!kopr::workbook::ReadSheet(path, QStringLiteral("公告参数A"), 2000, &rows, &error));
+    QVERIFY(!kopr::workbook::ReadSheet(path, QStringLiteral("公告参数A"), 2000, 143, &rows, &error));
     QVERIFY2(error.startsWith(expected), qPrintable(error));
     QVERIFY(rows.isEmpty());
 }

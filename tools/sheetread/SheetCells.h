@@ -1,0 +1,91 @@
+#pragma once
+// What the three workbook readers of kopr-sheetread (Xls.cpp, Xlsx.cpp, Ods.cpp) share: one cell
+// value, the row sink that writes the asked range in sheet order, date texts from serial day
+// numbers, and the date test of number formats. No Qt.
+#include "../ReaderOutput.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kopr::sheet {
+
+// Excel's own bound on a cell's text, in UTF-16 units; a longer text is refused, never cut.
+inline constexpr size_t kMaxCellChars = 32767;
+// The same bound in UTF-8 bytes (at most 3 bytes per UTF-16 unit).
+inline constexpr size_t kMaxCellBytes = kMaxCellChars * 3;
+
+struct Cell {
+    enum Kind : char { Empty = 'N', Text = 'S', Date = 'T', Number = 'D', Flag = 'B' };
+    Kind kind = Empty;
+    std::string text;  // Text, Date ("yyyy-MM-dd[ HH:mm:ss]")
+    double number = 0;
+    bool flag = false;
+
+    void setText(std::string_view s) { kind = Text; text.assign(s.data(), s.size()); }
+    void setNumber(double v) { kind = Number; number = v; }
+    void setFlag(bool v) { kind = Flag; flag = v; }
+};
+
+// A reading that failed: the status for main and the description for the failure line.
+struct Failure {
+    int status = 0;
+    std::string description;
+};
+
+// Takes the cells of rows 0..lastRow-1 and columns 0..columns-1 (0-based) in ascending row order
+// and writes them: the header with `columns` unnamed columns at once, each row when a later row
+// begins, rows with no cell in between as empty rows, nothing after the last row given a cell.
+// Holds one row at a time.
+class RowSink {
+public:
+    RowSink(reader::Output& out, uint32_t lastRow, uint32_t columns);
+    uint32_t lastRow() const { return lastRow_; }
+    uint32_t columns() const { return columns_; }
+    bool inRange(uint64_t row, uint64_t column) const { return row < lastRow_ && column < columns_; }
+    // The cell at (row, column), which must be in range; nullptr when row lies before a row
+    // already given (the sheet's rows are out of order).
+    Cell* at(uint32_t row, uint32_t column);
+    // Writes the last row and the end mark: the status for main.
+    int finish();
+
+private:
+    void flush();
+
+    reader::Output& out_;
+    uint32_t lastRow_;
+    uint32_t columns_;
+    std::vector<Cell> row_;
+    int64_t current_ = -1;  // the row held in row_, -1 none yet
+    uint64_t written_ = 0;  // rows written
+};
+
+// The date of a serial day number of a workbook (1900 system: day 1 is 1900-01-01 and day 60 the
+// 1900-02-29 Excel counts; 1904 system: day 0 is 1904-01-01), with the time of day when the
+// fraction holds one, rounded to the second. False for a serial no date has.
+bool SerialDateText(double serial, bool system1904, std::string* text);
+// "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss" from the parts; the time is left out at midnight.
+std::string DateText(int year, int month, int day, int hour, int minute, int second);
+// True when a cell shown with number format `id` (custom code `code`, or nullptr for a built-in
+// id) shows a date: the built-in date and time ids, or a code with day or year letters outside
+// quotes, brackets and escapes.
+bool IsDateFormat(uint32_t id, const std::string* code);
+// The number a workbook part writes as text ("12", "1.5", "-1E+3"), spaces around it allowed;
+// false when s is not one.
+bool ParseNumber(std::string_view s, double* value);
+// Appends the UTF-8 form of code point cp.
+void AppendUtf8(std::string* out, uint32_t cp);
+// Compares sheet names, ASCII letters without regard to case.
+bool SameName(std::string_view a, std::string_view b);
+
+// The readers. Each writes the asked range of sheet `sheetName` through a RowSink it makes on
+// `out`, or returns a Failure (status from ReaderProtocol.h) before or while writing.
+Failure ReadXls(const char* path, const std::string& sheetName, uint32_t lastRow, uint32_t columns,
+                reader::Output& out);
+Failure ReadXlsx(const char* path, const std::string& sheetName, uint32_t lastRow, uint32_t columns,
+                 reader::Output& out);
+Failure ReadOds(const char* path, const std::string& sheetName, uint32_t lastRow, uint32_t columns,
+                reader::Output& out);
+
+}  // namespace kopr::sheet
