@@ -202,9 +202,13 @@ void frmTavel公告参数::LookUpVehicleByVin()
         MsgBox(QStringLiteral("请继续选择数据选择路径！        "), MsgIcon::Critical);
         return;
     }
-    access::Table table;
+    // Access compares LIKE without regard to case: the first row whose VIN holds the typed text.
+    // The reader selects the rows by VIN and the reading stops at the first match.
+    const QString vin = text1_->text();
+    access::FoundRow match;
     QString error;
-    if (!access::ReadTable(path, QStringLiteral("H_CL"), &table, &error)) {
+    if (!access::FindFirstContaining(path, QStringLiteral("H_CL"), QStringLiteral("CLSBDH"), vin,
+                                     &match, &error)) {
         ReportFailure(error);
         return;
     }
@@ -214,30 +218,19 @@ void frmTavel公告参数::LookUpVehicleByVin()
         needed << QString::fromLatin1(t.column);
     QHash<QString, int> at;
     for (const QString& column : needed) {
-        const int index = ColumnIndex(table.columns, column);
+        const int index = ColumnIndex(match.columns, column);
         if (index < 0) {
             ReportFailure(NotFoundText(QStringLiteral("列"), column));
             return;
         }
         at.insert(column, index);
     }
-    // Access compares LIKE without regard to case: the first row whose VIN holds the typed text.
-    const QString vin = text1_->text();
-    const int vinColumn = at.value(QStringLiteral("CLSBDH"));
-    const QVariantList* found = nullptr;
-    for (const QVariantList& row : table.rows) {
-        const QVariant value = row.value(vinColumn);
-        if (!value.isNull() && value.toString().contains(vin, Qt::CaseInsensitive)) {
-            found = &row;
-            break;
-        }
-    }
-    if (!found) {
+    if (!match.found) {
         MsgBox(NotFoundText(QStringLiteral("车辆识别号"), vin));
         return;
     }
     auto text = [&](const char* column) {
-        return db::Text(found->value(at.value(QString::fromLatin1(column))));
+        return db::Text(match.row.value(at.value(QString::fromLatin1(column))));
     };
 
     SetBoxText(2, MakerName());

@@ -292,59 +292,92 @@ bool DataEnv1::Private::runOnConnection2(const CommandDesign& design, const Slot
                                          CommandRows* out, QString* error)
 {
     const QString table = QString::fromLatin1(design.table);
-    kopr::access::Table read;
-    const DataEnv1::TableReader& reader = connection2Reader();
-    const bool ok = reader ? reader(Connection2Path(), table, &read, error)
-                           : kopr::access::ReadTable(Connection2Path(), table, &read, error);
-    if (!ok)
-        return false;
-
-    QHash<QString, int> positions;
-    for (int i = 0; i < read.columns.size(); ++i)
-        positions.insert(read.columns.at(i).toLower(), i);
     const QStringList columns = columnsOf(design);
+
+    // The command's columns are located from the table's, once, before the first row is taken.
     QList<int> picked;
-    for (const QString& column : columns) {
-        const int at = positions.value(column.toLower(), -1);
-        if (at < 0) {
-            *error = QStringLiteral("表 [%1] 中没有列 [%2]（%3）").arg(table, column, Connection2Path());
+    int dateAt = -1;
+    bool located = false;
+    QString columnError;
+    auto locate = [&](const QStringList& read) {
+        located = true;
+        QHash<QString, int> positions;
+        for (int i = 0; i < read.size(); ++i)
+            positions.insert(read.at(i).toLower(), i);
+        for (const QString& column : columns) {
+            const int at = positions.value(column.toLower(), -1);
+            if (at < 0) {
+                columnError = QStringLiteral("表 [%1] 中没有列 [%2]（%3）").arg(table, column, Connection2Path());
+                return false;
+            }
+            picked << at;
+        }
+        dateAt = positions.value(kDateColumn.toLower(), -1);
+        if ((design.range || design.orderByDate) && dateAt < 0) {
+            columnError = QStringLiteral("表 [%1] 中没有列 [%2]（%3）").arg(table, kDateColumn, Connection2Path());
             return false;
         }
-        picked << at;
-    }
-    const int dateAt = positions.value(kDateColumn.toLower(), -1);
-    if ((design.range || design.orderByDate) && dateAt < 0) {
-        *error = QStringLiteral("表 [%1] 中没有列 [%2]（%3）").arg(table, kDateColumn, Connection2Path());
-        return false;
-    }
+        return true;
+    };
 
+    // Rows are filtered by the range as they arrive; only the command's texts of the rows kept
+    // are held, never the whole table.
     struct Kept {
         QDateTime when;
-        const QVariantList* row;
+        QStringList row;
     };
     QList<Kept> kept;
     const QDateTime from = slot.start.startOfDay();
     const QDateTime before = slot.end.addDays(1).startOfDay();
-    for (const QVariantList& row : read.rows) {
+    auto take = [&](const QVariantList& row) {
         std::optional<QDateTime> when;
         if (dateAt >= 0 && dateAt < row.size())
             when = dateTimeOf(row.at(dateAt));
         if (design.range && (!when || *when < from || *when >= before))
-            continue;
-        kept << Kept{when.value_or(QDateTime()), &row};
+            return;
+        QStringList texts;
+        texts.reserve(picked.size());
+        for (int at : picked)
+            texts << (at < row.size() ? valueText(row.at(at)) : QString());
+        kept << Kept{when.value_or(QDateTime()), std::move(texts)};
+    };
+
+    QStringList read;
+    const DataEnv1::TableReader& reader = connection2Reader();
+    if (reader) {
+        kopr::access::Table whole;
+        if (!reader(Connection2Path(), table, &whole, error))
+            return false;
+        if (locate(whole.columns))
+            for (const QVariantList& row : std::as_const(whole.rows))
+                take(row);
+    } else {
+        const bool ok = kopr::access::StreamTable(
+            Connection2Path(), table, nullptr,
+            [&](const QStringList& names, QVariantList& row) {
+                if (!located && !locate(names))
+                    return false;
+                take(row);
+                return true;
+            },
+            &read, error);
+        if (!ok)
+            return false;
+        if (!located)
+            locate(read);
+    }
+    if (!columnError.isEmpty()) {
+        *error = columnError;
+        return false;
     }
     if (design.orderByDate)
         std::stable_sort(kept.begin(), kept.end(),
                          [](const Kept& a, const Kept& b) { return a.when < b.when; });
 
     out->columns = columns;
-    for (const Kept& k : kept) {
-        QStringList row;
-        row.reserve(picked.size());
-        for (int at : picked)
-            row << (at < k.row->size() ? valueText(k.row->at(at)) : QString());
-        out->rows << row;
-    }
+    out->rows.reserve(kept.size());
+    for (Kept& k : kept)
+        out->rows << std::move(k.row);
     return true;
 }
 

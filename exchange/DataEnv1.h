@@ -3,8 +3,9 @@
 // named commands over VC_VEHICLE01 and VC_VEHICLE:
 //   Connection1  the outside server, catalog KOPR (kopr::outside::OutsideDatabase("KOPR")),
 //                statements with bound values;
-//   Connection2  Pondrel200503.mdb in the program folder, read through kopr::access::ReadTable;
-//                the rows read are filtered and ordered here (column names without regard to case).
+//   Connection2  Pondrel200503.mdb in the program folder, read through kopr::access::StreamTable;
+//                the rows are filtered as they arrive and the kept ones ordered here (column
+//                names without regard to case); the table is never held whole.
 // One program-wide instance, made when first named and released when the program ends (never
 // outlives the application object). Each command keeps its parameter values and the rows of its
 // last run (its recordset rsCommandN) until the next run or the end of the program, so dialogs
@@ -59,7 +60,7 @@ public:
 
     // The file Connection2 reads: Pondrel200503.mdb in the program folder.
     static QString Connection2Path();
-    // How Connection2 reads a table (kopr::access::ReadTable unless replaced). Tests hand it
+    // How Connection2 reads a table (kopr::access::StreamTable unless replaced). Tests hand it
     // rows of their own; an empty function restores the file reader.
     using TableReader = std::function<bool(const QString& filePath, const QString& table,
                                            kopr::access::Table* out, QString* error)>;

@@ -17,6 +17,7 @@
 #include <QTreeWidgetItem>
 
 #include <algorithm>
+#include <optional>
 
 namespace kopr::qc {
 namespace {
@@ -152,42 +153,100 @@ bool LikeMatch(const QString& text, const QString& pattern)
     return pi == p.size();
 }
 
+namespace {
+
+// What the reader selects for a search: the rows whose field holds (or is) the searched text.
+// For a LIKE pattern the longest run of literal characters must be in the field; the program's
+// own comparison then decides. Nothing for a search of every row.
+std::optional<kopr::access::KeyFilter> readerFilter(const Filter& filter)
+{
+    if (filter.kind == Filter::Equal)
+        return kopr::access::KeyFilter{filter.field, filter.value, kopr::access::KeyFilter::Equals};
+    if (filter.kind != Filter::Like)
+        return std::nullopt;
+    static const QRegularExpression wildcards(QStringLiteral("[%_]"));
+    QString longest;
+    for (const QString& piece : filter.value.split(wildcards))
+        if (piece.size() > longest.size())
+            longest = piece;
+    if (longest.isEmpty())
+        return std::nullopt;
+    return kopr::access::KeyFilter{filter.field, longest, kopr::access::KeyFilter::Contains};
+}
+
+}  // namespace
+
 bool ReadPage(const QString& filePath, const QString& condition, qint64 pageIndex,
               qint64 pageSize, ListPage* page, QString* error)
 {
     Filter filter;
     if (!ParseFilter(condition, &filter, error))
         return false;
-    kopr::access::Table table;
-    if (!kopr::access::ReadTable(filePath, kTable, &table, error))
-        return false;
-    const ColumnIndex column(table.columns);
-    const int idColumn = column(QStringLiteral("ID"));
-    if (idColumn < 0) {
-        *error = QStringLiteral("字段 [ID] 没有找到！");
-        return false;
-    }
+    const std::optional<kopr::access::KeyFilter> selection = readerFilter(filter);
+
+    // Columns are located once, before the first row; of each matching row only the shown
+    // texts are kept, never the whole row.
+    bool located = false;
+    QString columnError;
+    int idColumn = -1;
     int filterColumn = -1;
-    if (filter.kind != Filter::All) {
-        filterColumn = column(filter.field);
-        if (filterColumn < 0) {
-            *error = QStringLiteral("字段 [%1] 没有找到！").arg(filter.field);
+    int shown[8];
+    int tagColumn = -1;
+    auto locate = [&](const QStringList& columns) {
+        located = true;
+        const ColumnIndex column(columns);
+        idColumn = column(QStringLiteral("ID"));
+        if (idColumn < 0) {
+            columnError = QStringLiteral("字段 [ID] 没有找到！");
             return false;
         }
-    }
-
-    QList<QPair<qint64, int>> matches;  // (ID, row position)
-    for (int r = 0; r < table.rows.size(); ++r) {
-        const QVariantList& row = table.rows.at(r);
-        if (filter.kind == Filter::Equal &&
-            cell(row, filterColumn).compare(filter.value, Qt::CaseInsensitive) != 0)
-            continue;
-        if (filter.kind == Filter::Like && !LikeMatch(cell(row, filterColumn), filter.value))
-            continue;
-        matches.append({row.value(idColumn).toLongLong(), r});
+        if (filter.kind != Filter::All) {
+            filterColumn = column(filter.field);
+            if (filterColumn < 0) {
+                columnError = QStringLiteral("字段 [%1] 没有找到！").arg(filter.field);
+                return false;
+            }
+        }
+        for (int c = 0; c < 8; ++c)
+            shown[c] = column(QLatin1String(kShownColumns[c]));
+        tagColumn = column(QStringLiteral("CLXH"));
+        return true;
+    };
+    struct Match {
+        qint64 id;
+        QStringList texts;  // the 8 shown columns, then the tag
+    };
+    QList<Match> matches;
+    QStringList columns;
+    const bool ok = kopr::access::StreamTable(
+        filePath, kTable, selection ? &*selection : nullptr,
+        [&](const QStringList& names, QVariantList& row) {
+            if (!located && !locate(names))
+                return false;
+            if (filter.kind == Filter::Equal &&
+                cell(row, filterColumn).compare(filter.value, Qt::CaseInsensitive) != 0)
+                return true;
+            if (filter.kind == Filter::Like && !LikeMatch(cell(row, filterColumn), filter.value))
+                return true;
+            QStringList texts;
+            texts.reserve(9);
+            for (int c = 0; c < 8; ++c)
+                texts << cell(row, shown[c]);
+            texts << cell(row, tagColumn);
+            matches.append({row.value(idColumn).toLongLong(), std::move(texts)});
+            return true;
+        },
+        &columns, error);
+    if (!ok)
+        return false;
+    if (!located)
+        locate(columns);
+    if (!columnError.isEmpty()) {
+        *error = columnError;
+        return false;
     }
     std::stable_sort(matches.begin(), matches.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
+                     [](const Match& a, const Match& b) { return a.id > b.id; });
 
     page->total = matches.size();
     qint64 first = 0;
@@ -196,17 +255,10 @@ bool ReadPage(const QString& filePath, const QString& condition, qint64 pageInde
         first = (pageIndex - 1) * pageSize;
         count = std::max<qint64>(0, std::min(pageSize, page->total - first));
     }
-    int shown[8];
-    for (int c = 0; c < 8; ++c)
-        shown[c] = column(QLatin1String(kShownColumns[c]));
-    const int tagColumn = column(QStringLiteral("CLXH"));
     for (qint64 i = first; i < first + count; ++i) {
-        const QVariantList& row = table.rows.at(matches.at(i).second);
-        QStringList texts;
-        for (int c = 0; c < 8; ++c)
-            texts << cell(row, shown[c]);
+        QStringList texts = matches.at(i).texts;
+        page->tags << texts.takeLast();
         page->rows << texts;
-        page->tags << cell(row, tagColumn);
     }
     return true;
 }
@@ -216,19 +268,28 @@ bool ReadRecord(const QString& filePath, qint64 id, QStringList* values, bool* f
 {
     *found = false;
     values->clear();
-    kopr::access::Table table;
-    if (!kopr::access::ReadTable(filePath, kTable, &table, error))
+    // The reader selects the row by its ID and the reading stops there.
+    const kopr::access::KeyFilter byId{QStringLiteral("ID"), QString::number(id),
+                                       kopr::access::KeyFilter::Equals};
+    QStringList record;
+    bool hit = false;
+    const bool ok = kopr::access::StreamTable(
+        filePath, kTable, &byId,
+        [&](const QStringList& names, QVariantList& row) {
+            const ColumnIndex column(names);
+            const int idColumn = column(QStringLiteral("ID"));
+            if (idColumn < 0 || row.value(idColumn).isNull() || row.value(idColumn).toLongLong() != id)
+                return true;
+            for (const RecordColumn& r : RecordColumns())
+                record << cell(row, column(QLatin1String(r.column)));
+            hit = true;
+            return false;
+        },
+        nullptr, error);
+    if (!ok)
         return false;
-    const ColumnIndex column(table.columns);
-    const int idColumn = column(QStringLiteral("ID"));
-    for (const QVariantList& row : table.rows) {
-        if (idColumn < 0 || row.value(idColumn).isNull() || row.value(idColumn).toLongLong() != id)
-            continue;
-        for (const RecordColumn& record : RecordColumns())
-            *values << cell(row, column(QLatin1String(record.column)));
-        *found = true;
-        break;
-    }
+    *values = std::move(record);
+    *found = hit;
     return true;
 }
 
@@ -373,6 +434,10 @@ void frmMerchEEE::search(bool pattern)
     }
     if (field.isEmpty()) {
         kopr::MsgBox(QStringLiteral("搜索项 [%1] 没有找到！").arg(typed), kopr::MsgIcon::Information);
+        return;
+    }
+    if (kopr::db::HasControlCharacter(value)) {
+        kopr::MsgBox(kopr::ControlCharacterRefusal(), kopr::MsgIcon::Information);
         return;
     }
     const QString condition = pattern ? kopr::qc::PatternCondition(field, value)

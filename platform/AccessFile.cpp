@@ -25,12 +25,18 @@ QString ReaderProgram()
     return programPath.get();
 }
 
-bool ReadTable(const QString& filePath, const QString& table, Table* out, QString* error)
+qint64 OutputCap(qint64 fileSize)
 {
-    if (out) {
-        out->columns.clear();
-        out->rows.clear();
-    }
+    return 16 * qMax<qint64>(fileSize, 0) + (qint64(1) << 20);
+}
+
+namespace {
+
+// Checks the path, runs the reader (every row, or those of the filter) and turns its failures
+// into the clerk's messages.
+bool readRows(const QString& filePath, const QString& table, const KeyFilter* filter,
+              const child::RowHandler* onRow, child::Outcome* outcome, QString* error)
+{
     if (filePath.isEmpty())
         return Fail(error, QStringLiteral("没有指定数据库文件"));
     const QFileInfo info(filePath);
@@ -40,10 +46,17 @@ bool ReadTable(const QString& filePath, const QString& table, Table* out, QStrin
         return Fail(error, QStringLiteral("无法读取数据库文件 %1").arg(filePath));
 
     const QString program = ReaderProgram();
-    child::Outcome outcome = child::Run(program, {info.absoluteFilePath(), table},
-                                        kReaderTimeLimitMs, QStringLiteral("kopr-mdbread: "));
-    if (outcome.kind == child::Outcome::Failed) {
-        switch (outcome.exitCode) {
+    QStringList arguments{info.absoluteFilePath(), table};
+    if (filter)
+        arguments << QString::fromLatin1(filter->match == KeyFilter::Contains ? reader::kMatchContains
+                                                                              : reader::kMatchEquals)
+                  << filter->column << filter->value;
+    const QString mark = QStringLiteral("kopr-mdbread: ");
+    const qint64 cap = OutputCap(info.size());
+    *outcome = onRow ? child::Stream(program, arguments, kReaderTimeLimitMs, mark, cap, *onRow)
+                     : child::Run(program, arguments, kReaderTimeLimitMs, mark, cap);
+    if (outcome->kind == child::Outcome::Failed) {
+        switch (outcome->exitCode) {
         case reader::kNotAccess:
             return Fail(error, QStringLiteral("%1 不是可读的 Access 数据库文件").arg(filePath));
         case reader::kNoCatalog:
@@ -56,15 +69,70 @@ bool ReadTable(const QString& filePath, const QString& table, Table* out, QStrin
             break;
         }
     }
-    if (outcome.kind != child::Outcome::Done)
+    if (outcome->kind != child::Outcome::Done)
         return FailDamaged(error, filePath,
-                           child::FailureReason(outcome, program, kReaderTimeLimitMs));
+                           child::FailureReason(*outcome, program, kReaderTimeLimitMs));
+    return true;
+}
 
-    Table result;
-    result.columns = std::move(outcome.columns);
-    result.rows = std::move(outcome.rows);
-    if (out)
-        *out = std::move(result);
+}  // namespace
+
+bool ReadTable(const QString& filePath, const QString& table, Table* out, QString* error)
+{
+    if (out) {
+        out->columns.clear();
+        out->rows.clear();
+    }
+    child::Outcome outcome;
+    if (!readRows(filePath, table, nullptr, nullptr, &outcome, error))
+        return false;
+    if (out) {
+        out->columns = std::move(outcome.columns);
+        out->rows = std::move(outcome.rows);
+    }
+    return true;
+}
+
+bool StreamTable(const QString& filePath, const QString& table, const KeyFilter* filter,
+                 const child::RowHandler& onRow, QStringList* columns, QString* error)
+{
+    if (columns)
+        columns->clear();
+    child::Outcome outcome;
+    if (!readRows(filePath, table, filter, &onRow, &outcome, error))
+        return false;
+    if (columns)
+        *columns = std::move(outcome.columns);
+    return true;
+}
+
+bool FindFirstContaining(const QString& filePath, const QString& table, const QString& column,
+                         const QString& text, FoundRow* out, QString* error)
+{
+    *out = FoundRow();
+    const KeyFilter filter{column, text, KeyFilter::Contains};
+    int at = -2;  // the column's position, looked up with the first row
+    FoundRow found;
+    const bool ok = StreamTable(
+        filePath, table, &filter,
+        [&](const QStringList& columns, QVariantList& row) {
+            if (at == -2) {
+                at = -1;
+                for (int i = 0; i < columns.size() && at < 0; ++i)
+                    if (columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+                        at = i;
+            }
+            const QVariant value = row.value(at);
+            if (at < 0 || value.isNull() || !value.toString().contains(text, Qt::CaseInsensitive))
+                return true;
+            found.row = std::move(row);
+            found.found = true;
+            return false;
+        },
+        &found.columns, error);
+    if (!ok)
+        return false;
+    *out = std::move(found);
     return true;
 }
 

@@ -4,6 +4,8 @@
 // kopr-mdbread (tools/kopr-mdbread.cpp), so that a damaged file that makes libmdb crash or hang
 // costs a message, never the program. No connection string is ever built from the path, and the
 // path reaches the reader as one argument, never through a shell.
+#include "ChildReader.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,9 +27,51 @@ struct Table {
 // On failure (missing file, not an Access file, no such table) returns false, leaves *out empty
 // and puts a description naming the file or table into *error. A damaged file (the reader
 // crashes, runs past kReaderTimeLimitMs, or its output is cut short or malformed) gives
-// "无法读取文件 [filePath]：" followed by the reason. Blocks until the reader ends; safe to call
-// from several threads at once.
+// "无法读取文件 [filePath]：" followed by the reason; so does a reader whose output passes what a
+// file of that size can hold (OutputCap). Waits until the reader ends (on the GUI thread with
+// the windows painting and user input dropped, see ChildReader.h); safe to call from several
+// threads at once.
 bool ReadTable(const QString& filePath, const QString& table, Table* out, QString* error);
+
+// A reading by key: the rows whose `column` (its name compared without regard to case) holds
+// `value` (Contains) or is `value` (Equals), letters compared without regard to case; a NULL
+// value reads as the empty text. The reader makes the selection, so the program receives only
+// those rows; its comparison may let a few more through but never fewer (platform/
+// ReaderProtocol.h), so the caller keeps its own test of each row. A column the table lacks
+// selects no row.
+struct KeyFilter {
+    enum Match { Contains, Equals };
+    QString column;
+    QString value;
+    Match match = Equals;
+};
+
+// Hands the rows of `table` (values as ReadTable gives them), or with a filter the rows it
+// selects, to onRow one by one as they arrive, in the file's order, and holds none of them; the
+// program's memory stays flat whatever the file's size. onRow returns false to stop the reading
+// there (the reader is ended; the result is true). *columns (when given) receives the table's
+// column names, also when no row came. Failures as ReadTable; rows handed before a failure are
+// the caller's to drop.
+bool StreamTable(const QString& filePath, const QString& table, const KeyFilter* filter,
+                 const child::RowHandler& onRow, QStringList* columns, QString* error);
+
+// The first row, in the file's order, whose `column` holds `text` with letters compared without
+// regard to case (QString::contains, Qt::CaseInsensitive), a NULL value never matching; the
+// reading stops there. found is false when no row holds it, or the table lacks the column
+// (then `columns` lacks it too). Failures as ReadTable.
+struct FoundRow {
+    QStringList columns;
+    QVariantList row;
+    bool found = false;
+};
+bool FindFirstContaining(const QString& filePath, const QString& table, const QString& column,
+                         const QString& text, FoundRow* out, QString* error);
+
+// The most output a reading of an Access file of fileSize bytes may give before its reader is
+// taken for a runaway: far above what the file's rows can fill (a value's tag and length, UTF-8
+// for UCS-2 and a date's text stay within a few times their stored size; a yes/no bit becomes
+// two bytes, but a row takes several bytes of its page).
+qint64 OutputCap(qint64 fileSize);
 
 // How long one reading may take before the reader is ended, in milliseconds.
 constexpr int kReaderTimeLimitMs = 30000;

@@ -4,9 +4,16 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
+#include <QThread>
+#include <QTimer>
 
 #include <cstring>
 
@@ -15,146 +22,408 @@ namespace {
 
 namespace tag = reader::tag;
 
-// Reads the reader's output (layout in ReaderProtocol.h); every length is checked against
-// what is left, so a cut-short or garbled output gives false, never a wild read.
-class OutputParser {
-public:
-    explicit OutputParser(const QByteArray& data) : data_(data) {}
+// More columns than any reader writes (an Access table has at most 255, a sheet 16 384).
+constexpr quint32 kMostColumns = 1u << 16;
 
-    bool parse(QStringList* columns, QList<QVariantList>* rowsOut)
+// Reads the reader's output (layout in ReaderProtocol.h) piece by piece as it arrives: each
+// complete row goes to the handler, an incomplete one waits for the rest. Every length is
+// checked against what has arrived, so a cut-short or garbled output is refused, never read
+// wildly. Only the unfinished row is held.
+class StreamParser {
+public:
+    enum class Result { More, Stopped, Bad };
+
+    explicit StreamParser(const RowHandler& onRow) : onRow_(onRow) {}
+
+    Result feed(const QByteArray& chunk)
     {
-        if (!take(qsizetype(reader::kMagicSize))
-            || std::memcmp(data_.constData(), reader::kMagic, reader::kMagicSize) != 0)
-            return false;
-        quint32 columnCount = 0;
-        if (!u32(&columnCount) || columnCount > quint64(left()) / 4)
-            return false;
-        for (quint32 i = 0; i < columnCount; ++i) {
-            QString name;
-            if (!text(&name))
-                return false;
-            *columns << name;
-        }
-        quint64 rows = 0;
+        if (result_ != Result::More)
+            return result_;
+        buffer_.append(chunk);
         for (;;) {
-            char kind = 0;
-            if (!byte(&kind))
-                return false;
-            if (kind == tag::kEnd) {
-                quint64 count = 0;
-                return u64(&count) && count == rows && left() == 0;
+            const qsizetype start = pos_;
+            const Step step = next();
+            if (step == Step::Short) {
+                pos_ = start;
+                break;
             }
-            if (kind != tag::kRow || left() < qsizetype(columnCount))
-                return false;
-            QVariantList row;
-            row.reserve(qsizetype(columnCount));
-            for (quint32 i = 0; i < columnCount; ++i) {
-                QVariant value;
-                if (!this->value(&value))
-                    return false;
-                row << value;
+            if (step == Step::Bad) {
+                result_ = Result::Bad;
+                break;
             }
-            *rowsOut << row;
-            ++rows;
+            if (step == Step::Stop) {
+                result_ = Result::Stopped;
+                break;
+            }
         }
+        buffer_.remove(0, pos_);
+        pos_ = 0;
+        return result_;
     }
+
+    // The end mark came and nothing after it.
+    bool complete() const { return state_ == State::Ended && buffer_.isEmpty() && result_ == Result::More; }
+    const QStringList& columns() const { return columns_; }
 
 private:
-    qsizetype left() const { return data_.size() - pos_; }
-    bool take(qsizetype size)
+    enum class State { Header, Columns, Rows, Ended };
+    enum class Step { Ok, Short, Bad, Stop };
+
+    // One item: the header, a column name, a row or the end mark.
+    Step next()
     {
-        if (size < 0 || size > left())
-            return false;
-        pos_ += size;
-        return true;
+        switch (state_) {
+        case State::Header: {
+            if (left() < qsizetype(reader::kMagicSize))
+                return Step::Short;
+            if (std::memcmp(at(), reader::kMagic, reader::kMagicSize) != 0)
+                return Step::Bad;
+            pos_ += qsizetype(reader::kMagicSize);
+            quint64 count = 0;
+            if (!little(4, &count))
+                return Step::Short;
+            if (count > kMostColumns)
+                return Step::Bad;
+            columnCount_ = quint32(count);
+            state_ = columnCount_ > 0 ? State::Columns : State::Rows;
+            return Step::Ok;
+        }
+        case State::Columns: {
+            QString name;
+            const Step step = text(&name);
+            if (step != Step::Ok)
+                return step;
+            columns_ << name;
+            if (quint32(columns_.size()) == columnCount_)
+                state_ = State::Rows;
+            return Step::Ok;
+        }
+        case State::Rows: {
+            if (left() < 1)
+                return Step::Short;
+            const char kind = *at();
+            ++pos_;
+            if (kind == tag::kEnd) {
+                quint64 count = 0;
+                if (!little(8, &count))
+                    return Step::Short;
+                if (count != rows_)
+                    return Step::Bad;
+                state_ = State::Ended;
+                return Step::Ok;
+            }
+            if (kind != tag::kRow)
+                return Step::Bad;
+            QVariantList row;
+            row.reserve(qsizetype(columnCount_));
+            for (quint32 i = 0; i < columnCount_; ++i) {
+                QVariant value;
+                const Step step = this->value(&value);
+                if (step != Step::Ok)
+                    return step;
+                row << value;
+            }
+            ++rows_;
+            return onRow_(columns_, row) ? Step::Ok : Step::Stop;
+        }
+        case State::Ended:
+            return left() > 0 ? Step::Bad : Step::Short;
+        }
+        return Step::Bad;
     }
-    const uchar* at(qsizetype back) const
-    {
-        return reinterpret_cast<const uchar*>(data_.constData()) + pos_ - back;
-    }
-    bool byte(char* out)
-    {
-        if (!take(1))
-            return false;
-        *out = char(*at(1));
-        return true;
-    }
+
+    qsizetype left() const { return buffer_.size() - pos_; }
+    const char* at() const { return buffer_.constData() + pos_; }
     bool little(int bytes, quint64* out)
     {
-        if (!take(bytes))
+        if (left() < bytes)
             return false;
-        const uchar* p = at(bytes);
+        const auto* p = reinterpret_cast<const uchar*>(at());
         quint64 v = 0;
         for (int i = bytes - 1; i >= 0; --i)
             v = (v << 8) | p[i];
+        pos_ += bytes;
         *out = v;
         return true;
     }
-    bool u32(quint32* out)
+    Step text(QString* out)
     {
-        quint64 v = 0;
-        if (!little(4, &v))
-            return false;
-        *out = quint32(v);
-        return true;
+        quint64 length = 0;
+        if (!little(4, &length) || left() < qsizetype(length))
+            return Step::Short;
+        *out = QString::fromUtf8(at(), qsizetype(length));
+        pos_ += qsizetype(length);
+        return Step::Ok;
     }
-    bool u64(quint64* out) { return little(8, out); }
-    bool text(QString* out)
+    Step value(QVariant* out)
     {
-        quint32 length = 0;
-        if (!u32(&length) || !take(qsizetype(length)))
-            return false;
-        *out = QString::fromUtf8(reinterpret_cast<const char*>(at(qsizetype(length))),
-                                 qsizetype(length));
-        return true;
-    }
-    bool value(QVariant* out)
-    {
-        char kind = 0;
-        if (!byte(&kind))
-            return false;
+        if (left() < 1)
+            return Step::Short;
+        const char kind = *at();
+        ++pos_;
         switch (kind) {
         case tag::kNull:
             *out = QVariant();
-            return true;
+            return Step::Ok;
         case tag::kText:
         case tag::kDate: {
             QString s;
-            if (!text(&s))
-                return false;
-            *out = QVariant(s);
-            return true;
+            const Step step = text(&s);
+            if (step == Step::Ok)
+                *out = QVariant(s);
+            return step;
         }
         case tag::kWhole: {
             quint64 bits = 0;
-            if (!u64(&bits))
-                return false;
+            if (!little(8, &bits))
+                return Step::Short;
             *out = QVariant(qlonglong(bits));
-            return true;
+            return Step::Ok;
         }
         case tag::kFloating: {
             quint64 bits = 0;
-            if (!u64(&bits))
-                return false;
+            if (!little(8, &bits))
+                return Step::Short;
             double number = 0;
             std::memcpy(&number, &bits, sizeof number);
             *out = QVariant(number);
-            return true;
+            return Step::Ok;
         }
         case tag::kFlag: {
-            char flag = 0;
-            if (!byte(&flag) || (flag != 0 && flag != 1))
-                return false;
+            if (left() < 1)
+                return Step::Short;
+            const char flag = *at();
+            ++pos_;
+            if (flag != 0 && flag != 1)
+                return Step::Bad;
             *out = QVariant(flag == 1);
-            return true;
+            return Step::Ok;
         }
         default:
-            return false;
+            return Step::Bad;
         }
     }
 
-    const QByteArray& data_;
+    const RowHandler& onRow_;
+    QByteArray buffer_;
     qsizetype pos_ = 0;
+    State state_ = State::Header;
+    quint32 columnCount_ = 0;
+    QStringList columns_;
+    quint64 rows_ = 0;
+    Result result_ = Result::More;
+};
+
+// While a reader works on the GUI thread: the wait cursor, and no mouse, keyboard or close
+// request reaches any window (they are dropped, not kept for later).
+class GuiWait : public QObject {
+public:
+    GuiWait()
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~GuiWait() override
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        QGuiApplication::restoreOverrideCursor();
+    }
+
+    // Whether this thread is the GUI thread of a GUI application.
+    static bool applies()
+    {
+        QCoreApplication* app = QCoreApplication::instance();
+        return qobject_cast<QGuiApplication*>(app) && QThread::currentThread() == app->thread();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Close:
+            event->ignore();  // an accepted close event would still close the window
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+// One reading: the process, its output parsed as it arrives and the tail of its error output.
+class Session {
+public:
+    Session(qint64 cap, const RowHandler& onRow) : cap_(cap), parser_(onRow) {}
+
+    Outcome run(const QString& program, const QStringList& arguments, int timeLimitMs,
+                const QString& mark)
+    {
+        Outcome outcome;
+        outcome.outputCapBytes = cap_;
+        process_.setProgram(program);
+        process_.setArguments(arguments);
+        process_.setStandardInputFile(QProcess::nullDevice());
+        // Both pipes are drained as data comes, in the event loop or inside the blocking waits.
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_,
+                         [this] { drainOutput(); });
+        QObject::connect(&process_, &QProcess::readyReadStandardError, &process_,
+                         [this] { drainError(); });
+        const QDeadlineTimer deadline(timeLimitMs);
+        process_.start();
+        if (!process_.waitForStarted(int(qMax<qint64>(deadline.remainingTime(), 0)))) {
+            outcome.kind = Outcome::NotStarted;
+            return outcome;
+        }
+        const bool timedOut = GuiWait::applies() ? waitInEventLoop(deadline) : waitBlocking(deadline);
+        drainOutput();
+        drainError();
+        outcome.columns = parser_.columns();
+        if (stop_ == Stop::Handler) {
+            outcome.kind = Outcome::Done;
+            outcome.stopped = true;
+            return outcome;
+        }
+        if (stop_ == Stop::Cap) {
+            outcome.kind = Outcome::TooLarge;
+            return outcome;
+        }
+        if (timedOut) {
+            outcome.kind = Outcome::TimedOut;
+            return outcome;
+        }
+        if (process_.exitStatus() == QProcess::CrashExit && stop_ != Stop::Bad) {
+            outcome.kind = Outcome::Crashed;
+            return outcome;
+        }
+        outcome.exitCode = stop_ == Stop::Bad ? 0 : process_.exitCode();
+        if (outcome.exitCode != 0) {
+            outcome.kind = Outcome::Failed;
+            // The reader's own last word, skipping what a library printed before it.
+            const QList<QByteArray> lines = errorTail_.split('\n');
+            const QByteArray prefix = mark.toUtf8();
+            for (auto line = lines.crbegin(); line != lines.crend(); ++line)
+                if (line->startsWith(prefix)) {
+                    outcome.description = QString::fromUtf8(line->mid(prefix.size())).trimmed();
+                    break;
+                }
+            return outcome;
+        }
+        if (stop_ == Stop::Bad || !parser_.complete()) {
+            outcome.kind = Outcome::BadOutput;
+            return outcome;
+        }
+        outcome.kind = Outcome::Done;
+        return outcome;
+    }
+
+private:
+    enum class Stop { None, Handler, Cap, Bad };
+
+    void end(Stop why)
+    {
+        stop_ = why;
+        process_.kill();
+    }
+
+    void drainOutput()
+    {
+        const QByteArray chunk = process_.readAllStandardOutput();
+        if (stop_ != Stop::None || chunk.isEmpty())
+            return;
+        received_ += chunk.size();
+        if (received_ > cap_) {
+            end(Stop::Cap);
+            return;
+        }
+        switch (parser_.feed(chunk)) {
+        case StreamParser::Result::More:
+            break;
+        case StreamParser::Result::Stopped:
+            end(Stop::Handler);
+            break;
+        case StreamParser::Result::Bad:
+            end(Stop::Bad);
+            break;
+        }
+    }
+
+    void drainError()
+    {
+        errorTail_ += process_.readAllStandardError();
+        if (errorTail_.size() <= 2 * kErrorTailBytes)
+            return;
+        qsizetype cut = errorTail_.size() - kErrorTailBytes;
+        const qsizetype lineStart = errorTail_.indexOf('\n', cut - 1);
+        cut = lineStart < 0 ? cut : lineStart + 1;
+        errorTail_.remove(0, cut);
+    }
+
+    // True when the time limit ended the reader.
+    bool waitBlocking(const QDeadlineTimer& deadline)
+    {
+        while (process_.state() != QProcess::NotRunning) {
+            if (deadline.hasExpired()) {
+                process_.kill();
+                process_.waitForFinished(-1);
+                return stop_ == Stop::None;
+            }
+            process_.waitForFinished(int(qMax<qint64>(deadline.remainingTime(), 1)));
+        }
+        return false;
+    }
+
+    bool waitInEventLoop(const QDeadlineTimer& deadline)
+    {
+        const GuiWait wait;
+        QEventLoop loop;
+        bool timedOut = false;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+            if (stop_ == Stop::None)
+                timedOut = true;
+            process_.kill();
+        });
+        QObject::connect(&process_, &QProcess::finished, &loop, &QEventLoop::quit);
+        if (process_.state() != QProcess::NotRunning) {
+            limit.start(int(qMax<qint64>(deadline.remainingTime(), 0)));
+            loop.exec();
+        }
+        if (process_.state() != QProcess::NotRunning)
+            process_.waitForFinished(-1);
+        return timedOut;
+    }
+
+    QProcess process_;
+    const qint64 cap_;
+    StreamParser parser_;
+    qint64 received_ = 0;
+    QByteArray errorTail_;
+    Stop stop_ = Stop::None;
 };
 
 }  // namespace
@@ -205,6 +474,9 @@ QString FailureReason(const Outcome& outcome, const QString& program, int timeLi
         return QStringLiteral("读取程序异常终止，文件可能已损坏");
     case Outcome::BadOutput:
         return QStringLiteral("读取程序的输出不完整或格式有误，文件可能已损坏");
+    case Outcome::TooLarge:
+        return QStringLiteral("读取程序的输出超过 %1 MB 的上限，已被停止，文件可能已损坏")
+            .arg((outcome.outputCapBytes + (1 << 20) - 1) >> 20);
     case Outcome::Failed:
         if (!outcome.description.isEmpty())
             return outcome.description;
@@ -213,53 +485,26 @@ QString FailureReason(const Outcome& outcome, const QString& program, int timeLi
     return QString();
 }
 
-Outcome Run(const QString& program, const QStringList& arguments, int timeLimitMs,
-            const QString& mark)
+Outcome Stream(const QString& program, const QStringList& arguments, int timeLimitMs,
+               const QString& mark, qint64 outputCapBytes, const RowHandler& onRow)
 {
-    Outcome outcome;
-    QProcess reader;
-    reader.setProgram(program);
-    reader.setArguments(arguments);
-    reader.setStandardInputFile(QProcess::nullDevice());
-    const QDeadlineTimer deadline(timeLimitMs);
-    reader.start();
-    if (!reader.waitForStarted(int(deadline.remainingTime()))) {
-        outcome.kind = Outcome::NotStarted;
-        return outcome;
-    }
-    // Both pipes are drained while waiting, so a large output never stalls the reader.
-    if (!reader.waitForFinished(int(deadline.remainingTime()))
-        && reader.state() != QProcess::NotRunning) {
-        reader.kill();
-        reader.waitForFinished(-1);
-        outcome.kind = Outcome::TimedOut;
-        return outcome;
-    }
-    if (reader.exitStatus() == QProcess::CrashExit) {
-        outcome.kind = Outcome::Crashed;
-        return outcome;
-    }
-    outcome.exitCode = reader.exitCode();
-    if (outcome.exitCode != 0) {
-        outcome.kind = Outcome::Failed;
-        // The reader's own last word, skipping what a library printed before it.
-        const QList<QByteArray> lines = reader.readAllStandardError().split('\n');
-        const QByteArray prefix = mark.toUtf8();
-        for (auto line = lines.crbegin(); line != lines.crend(); ++line)
-            if (line->startsWith(prefix)) {
-                outcome.description = QString::fromUtf8(line->mid(prefix.size())).trimmed();
-                break;
-            }
-        return outcome;
-    }
-    const QByteArray output = reader.readAllStandardOutput();
-    if (!OutputParser(output).parse(&outcome.columns, &outcome.rows)) {
+    Session session(outputCapBytes, onRow);
+    return session.run(program, arguments, timeLimitMs, mark);
+}
+
+Outcome Run(const QString& program, const QStringList& arguments, int timeLimitMs,
+            const QString& mark, qint64 outputCapBytes)
+{
+    QList<QVariantList> rows;
+    Outcome outcome = Stream(program, arguments, timeLimitMs, mark, outputCapBytes,
+                             [&rows](const QStringList&, QVariantList& row) {
+                                 rows << std::move(row);
+                                 return true;
+                             });
+    if (outcome.kind == Outcome::Done)
+        outcome.rows = std::move(rows);
+    else
         outcome.columns.clear();
-        outcome.rows.clear();
-        outcome.kind = Outcome::BadOutput;
-        return outcome;
-    }
-    outcome.kind = Outcome::Done;
     return outcome;
 }
 

@@ -1,13 +1,20 @@
 #pragma once
 // Runs one of the program's small reader programs (tools/kopr-mdbread, tools/kopr-sheetread) as a
-// child process and takes its rows from the pipe. A reader library that crashes or hangs on a
-// damaged file ends the child, never the program. The output layout is described in
-// tools/ReaderOutput.h; both readers write it.
+// child process and takes its rows from the pipe as they arrive. A reader library that crashes or
+// hangs on a damaged file ends the child, never the program. The output layout is described in
+// platform/ReaderProtocol.h; both readers write it.
+//
+// While a reader works on the GUI thread the windows keep painting and timers keep running, with
+// the wait cursor shown; mouse and keyboard input and requests to close a window are dropped
+// until it ends, so nothing the clerk does can start a second reading or close the window whose
+// handler waits. Elsewhere (worker threads) the wait simply blocks.
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QtGlobal>
 
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -21,18 +28,39 @@ struct Outcome {
         Crashed,     // ended by a signal
         Failed,      // a status other than 0: see exitCode and description
         BadOutput,   // status 0 but the output is cut short or malformed
+        TooLarge,    // ended when its output passed the cap given to Run or Stream
     };
     Kind kind = Failed;
     int exitCode = 0;
     QString description;  // the reader's own last word on standard error, if any
     QStringList columns;
-    QList<QVariantList> rows;
+    QList<QVariantList> rows;  // Run only; Stream hands them to its handler
+    bool stopped = false;      // Done because the row handler ended the reading early
+    qint64 outputCapBytes = 0;
 };
 
-// Runs `program` with `arguments` (never through a shell) and waits at most timeLimitMs.
-// `mark` is the prefix of the reader's description lines ("kopr-mdbread: ").
+// How much of a reader's standard error is kept, from its end (whole lines).
+constexpr qsizetype kErrorTailBytes = 64 * 1024;
+// An output cap for a reading whose output cannot be bounded from what it asks for.
+constexpr qint64 kDefaultOutputCapBytes = qint64(512) << 20;
+
+// Runs `program` with `arguments` (never through a shell, no other process) and waits at most
+// timeLimitMs. `mark` is the prefix of the reader's description lines ("kopr-mdbread: "). A
+// reader whose standard output passes outputCapBytes is ended (TooLarge); of its standard error
+// only the last lines (kErrorTailBytes) are kept. Every row is gathered into the outcome.
 Outcome Run(const QString& program, const QStringList& arguments, int timeLimitMs,
-            const QString& mark);
+            const QString& mark, qint64 outputCapBytes = kDefaultOutputCapBytes);
+
+// Called with each row as soon as it has arrived whole, the table's columns first; the handler
+// may move the row's values away. Returning false ends the reading at once: the reader is
+// ended and the outcome is Done with `stopped` set. Rows handed before a failure are the
+// caller's to drop: only a Done outcome vouches for them.
+using RowHandler = std::function<bool(const QStringList& columns, QVariantList& row)>;
+
+// Run that holds no rows: each goes to onRow as it arrives. outcome.columns names the columns
+// also when no row came.
+Outcome Stream(const QString& program, const QStringList& arguments, int timeLimitMs,
+               const QString& mark, qint64 outputCapBytes, const RowHandler& onRow);
 
 // The reader program of that name in the running executable's folder (where Brevik and Tessane
 // find it).
