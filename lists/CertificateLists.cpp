@@ -5,6 +5,7 @@
 #include "FTextBox.h"
 #include "ListVariants.h"
 #include "Look.h"
+#include "PageReader.h"
 #include "RecordBinder.h"
 #include "Services.h"
 #include "frmMain.h"
@@ -12,8 +13,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTreeWidgetItem>
-
-#include <algorithm>
 
 namespace kopr {
 
@@ -165,14 +164,6 @@ QString listedField(const QStringList& fields, const QString& typed)
     return QString();
 }
 
-// True when text holds a control character (below U+0020, or DEL): a NUL would end the
-// statement early, a line break or tab would hide in the one-line holder.
-bool hasControlCharacter(const QString& text)
-{
-    return std::any_of(text.cbegin(), text.cend(),
-                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
-}
-
 // True for the conditions this list writes itself: none, or "where" + one of its search fields
 // + "=" + a quoted literal (every inner quote doubled, no control character), blanks allowed
 // around the parts. Anything else in the holder is never sent to the database. Read by hand,
@@ -182,7 +173,7 @@ bool isListCondition(const QString& condition, const QStringList& fields)
     const QString text = condition.trimmed();
     if (text.isEmpty())
         return true;
-    if (hasControlCharacter(text))
+    if (kopr::db::HasControlCharacter(text))
         return false;
     const QLatin1String where("where");
     if (!text.startsWith(where, Qt::CaseInsensitive) || text.size() <= where.size() ||
@@ -232,54 +223,20 @@ bool frmMerchRecords::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPag
         *error = QStringLiteral("无法识别的搜索条件：") + condition;
         return false;
     }
-    const QString table = kopr::db::QuoteIdent(table_.table);
-    const QString from = QStringLiteral(" FROM ") + table + QLatin1Char(' ') + condition;
-
-    bool ok = false;
-    const QVariant count = connection->scalar(QStringLiteral("SELECT COUNT(*)") + from, {}, &ok);
-    if (!ok) {
-        *error = connection->lastError();
-        return false;
-    }
-    page->total = count.toLongLong();
-
-    QStringList columns{QStringLiteral("\"ID\"")};
-    for (const QString& source : table_.sources)
-        columns << kopr::db::QuoteIdent(source);
+    kopr::PageSource source;
+    source.table = table_.table;
+    source.columns = QStringList{QStringLiteral("ID")} + table_.sources;
     if (design_.useState)
-        columns << QStringLiteral("\"SD\"");
-    const QString select = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
-                           QStringLiteral(" FROM ") + table;
-
-    // The page's IDs are picked first (through the narrow index on ID), then only those rows
-    // are read. A page in the back half is counted from the oldest row, so the last pages cost
-    // as little as the first ones.
-    QString sql;
-    QVariantList binds;
-    if (pageSize == -1) {
-        sql = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + from +
-              QStringLiteral(" ORDER BY \"ID\" DESC");
-    } else {
-        const qint64 offset = (pageIndex - 1) * pageSize;
-        if (offset >= page->total)
-            return true;
-        const qint64 limit = std::min(pageSize, page->total - offset);
-        const bool fromOldest = offset > page->total / 2;
-        sql = select + QStringLiteral(" WHERE \"ID\" IN (SELECT \"ID\"") + from +
-              (fromOldest ? QStringLiteral(" ORDER BY \"ID\" ASC") : QStringLiteral(" ORDER BY \"ID\" DESC")) +
-              QStringLiteral(" LIMIT ? OFFSET ?) ORDER BY \"ID\" DESC");
-        binds = {limit, fromOldest ? page->total - offset - limit : offset};
-    }
-    QSqlQuery query = connection->query(sql, binds, &ok);
-    if (!ok) {
-        *error = connection->lastError();
+        source.columns << QStringLiteral("SD");
+    source.condition = condition;
+    const kopr::PageStatement run = kopr::StatementsOn(*connection);
+    if (page->total < 0 && pageSize != -1 && !kopr::CountListRows(run, source, &page->total, error))
         return false;
-    }
-    const int shown = 1 + table_.sources.size();
-    while (query.next()) {
-        page->rows << kopr::db::RowTexts(query, shown);
-        if (design_.useState)
-            page->states << kopr::db::Text(query.value(shown)).trimmed().toInt();
+    if (!kopr::ReadListPage(run, source, page->total, pageIndex, pageSize, &page->rows, error))
+        return false;
+    if (design_.useState) {
+        for (QStringList& row : page->rows)
+            page->states << row.takeLast().trimmed().toInt();
     }
     return true;
 }
@@ -338,9 +295,10 @@ void frmMerchRecords::searchStep()
         kopr::MsgBox(QStringLiteral("搜索项 [%1] 没有找到！").arg(typed), kopr::MsgIcon::Information);
         return;
     }
-    if (hasControlCharacter(value)) {
-        kopr::MsgBox(QStringLiteral("搜索内容不能包含换行、制表符等控制字符！"),
-                     kopr::MsgIcon::Information);
+    // A NUL would end the statement early, a line break or tab would hide in the one-line
+    // holder.
+    if (kopr::db::HasControlCharacter(value)) {
+        kopr::MsgBox(kopr::ControlCharacterRefusal(), kopr::MsgIcon::Information);
         return;
     }
     const QString condition = kopr::EqualCondition(field, value);
@@ -353,27 +311,18 @@ void frmMerchRecords::searchStep()
         kopr::MsgBox(QStringLiteral("搜索内容太长！"), kopr::MsgIcon::Information);
         return;
     }
-    // The new condition is tried before it is kept, so a failing one never locks the list.
-    QString error;
-    kopr::db::ConnectionPtr connection = kopr::db::OpenKopr(&error);
-    bool ok = false;
-    if (connection)
-        connection->scalar(QStringLiteral("SELECT COUNT(*) FROM ") +
-                               kopr::db::QuoteIdent(table_.table) + QLatin1Char(' ') + condition,
-                           {}, &ok);
-    if (!ok) {
-        kopr::MsgBox(connection ? connection->lastError() : error, kopr::MsgIcon::Critical);
-        return;
-    }
-    connection.reset();
+    // The list shows the new condition's rows as a new opening would; a condition that fails
+    // is reported and not kept, so it never locks the list.
+    const QString kept = Holder();
     frmMain::Instance()->SetTextValue(table_.holder, condition);
-    reopen();
+    if (!ReloadAsOpened())
+        frmMain::Instance()->SetTextValue(table_.holder, kept);
 }
 
 void frmMerchRecords::allStep()
 {
     frmMain::Instance()->SetTextValue(table_.holder, table_.allCondition);
-    reopen();
+    ReloadAsOpened();
 }
 
 frmMerch整车输入::frmMerch整车输入()
@@ -391,6 +340,12 @@ frmMerch整车输入::frmMerch整车输入()
 frmMerch整车输入::~frmMerch整车输入()
 {
     // The editors' "刷新" reads the model of the row this list last opened; a closed list has none.
+    kopr::editors::SetListSeriesCode(QString());
+}
+
+void frmMerch整车输入::reloadedAsOpened()
+{
+    // Shown anew, the list has opened no row yet.
     kopr::editors::SetListSeriesCode(QString());
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The lists of KOPR.mdb's certificate tables: frmMerch整车输入 (Tavel公告参数), frmMerch
 // (Tavel公告参数B) and frmMerch作废 (作废证). Each keeps its filter as condition text in a hidden
-// field of the main window (Text4, Text5, Text6), so the filter outlives the list window; a page
-// is read with COUNT(*) and LIMIT/OFFSET, newest ID first. An edition whose design variant
-// (ListVariants.h) marks them wholeTable reads no holder: the list always shows its whole table.
+// field of the main window (Text4, Text5, Text6), so the filter outlives the list window; pages
+// are read newest ID first through the lists' page reader (PageReader.h). An edition whose
+// design variant (ListVariants.h) marks them wholeTable reads no holder: the list always shows
+// its whole table.
 #include "frmMerchList.h"
 
 // moc cannot name classes spelled with Chinese letters, so the three instances carry no
@@ -39,9 +40,11 @@ protected:
     void editRow(QTreeWidgetItem* item, bool fromButton) override;
     // "搜索": refuses, and leaves the filter and the rows as they are, an empty value, a field the
     // list does not offer, a value with a control character, and a value whose condition the
-    // holder could not keep whole (the holder's maxLength); otherwise tries the condition on the
-    // table, keeps it in the holder and reopens the list.
+    // holder could not keep whole (the holder's maxLength); otherwise keeps the condition in the
+    // holder and shows its rows as a new opening of the list would (ReloadAsOpened), the form
+    // itself kept. A condition whose load fails is reported and the holder keeps the old one.
     void searchStep() override;
+    // "全部": the holder takes the condition every row meets; the rows are shown as on opening.
     void allStep() override;
 
 private:
@@ -55,6 +58,7 @@ public:
     ~frmMerch整车输入() override;
 
 protected:
+    void reloadedAsOpened() override;
     void reopen() override;
     void unload() override;
 

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Globals.h"
 #include "Look.h"
+#include "PageReader.h"
 #include "RecordDelete.h"
 #include "Services.h"
 
@@ -14,8 +15,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeWidgetItem>
-
-#include <algorithm>
 
 namespace kopr::imported {
 namespace {
@@ -48,7 +47,12 @@ QString equalTerm(const char* column, const QString& value)
 
 QString IssueDateKey()
 {
-    const QString d = db::QuoteIdent(QStringLiteral("发证日期"));
+    // The day part of the stored text: what stands before the first blank (a time of day may
+    // follow it), trimmed, with "/" read as "-". The schema indexes this very expression
+    // ("imputedAAA_发证日"), so the range search reads that index: keep the two alike.
+    const QString stored = QStringLiteral("trim(%1)").arg(db::QuoteIdent(QStringLiteral("发证日期")));
+    const QString d =
+        QStringLiteral("replace(substr(%1, 1, instr(%1 || ' ', ' ') - 1), '/', '-')").arg(stored);
     const QString year = QStringLiteral("[0-9][0-9][0-9][0-9]");
     const QString one = QStringLiteral("[0-9]");
     const QString two = QStringLiteral("[0-9][0-9]");
@@ -147,34 +151,17 @@ bool frmMerch导入数据管理::fetchPage(qint64 pageIndex, qint64 pageSize, ko
     kopr::db::Connection& connection = GlobalConnection();
     if (!kopr::imported::hasListColumns(connection, error))
         return false;
-    const QString from = QStringLiteral(" FROM \"imputedAAA\" ") + Condition();
-    bool ok = false;
-    const QVariant count = connection.scalar(QStringLiteral("SELECT COUNT(*)") + from, {}, &ok);
-    if (!ok) {
-        *error = connection.lastError();
-        return false;
-    }
-    page->total = count.toLongLong();
-
-    QStringList columns;
+    kopr::PageSource source;
+    source.table = kopr::imported::kTable;
     for (const char* column : kopr::imported::kShownColumns)
-        columns << kopr::db::QuoteIdent(QString::fromUtf8(column));
-    QString sql = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + from +
-                  QStringLiteral(" ORDER BY \"ID\" DESC");
-    QVariantList binds;
-    if (pageSize != -1) {
-        sql += QStringLiteral(" LIMIT ? OFFSET ?");
-        binds = {pageSize, (pageIndex - 1) * pageSize};
-    }
-    QSqlQuery query = connection.query(sql, binds, &ok);
-    if (!ok) {
-        *error = connection.lastError();
+        source.columns << QString::fromUtf8(column);
+    // Without a term the condition is met by every row: left out, the count reads the ID index.
+    if (!terms_.isEmpty())
+        source.condition = Condition();
+    const kopr::PageStatement run = kopr::StatementsOn(connection);
+    if (page->total < 0 && pageSize != -1 && !kopr::CountListRows(run, source, &page->total, error))
         return false;
-    }
-    const int shown = int(std::size(kopr::imported::kShownColumns));
-    while (query.next())
-        page->rows << kopr::db::RowTexts(query, shown);
-    return true;
+    return kopr::ReadListPage(run, source, page->total, pageIndex, pageSize, &page->rows, error);
 }
 
 void frmMerch导入数据管理::editRow(QTreeWidgetItem* item, bool fromButton)

@@ -21,8 +21,11 @@ struct SearchTexts {
     QString to;      // 发证时间1: 发证日期 as yyyymmdd, on or before
 };
 
-// 发证日期 (written yyyy-MM-dd, or yyyy-M-d with the zeros left out) as the eight digits
-// yyyymmdd; NULL for any other text, so such a row falls outside every date range.
+// The day of 发证日期 as the eight digits yyyymmdd, for every text the import stores: yyyy-MM-dd
+// or yyyy-M-d (zeros left out), with "/" or "-" between the parts, with or without a time of day
+// after a blank ("2010-05-13 08:30:00", "2010/5/2 8:30"), blanks around it ignored; NULL for any
+// other text, so such a row falls outside every date range. An SQLite expression that the schema
+// indexes as it stands (index "imputedAAA_发证日").
 QString IssueDateKey();
 // One term per non-empty text, in box order, each ending in " and "; empty when no text is set.
 QString SearchTerms(const SearchTexts& texts);

@@ -5,6 +5,7 @@
 #include "FormRegistry.h"
 #include "Look.h"
 #include "OutsideServer.h"
+#include "PageReader.h"
 #include "Services.h"
 #include "frmRegister04glAA.h"
 
@@ -15,8 +16,6 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
-
-#include <iterator>
 
 namespace kopr::outsidelist {
 namespace {
@@ -227,42 +226,30 @@ bool 修改打印证A::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPa
     }
     if (!kopr::outsidelist::hasListColumns(database, error))
         return false;
-    const QString from = QStringLiteral(" FROM ") + kopr::outsidelist::table() +
-                         QLatin1Char(' ') + Condition();
-    bool ok = false;
-    QSqlQuery count = database.query(QStringLiteral("SELECT COUNT(*)") + from, {}, &ok);
-    if (!ok || !count.next()) {
-        *error = database.lastError();
-        return false;
-    }
-    page->total = count.value(0).toLongLong();
-    count = QSqlQuery();
-
-    QStringList columns;
+    kopr::PageSource source;
+    source.table = text(kopr::outsidelist::kTable);
     for (const char* column : kopr::outsidelist::kShownColumns)
-        columns << kopr::db::QuoteIdent(text(column));
-    QString sql = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + from +
-                  QStringLiteral(" ORDER BY \"ID\" DESC");
-    QVariantList binds;
-    if (pageSize != -1) {
-        const qint64 offset = (pageIndex - 1) * pageSize;
-        if (offset >= page->total)
-            return true;
-        const kopr::outside::PageClause clause =
-            kopr::outside::PageFetch(database.dialect(), int(offset), int(pageSize));
-        sql += clause.text;
-        binds = clause.values;
-    }
-    QSqlQuery query = database.query(sql, binds, &ok);
-    if (!ok) {
-        *error = database.lastError();
+        source.columns << text(column);
+    // Without a term the condition is met by every row: left out, the count can use an index.
+    if (!terms_.isEmpty())
+        source.condition = Condition();
+    source.dialect = database.dialect() == kopr::outside::Dialect::SqlServer
+                         ? kopr::PageDialect::SqlServer
+                         : kopr::PageDialect::Sqlite;
+    const kopr::PageStatement run = [&database](const QString& sql, const QVariantList& values,
+                                                QSqlQuery* query, QString* failure) {
+        bool ok = false;
+        *query = database.query(sql, values, &ok);
+        if (!ok)
+            *failure = database.lastError();
+        return ok;
+    };
+    if (page->total < 0 && pageSize != -1 && !kopr::CountListRows(run, source, &page->total, error))
         return false;
-    }
-    const int shown = int(std::size(kopr::outsidelist::kShownColumns));
-    while (query.next()) {
-        page->rows << kopr::db::RowTexts(query, shown);
-        page->tags << page->rows.last().value(kopr::outsidelist::kTagColumn);
-    }
+    if (!kopr::ReadListPage(run, source, page->total, pageIndex, pageSize, &page->rows, error))
+        return false;
+    for (const QStringList& row : std::as_const(page->rows))
+        page->tags << row.value(kopr::outsidelist::kTagColumn);
     return true;
 }
 

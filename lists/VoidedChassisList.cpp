@@ -3,14 +3,13 @@
 #include "ControlFactory.h"
 #include "Database.h"
 #include "Look.h"
+#include "PageReader.h"
 #include "Services.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlRecord>
 #include <QTreeWidgetItem>
-
-#include <iterator>
 
 namespace kopr::voided {
 namespace {
@@ -110,35 +109,17 @@ bool frmMerchCCC::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* p
         return false;
     if (!kopr::voided::hasListColumns(*connection, error))
         return false;
-    const QString from = QStringLiteral(" FROM ") + kopr::db::QuoteIdent(kopr::voided::kTable) +
-                         QLatin1Char(' ') + Condition();
-    bool ok = false;
-    const QVariant count = connection->scalar(QStringLiteral("SELECT COUNT(*)") + from, {}, &ok);
-    if (!ok) {
-        *error = connection->lastError();
-        return false;
-    }
-    page->total = count.toLongLong();
-
-    QStringList columns;
+    kopr::PageSource source;
+    source.table = kopr::voided::kTable;
     for (const char* column : kopr::voided::kShownColumns)
-        columns << kopr::db::QuoteIdent(QString::fromUtf8(column));
-    QString sql = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + from +
-                  QStringLiteral(" ORDER BY \"ID\" DESC");
-    QVariantList binds;
-    if (pageSize != -1) {
-        sql += QStringLiteral(" LIMIT ? OFFSET ?");
-        binds = {pageSize, (pageIndex - 1) * pageSize};
-    }
-    QSqlQuery query = connection->query(sql, binds, &ok);
-    if (!ok) {
-        *error = connection->lastError();
+        source.columns << QString::fromUtf8(column);
+    // Without a term the condition is met by every row: left out, the count reads the ID index.
+    if (!terms_.isEmpty())
+        source.condition = Condition();
+    const kopr::PageStatement run = kopr::StatementsOn(*connection);
+    if (page->total < 0 && pageSize != -1 && !kopr::CountListRows(run, source, &page->total, error))
         return false;
-    }
-    const int shown = int(std::size(kopr::voided::kShownColumns));
-    while (query.next())
-        page->rows << kopr::db::RowTexts(query, shown);
-    return true;
+    return kopr::ReadListPage(run, source, page->total, pageIndex, pageSize, &page->rows, error);
 }
 
 作废一至性证书* frmMerchCCC::FillEditor(const QString& idText, bool report)

@@ -1,6 +1,7 @@
 #include "frmMerchList.h"
 
 #include "ControlFactory.h"
+#include "Database.h"
 #include "FCombo.h"
 #include "FTextBox.h"
 #include "Look.h"
@@ -9,12 +10,14 @@
 #include "frmMain.h"
 #include "modMain.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,6 +25,67 @@
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
+
+namespace kopr {
+
+// The entries of the page combo: none until the first rebuild, then "[全部]" followed by one
+// entry per page ("1", "2", ...), or by "[分页]" in all-rows mode. The entries are made when the
+// combo asks for them, so a rebuild costs the same for 2 pages as for 20 000.
+class PageEntries : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    // Page entries after "[全部]": 0 while the combo is empty.
+    int pageEntries() const { return built_ ? pages_ : 0; }
+    // Clears the combo and fills it anew: "[全部]" then `pages` page numbers, or "[分页]".
+    void rebuild(qint64 pages, bool allRows)
+    {
+        beginResetModel();
+        built_ = true;
+        pages_ = allRows ? 1 : int(pages);
+        allRows_ = allRows;
+        endResetModel();
+    }
+    // Empties the combo, as before the first load.
+    void clear()
+    {
+        beginResetModel();
+        built_ = false;
+        pages_ = 0;
+        allRows_ = false;
+        endResetModel();
+    }
+    // A single page's entry 1 reads "[分页]" under "[全部]" and "1" under its page.
+    void setSinglePageLabel(bool allRows)
+    {
+        if (!built_ || pages_ != 1 || allRows_ == allRows)
+            return;
+        allRows_ = allRows;
+        emit dataChanged(index(1), index(1));
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() || !built_ ? 0 : pages_ + 1;
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return QVariant();
+        if (index.row() == 0)
+            return QStringLiteral("[全部]");
+        if (allRows_)
+            return QStringLiteral("[分页]");
+        return QString::number(index.row());
+    }
+
+private:
+    bool built_ = false;
+    int pages_ = 0;
+    bool allRows_ = false;
+};
+
+}  // namespace kopr
 
 namespace {
 
@@ -197,6 +261,10 @@ frmMerchList::frmMerchList(const kopr::ListDesign& design, QWidget* parent)
     cmdPre_ = makePageButton(QStringLiteral("cmdPre"), design_.pre, 1);
     cboPage_ = kopr::MakeFCombo(this, QStringLiteral("cboPage"), design_.page);
     cboPage_->setEnabledText(false);
+    pageEntries_ = new kopr::PageEntries(cboPage_);
+    cboPage_->setModel(pageEntries_);
+    if (auto* view = qobject_cast<QListView*>(cboPage_->view()))
+        view->setUniformItemSizes(true);  // the drop-down measures one entry, not 20 000
     connect(cboPage_, &FCombo::Click, this, [this] {
         if (!choosing_)
             pageChoice(cboPage_->ListIndex());
@@ -410,19 +478,27 @@ void frmMerchList::FormLoad()
 void frmMerchList::panelSearch()
 {
     bool filled = false;
+    bool refused = false;
     for (QWidget* input : std::as_const(panelInputs_)) {
         if (auto* box = qobject_cast<FTextBox*>(input)) {
             const QString text = box->Text().trimmed();
             if (text != box->Text())
                 box->setTextValue(text);
             filled = filled || !text.isEmpty();
+            refused = refused || kopr::db::HasControlCharacter(text);
         } else if (auto* combo = qobject_cast<FCombo*>(input)) {
             // A list-only choice holds one of its items as they are; the empty item and no
             // choice count as not filled.
             filled = filled || !combo->Text().trimmed().isEmpty();
         }
     }
+    if (refused) {
+        kopr::MsgBox(kopr::ControlCharacterRefusal(), kopr::MsgIcon::Information);
+        panelInputs_.first()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     panelInputsTrimmed();
+    counted_ = -1;  // the condition changed: the next page counts its rows anew
     if (filled)
         LoadMerchSQL(QString(), 1, rowsPerPage_);
     else if (!design_.emptySearchMessage.isEmpty())
@@ -442,19 +518,64 @@ void frmMerchList::ShowRight(bool visible)
 bool frmMerchList::LoadMerchSQL(const QString& sql, qint64 pageIndex, qint64 pageSize)
 {
     Q_UNUSED(sql);
+    return load(pageIndex, pageSize, true, false);
+}
+
+bool frmMerchList::ReloadAsOpened()
+{
+    rowsPerPage_ = design_.rowsPerPage;
+    return load(1, rowsPerPage_, true, true);
+}
+
+void frmMerchList::resetAsOpened()
+{
+    sortColumn_ = 0;
+    sortOrder_ = Qt::AscendingOrder;
+    cboPage_->Clear();
+    {
+        const QSignalBlocker block(cboPage_);
+        pageEntries_->clear();
+        cboPage_->setCurrentIndex(-1);
+    }
+    if (text1_) {
+        text1_->clear();
+        text2_->clear();
+    }
+    if (combo1_) {
+        combo1_->setCurrentIndex(design_.searchFields.isEmpty() ? -1 : 0);
+        combo1_->setEditText(design_.searchFields.value(0));
+        ftextBox1_->setTextValue(QString());
+    }
+    picRight_->setVisible(design_.panelShown);
+    cmdSearch_->setEnabled(false);
+    if (GetAppSetting(kMain, kMerchBar) == QLatin1String("n")) {
+        cmdSearch_->setEnabled(true);
+        picRight_->setVisible(false);
+    }
+    layoutList();
+}
+
+bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool asOpened)
+{
     if (pageSize == 0 || pageSize < -1 || pageIndex < 1)
         return false;
     kopr::ListPage page;
+    page.total = recount ? -1 : counted_;
     QString error;
     if (!fetchPage(pageIndex, pageSize, &page, &error)) {
         if (!error.isEmpty())
             kopr::MsgBox(error, kopr::MsgIcon::Critical);
         return false;
     }
+    const bool allRows = pageSize == -1;
+    if (allRows)
+        page.total = page.rows.size();  // every selected row was read: the count as it stands
+    counted_ = page.total;
+    if (asOpened)
+        resetAsOpened();
 
     list1_->clear();
     list1_->header()->setSortIndicatorShown(false);
-    const bool allRows = pageSize == -1;
     const qint64 size = allRows ? page.total + 1 : pageSize;
     const qint64 pageCount = page.total / size + (page.total % size ? 1 : 0);
 
@@ -465,25 +586,21 @@ bool frmMerchList::LoadMerchSQL(const QString& sql, qint64 pageIndex, qint64 pag
 
     // Disabled, the combo's own Click during the rebuild is ignored by the page choice.
     cboPage_->setEnabled(false);
-    const int pageEntries = cboPage_->count() == 0 ? 0 : cboPage_->count() - 1;
-    if (pageCount != pageEntries) {
+    if (pageCount != pageEntries_->pageEntries()) {
         cboPage_->Clear();
-        cboPage_->AddItem(QStringLiteral("[全部]"));
-        if (allRows) {
-            cboPage_->AddItem(QStringLiteral("[分页]"));
-            cboPage_->setListIndex(0);
-        } else {
-            for (qint64 i = 1; i <= pageCount; ++i)
-                cboPage_->AddItem(QString::number(i));
-            cboPage_->setListIndex(int(pageIndex));
+        {
+            const QSignalBlocker block(cboPage_);
+            pageEntries_->rebuild(pageCount, allRows);
+            cboPage_->setCurrentIndex(-1);
         }
+        cboPage_->setListIndex(allRows ? 0 : int(pageIndex));
     } else if (!loadingChoice_) {
         // Loaded other than by the combo's own choice (a search made on page 3, say): the combo
         // is pointed at the page shown, so that "下一页" goes on from it. A single page's entry
         // 1 reads "[分页]" under "[全部]" and "1" under its page, as a rebuild would write it.
         const int entry = allRows ? 0 : int(pageIndex);
         if (pageCount == 1)
-            cboPage_->setList(1, allRows ? QStringLiteral("[分页]") : QStringLiteral("1"));
+            pageEntries_->setSinglePageLabel(allRows);
         if (entry < cboPage_->count())
             cboPage_->setListIndex(entry);
     }
@@ -513,6 +630,18 @@ bool frmMerchList::LoadMerchSQL(const QString& sql, qint64 pageIndex, qint64 pag
     SetStatusText(2, QStringLiteral("共 %1 条商品记录, 当前页 %2 条.")
                          .arg(page.total)
                          .arg(page.rows.size()));
+    if (asOpened) {
+        reloadedAsOpened();
+        kopr::HostList(this);
+        // A new form shown in its child window takes the focus on its first control.
+        for (QWidget* next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
+            if (isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(this) &&
+                next->isEnabled()) {
+                next->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
     return true;
 }
 
@@ -545,9 +674,9 @@ void frmMerchList::pageChoice(int entry)
     // The combo already shows the chosen entry: the load leaves it there.
     loadingChoice_ = true;
     if (entry == 0)
-        LoadMerchSQL(QString(), 1, -1);
+        load(1, -1, false, false);
     else
-        LoadMerchSQL(QString(), entry, rowsPerPage_);
+        load(entry, rowsPerPage_, false, false);
     loadingChoice_ = false;
 }
 
@@ -644,6 +773,11 @@ void ReleaseList(QWidget* form)
 }  // namespace kopr
 
 namespace kopr {
+
+QString ControlCharacterRefusal()
+{
+    return QStringLiteral("搜索内容不能包含换行、制表符等控制字符！");
+}
 
 QRect ListFirstColumnTextRect(const QRect& cell)
 {

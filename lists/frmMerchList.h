@@ -26,6 +26,8 @@ class QTreeWidgetItem;
 
 namespace kopr {
 
+class PageEntries;
+
 // One input of a search panel built from data (ListDesign::panelInputs), with its label at its
 // left. Places are in twips within the panel.
 struct PanelInput {
@@ -48,7 +50,9 @@ struct ListColumn {
 
 // One page as the list shows it: each row holds the item text (the ID) followed by the texts of
 // the sub-items (NULL already read as ""). `states` holds SD per row in lists with a status
-// column; `tags` the item tag per row where the instance keeps one.
+// column; `tags` the item tag per row where the instance keeps one. `total` is the number of
+// rows the list's condition selects; a page step hands the reader the count of the last open,
+// search or reload in it, -1 when the reader must count.
 struct ListPage {
     qint64 total = 0;
     QList<QStringList> rows;
@@ -89,9 +93,11 @@ struct ListDesign {
     QStringList searchFields;
 
     // A search panel of inputs (used when not empty, in place of the field combo and "全部"):
-    // its search trims every input and writes it back; when at least one is filled it loads
-    // page 1, else it shows emptySearchMessage (information icon) when there is one; then the
-    // focus goes to the first input. The inputs narrow nothing: the list shows its whole table.
+    // its search trims every input and writes it back; an input then holding a control
+    // character refuses the search (ControlCharacterRefusal; condition and rows stay); when at
+    // least one is filled it loads page 1, else it shows emptySearchMessage (information icon)
+    // when there is one; then the focus goes to the first input. In a wholeTable list the
+    // inputs narrow nothing: the list shows its whole table.
     QList<PanelInput> panelInputs;
     QString emptySearchMessage;
     // The list reads its whole table and keeps no filter on the main window.
@@ -100,6 +106,10 @@ struct ListDesign {
     // imgTitleClose: a small picture on the button row whose click unloads the form; empty: none.
     QRect titleClose;
 };
+
+// The refusal every list's search shows (information icon) for a value holding a control
+// character (db::HasControlCharacter); nothing is searched then.
+QString ControlCharacterRefusal();
 
 // The button row and the search panel of the lists whose condition stays in the form: add, edit
 // and "高级(&S)" buttons, the page buttons and combo, the list at the left and a panel of framed
@@ -122,8 +132,10 @@ public:
     // Loads page pageIndex (from 1) with pageSize rows a page, or every row on one page when
     // pageSize is -1; rebuilds the page combo, the paging buttons and the status text. The page
     // combo then shows the loaded page (or "[全部]"), also when the load was not its own choice.
-    // The lists read their filter from their holder and do not use sql. On failure the error is
-    // reported once, the list keeps what it showed and false is returned.
+    // The lists read their filter from their holder and do not use sql. The rows are counted
+    // anew (a reload); the page choice and the paging buttons reuse the count of the last load
+    // through here. On failure the error is reported once, the list keeps what it showed and
+    // false is returned.
     bool LoadMerchSQL(const QString& sql, qint64 pageIndex, qint64 pageSize);
     // Colours and marks one row of a status list; the text is "未审证" whatever SD holds.
     QString GetMerchState(QTreeWidgetItem* item, int sd);
@@ -146,8 +158,10 @@ public:
 protected:
     explicit frmMerchList(const kopr::ListDesign& design, QWidget* parent = nullptr);
 
-    // Reads one page (pageSize -1: every row). Must not touch the form. A failure with an empty
-    // *error is not reported (the list just keeps what it shows).
+    // Reads one page (pageSize -1: every row). page->total holds on entry the count of the last
+    // open, search or reload, or -1 when the rows must be counted now; the reader leaves the
+    // count there. Must not touch the form. A failure with an empty *error is not reported (the
+    // list just keeps what it shows).
     virtual bool fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
                            QString* error) = 0;
     // Opens the row's form; fromButton false when started by a double-click.
@@ -164,6 +178,15 @@ protected:
     // Called by panelSearch once every input holds its trimmed text, before page 1 is loaded or
     // the empty search is refused: an instance that keeps its condition composes it here.
     virtual void panelInputsTrimmed() {}
+    // Shows page 1 of the rows as a new opening of the form would, without building the form
+    // anew: the rows counted anew, the page combo rebuilt, the sort order, Text1, Text2 and the
+    // standard panel's field and value as designed, the panel as the MerchBar setting has it,
+    // the window maximised in front with the focus on its first control. On failure the error
+    // is reported once, the form keeps all it showed and false is returned.
+    bool ReloadAsOpened();
+    // Called by ReloadAsOpened once the form shows its new rows, where the unloading of the old
+    // form would have done more (the instance's own state that its closing clears).
+    virtual void reloadedAsOpened() {}
 
     QTreeWidgetItem* selectedItem() const;
     void resizeEvent(QResizeEvent* event) override;
@@ -199,11 +222,16 @@ protected:
     QLabel* imgTitleClose_ = nullptr;
 
 private:
+    // The loader behind LoadMerchSQL, the page choice and ReloadAsOpened.
+    bool load(qint64 pageIndex, qint64 pageSize, bool recount, bool asOpened);
+    void resetAsOpened();
     void pageChoice(int entry);
     void columnClick(int column);
     void layoutList();
     XButton* makePageButton(const QString& name, const QRect& twips, int arrow);
 
+    kopr::PageEntries* pageEntries_ = nullptr;  // the page combo's entries
+    qint64 counted_ = -1;    // the count of the last open, search or reload; -1 none yet
     bool choosing_ = false;  // ChoosePage is moving the combo itself
     bool loadingChoice_ = false;  // the page combo's own choice is being loaded
     int sortColumn_ = 0;

@@ -78,20 +78,42 @@ QString UpdateStatement(const QString& table, const QStringList& columns, const 
         .arg(QuoteIdent(table), sets.join(QStringLiteral(", ")), QuoteIdent(keyColumn));
 }
 
-QString QuoteLiteral(const QString& value)
+bool HasControlCharacter(const QString& text)
 {
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    return false;
+}
+
+QString QuoteLiteral(const QString& value, bool* ok)
+{
+    const bool accepted = !HasControlCharacter(value);
+    if (ok)
+        *ok = accepted;
+    if (!accepted)
+        return QString();
     QString inner = value;
     inner.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + inner + QLatin1Char('\'');
 }
 
-QString EqualCondition(const QString& quotedColumn, const QString& value)
+QString EqualCondition(const QString& quotedColumn, const QString& value, bool* ok)
 {
-    return quotedColumn + QStringLiteral(" = ") + QuoteLiteral(value);
+    bool accepted = false;
+    const QString literal = QuoteLiteral(value, &accepted);
+    if (ok)
+        *ok = accepted;
+    return accepted ? quotedColumn + QStringLiteral(" = ") + literal : QString();
 }
 
-QString ContainsCondition(const QString& quotedColumn, const QString& value)
+QString ContainsCondition(const QString& quotedColumn, const QString& value, bool* ok)
 {
+    const bool accepted = !HasControlCharacter(value);
+    if (ok)
+        *ok = accepted;
+    if (!accepted)
+        return QString();
     QString escaped = value;
     escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
         .replace(QLatin1Char('%'), QStringLiteral("\\%"))

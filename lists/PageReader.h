@@ -1,0 +1,64 @@
+#pragma once
+// The one page reader of the record lists. A list names its table, the columns it shows and its
+// kept condition; the reader counts the rows the condition selects and reads one page of them,
+// newest key first, without COUNT or OFFSET over whole rows:
+// - a page's keys are picked first by a sub-select that reads only a narrow index (the key's own
+//   index with no condition, else the index of the searched column, which holds the key too);
+//   then only those rows are read, by key;
+// - a page in the back half is counted from the oldest row, so the last pages cost as little as
+//   the first ones;
+// - the count is taken by the list once per open, search or reload and handed back for each page.
+// Statements run through a caller's runner, so KOPR.mdb and an outside catalog (SQL Server, or
+// its SQLite stand-in) share the reader.
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+
+namespace kopr::db {
+class Connection;
+}
+
+namespace kopr {
+
+enum class PageDialect { Sqlite, SqlServer };
+
+// Where a list's rows come from.
+struct PageSource {
+    QString table;        // unquoted; its key column is "ID"
+    QStringList columns;  // unquoted, read in this order; the key first
+    // A kept condition ("WHERE ..." in any case, blanks allowed before it) or empty for every
+    // row. It must select through an indexed column (or a "contains" term over one) to be fast;
+    // a term that every row meets belongs left out, so the count can use the key's index.
+    QString condition;
+    PageDialect dialect = PageDialect::Sqlite;
+};
+
+// Runs one statement with bound values; true with the query positioned before its first row,
+// false with *error set.
+using PageStatement =
+    std::function<bool(const QString& sql, const QVariantList& values, QSqlQuery* query, QString* error)>;
+
+// A runner on a KOPR.mdb connection (SQLite); the connection must outlive the runner.
+PageStatement StatementsOn(db::Connection& connection);
+
+// The number of rows the condition selects.
+bool CountListRows(const PageStatement& run, const PageSource& source, qint64* total,
+                   QString* error);
+
+// Page pageIndex (from 1) of pageSize rows, newest key first, each row the texts of the source's
+// columns (NULL as ""); `total` is the count of the last open, search or reload. pageSize -1:
+// every selected row, with no count needed. A page past `total` is empty.
+bool ReadListPage(const PageStatement& run, const PageSource& source, qint64 total,
+                  qint64 pageIndex, qint64 pageSize, QList<QStringList>* rows, QString* error);
+
+// The statements the reader sends (for tests of their query plans): the count, and the page
+// with its bound values.
+QString CountStatement(const PageSource& source);
+QString PageStatementText(const PageSource& source, qint64 total, qint64 pageIndex,
+                          qint64 pageSize, QVariantList* values);
+
+}  // namespace kopr
