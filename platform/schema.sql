@@ -1221,6 +1221,16 @@ CREATE TABLE IF NOT EXISTS "imputedAAA" (
   "其它信息" TEXT COLLATE NOCASE
 );
 
+-- The imported list (frmMerch导入数据管理): a narrow index on ID for its pages and count, one on
+-- each column its search compares, and one on the day of 发证日期 as yyyymmdd, for every text
+-- the import stores (the expression is the list's IssueDateKey(), kept alike to be used).
+CREATE INDEX IF NOT EXISTS "imputedAAA_ID" ON "imputedAAA" ("ID");
+CREATE INDEX IF NOT EXISTS "imputedAAA_合格证编号" ON "imputedAAA" ("合格证编号");
+CREATE INDEX IF NOT EXISTS "imputedAAA_车辆型号" ON "imputedAAA" ("车辆型号");
+CREATE INDEX IF NOT EXISTS "imputedAAA_VN码" ON "imputedAAA" ("VN码");
+CREATE INDEX IF NOT EXISTS "imputedAAA_发动机号" ON "imputedAAA" ("发动机号");
+CREATE INDEX IF NOT EXISTS "imputedAAA_发证日" ON "imputedAAA" ((CASE WHEN replace(substr(trim("发证日期"), 1, instr(trim("发证日期") || ' ', ' ') - 1), '/', '-') GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN substr(replace(substr(trim("发证日期"), 1, instr(trim("发证日期") || ' ', ' ') - 1), '/', '-'), 1, 4) || substr(replace(substr(trim("发证日期"), 1, instr(trim("发证日期") || ' ', ' ') - 1), '/', '-'), 6, 2) || substr(replace(substr(trim("发证日期"), 1, instr(trim("发证日期") || ' ', ' ') - 1), '/', '-'), 9, 2) WHEN replace(substr(trim("发证日期"), 1, instr(trim("发证日期") || ' ', ' ') - 1), '/', '-') GLOB '[0-9][0-9][0-9][0-9]-[0-9]-[0-9][0-9]' THEN substr(replace(substr(trim("发证日期"), 1, instr(trim("发证日期") || ' ', ' ') - 1), '/', '-'), 1, 4) || '0' || substr(replace(substr(trim("发证日期"), 1, instr(trim("发证日期") || ' ', ' ') - 1), '/', '-'), 6, 1) || substr(replace(substr(trim("发证日期"), 1, instr(trim("发证日期") || ' ', ' ') - 1), '/', '-'), 8, 2) WHEN replace(substr(trim("发证日期"), 1, instr(trim("发证日期") || ' ', ' ') - 1), '/', '-') GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9]' THEN substr(replace(substr(trim("发证日期"), 1, instr(trim("发证日期") || ' ', ' ') - 1), '/', '-'), 1, 4) || substr(replace(substr(trim("发证日期"), 1, instr(trim("发证日期") || ' ', ' ') - 1), '/', '-'), 6, 2) || '0' || substr(replace(substr(trim("发证日期"), 1, instr(trim("发证日期") || ' ', ' ') - 1), '/', '-'), 9, 1) WHEN replace(substr(trim("发证日期"), 1, instr(trim("发证日期") || ' ', ' ') - 1), '/', '-') GLOB '[0-9][0-9][0-9][0-9]-[0-9]-[0-9]' THEN substr(replace(substr(trim("发证日期"), 1, instr(trim("发证日期") || ' ', ' ') - 1), '/', '-'), 1, 4) || '0' || substr(replace(substr(trim("发证日期"), 1, instr(trim("发证日期") || ' ', ' ') - 1), '/', '-'), 6, 1) || '0' || substr(replace(substr(trim("发证日期"), 1, instr(trim("发证日期") || ' ', ' ') - 1), '/', '-'), 8, 1) END));
+
 CREATE TABLE IF NOT EXISTS "合格证数据表A" (
   "合格证编号" TEXT COLLATE NOCASE,
   "底盘号" TEXT COLLATE NOCASE,
@@ -1718,6 +1728,13 @@ CREATE TABLE IF NOT EXISTS "作废一致性证书特商" (
   "内高度Z" TEXT COLLATE NOCASE,
   "起重机的最大力矩能力Z" TEXT COLLATE NOCASE
 );
+
+-- The voided chassis-certificate list (frmMerchCCC): a narrow index on ID for its pages and
+-- count, and one on each column its search compares; its "contains" search on the model code
+-- scans that narrow index (which holds the key) instead of the rows.
+CREATE INDEX IF NOT EXISTS "作废一致性证书特商_ID" ON "作废一致性证书特商" ("ID");
+CREATE INDEX IF NOT EXISTS "作废一致性证书特商_合格证编号" ON "作废一致性证书特商" ("合格证编号");
+CREATE INDEX IF NOT EXISTS "作废一致性证书特商_车辆型号名称代号" ON "作废一致性证书特商" ("车辆型号名称代号");
 -- Code tables the chassis forms only read.
 CREATE TABLE IF NOT EXISTS "主管签名" (
   "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
