@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
+#include <zlib.h>
 
 namespace kopr::test {
 namespace {
@@ -69,10 +70,17 @@ bool writeWithScript(const QString& path, const QList<SheetData>& sheets, QStrin
         }
         list.append(QJsonObject{{QStringLiteral("name"), sheet.name}, {QStringLiteral("rows"), rows}});
     }
+    return WriteDescribed(path, QJsonObject{{QStringLiteral("sheets"), list}}, error);
+}
+
+}  // namespace
+
+bool WriteDescribed(const QString& path, const QJsonObject& json, QString* error)
+{
     QTemporaryFile description;
     if (!description.open())
         return (*error = description.errorString()), false;
-    description.write(QJsonDocument(QJsonObject{{QStringLiteral("sheets"), list}}).toJson(QJsonDocument::Compact));
+    description.write(QJsonDocument(json).toJson(QJsonDocument::Compact));
     description.flush();
     QProcess python;
     python.start(QStringLiteral(KOPR_PYTHON),
@@ -85,7 +93,63 @@ bool writeWithScript(const QString& path, const QList<SheetData>& sheets, QStrin
     return true;
 }
 
+namespace {
+
+void le(QByteArray* out, quint64 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out->append(char((v >> (8 * i)) & 0xff));
+}
+
+QByteArray deflateRaw(const QByteArray& data)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&z, uLong(data.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
 }  // namespace
+
+bool WriteZip(const QString& path, const QList<ZipMember>& members)
+{
+    QByteArray file, directory;
+    for (const ZipMember& m : members) {
+        const QByteArray name = m.name.toUtf8();
+        const bool raw = !m.deflated.isEmpty();
+        const QByteArray body = raw ? m.deflated : deflateRaw(m.data);
+        const quint64 size = raw ? m.size : quint64(m.data.size());
+        const quint32 crc = raw ? 0 : quint32(crc32(0, reinterpret_cast<const Bytef*>(m.data.constData()), uInt(m.data.size())));
+        const quint64 offset = quint64(file.size());
+        le(&file, 0x04034b50, 4);
+        le(&file, 20, 2), le(&file, 0, 2), le(&file, 8, 2), le(&file, 0, 4);
+        le(&file, crc, 4), le(&file, quint64(body.size()), 4), le(&file, size, 4);
+        le(&file, quint64(name.size()), 2), le(&file, 0, 2);
+        file += name;
+        file += body;
+        le(&directory, 0x02014b50, 4);
+        le(&directory, 20, 2), le(&directory, 20, 2), le(&directory, 0, 2), le(&directory, 8, 2), le(&directory, 0, 4);
+        le(&directory, crc, 4), le(&directory, quint64(body.size()), 4), le(&directory, size, 4);
+        le(&directory, quint64(name.size()), 2), le(&directory, 0, 2), le(&directory, 0, 2);
+        le(&directory, 0, 2), le(&directory, 0, 2), le(&directory, 0, 4), le(&directory, offset, 4);
+        directory += name;
+    }
+    const quint64 directoryOffset = quint64(file.size());
+    file += directory;
+    le(&file, 0x06054b50, 4);
+    le(&file, 0, 2), le(&file, 0, 2);
+    le(&file, quint64(members.size()), 2), le(&file, quint64(members.size()), 2);
+    le(&file, quint64(directory.size()), 4), le(&file, directoryOffset, 4), le(&file, 0, 2);
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(file) == file.size();
+}
 
 bool WriteWorkbook(const QString& path, const QList<SheetData>& sheets, QString* error)
 {

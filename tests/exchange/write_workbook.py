@@ -2,8 +2,12 @@
 """write_workbook.py DESCRIPTION.json OUT.xls|OUT.ods
 
 Writes a workbook for the tests and benches. DESCRIPTION is {"sheets": [{"name": ..., "rows":
-[[cell, ...], ...]}]}; a cell is null (left empty), {"s": text}, {"n": number} or
-{"d": "yyyy-mm-dd"} (a date cell). .xls is written with xlwt, .ods by hand (it is a zip of XML).
+[[cell, ...], ...]}], "date1904": false}; a cell is null (left empty), {"s": text}, {"n": number}
+or {"d": "yyyy-mm-dd"} (a date cell). .xls is written with xlwt, .ods by hand (it is a zip of XML).
+.xls cells may also be {"dt": "yyyy-mm-dd hh:mm:ss"}, {"b": true} (yes/no), {"e": "#DIV/0!"},
+{"rich": [text, ...]} (runs in alternating fonts) or a formula with the result Excel keeps for
+it, which xlwt does not write: {"f": "1+2", "r": ["n", 3]} with "n" number, "s" text, "b"
+yes/no, "e" error or "empty" (an empty text).
 """
 import datetime
 import json
@@ -12,10 +16,49 @@ import zipfile
 from xml.sax.saxutils import escape
 
 
-def write_xls(sheets, out):
+XLS_ERRORS = {"#NULL!": 0x00, "#DIV/0!": 0x07, "#VALUE!": 0x0F, "#REF!": 0x17, "#NAME?": 0x1D,
+              "#NUM!": 0x24, "#N/A": 0x2A}
+
+
+def formula_cell(xlwt, row, col, xf, formula, result):
+    """A FORMULA record with its kept result (and the STRING record a text result takes)."""
+    import struct
+    from xlwt import Cell
+
+    class ResultFormula(Cell.FormulaCell):
+        __slots__ = ["result"]
+
+        def get_biff_data(self):
+            kind, value = self.result
+            if kind == "n":
+                res = struct.pack("<d", value)
+            else:
+                code = {"s": 0, "b": 1, "e": 2, "empty": 3}[kind]
+                byte = int(value) if kind == "b" else XLS_ERRORS[value] if kind == "e" else 0
+                res = struct.pack("<BBBBHH", code, 0, byte, 0, 0, 0xFFFF)
+            data = struct.pack("<3H", self.rowx, self.colx, self.xf_idx) + res + struct.pack("<HL", 0, 0) + self.frmla.rpn()
+            record = struct.pack("<HH", 0x0006, len(data)) + data
+            if kind == "s":
+                chars = value.encode("utf_16_le")
+                text = struct.pack("<HB", len(chars) // 2, 1) + chars
+                record += struct.pack("<HH", 0x0207, len(text)) + text
+            return record
+
+    cell = ResultFormula(row, col, xf, xlwt.Formula(formula))
+    cell.result = result
+    return cell
+
+
+def write_xls(sheets, out, date1904=False):
     import xlwt
+    from xlwt import Cell
     book = xlwt.Workbook(encoding="utf-8")
+    book.dates_1904 = date1904
     date_style = xlwt.easyxf(num_format_str="yyyy-mm-dd")
+    datetime_style = xlwt.easyxf(num_format_str="yyyy-mm-dd hh:mm:ss")
+    plain = book.add_style(xlwt.Style.default_style)
+    bold = xlwt.Font()
+    bold.bold = True
     for sheet in sheets:
         ws = book.add_sheet(sheet["name"])
         for r, row in enumerate(sheet["rows"]):
@@ -28,6 +71,16 @@ def write_xls(sheets, out):
                     ws.write(r, c, cell["n"])
                 elif "d" in cell:
                     ws.write(r, c, datetime.datetime.strptime(cell["d"], "%Y-%m-%d"), date_style)
+                elif "dt" in cell:
+                    ws.write(r, c, datetime.datetime.strptime(cell["dt"], "%Y-%m-%d %H:%M:%S"), datetime_style)
+                elif "b" in cell:
+                    ws.write(r, c, bool(cell["b"]))
+                elif "e" in cell:
+                    ws.row(r).insert_cell(c, Cell.ErrorCell(r, c, plain, cell["e"]))
+                elif "rich" in cell:
+                    ws.write_rich_text(r, c, [(t, bold) if i % 2 else t for i, t in enumerate(cell["rich"])])
+                elif "f" in cell:
+                    ws.row(r).insert_cell(c, formula_cell(xlwt, r, c, plain, cell["f"], cell["r"]))
     book.save(out)
 
 
@@ -74,10 +127,11 @@ def write_ods(sheets, out):
 
 def main():
     with open(sys.argv[1], encoding="utf-8") as f:
-        sheets = json.load(f)["sheets"]
+        description = json.load(f)
+    sheets = description["sheets"]
     out = sys.argv[2]
     if out.lower().endswith(".xls"):
-        write_xls(sheets, out)
+        write_xls(sheets, out, description.get("date1904", False))
     elif out.lower().endswith(".ods"):
         write_ods(sheets, out)
     else:

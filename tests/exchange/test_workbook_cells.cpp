@@ -1,0 +1,569 @@
+// The workbook reader cell by cell: every kind of cell the three formats store, each written at
+// test time by a writer other than the reader (xlwt, libxlsxwriter, or SpreadsheetML/OpenDocument
+// XML zipped here where no writer makes the kind), read back exactly; hostile workbooks read or
+// refused; and the imports of the kinds that once read wrong, checked in the staging table.
+#include "Database.h"
+#include "ImportDialog.h"
+#include "SubmitColumns.h"
+#include "TestEnvironment.h"
+#include "Workbook.h"
+#include "WorkbookWriter.h"
+
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xlsxwriter.h>
+#include <zlib.h>
+
+using kopr::exchange::ImportDialog;
+using kopr::test::TestEnvironment;
+using kopr::test::ZipMember;
+
+namespace {
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+// ---- .xlsx as XML ------------------------------------------------------------------------
+
+// A workbook of one sheet "S": the sheet's <sheetData> content, the shared strings' <si>
+// items, the cell formats' number formats (cellXfs in order, custom codes from 164) and the
+// date system.
+QList<ZipMember> xlsxParts(const QByteArray& sheetData, const QList<QByteArray>& strings,
+                           const QList<QPair<int, QByteArray>>& xfs, bool date1904,
+                           const QByteArray& dimension = "A1")
+{
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    QByteArray numFmts, cellXfs;
+    for (const auto& xf : xfs) {
+        if (!xf.second.isEmpty())
+            numFmts += "<numFmt numFmtId=\"" + QByteArray::number(xf.first) + "\" formatCode=\"" + xf.second + "\"/>";
+        cellXfs += "<xf numFmtId=\"" + QByteArray::number(xf.first) + "\" applyNumberFormat=\"1\"/>";
+    }
+    QByteArray si;
+    for (const QByteArray& s : strings)
+        si += "<si>" + s + "</si>";
+    return {
+        {QStringLiteral("[Content_Types].xml"), "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+        {QStringLiteral("_rels/.rels"),
+         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"" + rel + "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+        {QStringLiteral("xl/workbook.xml"),
+         "<?xml version=\"1.0\"?><workbook " + ns + "><workbookPr" + (date1904 ? " date1904=\"1\"" : "") +
+             "/><sheets><sheet name=\"Other\" sheetId=\"1\" r:id=\"rId9\"/><sheet name=\"S\" sheetId=\"2\" r:id=\"rId1\"/></sheets></workbook>"},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"),
+         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"worksheets/sheet2.xml\"/>"
+         "<Relationship Id=\"rId9\" Type=\"" + rel + "worksheet\" Target=\"/xl/worksheets/sheet1.xml\"/>"
+         "<Relationship Id=\"rId2\" Type=\"" + rel + "sharedStrings\" Target=\"sharedStrings.xml\"/>"
+         "<Relationship Id=\"rId3\" Type=\"" + rel + "styles\" Target=\"styles.xml\"/></Relationships>"},
+        {QStringLiteral("xl/styles.xml"),
+         "<?xml version=\"1.0\"?><styleSheet " + ns + "><numFmts>" + numFmts + "</numFmts><cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs>"
+         "<cellXfs><xf numFmtId=\"0\"/>" + cellXfs + "</cellXfs></styleSheet>"},
+        {QStringLiteral("xl/sharedStrings.xml"), "<?xml version=\"1.0\"?><sst " + ns + ">" + si + "</sst>"},
+        {QStringLiteral("xl/worksheets/sheet1.xml"),
+         "<?xml version=\"1.0\"?><worksheet " + ns + "><sheetData><row r=\"1\"><c r=\"B2\" t=\"inlineStr\"><is><t>other sheet</t></is></c></row></sheetData></worksheet>"},
+        {QStringLiteral("xl/worksheets/sheet2.xml"),
+         "<?xml version=\"1.0\"?><worksheet " + ns + "><dimension ref=\"" + dimension + "\"/><sheetData>" + sheetData + "</sheetData></worksheet>"},
+    };
+}
+
+// Cell B<row> of a hand-written sheet: the cell's XML with the reference filled in.
+QByteArray xmlRow(int row, const QByteArray& cell)
+{
+    QByteArray c = cell;
+    c.replace("@", "B" + QByteArray::number(row));
+    return "<row r=\"" + QByteArray::number(row) + "\">" + c + "</row>";
+}
+
+// ---- .ods as XML -------------------------------------------------------------------------
+
+QList<ZipMember> odsParts(const QByteArray& rows)
+{
+    const QByteArray ns =
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" "
+        "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\"";
+    return {
+        {QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"},
+        {QStringLiteral("content.xml"),
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + ns +
+             " office:version=\"1.2\"><office:body><office:spreadsheet>"
+             "<table:table table:name=\"Other\"><table:table-row><table:table-cell office:value-type=\"string\"><text:p>x</text:p></table:table-cell></table:table-row></table:table>"
+             "<table:table table:name=\"S\"><table:table-column table:number-columns-repeated=\"3\"/>" + rows +
+             "</table:table></office:spreadsheet></office:body></office:document-content>"},
+    };
+}
+
+QByteArray odsRow(const QByteArray& cell)
+{
+    return "<table:table-row><table:table-cell/>" + cell + "</table:table-row>";
+}
+
+// The kinds of cell, one per sheet row in column B, and the text each reads as.
+struct Kind {
+    const char* name;
+    QVariant expected;
+};
+
+QJsonObject xlwtCell(const char* key, const QJsonValue& value)
+{
+    return QJsonObject{{QLatin1String(key), value}};
+}
+
+QJsonObject xlwtFormula(const char* kind, const QJsonValue& value)
+{
+    return QJsonObject{{QStringLiteral("f"), QStringLiteral("1+2")},
+                       {QStringLiteral("r"), QJsonArray{QLatin1String(kind), value}}};
+}
+
+}  // namespace
+
+class WorkbookCellsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cells_data();
+    void cells();
+    void hostile_data();
+    void hostile();
+    void importReadsStoredCells_data();
+    void importReadsStoredCells();
+    void importRefusesAnUnreadableCell_data();
+    void importRefusesAnUnreadableCell();
+
+private:
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QTemporaryDir dir_;
+    QMap<QString, QList<QVariantList>> read_;  // per file, rows 1..30 of sheet S, columns A..C
+};
+
+void WorkbookCellsTest::initTestCase()
+{
+    kopr::workbook::SetReaderProgram(QStringLiteral(KOPR_SHEETREAD_PROGRAM));
+    QVERIFY(dir_.isValid());
+    QString error;
+
+    // .xls by xlwt (formula results as Excel keeps them: write_workbook.py adds them).
+    for (const bool date1904 : {false, true}) {
+        QJsonArray rows;
+        const auto add = [&](const QJsonValue& cell) { rows.append(QJsonArray{QJsonValue(), cell}); };
+        add(xlwtCell("s", u("车辆 A&B")));
+        add(xlwtCell("rich", QJsonArray{u("红色"), u("蓝色")}));
+        add(xlwtCell("n", 2040));
+        add(xlwtCell("n", 0.1));
+        add(xlwtCell("b", true));
+        add(xlwtCell("b", false));
+        add(xlwtCell("e", QStringLiteral("#DIV/0!")));
+        add(xlwtCell("d", QStringLiteral("2024-03-07")));
+        add(xlwtCell("dt", QStringLiteral("2024-03-07 10:20:30")));
+        add(xlwtFormula("s", u("合计")));
+        add(xlwtFormula("n", 3));
+        add(xlwtFormula("b", true));
+        add(xlwtFormula("e", QStringLiteral("#N/A")));
+        add(xlwtFormula("empty", 0));
+        add(QJsonValue());
+        add(xlwtCell("s", QStringLiteral("end")));
+        const QJsonObject description{
+            {QStringLiteral("sheets"), QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Other")},
+                                                              {QStringLiteral("rows"), QJsonArray{QJsonArray{xlwtCell("s", QStringLiteral("x"))}}}},
+                                                  QJsonObject{{QStringLiteral("name"), QStringLiteral("S")}, {QStringLiteral("rows"), rows}}}},
+            {QStringLiteral("date1904"), date1904}};
+        QVERIFY2(kopr::test::WriteDescribed(path(date1904 ? QStringLiteral("xlwt1904.xls") : QStringLiteral("xlwt.xls")),
+                                            description, &error), qPrintable(error));
+    }
+
+    // .xlsx by libxlsxwriter.
+    {
+        const QByteArray file = path(QStringLiteral("lib.xlsx")).toUtf8();
+        lxw_workbook* book = workbook_new(file.constData());
+        QVERIFY(book);
+        workbook_add_worksheet(book, "Other");
+        lxw_worksheet* ws = workbook_add_worksheet(book, "S");
+        lxw_format* date = workbook_add_format(book);
+        format_set_num_format(date, "yyyy-mm-dd");
+        lxw_format* dateTime = workbook_add_format(book);
+        format_set_num_format(dateTime, "yyyy/m/d h:mm:ss");
+        lxw_format* red = workbook_add_format(book);
+        format_set_font_color(red, LXW_COLOR_RED);
+        int r = 0;
+        worksheet_write_string(ws, r++, 1, "车辆 A&B", nullptr);
+        lxw_rich_string_tuple first{nullptr, const_cast<char*>("红色")}, second{red, const_cast<char*>("蓝色")};
+        lxw_rich_string_tuple* runs[] = {&first, &second, nullptr};
+        worksheet_write_rich_string(ws, r++, 1, runs, nullptr);
+        worksheet_write_number(ws, r++, 1, 2040, nullptr);
+        worksheet_write_number(ws, r++, 1, 0.1, nullptr);
+        worksheet_write_boolean(ws, r++, 1, 1, nullptr);
+        worksheet_write_boolean(ws, r++, 1, 0, nullptr);
+        ++r;  // no error cell: libxlsxwriter writes none (the XML workbook has them)
+        lxw_datetime day{2024, 3, 7, 0, 0, 0}, moment{2024, 3, 7, 10, 20, 30};
+        worksheet_write_datetime(ws, r++, 1, &day, date);
+        worksheet_write_datetime(ws, r++, 1, &moment, dateTime);
+        worksheet_write_formula_str(ws, r++, 1, "=\"合\"&\"计\"", nullptr, "合计");
+        worksheet_write_formula_num(ws, r++, 1, "=1+2", nullptr, 3);
+        r += 4;
+        worksheet_write_string(ws, r++, 1, "end", nullptr);
+        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+    }
+
+    // .xlsx as XML: the kinds no writer makes. Shared strings: 0 "车辆 A&B", 1 "" (empty,
+    // right after a text), 2 runs "红色" "蓝色" with a phonetic run that is not part of the text.
+    for (const bool date1904 : {false, true}) {
+        QByteArray rows;
+        int r = 1;
+        rows += xmlRow(r++, "<c r=\"@\" t=\"s\"><v>0</v></c>");
+        rows += xmlRow(r++, "<c r=\"@\" t=\"s\"><v>2</v></c>");
+        rows += xmlRow(r++, "<c r=\"@\"><v>2040</v></c>");
+        rows += xmlRow(r++, "<c r=\"@\" t=\"n\"><v>0.1</v></c>");
+        rows += xmlRow(r++, "<c r=\"@\" t=\"b\"><v>1</v></c>");
+        rows += xmlRow(r++, "<c r=\"@\" t=\"b\"><v>0</v></c>");
+        rows += xmlRow(r++, "<c r=\"@\" t=\"e\"><v>#DIV/0!</v></c>");
+        // 2024-03-07 in either date system, once by a built-in date format, once by a custom one.
+        rows += xmlRow(r++, date1904 ? "<c r=\"@\" s=\"1\"><v>43896</v></c>" : "<c r=\"@\" s=\"1\"><v>45358</v></c>");
+        rows += xmlRow(r++, date1904 ? "<c r=\"@\" s=\"2\"><v>43896.430902777778</v></c>"
+                                     : "<c r=\"@\" s=\"2\"><v>45358.430902777778</v></c>");
+        rows += xmlRow(r++, "<c r=\"@\" t=\"str\"><f>\"合\"&amp;\"计\"</f><v>合计</v></c>");
+        rows += xmlRow(r++, "<c r=\"@\"><f>1+2</f><v>3</v></c>");
+        rows += xmlRow(r++, "<c r=\"@\" t=\"b\"><f>1=1</f><v>1</v></c>");
+        rows += xmlRow(r++, "<c r=\"@\" t=\"e\"><f>NA()</f><v>#N/A</v></c>");
+        rows += xmlRow(r++, "<c r=\"@\" t=\"str\"><f>\"\"</f><v></v></c>");
+        rows += xmlRow(r++, "<c r=\"@\" s=\"1\"/>");  // formatted, no value: empty
+        rows += xmlRow(r++, "<c r=\"@\" t=\"inlineStr\"><is><t>end</t></is></c>");
+        // The kinds of .xlsx alone, from row 20.
+        r = 20;
+        rows += xmlRow(r++, "<c r=\"@\" t=\"inlineStr\"><is><t>内联 text</t></is></c>");
+        rows += xmlRow(r++, "<c r=\"@\" t=\"inlineStr\"><is><r><t>红色</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\"> 蓝色</t></r></is></c>");
+        rows += xmlRow(r++, "<c r=\"@\" t=\"str\"><v>计算值</v></c>");  // a computed text kept without its formula
+        rows += "<row r=\"23\"><c r=\"A23\" t=\"s\"><v>0</v></c><c r=\"B23\" t=\"s\"><v>1</v></c></row>";  // "" after a text
+        rows += xmlRow(24, "<c r=\"@\" t=\"d\"><v>2024-03-07T10:20:30</v></c>");
+        rows += "<row><c t=\"inlineStr\"><is><t>A25</t></is></c><c t=\"inlineStr\"><is><t>B25</t></is></c></row>";  // no references
+        const QList<QByteArray> strings{"<t>车辆 A&amp;B</t>", "<t/>",
+                                        "<r><t>红色</t></r><r><rPr><b/></rPr><t>蓝色</t></r><rPh sb=\"0\" eb=\"1\"><t>ホン</t></rPh>"};
+        QVERIFY(kopr::test::WriteZip(path(date1904 ? QStringLiteral("xml1904.xlsx") : QStringLiteral("xml.xlsx")),
+                                     xlsxParts(rows, strings, {{14, {}}, {164, "yyyy/m/d\\ h:mm:ss"}}, date1904)));
+    }
+
+    // .ods as XML.
+    {
+        QByteArray rows;
+        rows += odsRow("<table:table-cell office:value-type=\"string\"><text:p>车辆 <text:span>A&amp;B</text:span></text:p></table:table-cell>");
+        rows += odsRow("<table:table-cell office:value-type=\"string\"><text:p>红色</text:p><text:p>蓝色</text:p></table:table-cell>");
+        rows += odsRow("<table:table-cell office:value-type=\"float\" office:value=\"2040\"><text:p>2,040</text:p></table:table-cell>");
+        rows += odsRow("<table:table-cell office:value-type=\"percentage\" office:value=\"0.1\"><text:p>10%</text:p></table:table-cell>");
+        rows += odsRow("<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"><text:p>TRUE</text:p></table:table-cell>");
+        rows += odsRow("<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"false\"><text:p>FALSE</text:p></table:table-cell>");
+        rows += odsRow("<table:table-cell table:formula=\"of:=1/0\" office:value-type=\"string\" office:string-value=\"\" calcext:value-type=\"error\"><text:p>#DIV/0!</text:p></table:table-cell>");
+        rows += odsRow("<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-07\"><text:p>07.03.24</text:p></table:table-cell>");
+        rows += odsRow("<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-07T10:20:30\"><text:p>x</text:p></table:table-cell>");
+        rows += odsRow("<table:table-cell table:formula=\"of:=&quot;合&quot;&amp;&quot;计&quot;\" office:value-type=\"string\" office:string-value=\"合计\"><text:p>合计</text:p></table:table-cell>");
+        rows += odsRow("<table:table-cell table:formula=\"of:=1+2\" office:value-type=\"float\" office:value=\"3\"><text:p>3</text:p></table:table-cell>");
+        rows += odsRow("<table:table-cell table:formula=\"of:=1=1\" office:value-type=\"boolean\" office:boolean-value=\"true\"><text:p>TRUE</text:p></table:table-cell>");
+        rows += odsRow("<table:table-cell table:formula=\"of:=NA()\" office:value-type=\"string\" office:string-value=\"\" calcext:value-type=\"error\"><text:p>#N/A</text:p></table:table-cell>");
+        rows += odsRow("<table:table-cell table:formula=\"of:=&quot;&quot;\" office:value-type=\"string\" office:string-value=\"\"><text:p/></table:table-cell>");
+        rows += odsRow("<table:table-cell><office:annotation><text:p>a note, not the value</text:p></office:annotation></table:table-cell>");
+        rows += odsRow("<table:table-cell office:value-type=\"string\"><text:p>end</text:p></table:table-cell>");
+        rows += "<table:table-row table:number-rows-repeated=\"3\"><table:table-cell table:number-columns-repeated=\"3\"/></table:table-row>";
+        // Row 20: spaces, a tab and a line break as OpenDocument writes them; a repeated cell.
+        rows += odsRow("<table:table-cell office:value-type=\"string\"><text:p>a<text:s text:c=\"2\"/>b<text:tab/>c<text:line-break/>d</text:p></table:table-cell>");
+        rows += "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"7\" table:number-columns-repeated=\"2\"/></table:table-row>";
+        QVERIFY(kopr::test::WriteZip(path(QStringLiteral("odf.ods")), odsParts(rows)));
+    }
+
+    for (const QString& file : {QStringLiteral("xlwt.xls"), QStringLiteral("xlwt1904.xls"), QStringLiteral("lib.xlsx"),
+                                QStringLiteral("xml.xlsx"), QStringLiteral("xml1904.xlsx"), QStringLiteral("odf.ods")}) {
+        QList<QVariantList> rows;
+        QVERIFY2(kopr::workbook::ReadSheet(path(file), QStringLiteral("s"), 30, 3, &rows, &error), qPrintable(file + error));
+        read_[file] = rows;
+    }
+}
+
+void WorkbookCellsTest::cells_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("row");  // sheet row (column B, unless noted)
+    QTest::addColumn<QVariant>("expected");
+    // The kinds every format stores, rows 1 to 16.
+    const QList<Kind> kinds{
+        {"shared text", u("车辆 A&B")},
+        {"rich-text runs joined", u("红色蓝色")},
+        {"whole number", QStringLiteral("2040")},
+        {"fraction", QStringLiteral("0.1")},
+        {"yes", QStringLiteral("True")},
+        {"no", QStringLiteral("False")},
+        {"error", QStringLiteral("#DIV/0!")},
+        {"date", QStringLiteral("2024-03-07")},
+        {"date and time", QStringLiteral("2024-03-07 10:20:30")},
+        {"formula text", u("合计")},
+        {"formula number", QStringLiteral("3")},
+        {"formula yes/no", QStringLiteral("True")},
+        {"formula error", QStringLiteral("#N/A")},
+        {"formula empty text", QString(QLatin1String(""))},
+        {"empty", QVariant()},
+        {"the row after", QStringLiteral("end")},
+    };
+    for (const char* file : {"xlwt.xls", "xlwt1904.xls", "lib.xlsx", "xml.xlsx", "xml1904.xlsx", "odf.ods"}) {
+        for (int i = 0; i < kinds.size(); ++i) {
+            const QString f = QLatin1String(file);
+            QVariant expected = kinds[i].expected;
+            if (f == QLatin1String("lib.xlsx") && (i == 6 || (i >= 11 && i <= 14)))
+                continue;  // libxlsxwriter writes no error cell, no yes/no, error or empty formula result
+            if (f == QLatin1String("odf.ods") && i == 1)
+                expected = u("红色\n蓝色");  // two paragraphs are two lines
+            QTest::addRow("%s: %s", file, kinds[i].name) << f << i + 1 << expected;
+        }
+    }
+    QTest::newRow("xlsx: inline string") << "xml.xlsx" << 20 << QVariant(u("内联 text"));
+    QTest::newRow("xlsx: inline runs") << "xml.xlsx" << 21 << QVariant(u("红色 蓝色"));
+    QTest::newRow("xlsx: str without formula") << "xml.xlsx" << 22 << QVariant(u("计算值"));
+    // Column A holds "车辆 A&B" (shared string 0); the empty shared string after it stays empty.
+    QTest::newRow("xlsx: empty shared string") << "xml.xlsx" << 23 << QVariant(QString(QLatin1String("")));
+    QTest::newRow("xlsx: ISO date cell") << "xml.xlsx" << 24 << QVariant(QStringLiteral("2024-03-07 10:20:30"));
+    QTest::newRow("xlsx: cells without references") << "xml.xlsx" << 25 << QVariant(QStringLiteral("B25"));
+    QTest::newRow("ods: spaces, tab, line break") << "odf.ods" << 20 << QVariant(QStringLiteral("a  b\tc\nd"));
+    QTest::newRow("ods: repeated cell") << "odf.ods" << 21 << QVariant(QStringLiteral("7"));
+}
+
+void WorkbookCellsTest::cells()
+{
+    QFETCH(QString, file);
+    QFETCH(int, row);
+    QFETCH(QVariant, expected);
+    const QList<QVariantList>& rows = read_.value(file);
+    QVERIFY(rows.size() >= row);
+    QCOMPARE(rows.at(row - 1).size(), 3);
+    const QVariant got = rows.at(row - 1).at(1);
+    QCOMPARE(got.isNull(), expected.isNull());
+    QCOMPARE(got, expected);
+    QCOMPARE(rows.first().at(0), QVariant());  // column A of row 1 is empty in every file
+}
+
+void WorkbookCellsTest::hostile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("rows");          // rows read, -1 refused
+    QTest::addColumn<QString>("expected");  // the value of A1, or a part of the refusal
+    QTest::newRow("cells at XFD1048576") << "far" << 1 << "near";
+    QTest::newRow("dimension to XFD1048576, rows repeated to the end") << "ods far" << 2000 << "all";
+    QTest::newRow("member that inflates to 1 GB") << "bomb" << -1 << "more than a workbook part may hold";
+    QTest::newRow("member that inflates past its directory size") << "lying bomb" << -1 << "more than its directory size";
+    QTest::newRow("document type declaration") << "doctype" << -1 << "document type declaration";
+    QTest::newRow("rows out of order") << "order" << -1 << "out of order";
+}
+
+void WorkbookCellsTest::hostile()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, rows);
+    QFETCH(QString, expected);
+    QString file = path(kind + (kind.startsWith(QLatin1String("ods")) ? QStringLiteral(".ods") : QStringLiteral(".xlsx")));
+    file.replace(QLatin1Char(' '), QLatin1Char('-'));
+    if (kind == QLatin1String("far")) {
+        QVERIFY(kopr::test::WriteZip(file, xlsxParts("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>near</t></is></c><c r=\"XFD1\"><v>1</v></c></row>"
+                                                     "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>",
+                                                     {}, {}, false, "A1:XFD1048576")));
+    } else if (kind == QLatin1String("ods far")) {
+        QVERIFY(kopr::test::WriteZip(file, odsParts("<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell "
+                                                    "office:value-type=\"string\" table:number-columns-repeated=\"16384\"><text:p>all</text:p>"
+                                                    "</table:table-cell></table:table-row>")));
+    } else if (kind.endsWith(QLatin1String("bomb"))) {
+        // A sheet of "<worksheet><sheetData>" and a gigabyte of blanks, deflated piece by piece:
+        // each piece of 1 MB deflates alike after a full flush, so the file stays small.
+        z_stream z{};
+        deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+        const QByteArray head = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+        const QByteArray blanks(1 << 20, ' ');
+        const auto deflatePiece = [&](const QByteArray& in, int flush) {
+            QByteArray out(int(deflateBound(&z, uLong(in.size())) + 64), Qt::Uninitialized);
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+            z.avail_in = uInt(in.size());
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            deflate(&z, flush);
+            out.resize(out.size() - qsizetype(z.avail_out));
+            return out;
+        };
+        QByteArray body = deflatePiece(head, Z_FULL_FLUSH);
+        const QByteArray piece = deflatePiece(blanks, Z_FULL_FLUSH);
+        for (int i = 0; i < 1024; ++i)
+            body += piece;
+        body += deflatePiece(QByteArray(), Z_FINISH);
+        deflateEnd(&z);
+        QList<ZipMember> parts = xlsxParts({}, {}, {}, false);
+        const quint64 inflated = quint64(head.size()) + (quint64(1) << 30);
+        parts.last() = ZipMember{QStringLiteral("xl/worksheets/sheet2.xml"), {}, body,
+                                 kind == QLatin1String("bomb") ? inflated : 4096};
+        QVERIFY(kopr::test::WriteZip(file, parts));
+        QVERIFY(QFileInfo(file).size() < 4 << 20);
+    } else if (kind == QLatin1String("doctype")) {
+        QList<ZipMember> parts = xlsxParts({}, {}, {}, false);
+        parts[5].data = "<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]><sst><si><t>&b;</t></si></sst>";
+        QVERIFY(kopr::test::WriteZip(file, parts));
+    } else {
+        QVERIFY(kopr::test::WriteZip(file, xlsxParts(xmlRow(2, "<c r=\"@\"><v>2</v></c>") + xmlRow(1, "<c r=\"@\"><v>1</v></c>"), {}, {}, false)));
+    }
+    QList<QVariantList> got;
+    QString error;
+    const bool ok = kopr::workbook::ReadSheet(file, QStringLiteral("S"), 2000, 143, &got, &error);
+    if (rows < 0) {
+        QVERIFY(!ok);
+        QVERIFY(got.isEmpty());
+        QVERIFY2(error.startsWith(QStringLiteral("无法读取文件 [") + file + QStringLiteral("]：")), qPrintable(error));
+        QVERIFY2(error.contains(expected), qPrintable(error));
+        return;
+    }
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(got.size(), rows);
+    for (const QVariantList& row : std::as_const(got))
+        QCOMPARE(row.size(), 143);  // never wider than asked
+    QCOMPARE(got.first().first(), QVariant(expected));
+    QCOMPARE(got.last().last(), kind == QLatin1String("far") ? QVariant() : QVariant(expected));
+}
+
+void WorkbookCellsTest::importReadsStoredCells_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addRow("inline and computed texts, xlsx") << "inline.xlsx";
+    QTest::addRow("empty shared string, xlsx") << "empty.xlsx";
+    QTest::addRow("yes/no, xls") << "flags.xls";
+    QTest::addRow("yes/no, xlsx") << "flags.xlsx";
+    QTest::addRow("yes/no, ods") << "flags.ods";
+}
+
+// Imports through 导EXCALL表: row 1 captions, rows 2 and 3 vehicles BV1 and BV2 whose 车辆制造国
+// (and the column after it) hold the kind's cells, and the rows checked in 公告参数A.
+void WorkbookCellsTest::importReadsStoredCells()
+{
+    QFETCH(QString, file);
+    TestEnvironment env;
+    const QStringList columns = kopr::exchange::VehicleStagingColumns();
+    const int country = int(columns.indexOf(u("车辆制造国")));
+    QVERIFY(country > 0);
+    const QString at = env.path(file);
+    QStringList expected;  // 车辆制造国 and the column after it, of BV1 then BV2
+    if (file == QLatin1String("inline.xlsx") || file == QLatin1String("empty.xlsx")) {
+        const auto ref = [&](int column, int row) {
+            QByteArray letters;
+            for (int c = column + 1; c > 0; c = (c - 1) / 26)
+                letters.prepend(char('A' + (c - 1) % 26));
+            return letters + QByteArray::number(row);
+        };
+        QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Brevik编号</t></is></c></row>";
+        QList<QByteArray> strings{"<t>中国</t>", "<t></t>", "<t>BV1</t>", "<t>BV2</t>"};
+        for (int r = 2; r <= 3; ++r) {
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"" + ref(0, r) + "\" t=\"s\"><v>" + QByteArray::number(r) + "</v></c>";
+            if (file == QLatin1String("inline.xlsx"))
+                rows += "<c r=\"" + ref(country, r) + "\" t=\"inlineStr\"><is><t>德国</t></is></c>"
+                        "<c r=\"" + ref(country + 1, r) + "\" t=\"str\"><v>计算" + QByteArray::number(r) + "</v></c>";
+            else  // 中国 in the column before, then the empty shared string
+                rows += "<c r=\"" + ref(country - 1, r) + "\" t=\"s\"><v>0</v></c><c r=\"" + ref(country, r) + "\" t=\"s\"><v>1</v></c>"
+                        "<c r=\"" + ref(country + 1, r) + "\" t=\"s\"><v>0</v></c>";
+            rows += "</row>";
+        }
+        QList<ZipMember> parts = xlsxParts(rows, strings, {}, false);
+        // The sheet is named after the staging table.
+        parts[2].data.replace("name=\"S\"", "name=\"公告参数A\"");
+        QVERIFY(kopr::test::WriteZip(at, parts));
+        expected = file == QLatin1String("inline.xlsx")
+                       ? QStringList{u("德国"), u("计算2"), u("德国"), u("计算3")}
+                       : QStringList{QString(QLatin1String("")), u("中国"), QString(QLatin1String("")), u("中国")};
+    } else if (file == QLatin1String("flags.ods")) {
+        QByteArray rows = "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Brevik编号</text:p></table:table-cell></table:table-row>";
+        for (int r = 1; r <= 2; ++r)
+            rows += "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>BV" + QByteArray::number(r) +
+                    "</text:p></table:table-cell><table:table-cell table:number-columns-repeated=\"" + QByteArray::number(country - 1) +
+                    "\"/><table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"/>"
+                    "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"false\"/></table:table-row>";
+        QList<ZipMember> parts = odsParts(rows);
+        parts[1].data.replace("table:name=\"S\"", "table:name=\"公告参数A\"");
+        QVERIFY(kopr::test::WriteZip(at, parts));
+        expected = QStringList{QStringLiteral("True"), QStringLiteral("False"), QStringLiteral("True"), QStringLiteral("False")};
+    } else if (file == QLatin1String("flags.xls")) {
+        QJsonArray rows{QJsonArray{xlwtCell("s", u("Brevik编号"))}};
+        for (int r = 1; r <= 2; ++r) {
+            QJsonArray row{xlwtCell("s", QStringLiteral("BV%1").arg(r))};
+            while (row.size() < country)
+                row.append(QJsonValue());
+            row.append(xlwtCell("b", true));
+            row.append(xlwtCell("b", false));
+            rows.append(row);
+        }
+        QString error;
+        QVERIFY2(kopr::test::WriteDescribed(at, QJsonObject{{QStringLiteral("sheets"), QJsonArray{QJsonObject{
+                                                 {QStringLiteral("name"), u("公告参数A")}, {QStringLiteral("rows"), rows}}}}},
+                                            &error), qPrintable(error));
+        expected = QStringList{QStringLiteral("True"), QStringLiteral("False"), QStringLiteral("True"), QStringLiteral("False")};
+    } else {
+        const QByteArray name = at.toUtf8();
+        lxw_workbook* book = workbook_new(name.constData());
+        lxw_worksheet* ws = workbook_add_worksheet(book, "公告参数A");
+        worksheet_write_string(ws, 0, 0, "Brevik编号", nullptr);
+        for (int r = 1; r <= 2; ++r) {
+            worksheet_write_string(ws, lxw_row_t(r), 0, QStringLiteral("BV%1").arg(r).toUtf8().constData(), nullptr);
+            worksheet_write_boolean(ws, lxw_row_t(r), lxw_col_t(country), 1, nullptr);
+            worksheet_write_boolean(ws, lxw_row_t(r), lxw_col_t(country + 1), 0, nullptr);
+        }
+        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+        expected = QStringList{QStringLiteral("True"), QStringLiteral("False"), QStringLiteral("True"), QStringLiteral("False")};
+    }
+    ImportDialog* dialog = ImportDialog::Show(u("导EXCALL表"));
+    dialog->Text1()->setText(at);
+    dialog->ImportSheetToTable();
+    QVERIFY2(env.messages.requests.size() == 2, qPrintable(env.messages.texts().join(QLatin1Char('|'))));
+    QCOMPARE(env.messages.requests.at(1).text, u("整车维护数据表清零成功！"));
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT count(*) FROM \"公告参数A\"")).toInt(), 2);
+    QStringList got;
+    bool ok = false;
+    QSqlQuery q = env.db().query(QStringLiteral("SELECT %1, %2 FROM \"公告参数A\" ORDER BY \"Brevik编号\"")
+                                     .arg(kopr::db::QuoteIdent(columns.at(country)), kopr::db::QuoteIdent(columns.at(country + 1))),
+                                 {}, &ok);
+    QVERIFY(ok);
+    while (q.next()) {
+        QVERIFY(!q.value(0).isNull() && !q.value(1).isNull());  // "" is stored as "", not as no value
+        got << q.value(0).toString() << q.value(1).toString();
+    }
+    QCOMPARE(got, expected);
+    ImportDialog::Unload(u("导EXCALL表"));
+}
+
+void WorkbookCellsTest::importRefusesAnUnreadableCell_data()
+{
+    QTest::addColumn<QByteArray>("cell");  // cell B2 of the sheet
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("number that is none") << QByteArray("<c r=\"B2\"><v>12abc</v></c>") << "cannot read cell B2";
+    QTest::newRow("shared string not held") << QByteArray("<c r=\"B2\" t=\"s\"><v>7</v></c>") << "cannot read cell B2";
+    QTest::newRow("yes/no that is neither") << QByteArray("<c r=\"B2\" t=\"b\"><v>2</v></c>") << "cannot read cell B2";
+    QTest::newRow("date number that is no date") << QByteArray("<c r=\"B2\" s=\"1\"><v>-5</v></c>") << "cannot read cell B2";
+}
+
+void WorkbookCellsTest::importRefusesAnUnreadableCell()
+{
+    QFETCH(QByteArray, cell);
+    QFETCH(QString, reason);
+    TestEnvironment env;
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"公告参数A\" (\"Brevik编号\") VALUES ('kept')"));
+    const QString at = env.path(QStringLiteral("bad.xlsx"));
+    QList<ZipMember> parts = xlsxParts("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>BV1</t></is></c>" + cell + "</row>", {}, {{14, {}}}, false);
+    parts[2].data.replace("name=\"S\"", "name=\"公告参数A\"");
+    QVERIFY(kopr::test::WriteZip(at, parts));
+    ImportDialog* dialog = ImportDialog::Show(u("导EXCALL表"));
+    dialog->Text1()->setText(at);
+    dialog->ImportSheetToTable();
+    QCOMPARE(env.messages.requests.size(), 2);  // the question and the failure: no cleared message
+    const QString text = env.messages.lastText();
+    QVERIFY2(text.startsWith(QStringLiteral("导入失败！\r\n无法读取文件 [") + at + QStringLiteral("]：单元格无法读取（")), qPrintable(text));
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT \"Brevik编号\" FROM \"公告参数A\"")).toString(), QStringLiteral("kept"));
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT count(*) FROM \"公告参数A\"")).toInt(), 1);
+    ImportDialog::Unload(u("导EXCALL表"));
+}
+
+QTEST_MAIN(WorkbookCellsTest)
+#include "test_workbook_cells.moc"
