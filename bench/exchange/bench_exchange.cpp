@@ -1,11 +1,17 @@
 // bench_exchange: how long the sheet import of 导EXCALL表 takes (StageSheet: the child reader reads
 // the sheet 公告参数A, then one transaction empties the staging table 公告参数A and inserts every
-// row) for a sheet of 3 000 vehicles with all 143 columns filled as a clerk's parameter sheet
-// fills them, once as .xls and once as .xlsx. The row range is widened from the form's 2..2000 to
-// cover every row. Each run starts from an empty staging table. Median of several runs, in
-// milliseconds; the target is 1 000 per format. The exit status is 0 whether or not it is met.
+// row) for a sheet of vehicles with all 143 columns filled as a clerk's parameter sheet fills
+// them, once as .xls and once as .xlsx. The row range is widened from the form's 2..2000 to cover
+// every row. Each run starts from an empty staging table. Median of several runs, in milliseconds.
 //
-//   bench_exchange [rows]
+// For the first size it also times a bare library read in this process (freexl for .xls,
+// liborcus into its document model for .xlsx) followed by the same inserts, and prints the ratio
+// of the import to it (target at most 1.5); for each size it prints the reader's peak memory
+// (the child's maximum resident size, read alone on the same file). Targets: the import under
+// 1 000 ms for 3 000 rows, the reader's memory flat and well under 100 MB. The exit status is 0
+// whether or not they are met.
+//
+//   bench_exchange [rows...]        (default: 3000 30000)
 #include "Database.h"
 #include "ImportDialog.h"
 #include "SubmitColumns.h"
@@ -17,6 +23,23 @@
 #include <QDate>
 #include <QElapsedTimer>
 
+#include <freexl.h>
+#include <ixion/address.hpp>
+#include <ixion/formula_result.hpp>
+#include <ixion/model_context.hpp>
+#include <orcus/orcus_xlsx.hpp>
+#include <orcus/spreadsheet/document.hpp>
+#include <orcus/spreadsheet/factory.hpp>
+#include <orcus/spreadsheet/sheet.hpp>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +50,8 @@ namespace {
 
 constexpr int kRuns = 5;
 constexpr double kTargetMs = 1000.0;
+constexpr double kTargetRatio = 1.5;
+constexpr int kColumns = 143;
 
 using CellFn = QVariant (*)(const QString& column, int row);
 
@@ -263,54 +288,248 @@ bool checkStaged(kopr::test::TestEnvironment& env, int rows)
     return true;
 }
 
+// A cell as the program stores it, from a value read in this process.
+QVariant stored(const QVariant& v)
+{
+    if (v.isNull())
+        return v;
+    if (v.typeId() == QMetaType::Double)
+        return kopr::workbook::NumberText(v.toDouble());
+    return v.toString();
+}
+
+// The bare .xls read: freexl's cells, rows 1..lastRow, the first `columns` columns.
+bool bareXls(const QString& path, int lastRow, QList<QVariantList>* rows)
+{
+    const void* handle = nullptr;
+    const QByteArray file = path.toUtf8();
+    if (freexl_open(file.constData(), &handle) != FREEXL_OK)
+        return false;
+    freexl_select_active_worksheet(handle, 0);
+    unsigned int rowCount = 0;
+    unsigned short columnCount = 0;
+    freexl_worksheet_dimensions(handle, &rowCount, &columnCount);
+    for (unsigned int r = 0; r < rowCount && int(r) < lastRow; ++r) {
+        QVariantList row;
+        row.reserve(kColumns);
+        for (unsigned short c = 0; c < columnCount && c < kColumns; ++c) {
+            FreeXL_CellValue v;
+            freexl_get_cell_value(handle, r, c, &v);
+            switch (v.type) {
+            case FREEXL_CELL_INT: row << stored(double(v.value.int_value)); break;
+            case FREEXL_CELL_DOUBLE: row << stored(v.value.double_value); break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME: row << QString::fromUtf8(v.value.text_value); break;
+            default: row << QVariant(); break;
+            }
+        }
+        *rows << row;
+    }
+    freexl_close(handle);
+    return true;
+}
+
+// The bare .xlsx read: liborcus into its document model, then the cells by position.
+bool bareXlsx(const QString& path, int lastRow, QList<QVariantList>* rows)
+{
+    using namespace orcus::spreadsheet;
+    document doc{range_size_t{1048576, 16384}};
+    import_factory factory(doc);
+    orcus::orcus_xlsx loader(&factory);
+    loader.read_file(path.toStdString());
+    if (doc.get_sheet_count() == 0)
+        return false;
+    const sheet* found = doc.get_sheet(0);
+    const ixion::abs_range_t used = found->get_data_range();
+    const ixion::model_context& model = doc.get_model_context();
+    for (int r = 0; r <= used.last.row && r < lastRow; ++r) {
+        QVariantList row;
+        row.reserve(kColumns);
+        for (int c = 0; c <= used.last.column && c < kColumns; ++c) {
+            const ixion::abs_address_t at(0, r, c);
+            switch (model.get_celltype(at)) {
+            case ixion::celltype_t::string: row << QString::fromStdString(std::string(model.get_string_value(at))); break;
+            case ixion::celltype_t::numeric: row << stored(model.get_numeric_value(at)); break;
+            default: row << QVariant(); break;
+            }
+        }
+        *rows << row;
+    }
+    return true;
+}
+
+// The same inserts StageSheet makes, rows 2..: one transaction, empty first.
+bool insertRows(kopr::test::TestEnvironment& env, const QList<QVariantList>& rows)
+{
+    const QStringList columns = env.db().columns(QStringLiteral("公告参数A"));
+    QList<QVariantList> staged;
+    for (int r = 1; r < rows.size(); ++r) {
+        QVariantList values = rows.at(r);
+        while (values.size() < columns.size())
+            values << QVariant();
+        staged << values;
+    }
+    kopr::db::Connection& c = env.db();
+    return c.transaction([&] {
+        return c.exec(QStringLiteral("DELETE FROM \"公告参数A\"")) &&
+               c.execEach(kopr::db::InsertStatement(QStringLiteral("公告参数A"), columns), staged);
+    });
+}
+
+// The peak resident size of a running process, in kB (VmHWM), or -1 once it is gone.
+long highWater(pid_t pid)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "/proc/%d/status", int(pid));
+    FILE* f = std::fopen(name, "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+            break;
+    std::fclose(f);
+    return kb;
+}
+
+// The reader alone on path (output thrown away): its peak resident size in MB and its time in
+// ms. The peak is sampled from /proc every millisecond while it runs (the child's ru_maxrss
+// would also count this process's memory from before the reader's exec); it only grows, so the
+// last sample is the peak to within the last millisecond.
+bool readerAlone(const QString& path, int lastRow, double* peakMb, double* ms)
+{
+    const QByteArray program = QByteArrayLiteral(KOPR_SHEETREAD_PROGRAM);
+    const QByteArray file = path.toUtf8();
+    const QByteArray sheet = QStringLiteral("公告参数A").toUtf8();
+    const QByteArray rowsArg = QByteArray::number(lastRow);
+    const QByteArray columnsArg = QByteArray::number(kColumns);
+    char* args[] = {const_cast<char*>(program.constData()), const_cast<char*>(file.constData()),
+                    const_cast<char*>(sheet.constData()), const_cast<char*>(rowsArg.constData()),
+                    const_cast<char*>(columnsArg.constData()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    long peakKb = 0;
+    int status = 0;
+    for (;;) {
+        // Sampled only once the reader runs its own program (its name in /proc is the reader's).
+        const long kb = highWater(pid);
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0)
+            return false;
+        char comm[64] = {};
+        char name[64];
+        std::snprintf(name, sizeof name, "/proc/%d/comm", int(pid));
+        if (FILE* f = std::fopen(name, "r")) {
+            if (std::fgets(comm, sizeof comm, f) && std::strncmp(comm, "kopr-sheetread", 14) == 0)
+                peakKb = std::max(peakKb, kb);
+            std::fclose(f);
+        }
+        usleep(1000);
+    }
+    *ms = double(timer.nsecsElapsed()) / 1e6;
+    *peakMb = double(peakKb) / 1024.0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3000;
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::max(1, std::atoi(argv[i])));
+    if (sizes.empty())
+        sizes = {3000, 30000};
     kopr::workbook::SetReaderProgram(QStringLiteral(KOPR_SHEETREAD_PROGRAM));
 
-    kopr::test::SheetData sheet;
-    if (!buildSheet(rows, &sheet))
-        return 1;
-    for (const char* format : {"xls", "xlsx"}) {
-        kopr::test::TestEnvironment env;
-        const QString path = env.path(QStringLiteral("公告参数A.") + QLatin1String(format));
-        QString error;
-        if (!kopr::test::WriteWorkbook(path, {sheet}, &error)) {
-            std::fprintf(stderr, "%s: workbook not written: %s\n", format, qPrintable(error));
+    for (size_t size = 0; size < sizes.size(); ++size) {
+        const int rows = sizes[size];
+        const bool compare = size == 0;
+        kopr::test::SheetData sheet;
+        if (!buildSheet(rows, &sheet))
             return 1;
-        }
-        std::vector<double> times;
-        int added = 0;
-        for (int run = 0; run < kRuns; ++run) {
-            env.db().exec(QStringLiteral("DELETE FROM \"公告参数A\""));
-            QElapsedTimer timer;
-            timer.start();
-            // Row 1 holds the captions; the range reaches the last vehicle.
-            const bool ok = kopr::exchange::StageSheet(path, QStringLiteral("公告参数A"), 2, rows + 1, &added, &error);
-            times.push_back(double(timer.nsecsElapsed()) / 1e6);
-            if (!ok || added != rows || !checkStaged(env, rows)) {
-                std::fprintf(stderr, "%s: import failed (%d rows staged): %s\n", format, added, qPrintable(error));
+        for (const char* format : {"xls", "xlsx"}) {
+            kopr::test::TestEnvironment env;
+            const QString path = env.path(QStringLiteral("公告参数A.") + QLatin1String(format));
+            QString error;
+            if (!kopr::test::WriteWorkbook(path, {sheet}, &error)) {
+                std::fprintf(stderr, "%s: workbook not written: %s\n", format, qPrintable(error));
                 return 1;
             }
+            const int runs = rows > 10000 ? 3 : kRuns;
+            std::vector<double> times;
+            int added = 0;
+            for (int run = 0; run < runs; ++run) {
+                env.db().exec(QStringLiteral("DELETE FROM \"公告参数A\""));
+                QElapsedTimer timer;
+                timer.start();
+                // Row 1 holds the captions; the range reaches the last vehicle.
+                const bool ok = kopr::exchange::StageSheet(path, QStringLiteral("公告参数A"), 2, rows + 1, &added, &error);
+                times.push_back(double(timer.nsecsElapsed()) / 1e6);
+                if (!ok || added != rows || !checkStaged(env, rows)) {
+                    std::fprintf(stderr, "%s: import failed (%d rows staged): %s\n", format, added, qPrintable(error));
+                    return 1;
+                }
+            }
+            // The reader alone, to tell its share and its memory.
+            std::vector<double> readerTimes;
+            double peakMb = 0;
+            for (int run = 0; run < runs; ++run) {
+                double mb = 0, ms = 0;
+                if (!readerAlone(path, rows + 1, &mb, &ms)) {
+                    std::fprintf(stderr, "%s: the reader failed on its own\n", format);
+                    return 1;
+                }
+                readerTimes.push_back(ms);
+                peakMb = std::max(peakMb, mb);
+            }
+            const double importMs = median(times);
+            std::printf("%-4s %6d rows: import %.1f ms (median of %d, %.1f..%.1f), reader alone %.1f ms "
+                        "(time sampled), reader peak %.1f MB%s\n",
+                        format, added, importMs, runs, *std::min_element(times.begin(), times.end()),
+                        *std::max_element(times.begin(), times.end()), median(readerTimes), peakMb,
+                        rows == 3000 ? (importMs < kTargetMs ? ", target 1000 ms met" : ", target 1000 ms NOT met") : "");
+            if (!compare)
+                continue;
+            std::vector<double> bareTimes;
+            for (int run = 0; run < runs; ++run) {
+                QList<QVariantList> read;
+                QElapsedTimer timer;
+                timer.start();
+                const bool ok = QLatin1String(format) == QLatin1String("xls") ? bareXls(path, rows + 1, &read)
+                                                                               : bareXlsx(path, rows + 1, &read);
+                if (!ok || !insertRows(env, read)) {
+                    std::fprintf(stderr, "%s: the bare read failed\n", format);
+                    return 1;
+                }
+                bareTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+            const double bareMs = median(bareTimes);
+            std::printf("%-4s %6d rows: bare %s read + the same inserts %.1f ms; import / bare = %.2f (target <= %.1f %s)\n",
+                        format, rows, QLatin1String(format) == QLatin1String("xls") ? "freexl" : "liborcus", bareMs,
+                        importMs / bareMs, kTargetRatio, importMs / bareMs <= kTargetRatio ? "met" : "NOT met");
         }
-        // The reading alone, to tell the reader's share from the inserts'.
-        std::vector<double> readTimes;
-        for (int run = 0; run < kRuns; ++run) {
-            QList<QVariantList> read;
-            QElapsedTimer timer;
-            timer.start();
-            kopr::workbook::ReadSheet(path, QStringLiteral("公告参数A"), rows + 1, &read, &error);
-            readTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
-        }
-        std::sort(times.begin(), times.end());
-        std::sort(readTimes.begin(), readTimes.end());
-        const double median = times.at(times.size() / 2);
-        std::printf("%-4s %d rows staged, %.1f ms (median of %d, %.1f..%.1f; reading alone %.1f), target %.0f ms %s\n",
-                    format, added, median, kRuns, times.front(), times.back(), readTimes.at(readTimes.size() / 2),
-                    kTargetMs, median < kTargetMs ? "met" : "NOT met");
     }
     return 0;
 }
