@@ -14,8 +14,9 @@ namespace kopr::exchange {
 
 // 公告参数A, and the 143 columns the vehicle submit copies into Tavel公告参数 by name.
 const QStringList& VehicleStagingColumns();
-// The 144 columns of Tavel公告参数 the vehicle fill sets to "-" where they hold no value (one
-// statement fills them all, so their order does not matter).
+// The 144 columns of Tavel公告参数 the vehicle fill sets to "-" where they hold no value. One
+// statement fills them all; its condition names them in this order, which the schema's index of
+// rows still to fill (Tavel公告参数_未填) repeats term for term, so SQLite can use it.
 const QStringList& VehicleFillColumns();
 // Korlan特商底盘A, and the 138 columns the chassis submit copies into Korlan特商底盘 by name
 // (Korlan特商底盘 holds its key ID and these).

@@ -230,9 +230,12 @@ void SellDcheckForm::Search()
         columns << QString::fromUtf8(column);
     const QString issued = table + QLatin1Char('.') + kopr::db::QuoteIdent(QString::fromUtf8(kIssueDate));
     // Whole days: from the start day up to, not including, the day after the end day, so an
-    // issue date carrying a time of day on the end day is listed too.
-    lastStatement_ = QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? AND %3 < ?")
-                         .arg(kopr::db::QuoteIdents(columns), table, issued);
+    // issue date carrying a time of day on the end day is listed too. The period's rows are
+    // found through the index on the issue date and listed in the table's order (by ID), as a
+    // read of the whole table would list them.
+    lastStatement_ = QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? AND %3 < ? ORDER BY %4")
+                         .arg(kopr::db::QuoteIdents(columns), table, issued,
+                              table + QLatin1Char('.') + kopr::db::QuoteIdent(QStringLiteral("ID")));
     const QString format = QStringLiteral("yyyy-MM-dd");
     FillGridFromQuery(lastStatement_, *grid_,
                       {picker1_->date().toString(format),

@@ -600,6 +600,55 @@ CREATE INDEX IF NOT EXISTS "作废证_车型系列名称代号" ON "作废证" (
 CREATE INDEX IF NOT EXISTS "作废证_车辆识别号" ON "作废证" ("车辆识别号");
 CREATE INDEX IF NOT EXISTS "作废证_发动机编号" ON "作废证" ("发动机编号");
 
+-- Period reports: the issue date their period is searched on.
+CREATE INDEX IF NOT EXISTS "Tavel公告参数B_签发日期" ON "Tavel公告参数B" ("签发日期");
+CREATE INDEX IF NOT EXISTS "作废证_签发日期" ON "作废证" ("签发日期");
+
+-- The rows of Tavel公告参数 the vehicle "-" fill still has to visit: those with a column of the
+-- fill holding no value. A filled row leaves the index, so a submit finds its own new rows (and
+-- any older row left empty) without reading the whole table. The condition is the fill's own,
+-- term for term and in the fill's column order (VehicleFillColumns), as SQLite only uses a
+-- partial index for a statement whose condition names the index's.
+CREATE INDEX IF NOT EXISTS "Tavel公告参数_未填" ON "Tavel公告参数" ("ID") WHERE
+  "Brevik编号" IS NULL OR "车辆制造企业名称" IS NULL OR "车辆制造国" IS NULL OR "车辆型号配置" IS NULL OR
+  "车型系列名称代号" IS NULL OR "车型系列名称代号1" IS NULL OR "单元代号" IS NULL OR "单元名称" IS NULL OR
+  "车辆型号名称代号" IS NULL OR "产品名称" IS NULL OR "车辆中文品牌" IS NULL OR "车辆英文品牌" IS NULL OR
+  "车辆类别" IS NULL OR "基本车辆制造商的名称和地址" IS NULL OR "最终制造阶段制造商的名称和地址" IS NULL OR
+  "法定名牌的位置" IS NULL OR "车辆识别号" IS NULL OR "车辆识别号在底盘上的位置" IS NULL OR "发动机编号" IS NULL OR
+  "发动机编号在发动机上的位置" IS NULL OR "阶段一底盘型号" IS NULL OR "阶段1底盘类别" IS NULL OR "阶段1底盘制造商" IS NULL OR
+  "阶段1底盘CCC证书号" IS NULL OR "阶段1底盘签发日期" IS NULL OR "阶段2制造商" IS NULL OR "阶段2CCC证书号" IS NULL OR
+  "阶段2签发日期" IS NULL OR "CCC证书号须包含版本号" IS NULL OR "版本号" IS NULL OR "签发日期" IS NULL OR
+  "车辆一致性主管签名" IS NULL OR "车轴数" IS NULL OR "车轮数" IS NULL OR "驱动轴" IS NULL OR
+  "支承转盘的导程" IS NULL OR "牵引座前置距最大和最小" IS NULL OR "轮距" IS NULL OR "轮距1" IS NULL OR
+  "轴距1" IS NULL OR "轴距2" IS NULL OR "轴距3" IS NULL OR "外形尺寸C" IS NULL OR
+  "车辆前端与牵引装置中心之间的距离" IS NULL OR "装载区域长度" IS NULL OR "外形尺寸K" IS NULL OR "外形尺寸G" IS NULL OR
+  "车辆在地面上的投影面积" IS NULL OR "载质量利用系数" IS NULL OR "前悬" IS NULL OR "后悬" IS NULL OR
+  "接近角" IS NULL OR "离去角" IS NULL OR "运行状态下带车身的车辆质量" IS NULL OR "技术上允许的最大装载质量" IS NULL OR
+  "质量在1车轴间的分配" IS NULL OR "质量在2车轴间的分配" IS NULL OR "质量在3车轴间的分配" IS NULL OR
+  "质量在4车轴间的分配" IS NULL OR "车轴车轴组技术上允许的最大质量1" IS NULL OR "车轴车轴组技术上允许的最大质量2" IS NULL OR
+  "车轴车轴组技术上允许的最大质量3" IS NULL OR "车轴车轴组技术上允许的最大质量4" IS NULL OR "车顶最大允许载荷" IS NULL OR
+  "挂车的最大质量制动下" IS NULL OR "可伸缩轴的位置" IS NULL OR "可装载轴的位置" IS NULL OR
+  "车辆技术上允许的最大牵引质量kg牵引杆式挂车" IS NULL OR "车辆技术上允许的最大牵引质量kg半挂车" IS NULL OR
+  "车辆技术上允许的最大牵引质量kg中心轴式挂车" IS NULL OR "车辆技术上允许的最大牵引质量kg挂车技术上允许的最大质量非制动下" IS NULL OR
+  "最大组合质量" IS NULL OR "挂车连接点处最大垂直负荷" IS NULL OR "发动机制造商" IS NULL OR "发动机工作原理" IS NULL OR
+  "发动机型号" IS NULL OR "直接喷射" IS NULL OR "汽缸数和排列" IS NULL OR "排量" IS NULL OR "燃料种类" IS NULL OR
+  "货厢内部尺寸C" IS NULL OR "货厢内部尺寸K" IS NULL OR "货厢内部尺寸G" IS NULL OR "最大净功率" IS NULL OR
+  "离合器型式" IS NULL OR "变速器型式" IS NULL OR "速比1" IS NULL OR "速比2" IS NULL OR "速比3" IS NULL OR
+  "速比4" IS NULL OR "速比5" IS NULL OR "速比6" IS NULL OR "速比7" IS NULL OR "速比8" IS NULL OR
+  "速比9" IS NULL OR "速比10" IS NULL OR "倒档" IS NULL OR "主传动比" IS NULL OR "轮胎数" IS NULL OR
+  "轮胎规格" IS NULL OR "车轴1" IS NULL OR "车轴2" IS NULL OR "车轴3" IS NULL OR
+  "驱动轴是否装空气悬挂或等效装置" IS NULL OR "辅助转向方式" IS NULL OR "制动装置简要说明" IS NULL OR
+  "挂车制动系统供气管内压力" IS NULL OR "车身型式" IS NULL OR "车身颜色" IS NULL OR "车门数量和结构" IS NULL OR
+  "座椅数量和位置不包括驾驶员的" IS NULL OR "站位数" IS NULL OR "如装有牵引装置其认证标志或试验报告编号" IS NULL OR
+  "最高车速" IS NULL OR "CCC认证引用的标准号及对应的实施阶段" IS NULL OR "定置噪声" IS NULL OR "在发动机转速" IS NULL OR
+  "加速行驶车外噪声" IS NULL OR "CCC认证引用的标准号及对应的实施阶段2" IS NULL OR "排气排放物CCC认证引用的标准号及对应的实施阶段" IS NULL OR
+  "CO" IS NULL OR "HC" IS NULL OR "NOX" IS NULL OR "HCNOX" IS NULL OR "烟度吸收系数的校正值" IS NULL OR
+  "排气排放微粒物" IS NULL OR "按照运输危险货物的结构要求的实验报告编号" IS NULL OR "按照运输某些动物的结构要求的实验报告编号" IS NULL OR
+  "级别" IS NULL OR "级别1" IS NULL OR "备注" IS NULL OR "CO2" IS NULL OR "排放量" IS NULL OR
+  "燃料种类消耗量" IS NULL OR "市区" IS NULL OR "市郊" IS NULL OR "综合" IS NULL OR "排气微粒物" IS NULL OR
+  "CO1" IS NULL OR "NOX1" IS NULL OR "NMHC" IS NULL OR "THC" IS NULL OR "CH4" IS NULL OR
+  "CCC认证引用的标准号" IS NULL;
+
 -- Print offsets of the certificate editors (vertical 高, horizontal 左右); a save writes every row.
 CREATE TABLE IF NOT EXISTS "尺寸" (
   "高" TEXT COLLATE NOCASE,

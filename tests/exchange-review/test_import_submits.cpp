@@ -7,6 +7,7 @@
 #include "modDbOperate.h"
 
 #include <QFile>
+#include <QMap>
 #include <QSet>
 #include <QTest>
 
@@ -93,6 +94,7 @@ private slots:
     void failingCopyChangesNothing();
     void failingFillChangesNothing();
     void vehicleFillAlone();
+    void vehicleFillVisitsOnlyRowsLeftEmpty();
 
     void chassisSubmitDoesNotFill();
     void chassisSubmitAnswers_data();
@@ -296,6 +298,90 @@ void ImportSubmitsTest::vehicleFillAlone()
              QStringLiteral("'-'"));
     QCOMPARE(describe(cell(env, QStringLiteral("Tavel公告参数"), QStringLiteral("CO1"), QStringLiteral("1 = 1"))),
              QStringLiteral("''"));
+}
+
+// A table that earlier submits filled, in a database set up before the index of rows still to
+// fill existed, with a few older rows that still hold NULLs (entered through the editor) or an
+// empty text. Once the schema is applied again the fill finds its rows through that index,
+// rewrites exactly the rows that hold NULL in a filled column, and leaves every value as the
+// fill over every row leaves it: NULL in a filled column reads "-", everything else stays.
+void ImportSubmitsTest::vehicleFillVisitsOnlyRowsLeftEmpty()
+{
+    TestEnvironment env;
+    kopr::db::Connection& db = env.db();
+    const QString table = QStringLiteral("Tavel公告参数");
+    KOPR_EXEC(env, QStringLiteral("DROP INDEX \"Tavel公告参数_未填\""));
+    // Rows 1..40 hold a value in every filled column, except: 7 (市区 NULL), 13 (CO1 and
+    // Brevik编号 NULL), 21 (nothing but its ID), 30 (备注 an empty text), 35 (SD and 条形码 NULL,
+    // columns the fill leaves alone).
+    const QMap<int, QStringList> nulls = {{7, {QStringLiteral("市区")}},
+                                          {13, {QStringLiteral("CO1"), QStringLiteral("Brevik编号")}},
+                                          {35, {QStringLiteral("SD"), QStringLiteral("条形码")}}};
+    const QStringList columns = ex::VehicleFillColumns() + kCopiedNotFilled;
+    QVERIFY(db.begin());
+    for (int id = 1; id <= 40; ++id) {
+        if (id == 21) {
+            KOPR_EXEC(env, QStringLiteral("INSERT INTO \"Tavel公告参数\" (\"ID\") VALUES (21)"));
+            continue;
+        }
+        QVariantList values;
+        for (const QString& column : columns)
+            values << (nulls.value(id).contains(column) ? QVariant()
+                       : id == 30 && column == QStringLiteral("备注") ? QVariant(QStringLiteral(""))
+                                                                      : QVariant(column + QString::number(id)));
+        QVERIFY2(db.insertRow(table, QStringList{QStringLiteral("ID")} + columns, QVariantList{id} + values),
+                 qPrintable(db.lastError()));
+    }
+    QVERIFY(db.commit());
+    QString error;
+    QVERIFY2(kopr::db::ApplySchema(db, &error), qPrintable(error));
+
+    // The fill's statement reads through the index.
+    const QString fill = ex::FillAllStatement(table, ex::VehicleFillColumns());
+    bool ok = false;
+    QSqlQuery plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + fill,
+                              QVariantList(ex::VehicleFillColumns().size(), QStringLiteral("-")), &ok);
+    QVERIFY2(ok, qPrintable(db.lastError()));
+    QStringList steps;
+    while (plan.next())
+        steps << plan.value(3).toString();
+    QVERIFY2(steps.join(QLatin1Char('\n')).contains(QStringLiteral("USING INDEX Tavel公告参数_未填")),
+             qPrintable(steps.join(QLatin1Char('\n'))));
+
+    const QString all = QStringLiteral("SELECT * FROM \"Tavel公告参数\" ORDER BY \"ID\"");
+    QSqlQuery read = db.query(all, {}, &ok);
+    const kopr::db::Rows before = kopr::db::ReadRows(read);
+    read = QSqlQuery();
+    KOPR_EXEC(env, QStringLiteral("CREATE TABLE \"visited\" (\"ID\" INTEGER)"));
+    KOPR_EXEC(env, QStringLiteral("CREATE TRIGGER \"visit\" AFTER UPDATE ON \"Tavel公告参数\" "
+                                  "BEGIN INSERT INTO \"visited\" VALUES (new.\"ID\"); END"));
+
+    QVERIFY(ex::FillVehicleColumns());
+
+    QCOMPARE(env.messages.texts(), QStringList{kVehicleFilled});
+    QSqlQuery visited = db.query(QStringLiteral("SELECT \"ID\" FROM \"visited\" ORDER BY \"ID\""), {}, &ok);
+    QList<int> ids;
+    while (visited.next())
+        ids << visited.value(0).toInt();
+    QCOMPARE(ids, QList<int>({7, 13, 21}));
+    visited = QSqlQuery();
+    read = db.query(all, {}, &ok);
+    const kopr::db::Rows after = kopr::db::ReadRows(read);
+    read = QSqlQuery();
+    QCOMPARE(after.columns, before.columns);
+    QCOMPARE(after.rows.size(), 40);
+    for (int r = 0; r < after.rows.size(); ++r)
+        for (int c = 0; c < after.columns.size(); ++c) {
+            const QVariant was = before.rows.at(r).at(c);
+            const bool filled = ex::VehicleFillColumns().contains(after.columns.at(c));
+            const QString expected = filled && was.isNull() ? QStringLiteral("'-'") : describe(was);
+            QVERIFY2(describe(after.rows.at(r).at(c)) == expected,
+                     qPrintable(QStringLiteral("row %1, %2: %3 instead of %4")
+                                    .arg(r + 1).arg(after.columns.at(c), describe(after.rows.at(r).at(c)), expected)));
+        }
+    // No row is left for the next fill to visit.
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Tavel公告参数\" INDEXED BY \"Tavel公告参数_未填\" WHERE ") +
+                       fill.section(QStringLiteral(" WHERE "), 1)).toInt(), 0);
 }
 
 void ImportSubmitsTest::chassisSubmitDoesNotFill()

@@ -296,6 +296,7 @@ private slots:
     void failingSearchReportsOnceAndKeepsGrid();
     void navigationOpensReports_data();
     void navigationOpensReports();
+    void periodSearchReadsThroughIssueDateIndex();
 
     void exportLayout_data();
     void exportLayout();
@@ -306,6 +307,7 @@ private slots:
     void exportNameStaysInFolder();
     void exportFailure_data();
     void exportFailure();
+    void exportNotOpened();
 
 private:
     std::unique_ptr<TestEnvironment> env_;
@@ -458,6 +460,45 @@ void TestExchangeReports::failingSearchReportsOnceAndKeepsGrid()
     QCOMPARE(env_->messages.requests.first().title, QStringLiteral("系统"));
     QVERIFY(!env_->messages.requests.first().text.isEmpty());
     QCOMPARE(texts(*report->Grid()), before);
+}
+
+// A database set up before the issue-date indexes existed gains them when the schema is applied
+// again; both period searches then read the period's rows through them instead of the whole
+// table, and still list them in the table's order.
+void TestExchangeReports::periodSearchReadsThroughIssueDateIndex()
+{
+    kopr::db::Connection& db = env_->db();
+    for (const QString& form : {kIssued, kVoided})
+        KOPR_EXEC(*env_, QStringLiteral("DROP INDEX \"%1_签发日期\"").arg(tableOf(form)));
+    storeCertificates(*env_);
+    QString error;
+    QVERIFY2(kopr::db::ApplySchema(db, &error), qPrintable(error));
+    for (const QString& form : {kIssued, kVoided}) {
+        const QString index = tableOf(form) + QStringLiteral("_签发日期");
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' "
+                                          "AND name = ? AND tbl_name = ?"),
+                           {index, tableOf(form)}).toInt(), 1);
+        SellDcheckForm* report = SellDcheckForm::Show(form);
+        report->DTPicker1()->setDate(QDate(2010, 5, 1));
+        report->DTPicker2()->setDate(QDate(2010, 5, 31));
+        child<QPushButton>(report, "cmdView")->click();
+        QStringList listed;
+        for (int r = 1; r < report->Grid()->Rows() - 1; ++r)
+            listed << report->Grid()->TextMatrix(r, 0);
+        QCOMPARE(listed, QStringList({"1", "2", "3", "5"}));
+
+        bool ok = false;
+        QSqlQuery plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + report->LastStatement(),
+                                  {QStringLiteral("2010-05-01"), QStringLiteral("2010-06-01")}, &ok);
+        QVERIFY2(ok, qPrintable(db.lastError()));
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(3).toString();
+        const QString described = steps.join(QLatin1Char('\n'));
+        QVERIFY2(described.contains(QStringLiteral("SEARCH ")) &&
+                     described.contains(QStringLiteral("INDEX ") + index + QStringLiteral(" (签发日期>? AND 签发日期<?)")),
+                 qPrintable(described));
+    }
 }
 
 void TestExchangeReports::navigationOpensReports_data()
