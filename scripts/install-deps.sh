@@ -10,6 +10,7 @@ packages=(
   fonts-arphic-uming fonts-noto-cjk fonts-liberation2 xvfb xauth
   libzbar-dev poppler-utils
   libixion-dev libboost-dev python3-xlwt
+  zlib1g-dev libexpat1-dev
   python3
 )
 missing=()
