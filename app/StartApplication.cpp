@@ -1,26 +1,68 @@
 #include "StartApplication.h"
 
 #include "Database.h"
+#include "EndProgram.h"
 #include "Globals.h"
 #include "Look.h"
 #include "SingleInstance.h"
 #include "frmLogin.h"
+#include "frmMain.h"
 #include "modSQL.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+
+#include <sys/prctl.h>
+
+namespace {
+// How long an end request waits for the message boxes and dialogs it answers to go.
+constexpr int kEndRetryMs = 50;
+constexpr int kEndAttempts = 100;
+
+// Ends the program as the clerk does, from the event loop. An open message box, dialog or
+// pop-up menu is first answered with its way out, as Esc answers it, so that the step waiting on
+// it goes on and returns (a question so answered changes nothing); then the main window is
+// closed as its close box closes it, which runs its unloading steps and ends the program, or,
+// at the login, the program ends as 退出(&X) ends it.
+void endAsTheClerkDoes(int attempt)
+{
+    QWidget* waiting = QApplication::activePopupWidget();
+    if (!waiting)
+        waiting = QApplication::activeModalWidget();
+    if (waiting && attempt < kEndAttempts) {
+        if (auto* dialog = qobject_cast<QDialog*>(waiting))
+            dialog->done(QDialog::Rejected);
+        else
+            waiting->close();
+        QTimer::singleShot(kEndRetryMs, QCoreApplication::instance(),
+                           [attempt] { endAsTheClerkDoes(attempt + 1); });
+        return;
+    }
+    frmMain* main = frmMain::Existing();
+    if (main && main->isVisible())
+        main->close();
+    else
+        kopr::EndProgram();
+}
+}  // namespace
 
 bool StartApplication()
 {
+    // The program holds typed and stored passwords: no core file of it is written, and other
+    // processes of the same user cannot read its memory.
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     if (!kopr::AcquireSingleInstance(program.isEmpty() ? QStringLiteral("Brevik") : program))
         return false;
     AppPath = kopr::ProgramFolder();
     LoadSqlServerSettings();
     kopr::InstallFontSubstitutions();
+    kopr::EndOnSignals([] { endAsTheClerkDoes(0); });
     frmLogin::Instance()->show();
     return true;
 }

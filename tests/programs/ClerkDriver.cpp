@@ -11,6 +11,9 @@
 //                         forms no menu or button opens; the programs export their symbols)
 //   grab:<name>           save a picture of the visible widget of that objectName as
 //                         <name>.png into the folder KOPR_DRIVE_GRABS
+//   seen:<name>           wait until a widget of that objectName is visible
+//   modal                 wait until a message box is on screen (and leave it there)
+//   dumpable              print "driver: dumpable=<n>", the process's PR_GET_DUMPABLE
 // A step that cannot be taken within ten seconds ends the process with status 70.
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,6 +32,7 @@
 
 #include <cstdio>
 #include <dlfcn.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -190,6 +194,19 @@ Step makeStep(const QString& text)
                                          QLatin1Char('/') + arg + QStringLiteral(".png");
                     if (!visibleWidget(arg)->grab().save(path))
                         fail(QStringLiteral("cannot write ") + path);
+                }};
+    }
+    if (text.startsWith(QLatin1String("seen:")))
+        return {text, [arg] { return visibleWidget(arg) != nullptr; }, [] {}};
+    if (text == QLatin1String("modal")) {
+        return {text, [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+                [] {}};
+    }
+    if (text == QLatin1String("dumpable")) {
+        return {text, [] { return true; },
+                [] {
+                    std::fprintf(stderr, "driver: dumpable=%d\n", prctl(PR_GET_DUMPABLE, 0, 0, 0, 0));
+                    std::fflush(stderr);
                 }};
     }
     fail(QStringLiteral("unknown step ") + text);

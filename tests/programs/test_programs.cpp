@@ -1,14 +1,21 @@
-// The built programs, started as a clerk starts them and ended each way a clerk can: every run
-// must end with exit status 0 and leave no lock file behind. The steps are played inside the
-// program by the clerk driver (ClerkDriver.cpp, preloaded). The forms a clerk opens are also
-// pictured as the running program draws them (build/gallery/programs/<program>/).
+// The built programs, started as a clerk starts them and ended each way a clerk can, and by the
+// end requests of the desktop and the terminal (SIGTERM, SIGHUP, SIGINT): every run must end with
+// exit status 0 and leave no lock file behind, and a settings file it wrote is readable by its
+// owner only. The steps are played inside the program by the clerk driver (ClerkDriver.cpp,
+// preloaded). The forms a clerk opens are also pictured as the running program draws them
+// (build/gallery/programs/<program>/).
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QSettings>
 #include <QTest>
+
+#include <csignal>
+#include <sys/stat.h>
 
 class TestPrograms : public QObject {
     Q_OBJECT
@@ -19,10 +26,20 @@ private slots:
     void ending();
     void formsOpened_data();
     void formsOpened();
+    void endRequests_data();
+    void endRequests();
+    void notDumpable();
 
 private:
-    // Runs the program with the driver's steps; pictures go into grabs when it is given.
-    void run(const QString& steps, const QString& grabs = QString());
+    // What a run left behind.
+    struct Outcome {
+        QByteArray output;  // the program's output, the driver's lines among it
+        QStringList settingsKeys;  // the keys of the settings file it wrote, as section/key
+    };
+    // Runs the program with the driver's steps; pictures go into grabs when it is given. With a
+    // signal, it is sent from outside once the driver has taken its last step.
+    void run(const QString& steps, const QString& grabs = QString(), int signal = 0,
+             Outcome* outcome = nullptr);
 
     QTemporaryDir folder_;
     QString program_;
@@ -118,7 +135,54 @@ void TestPrograms::formsOpened()
     }
 }
 
-void TestPrograms::run(const QString& steps, const QString& grabs)
+void TestPrograms::endRequests_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("loggedIn");  // the main window was up: its unloading steps ran
+    // A list, an editor and a report open in the main window.
+    const QString working = QStringLiteral(
+        "login;click:XPButton10;seen:frmMerch;open:frmTavel公告参数;seen:frmTavel公告参数;"
+        "click:XPButton6;seen:frmSellDcheck");
+    const struct {
+        const char* name;
+        int number;
+    } signals_[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+    for (const auto& sig : signals_) {
+        QTest::addRow("%s, list, editor and report open", sig.name) << working << sig.number << true;
+        QTest::addRow("%s at the login window", sig.name) << "seen:frmLogin" << sig.number << false;
+        // The question stays unanswered: the request answers it with its way out.
+        QTest::addRow("%s while the main window asks 退出", sig.name)
+            << working + QStringLiteral(";menu:文件(&F)/退出;modal") << sig.number << true;
+    }
+}
+
+// The desktop's logout, a closed terminal and Ctrl+C end the program as its close box does:
+// the main window's unloading steps run (its place is saved), status 0, no lock left.
+void TestPrograms::endRequests()
+{
+    QFETCH(QString, steps);
+    QFETCH(int, signal);
+    QFETCH(bool, loggedIn);
+    Outcome outcome;
+    run(steps, QString(), signal, &outcome);
+    if (QTest::currentTestFailed() || !loggedIn)
+        return;
+    const QString keys = outcome.settingsKeys.join(QLatin1Char(' '));
+    QVERIFY2(outcome.settingsKeys.contains(QStringLiteral("Main/Left")), qPrintable(keys));
+    QVERIFY2(outcome.settingsKeys.contains(QStringLiteral("Main/Top")), qPrintable(keys));
+}
+
+// The program keeps typed and stored passwords in its memory: it writes no core file and other
+// processes cannot read it. The driver, loaded before it, still plays its steps.
+void TestPrograms::notDumpable()
+{
+    Outcome outcome;
+    run(QStringLiteral("login;dumpable;closebox"), QString(), 0, &outcome);
+    QVERIFY2(outcome.output.contains("driver: dumpable=0"), outcome.output.constData());
+}
+
+void TestPrograms::run(const QString& steps, const QString& grabs, int signal, Outcome* outcome)
 {
     QTemporaryDir temp;  // the program's lock folder and settings of this run alone
     QVERIFY(temp.isValid());
@@ -136,11 +200,34 @@ void TestPrograms::run(const QString& steps, const QString& grabs)
     QProcess run;
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
+    // The end requests act as they do in a desktop session, also where this test was started
+    // with them ignored or blocked (a background job).
+    run.setChildProcessModifier([] {
+        for (const int s : {SIGTERM, SIGHUP, SIGINT})
+            std::signal(s, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+    });
     run.start(program_, {});
     QVERIFY(run.waitForStarted());
+    QByteArray printed;
+    if (signal != 0) {
+        // The driver names each step as it takes it; the last one's work is done a moment later.
+        const QByteArray last = "driver: " + steps.section(QLatin1Char(';'), -1).toUtf8() + '\n';
+        QDeadlineTimer deadline(60000);
+        while (!printed.contains(last) && run.state() == QProcess::Running && !deadline.hasExpired()) {
+            run.waitForReadyRead(200);
+            printed += run.readAll();
+        }
+        QVERIFY2(printed.contains(last), printed.constData());
+        QTest::qWait(300);
+        QVERIFY(::kill(pid_t(run.processId()), signal) == 0);
+    }
     if (!run.waitForFinished(60000))
         run.kill();
-    QStringList lines = QString::fromUtf8(run.readAll()).split(QLatin1Char('\n'));
+    printed += run.readAll();
+    QStringList lines = QString::fromUtf8(printed).split(QLatin1Char('\n'));
     // The offscreen platform says so for every fade step and window call it ignores.
     lines.removeIf([](const QString& l) { return l.startsWith(QLatin1String("This plugin does not support")); });
     const QByteArray output = lines.join(QLatin1Char('\n')).toUtf8();
@@ -148,6 +235,16 @@ void TestPrograms::run(const QString& steps, const QString& grabs)
     QVERIFY2(run.exitCode() == 0, output.constData());
     const QStringList locks = QDir(temp.path()).entryList({QStringLiteral("*.lock")}, QDir::Files);
     QVERIFY2(locks.isEmpty(), qPrintable(locks.join(QLatin1Char(' '))));
+    // The settings may hold the outside servers' passwords.
+    const QString settings = temp.filePath(QStringLiteral("config/Plenwick/Plenwick.conf"));
+    struct stat info = {};
+    if (::stat(QFile::encodeName(settings).constData(), &info) == 0) {
+        QVERIFY2((info.st_mode & 07777) == 0600, qPrintable(QString::number(info.st_mode & 07777, 8)));
+        if (outcome)
+            outcome->settingsKeys = QSettings(settings, QSettings::IniFormat).allKeys();
+    }
+    if (outcome)
+        outcome->output = output;
 }
 
 QTEST_GUILESS_MAIN(TestPrograms)
