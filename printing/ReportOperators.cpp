@@ -101,7 +101,7 @@ void ReportOperatorBase::PreviewInfo()
 {
     lastError_ = OperatorError();
     try {
-        FillReport();
+        reportBarcode(FillReport());
         kopr::Printing().showPreview(page_);
     } catch (const OperatorError& e) {
         report(e, true);
@@ -112,7 +112,7 @@ void ReportOperatorBase::PrintInfo()
 {
     lastError_ = OperatorError();
     try {
-        FillReport();
+        reportBarcode(FillReport());
         QString error;
         if (!kopr::Printing().printPage(page_, &error))
             throw OperatorError{1002, error};
@@ -151,7 +151,9 @@ bool ReportOperatorBase::PrintMore(const QString& strIDFrom, const QString& strI
         while (!record_->atEnd()) {
             barcode_ = record_->text(QStringLiteral("条形码"));
             certificateNO_ = record_->text(QStringLiteral("Brevik编号"));
-            FillReport();
+            // A number the barcode cannot carry: its message, then the page without the barcode,
+            // and the batch goes on.
+            reportBarcode(FillReport());
             if (!kopr::Printing().printPage(page_, &error))
                 throw OperatorError{1002, error};
             record_->moveNext();
@@ -161,6 +163,14 @@ bool ReportOperatorBase::PrintMore(const QString& strIDFrom, const QString& strI
         lastError_ = e;
         return false;
     }
+}
+
+void ReportOperatorBase::reportBarcode(const OperatorError& barcodeError)
+{
+    if (barcodeError.number == 0)
+        return;
+    lastError_ = barcodeError;
+    kopr::MsgBox(barcodeError.description);
 }
 
 const RecordSet& ReportOperatorBase::current() const
@@ -185,7 +195,7 @@ QString ReportOperatorBase::BuildPart2RightText() const
     return kopr::printing::BuildPart2RightText(texts_, current());
 }
 
-void ReportOperatorBase::FillReport()
+OperatorError ReportOperatorBase::FillReport()
 {
     const RecordSet& record = current();
     if (record.atEnd())
@@ -199,13 +209,23 @@ void ReportOperatorBase::FillReport()
     page_.setPart2LeftInfo(BuildPart2LeftText());
     page_.setPart2RightInfo(BuildPart2RightText());
 
-    if (barcodeKind_ == 1)
-        clsBarcodeCreater().CreateBCImage(barcode_);
-    else if (barcodeKind_ == 2)
-        cls2DBarcodeCreater().CreateBCImage(barcode_);
+    OperatorError barcodeError;
+    try {
+        if (barcodeKind_ == 1)
+            clsBarcodeCreater().CreateBCImage(barcode_);
+        else if (barcodeKind_ == 2)
+            cls2DBarcodeCreater().CreateBCImage(barcode_);
+    } catch (const OperatorError& e) {
+        // Only a text the symbology cannot encode leaves the page without its barcode; the
+        // creator has left the box empty.
+        if (e.number != 1001)
+            throw;
+        barcodeError = e;
+    }
     if (PageControl* image = page_.control(QStringLiteral("imgBarcode")))
         image->rect.setHeight(barcodeKind_ == 2 ? 1800 : page_.barcodeDesignHeight());
     page_.setBarcodeImage(box->Image());
+    return barcodeError;
 }
 
 void ReportOperatorBase::LookUp(const QString& column, const QVariant& value, const QString& notFound)

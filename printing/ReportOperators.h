@@ -9,6 +9,11 @@
 // error 100; a fill without a found row ends silently, error 999). PrintMore shows nothing: on
 // false its caller shows LastError().description. LastError() also tells what the last member
 // met; number 0 is success.
+//
+// A barcode text the symbology cannot encode (a Chinese character in a CODE 128 number) stops no
+// print: the preview, the single print and every such page of a batch first show the drawing's
+// message ("[text] 不能生成 CODE 128 条码：含有不能编码的字符！", error 1001, kept in LastError)
+// and then show or print the page without its barcode; a batch goes on with the next row.
 #include "CertificateRecord.h"
 #include "CertificateTexts.h"
 
@@ -42,7 +47,7 @@ public:
     void PreviewInfo();
     // Prints one page for every row whose ID lies in the range, in ID order, without a dialog.
     // Both bounds must be whole numbers. false on the first failure (see LastError()); the pages
-    // printed before it stay printed.
+    // printed before it stay printed. A barcode that cannot be drawn is no failure (see above).
     bool PrintMore(const QString& strIDFrom, const QString& strIDTo);
     // Fills the page and prints it without a dialog.
     void PrintInfo();
@@ -66,7 +71,11 @@ protected:
     ReportOperatorBase(ReportPage& page, const TextSet& texts, const QString& sourceTable);
 
 private:
-    void FillReport();
+    // Fills the page from the current row. A barcode that cannot be drawn is left out and its
+    // error returned (number 0 when drawn); every other failure is thrown.
+    OperatorError FillReport();
+    // Shows a barcode error returned by FillReport and keeps it in LastError.
+    void reportBarcode(const OperatorError& barcodeError);
     void FindByBarcode();
     void FindByID();
     void FindByCertificateNO();

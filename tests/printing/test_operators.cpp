@@ -86,6 +86,9 @@ private slots:
     void nullNumberAndBarcode();
     void printInfoPrintsWithoutDialog();
     void printMoreRange();
+    void unencodableNumberPrintsWithoutBarcode_data();
+    void unencodableNumberPrintsWithoutBarcode();
+    void batchGoesOnPastUnencodableNumbers();
     void printMoreRefusesBadBounds_data();
     void printMoreRefusesBadBounds();
     void missingColumnIsReported();
@@ -362,6 +365,109 @@ void TestOperators::printMoreRange()
     printer.failWith = QStringLiteral("打印机故障");
     QVERIFY(!op.PrintMore(QString::number(ids.first()), QString::number(ids.last())));
     QCOMPARE(op.LastError().description, printer.failWith);
+}
+
+void TestOperators::unencodableNumberPrintsWithoutBarcode_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("preview");
+    for (int type = 0; type < 3; ++type) {
+        const QByteArray name = type == 0 ? "clsReportOperator" : type == 1 ? "clsReportOperator888" : "clsReportOperator中";
+        QTest::newRow((name + " preview").constData()) << type << true;
+        QTest::newRow((name + " print").constData()) << type << false;
+    }
+}
+
+// A number CODE 128 cannot carry: the one message, then the page without its barcode.
+void TestOperators::unencodableNumberPrintsWithoutBarcode()
+{
+    QFETCH(int, type);
+    QFETCH(bool, preview);
+    kopr::test::TestEnvironment env;
+    kopr::test::RecordingPrinter printer;
+    const qlonglong good = AddVehicle(env, QStringLiteral("KR0001"), QStringLiteral("KR0001"));
+    const qlonglong bad = AddVehicle(env, QStringLiteral("KR中0002"), QStringLiteral("KR中0002"));
+    const QString message = QStringLiteral("[KR中0002] 不能生成 CODE 128 条码：含有不能编码的字符！");
+
+    auto op = MakeOperator(type);
+    // The page shown before must not lend its barcode to the next one.
+    op->SetID(QString::number(good));
+    op->PreviewInfo();
+    QCOMPARE(PageBarcodes(op->page()), QStringList{QStringLiteral("KR0001")});
+    printer.previewed.clear();
+
+    op->SetID(QString::number(bad));
+    QVERIFY(env.messages.texts().isEmpty());
+    if (preview)
+        op->PreviewInfo();
+    else
+        op->PrintInfo();
+    QCOMPARE(env.messages.texts(), QStringList{message});
+    QCOMPARE(op->LastError().number, 1001);
+    QCOMPARE(printer.previewed.size(), preview ? 1 : 0);
+    QCOMPARE(printer.printedNames.size(), preview ? 0 : 1);
+    const ReportPage& page = op->page();
+    QVERIFY(page.control(QStringLiteral("imgBarcode"))->picture.isEmpty());
+    QCOMPARE(page.control(QStringLiteral("imgBarcode"))->rect.height(), page.barcodeDesignHeight());
+    QVERIFY(PageBarcodes(page).isEmpty());
+    // The rest of the certificate is there, the number included.
+    const int lines = page.visibleLineCount(ReportPage::Part1) + page.visibleLineCount(ReportPage::Part2Left);
+    QVERIFY(lines > 30);
+    if (page.visibleLineCount(ReportPage::Part1))
+        QCOMPARE(page.column(ReportPage::Part1).front()->caption, QStringLiteral("Brevik编号：KR中0002"));
+    if (!preview) {
+        int dark = 0;
+        const QImage sheet = printer.printed.first();
+        for (int y = 0; y < sheet.height(); y += 2)
+            for (int x = 0; x < sheet.width(); x += 2)
+                dark += qGray(sheet.pixel(x, y)) < 128;
+        QVERIFY(dark > 1000);
+    }
+
+    // Found by its barcode text, the same.
+    env.messages.clear();
+    auto byBarcode = MakeOperator(type);
+    byBarcode->SetBarcode(1, QStringLiteral("KR中0002"));
+    byBarcode->PreviewInfo();
+    QCOMPARE(env.messages.texts(), QStringList{message});
+    QVERIFY(byBarcode->page().control(QStringLiteral("imgBarcode"))->picture.isEmpty());
+}
+
+// A batch prints every row: one message for each number the barcode cannot carry, in print
+// order, and the other pages keep their barcodes.
+void TestOperators::batchGoesOnPastUnencodableNumbers()
+{
+    kopr::test::TestEnvironment env;
+    kopr::test::RecordingPrinter printer;
+    const qlonglong first = AddVehicle(env, QStringLiteral("KR0001"), QStringLiteral("BC-1"));
+    AddVehicle(env, QStringLiteral("KR0002"), QStringLiteral("BC-二"));
+    AddVehicle(env, QStringLiteral("KR0003"), QStringLiteral("BC-3"));
+    const qlonglong last = AddVehicle(env, QStringLiteral("KR0004"), QStringLiteral("四BC"));
+
+    for (int type = 0; type < 3; ++type) {
+        env.messages.clear();
+        printer.printed.clear();
+        printer.printedNames.clear();
+        auto op = MakeOperator(type);
+        QVERIFY2(op->PrintMore(QString::number(first), QString::number(last)),
+                 qPrintable(op->LastError().description));
+        QCOMPARE(env.messages.texts(),
+                 (QStringList{QStringLiteral("[BC-二] 不能生成 CODE 128 条码：含有不能编码的字符！"),
+                              QStringLiteral("[四BC] 不能生成 CODE 128 条码：含有不能编码的字符！")}));
+        QCOMPARE(printer.printedNames.size(), 4);
+        QList<QStringList> barcodes;
+        for (const QImage& page : printer.printed)
+            barcodes << DecodeBarcodes(page);
+        QCOMPARE(barcodes, (QList<QStringList>{{QStringLiteral("BC-1")}, {}, {QStringLiteral("BC-3")}, {}}));
+    }
+
+    // A printer failure still stops the batch, after the message of the page it could not print.
+    env.messages.clear();
+    printer.failWith = QStringLiteral("打印机故障");
+    clsReportOperator op;
+    QVERIFY(!op.PrintMore(QString::number(first + 1), QString::number(last)));
+    QCOMPARE(op.LastError().description, printer.failWith);
+    QCOMPARE(env.messages.texts(), QStringList{QStringLiteral("[BC-二] 不能生成 CODE 128 条码：含有不能编码的字符！")});
 }
 
 void TestOperators::printMoreRefusesBadBounds_data()
