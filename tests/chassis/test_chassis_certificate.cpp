@@ -171,6 +171,8 @@ private slots:
     void printRange_data();
     void printRange();
     void printRangeToPdf();
+    void printOneWithoutTheBarcodeItCannotDraw();
+    void printRangeGoesOnPastUnencodableNumbers();
     void printTwoFillsTheLabels();
     void printTwoWithoutRow();
     void printTwoWaitsForTheModalForm();
@@ -811,6 +813,58 @@ void ChassisCertificateTest::printRangeToPdf()
     QCOMPARE(pages.size(), 2);
     QVERIFY(pages.at(0).contains(QStringLiteral("KRBATCH01")));
     QVERIFY(pages.at(1).contains(QStringLiteral("KRBATCH02")));
+}
+
+// A Chinese character in Text2 goes into the issued number, which CODE 128 cannot carry: 打印一
+// shows the drawing's message and then the certificate without its barcode.
+void ChassisCertificateTest::printOneWithoutTheBarcodeItCannotDraw()
+{
+    TestEnvironment env;
+    kopr::test::RecordingPrinter printer;
+    printer.dpi = 0;
+    ChassisCertificateForm* form = freshForm();
+    form->SetClock([] { return QDateTime(QDate(2024, 3, 5), QTime(8, 9, 10)); });
+    form->SetRandomSource(std::make_unique<ScriptedRandom>(QList<double>{}));
+    form->setText(QStringLiteral("Text2"), QStringLiteral("甲"));
+    form->XPButton1_Click();
+    const QString number = form->text(QStringLiteral("txtFields(2)"));
+    QCOMPARE(number, QStringLiteral("KR甲24030508091001"));
+    QCOMPARE(env.messages.lastText(), kSaved);
+    const qlonglong id = env.db().scalar(QStringLiteral("SELECT MAX(\"ID\") FROM \"一致性证书特商\"")).toLongLong();
+
+    env.messages.clear();
+    form->setText(QStringLiteral("txtFields(0)"), QString::number(id));
+    form->XPButton6_Click();
+    QCOMPARE(env.messages.texts(),
+             QStringList{QStringLiteral("[KR甲24030508091001] 不能生成 CODE 128 条码：含有不能编码的字符！")});
+    QCOMPARE(printer.previewed.size(), 1);
+    const auto& page = *static_cast<const kopr::printing::ReportPage*>(printer.previewed.first());
+    QCOMPARE(page.column(kopr::printing::ReportPage::Part1).front()->caption,
+             QStringLiteral("Brevik编号：KR甲24030508091001"));
+    QVERIFY(page.control(QStringLiteral("imgBarcode"))->picture.isEmpty());
+}
+
+// 连续打印 prints every certificate of the range; each number the barcode cannot carry gives its
+// one message and a page without the barcode.
+void ChassisCertificateTest::printRangeGoesOnPastUnencodableNumbers()
+{
+    TestEnvironment env;
+    kopr::test::RecordingPrinter printer;
+    addCertificate(env, QStringLiteral("KR-中-1"));
+    addCertificate(env, QStringLiteral("KR-2"));
+    addCertificate(env, QStringLiteral("KR-文-3"));
+    ChassisCertificateForm* form = freshForm();
+    form->setText(QStringLiteral("txtBeginID"), QStringLiteral("1"));
+    form->setText(QStringLiteral("txtEndID"), QStringLiteral("3"));
+    form->XPButton7_Click();
+    QCOMPARE(env.messages.texts(),
+             (QStringList{QStringLiteral("[KR-中-1] 不能生成 CODE 128 条码：含有不能编码的字符！"),
+                          QStringLiteral("[KR-文-3] 不能生成 CODE 128 条码：含有不能编码的字符！")}));
+    QCOMPARE(printer.printedNames.size(), 3);
+    QList<QStringList> barcodes;
+    for (const QImage& sheet : printer.printed)
+        barcodes << DecodeBarcodes(sheet);
+    QCOMPARE(barcodes, (QList<QStringList>{{}, {QStringLiteral("KR-2")}, {}}));
 }
 
 void ChassisCertificateTest::printTwoFillsTheLabels()

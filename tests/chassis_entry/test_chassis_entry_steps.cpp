@@ -1,9 +1,12 @@
 // The chassis entry form's writing steps: the certificate issue into 一致性证书特商 (its number
 // joined from six boxes) and the chassis-record addition, update and deletion of Korlan特商底盘,
 // each checked column by column through named tables, with their questions, texts and failures.
+#include "ChassisCertificateForm.h"
 #include "ChassisEntryMaps.h"
 #include "ChassisEntryTestHelpers.h"
 #include "Globals.h"
+#include "RecordingPrinter.h"
+#include "ReportPage.h"
 
 #include <QDate>
 #include <QSet>
@@ -174,6 +177,45 @@ private slots:
         QVERIFY(!rows[0].value(QStringLiteral("车辆制造企业名称")).isNull());
         // The form keeps its boxes: the number went into none of them.
         QCOMPARE(Text(QStringLiteral("txtFields(1)")), boxes[0]);
+    }
+
+    // A number box holding a Chinese character: the issued certificate prints through 打印一 and
+    // 连续打印 of 底盘修改打印 without the barcode CODE 128 cannot draw, after its one message.
+    void issuedNumberBeyondTheBarcodePrints()
+    {
+        TestEnvironment& env = *env_;
+        kopr::test::RecordingPrinter printer;
+        printer.dpi = 0;
+        const QStringList names = {"txtFields(1)", "txtFields(2)", "Text5(0)", "Text5(1)", "Text5(2)", "Text5(3)"};
+        const QStringList boxes = {"HG001", "A", "乙", "X5", "C", "2"};
+        for (int i = 0; i < names.size(); ++i)
+            Set(names[i], boxes[i]);
+        PRESS("XPButton1");
+        const auto rows = Rows(env, kIssueTable);
+        QCOMPARE(rows.size(), 1);
+        const QString id = rows[0].value(QStringLiteral("ID")).toString();
+        const QString message = QStringLiteral("[HG001A乙X5C2] 不能生成 CODE 128 条码：含有不能编码的字符！");
+
+        using kopr::chassis::ChassisCertificateForm;
+        ChassisCertificateForm* print = ChassisCertificateForm::Instance();
+        env.messages.clear();
+        print->setText(QStringLiteral("txtFields(0)"), id);
+        print->XPButton6_Click();
+        QCOMPARE(env.messages.texts(), QStringList{message});
+        QCOMPARE(printer.previewed.size(), 1);
+        const auto& page = *static_cast<const kopr::printing::ReportPage*>(printer.previewed.first());
+        QVERIFY(page.control(QStringLiteral("imgBarcode"))->picture.isEmpty());
+        QCOMPARE(page.column(kopr::printing::ReportPage::Part1).front()->caption,
+                 QStringLiteral("Brevik编号：HG001A乙X5C2"));
+
+        env.messages.clear();
+        print->setText(QStringLiteral("txtBeginID"), id);
+        print->setText(QStringLiteral("txtEndID"), id);
+        print->XPButton7_Click();
+        QCOMPARE(env.messages.texts(), QStringList{message});
+        QCOMPARE(printer.printedNames.size(), 1);
+        ChassisCertificateForm::Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void issueCancelAddsNothing()
