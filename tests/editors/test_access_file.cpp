@@ -182,6 +182,18 @@ private slots:
             << "echo 'page 7: bad usage map' >&2; echo 'kopr-mdbread: cannot write the rows' >&2; exit 7"
             << "cannot write the rows";
         QTest::newRow("unknown failure") << "exit 42" << "读取程序出错（退出码 42）";
+        // Rows without end (one text value of 16 MB after another, more than a file of this size
+        // can fill) end the reader at the cap; the program never holds more than the cap.
+        QTest::newRow("output without end")
+            << "printf 'KMR1\\001\\000\\000\\000\\001\\000\\000\\000A'; "
+               "while :; do printf 'RS\\001\\001\\001\\001'; yes x | tr -d '\\n' | head -c 16843009; done"
+            << "读取程序的输出超过 %1 MB 的上限，已被停止";
+        // Of megabytes of a library's complaints only the tail is kept; the reader's own last
+        // word is still found there.
+        QTest::newRow("error output without end")
+            << "yes 'page 7: bad usage map' | head -n 1000000 >&2; "
+               "echo 'kopr-mdbread: cannot write the rows' >&2; exit 7"
+            << "cannot write the rows";
         QTest::newRow("catalog unreadable") << "exit 4" << "表目录已损坏";
         QTest::newRow("columns unreadable") << "exit 6" << "表 H_CL 的列定义已损坏";
     }
@@ -202,12 +214,114 @@ private slots:
         }
         kopr::access::SetReaderProgram(program);
 
+        if (reason.contains(QStringLiteral("%1")))
+            reason = reason.arg((kopr::access::OutputCap(QFileInfo(file).size()) + (1 << 20) - 1) >> 20);
+
         Table t;
         QString error;
         QVERIFY(!ReadTable(file, QStringLiteral("H_CL"), &t, &error));
         QVERIFY2(error.startsWith(DamagedText(file) + reason), qPrintable(error));
         QVERIFY(t.columns.isEmpty());
         QVERIFY(t.rows.isEmpty());
+    }
+
+    // libmdb prints on standard output when told to (MDBOPTS=debug_row: each row's bytes), as it
+    // does for some damaged files; the rows still arrive whole, apart from its words.
+    void libraryOutputStaysApartFromTheRows()
+    {
+        kopr::test::TestEnvironment env;
+        const QString file = env.copyFixture(QStringLiteral("qc-sample.mdb"));
+        const QByteArray before = qgetenv("MDBOPTS");
+        const bool had = qEnvironmentVariableIsSet("MDBOPTS");
+        const auto restore = qScopeGuard([&] {
+            if (had)
+                qputenv("MDBOPTS", before);
+            else
+                qunsetenv("MDBOPTS");
+        });
+        qputenv("MDBOPTS", "debug_row");
+        Table t;
+        QString error;
+        QVERIFY2(ReadTable(file, QStringLiteral("H_CL"), &t, &error), qPrintable(error));
+        QCOMPARE(t.rows.size(), 4);
+        QCOMPARE(value(t, 3, QStringLiteral("CLMC")).toString(), QStringLiteral("O'Neil特种车"));
+        kopr::access::FoundRow match;
+        QVERIFY2(kopr::access::FindFirstContaining(file, QStringLiteral("H_CL"), QStringLiteral("CLSBDH"),
+                                                   QStringLiteral("00003"), &match, &error),
+                 qPrintable(error));
+        QVERIFY(match.found);
+        QCOMPARE(match.row.value(int(match.columns.indexOf(QStringLiteral("ID")))).toLongLong(), 3);
+    }
+
+    // A reading by key: the reader passes on only the rows whose column matches.
+    void keyReadings_data()
+    {
+        QTest::addColumn<int>("match");  // KeyFilter::Match
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QList<qlonglong>>("ids");
+        using K = kopr::access::KeyFilter;
+        using Ids = QList<qlonglong>;
+        QTest::newRow("VIN part, other case") << int(K::Contains) << "CLSBDH" << "lkr1234" << Ids{1, 2, 3};
+        QTest::newRow("upper case finds lower") << int(K::Contains) << "CLSBDH" << "LKR9999" << Ids{4};
+        QTest::newRow("column name in another case") << int(K::Contains) << "clsbdh" << "00002" << Ids{2};
+        QTest::newRow("Chinese text") << int(K::Contains) << "CLMC" << "运输车" << Ids{1, 2, 3};
+        QTest::newRow("quote is a character") << int(K::Equals) << "CLMC" << "o'neil特种车" << Ids{4};
+        QTest::newRow("whole number") << int(K::Equals) << "ID" << "3" << Ids{3};
+        QTest::newRow("equal is not contained") << int(K::Equals) << "CLSBDH" << "LKR1234567890000" << Ids{};
+        // NULL reads as the empty text, which every text holds.
+        QTest::newRow("empty text") << int(K::Contains) << "ZBZL" << "" << Ids{1, 2, 3, 4};
+        QTest::newRow("no such column") << int(K::Contains) << "NOPE" << "x" << Ids{};
+    }
+    void keyReadings()
+    {
+        QFETCH(int, match);
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(QList<qlonglong>, ids);
+        kopr::test::TestEnvironment env;
+        const QString file = env.copyFixture(QStringLiteral("qc-sample.mdb"));
+        const kopr::access::KeyFilter filter{column, value, kopr::access::KeyFilter::Match(match)};
+        QList<qlonglong> got;
+        QStringList columns;
+        QString error;
+        QVERIFY2(kopr::access::StreamTable(
+                     file, QStringLiteral("H_CL"), &filter,
+                     [&](const QStringList& names, QVariantList& row) {
+                         got << row.value(int(names.indexOf(QStringLiteral("ID")))).toLongLong();
+                         return row.size() == names.size();
+                     },
+                     &columns, &error),
+                 qPrintable(error));
+        QCOMPARE(got, ids);
+        QCOMPARE(columns.size(), 55);  // also when no row came
+    }
+
+    // The handler ends the reading: the reader is ended at once, not waited for. The stand-in
+    // writes its rows and then would sleep past the time limit.
+    void handlerEndsTheReading()
+    {
+        kopr::test::TestEnvironment env;
+        const QString real = kopr::access::ReaderProgram();
+        const auto restore = qScopeGuard([real] { kopr::access::SetReaderProgram(real); });
+        const QString file = env.copyFixture(QStringLiteral("qc-sample.mdb"));
+        const QString program = env.path(QStringLiteral("slow-reader.sh"));
+        const QString body = QStringLiteral("#!/bin/sh\n'%1' \"$@\"\nexec sleep %2\n")
+                                 .arg(real)
+                                 .arg(kopr::access::kReaderTimeLimitMs / 1000 + 30);
+        QVERIFY(WriteFile(program, body.toUtf8()));
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        kopr::access::SetReaderProgram(program);
+
+        int handed = 0;
+        QString error;
+        QVERIFY2(kopr::access::StreamTable(file, QStringLiteral("H_CL"), nullptr,
+                                           [&](const QStringList&, QVariantList&) {
+                                               return ++handed < 2;
+                                           },
+                                           nullptr, &error),
+                 qPrintable(error));
+        QCOMPARE(handed, 2);
     }
 
     // Hundreds of damaged copies (bytes, runs of bytes, cut-short files; the same ones on every
