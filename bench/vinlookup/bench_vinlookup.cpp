@@ -250,5 +250,26 @@ int main(int argc, char** argv)
                     f.reader);
     }
     std::printf("goal: lookup adds < 50 MB and takes <= 1.5 x inprocess\n");
+
+    // What one reading costs beyond libmdb's work: the look-up on the four-row sample file.
+    kopr::access::SetReaderProgram(QStringLiteral(KOPR_MDBREAD_PROGRAM));
+    std::vector<double> starts;
+    for (int i = 0; i < 21; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        kopr::access::FoundRow match;
+        QString error;
+        if (!kopr::access::FindFirstContaining(QStringLiteral(KOPR_FIXTURES_DIR "/qc-sample.mdb"),
+                                               QStringLiteral("H_CL"), QStringLiteral("CLSBDH"),
+                                               QStringLiteral("00004"), &match, &error)
+            || !match.found) {
+            std::fprintf(stderr, "the look-up on the sample failed: %s\n", qPrintable(error));
+            return 1;
+        }
+        starts.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::sort(starts.begin(), starts.end());
+    std::printf("one look-up on the 4-row sample (reader start included): median %.1f ms\n",
+                starts[starts.size() / 2]);
     return 0;
 }
