@@ -78,6 +78,8 @@ private slots:
     void searchMadeOnALaterPage_data();
     void searchMadeOnALaterPage();
     void failingLoadReportedOnce();
+    void controlCharactersRefused_data();
+    void controlCharactersRefused();
     void recordStepFillsAndRefills();
     void recordStepWithoutSelection();
     void dialogDelete_data();
@@ -237,6 +239,41 @@ void ImportedListTest::failingLoadReportedOnce()
     emit list1(list)->itemDoubleClicked(item, 0);
     QCOMPARE(env.messages.requests.size(), 3);
     QVERIFY(!导入数据管理::Existing() || !导入数据管理::Existing()->isVisible());
+}
+
+// A search value holding a control character is refused with the lists' message; the condition
+// and the rows stay as the last search left them.
+void ImportedListTest::controlCharactersRefused_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("NUL in the certificate number") << 0 << QString(QStringLiteral("H1") + QChar(0));
+    QTest::newRow("NUL alone in the model") << 1 << QString(QChar(0));
+    QTest::newRow("line break inside the VIN") << 2 << "V\n1";
+    QTest::newRow("tab inside the engine number") << 3 << "E\t1";
+    QTest::newRow("escape in the start date") << 4 << "2010\x1b" "0101";
+    QTest::newRow("DEL in the end date") << 5 << "20100131\x7f";
+}
+
+void ImportedListTest::controlCharactersRefused()
+{
+    QFETCH(int, box);
+    QFETCH(QString, value);
+    TestEnvironment env;
+    fill(env, 10);
+    frmMerch导入数据管理* list = openList();
+    search(list, {"", "M1"});
+    const QString condition = list->Condition();
+    QStringList boxes(6);
+    boxes[box] = value;
+    search(list, boxes);
+    QCOMPARE(env.messages.texts(), QStringList{kopr::ControlCharacterRefusal()});
+    QCOMPARE(env.messages.requests.first().icon, kopr::MsgIcon::Information);
+    QCOMPARE(list->Condition(), condition);
+    QCOMPARE(pageIds(list), QStringList({"10", "7", "4", "1"}));
+    list->ChoosePage(1);
+    QCOMPARE(pageIds(list), QStringList({"10", "7", "4", "1"}));
+    QCOMPARE(env.messages.requests.size(), 1);
 }
 
 void ImportedListTest::recordStepFillsAndRefills()

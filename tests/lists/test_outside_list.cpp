@@ -143,6 +143,8 @@ private slots:
     void searches_data();
     void searches();
     void searchTrimsAndKeepsTheConditionWhilePaging();
+    void controlCharactersRefused_data();
+    void controlCharactersRefused();
     void emptySearchResets();
     void recordStepFillsTheRecordForm();
     void recordFormShownModal();
@@ -289,6 +291,39 @@ void OutsideListTest::searchTrimsAndKeepsTheConditionWhilePaging()
                             "\"VC_VEHICLE081\".\"ID\" = \"VC_VEHICLE081\".\"ID\""));
     QCOMPARE(pageIds(list), QStringList());
     QVERIFY(env.messages.requests.isEmpty());
+}
+
+// A search value holding a control character is refused with the lists' message; the condition
+// and the rows stay as the last search left them.
+void OutsideListTest::controlCharactersRefused_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("NUL in the certificate number") << 0 << QString(QStringLiteral("WDK") + QChar(0));
+    QTest::newRow("NUL in the model") << 1 << QString(QChar(0));
+    QTest::newRow("line break inside the VIN") << 2 << "LKRB\r\n1";
+    QTest::newRow("tab inside the engine number") << 3 << "E\t1";
+    QTest::newRow("DEL in the issue date") << 4 << "2010-06-01\x7f";
+}
+
+void OutsideListTest::controlCharactersRefused()
+{
+    QFETCH(int, box);
+    QFETCH(QString, value);
+    TestEnvironment env;
+    OutsideCatalog catalog(env);
+    QVERIFY(catalog.fill(60));
+    修改打印证A* list = openList();
+    search(list, {"", "XXY"});
+    const QString condition = list->Condition();
+    const QStringList shown = pageIds(list);
+    QStringList boxes(5);
+    boxes[box] = value;
+    search(list, boxes);
+    QCOMPARE(env.messages.texts(), QStringList{kopr::ControlCharacterRefusal()});
+    QCOMPARE(env.messages.requests.first().icon, MsgIcon::Information);
+    QCOMPARE(list->Condition(), condition);
+    QCOMPARE(pageIds(list), shown);
 }
 
 // All five boxes empty (or blank): "请指定条件!", the rows stay, the condition is reset, so the

@@ -210,6 +210,12 @@ void QualityListTest::searchRefusals_data()
     // A column of H_CL that the list does not offer.
     QTest::newRow("column not offered") << "CLMC" << "x" << "搜索项 [CLMC] 没有找到！";
     QTest::newRow("statement as field") << "1=1 or CLXH" << "x" << "搜索项 [1=1 or CLXH] 没有找到！";
+    // A control character is refused before the file is read.
+    const QString control = kopr::ControlCharacterRefusal();
+    QTest::newRow("NUL in the value") << "CLXH" << QString(QStringLiteral("KR") + QChar(0)) << control;
+    QTest::newRow("line break in the value") << "CLSBDH" << "LKR\r\n1" << control;
+    QTest::newRow("tab in the value") << "ZCHGZBH" << "W\t1" << control;
+    QTest::newRow("DEL in the value") << "CLXH" << "KR\x7f" << control;
 }
 
 void QualityListTest::searchRefusals()

@@ -152,6 +152,8 @@ private slots:
     void searchMadeOnALaterPage_data();
     void searchMadeOnALaterPage();
     void failingSearchReported();
+    void controlCharactersRefused_data();
+    void controlCharactersRefused();
     void editStepShowsTheEditorModally();
     void editStepFailures();
     void editorLists();
@@ -391,6 +393,36 @@ void VoidedChassisTest::failingSearchReported()
 
 // "修改(&E)" writes the model code into Text1, fills the editor and shows it modally; after it
 // closes the list is as it was (not reloaded) and keeps the model code.
+// A search value holding a control character is refused with the lists' message; the condition
+// and the rows stay as the last search left them.
+void VoidedChassisTest::controlCharactersRefused_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("model");
+    QTest::newRow("NUL in the number") << QString(QStringLiteral("X") + QChar(0)) << "";
+    QTest::newRow("NUL in the model") << "" << QString(QChar(0) + QStringLiteral("KR"));
+    QTest::newRow("line break inside the model") << "" << "KR\n5160";
+    QTest::newRow("tab with a valid number") << "H1" << "K\tR";
+    QTest::newRow("DEL in the number") << "H\x7f" << "";
+}
+
+void VoidedChassisTest::controlCharactersRefused()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, model);
+    TestEnvironment env;
+    fill(env, 60);
+    frmMerchCCC* list = openList();
+    list->ChoosePage(2);
+    const QStringList shown = pageIds(list);
+    const QString condition = list->Condition();
+    search(list, number, model);
+    QCOMPARE(env.messages.texts(), QStringList{kopr::ControlCharacterRefusal()});
+    QCOMPARE(env.messages.requests.first().icon, kopr::MsgIcon::Information);
+    QCOMPARE(list->Condition(), condition);
+    QCOMPARE(pageIds(list), shown);
+}
+
 void VoidedChassisTest::editStepShowsTheEditorModally()
 {
     TestEnvironment env;
