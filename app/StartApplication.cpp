@@ -62,6 +62,8 @@ bool StartApplication()
     AppPath = kopr::ProgramFolder();
     LoadSqlServerSettings();
     kopr::InstallFontSubstitutions();
+    // Every window stays on the screen; one larger than it scrolls its contents.
+    kopr::InstallWindowFitting();
     kopr::EndOnSignals([] { endAsTheClerkDoes(0); });
     frmLogin::Instance()->show();
     return true;

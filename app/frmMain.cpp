@@ -402,6 +402,8 @@ void frmMain::ShowChild(QWidget* form, bool maximized, Qt::WindowFlags flags)
         // The form has no layout to ask: its child window takes the form's designed size.
         if (added)
             sub->resize(designed + (sub->size() - form->size()));
+        // Larger than the workspace, it starts at the top-left and the workspace scrolls.
+        kopr::FitInWorkspace(sub);
     }
     mdi_->setActiveSubWindow(sub);
 }

@@ -16,11 +16,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScreen>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -149,7 +147,7 @@ ChassisCertificateForm::ChassisCertificateForm()
     palette.setColor(QPalette::Window, QColor(189, 213, 255));
     setPalette(palette);
 
-    controls_ = BuildChassisForm(this, kCertificateFormRows.data(), kCertificateFormRows.size());
+    controls_ = forms::BuildForm(this, kCertificateFormRows.data(), kCertificateFormRows.size());
 
     const std::pair<const char*, void (ChassisCertificateForm::*)()> handlers[] = {
         {"XPButton1", &ChassisCertificateForm::XPButton1_Click},
@@ -183,10 +181,9 @@ QDateTime ChassisCertificateForm::now() const
 
 void ChassisCertificateForm::ShowCertificateForm()
 {
-    if (!isVisible()) {
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
-    }
+    // Centred; on a screen too small for it, fitted to the screen with its contents scrolling.
+    if (!isVisible())
+        CenterOnScreen(this);
     show();
     raise();
     activateWindow();

@@ -7,7 +7,7 @@
 //
 // A single instance, created and loaded when first named; closing releases it.
 #include "CertificateNumber.h"
-#include "ChassisFormBuilder.h"
+#include "FormBuilder.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -28,10 +28,11 @@ public:
     static void SetVehicleModel(const QString& model);
     static QString VehicleModel();
 
-    // Shows the form centred on the screen and brings it forward.
+    // Shows the form centred on the screen and brings it forward. On a screen too small for it
+    // the window takes the screen's available area and its contents scroll.
     void ShowCertificateForm();
 
-    const ChassisControls& controls() const { return controls_; }
+    const forms::FormControls& controls() const { return controls_; }
     QString text(const QString& control) const { return controls_.text(control); }
     void setText(const QString& control, const QString& value) { controls_.setText(control, value); }
 
@@ -61,7 +62,7 @@ private:
     void load();
     QDateTime now() const;
 
-    ChassisControls controls_;
+    forms::FormControls controls_;
     std::function<QDateTime()> clock_;
     std::unique_ptr<RandomSource> random_;
 };

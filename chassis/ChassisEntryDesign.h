@@ -1,11 +1,14 @@
 #pragma once
 // The design of the chassis entry form 底盘输入 as a table of {control, kind, caption, place}
-// rows for the chassis form builder. Client area 14715 × 13515 twips.
-#include "ChassisFormBuilder.h"
+// rows for the form builder. Client area 14715 × 13515 twips.
+#include "FormBuilder.h"
 
 #include <vector>
 
 namespace kopr::chassis {
+
+using forms::ControlKind;
+using forms::ControlRow;
 
 constexpr int kEntryClientWidth = 14715;   // twips
 constexpr int kEntryClientHeight = 13515;  // twips

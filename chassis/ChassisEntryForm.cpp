@@ -82,6 +82,9 @@ ChassisEntryForm* ChassisEntryForm::Existing()
 ChassisEntryForm* ChassisEntryForm::Show()
 {
     ChassisEntryForm* form = Instance();
+    // Where the window system puts it, kept on the screen; scrolling where the screen is smaller.
+    if (!form->isVisible())
+        FitToScreen(form, false);
     form->show();
     form->raise();
     form->activateWindow();
@@ -137,7 +140,7 @@ void ChassisEntryForm::build()
     setFont(SongTi(9));
 
     const std::vector<ControlRow>& rows = ChassisEntryDesign();
-    controls_ = BuildChassisForm(this, rows.data(), rows.size());
+    controls_ = forms::BuildForm(this, rows.data(), rows.size());
     for (const char* heading : {"Label37", "Label40"})
         if (QLabel* label = controls_.label(QString::fromUtf8(heading)))
             label->setFont(SongTi(12));

@@ -6,12 +6,13 @@
 // (Combo13), and opens the chassis code-table forms, whose additions append to its lists.
 //
 // The form exists once. Instance() creates and loads it without showing it (a code-table refill
-// does this); Show() also shows it. Closing it (关闭 or the close box) releases it, and with it
+// does this); Show() also shows it, on a screen too small for it fitted to the screen with its
+// contents scrolling. Closing it (关闭 or the close box) releases it, and with it
 // the items appended to its lists.
 //
 // A failing step shows its description with the critical icon, as the editors do (the certificate
 // form's failures show none); a key of txtFields(0) must be digits only, blanks around allowed.
-#include "ChassisFormBuilder.h"
+#include "FormBuilder.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,7 +36,7 @@ public:
 
     ~ChassisEntryForm() override;
 
-    const ChassisControls& controls() const { return controls_; }
+    const forms::FormControls& controls() const { return controls_; }
 
     // The steps, run by their buttons (public so callers and tests run them like clicks).
     void IssueCertificate();  // XPButton1 "增加新一致性证书"
@@ -56,7 +57,7 @@ private:
     void load();
     bool recordKey(qint64* key) const;
 
-    ChassisControls controls_;
+    forms::FormControls controls_;
 };
 
 }  // namespace kopr::chassis

@@ -43,7 +43,7 @@ bool Confirm(const QString& prompt)
                   MsgButtons::OkCancel, kHint) == MsgResult::Ok;
 }
 
-QString MappedValue(const ColumnMapRow& row, const ChassisControls& controls, const QDate& today)
+QString MappedValue(const ColumnMapRow& row, const forms::FormControls& controls, const QDate& today)
 {
     switch (row.source) {
     case ValueSource::Control: {
@@ -94,7 +94,7 @@ bool UpdateRow(db::Connection& connection, const QString& table, const QStringLi
 }
 
 bool InsertMappedRow(db::Connection& connection, const QString& table, const ColumnMapRow* rows,
-                     std::size_t count, const ChassisControls& controls, const QDate& today,
+                     std::size_t count, const forms::FormControls& controls, const QDate& today,
                      QString* error)
 {
     QStringList columns;
@@ -107,7 +107,7 @@ bool InsertMappedRow(db::Connection& connection, const QString& table, const Col
 }
 
 bool UpdateMappedRow(db::Connection& connection, const QString& table, const ColumnMapRow* rows,
-                     std::size_t count, const ChassisControls& controls, qint64 key,
+                     std::size_t count, const forms::FormControls& controls, qint64 key,
                      int* affected, QString* error)
 {
     QStringList columns;

@@ -3,7 +3,7 @@
 // and updating a row from it (values always bound, names quoted), the row key of txtFields(0),
 // the confirmation and the failure box.
 #include "ChassisColumnMaps.h"
-#include "ChassisFormBuilder.h"
+#include "FormBuilder.h"
 #include "EditorFormBase.h"
 
 #include <QDate>
@@ -37,7 +37,7 @@ bool Confirm(const QString& prompt);
 
 // The value a map row gives: the control's text (trimmed when the row says so), today's date as
 // yyyy-MM-dd, or the fixed text.
-QString MappedValue(const ColumnMapRow& row, const ChassisControls& controls, const QDate& today);
+QString MappedValue(const ColumnMapRow& row, const forms::FormControls& controls, const QDate& today);
 
 // Adds one row to table: the named columns (quoted here) with their values bound. False with the
 // description on failure.
@@ -50,17 +50,17 @@ bool UpdateRow(db::Connection& connection, const QString& table, const QStringLi
 
 // Adds one row to table with the map's columns. False with the description on failure.
 bool InsertMappedRow(db::Connection& connection, const QString& table, const ColumnMapRow* rows,
-                     std::size_t count, const ChassisControls& controls, const QDate& today,
+                     std::size_t count, const forms::FormControls& controls, const QDate& today,
                      QString* error);
 // Sets the map's columns of the row whose ID is key, in one statement. *affected receives the
 // number of rows changed.
 bool UpdateMappedRow(db::Connection& connection, const QString& table, const ColumnMapRow* rows,
-                     std::size_t count, const ChassisControls& controls, qint64 key,
+                     std::size_t count, const forms::FormControls& controls, qint64 key,
                      int* affected, QString* error);
 
 template <std::size_t N>
 bool InsertMappedRow(db::Connection& connection, const QString& table,
-                     const std::array<ColumnMapRow, N>& map, const ChassisControls& controls,
+                     const std::array<ColumnMapRow, N>& map, const forms::FormControls& controls,
                      const QDate& today, QString* error)
 {
     return InsertMappedRow(connection, table, map.data(), N, controls, today, error);
@@ -68,7 +68,7 @@ bool InsertMappedRow(db::Connection& connection, const QString& table,
 
 template <std::size_t N>
 bool UpdateMappedRow(db::Connection& connection, const QString& table,
-                     const std::array<ColumnMapRow, N>& map, const ChassisControls& controls,
+                     const std::array<ColumnMapRow, N>& map, const forms::FormControls& controls,
                      qint64 key, int* affected, QString* error)
 {
     return UpdateMappedRow(connection, table, map.data(), N, controls, key, affected, error);

@@ -7,14 +7,13 @@
 #include "RecordDelete.h"
 #include "Services.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QScreen>
 #include <QSqlRecord>
+
+#include <vector>
 
 namespace kopr::voided {
 
@@ -158,8 +157,19 @@ QList<ColumnMapRow> FillMap()
 
 namespace {
 
-using kopr::voided::FormRow;
-using kopr::voided::Kind;
+using kopr::forms::ControlKind;
+using kopr::forms::ControlRow;
+
+// The editor's design as data: one cell of a grid (column, row) per control; the form builder
+// makes them from the rows GridRows() works out.
+using Kind = ControlKind;
+struct FormRow {
+    const char* control;  // objectName, UTF-8
+    Kind kind;
+    const char* caption;  // the label left of a box, or a button's caption; "" for none
+    int column;
+    int row;
+};
 
 // The editor's controls in tab order: the txtFields boxes, the combos, the three issue dates
 // (picker, then the box whose text is saved) and the Text1 boxes of the right-hand area.
@@ -311,6 +321,13 @@ constexpr int kBoxHeight = 22;
 constexpr int kColumns = 5;
 constexpr int kRows = 27;
 
+// Twips of a place in pixels.
+kopr::forms::ControlPlace Place(const QRect& pixels)
+{
+    return {kopr::Twips(pixels.left()), kopr::Twips(pixels.top()), kopr::Twips(pixels.width()),
+            kopr::Twips(pixels.height())};
+}
+
 QRect cellBox(int column, int row)
 {
     const int left = kMargin + column * kCellWidth + kLabelWidth + 4;
@@ -322,6 +339,33 @@ QRect cellLabel(int column, int row)
 {
     return QRect(kMargin + column * kCellWidth, kMargin + row * kRowHeight, kLabelWidth,
                  kRowHeight);
+}
+
+constexpr int kButtonsTop = kMargin + kRows * kRowHeight + 8;
+constexpr int kFormWidth = kColumns * kCellWidth + 2 * kMargin;
+constexpr int kFormHeight = kButtonsTop + 25 + kMargin;
+
+// The builder's rows: each box in its cell with its caption in the cell's label part (red for
+// the date pickers), then the buttons, 1455 x 375 twips (97 x 25 pixels), centred under the grid.
+const std::vector<ControlRow>& GridRows()
+{
+    static const std::vector<ControlRow> rows = [] {
+        std::vector<ControlRow> made;
+        for (const FormRow& cell : kFormRows) {
+            ControlRow row{cell.control, cell.kind, cell.caption,
+                           Place(cellBox(cell.column, cell.row))};
+            row.captionPlace = Place(cellLabel(cell.column, cell.row));
+            row.redCaption = cell.kind == Kind::Picker;
+            made.push_back(row);
+        }
+        for (const FormRow& button : kButtons) {
+            const int left = kFormWidth / 2 - 160 + button.column * 110;
+            made.push_back({button.control, Kind::Button, button.caption,
+                            {kopr::Twips(left), kopr::Twips(kButtonsTop), 1455, 375}});
+        }
+        return made;
+    }();
+    return rows;
 }
 
 // A column a statement names by quoted name must exist, or SQLite reads the name as text.
@@ -389,100 +433,37 @@ void 作废一至性证书::Unload()
     setObjectName(QStringLiteral("作废一至性证书"));
     setWindowTitle(QStringLiteral("作废一至性证书"));
     setFont(kopr::SongTi(9));
-    for (const FormRow& row : kFormRows) {
-        const QString name = QString::fromUtf8(row.control);
-        const QString caption = QString::fromUtf8(row.caption);
-        QWidget* control = nullptr;
-        switch (row.kind) {
-        case Kind::Text:
-            control = new QLineEdit(this);
-            break;
-        case Kind::Combo: {
-            auto* combo = new QComboBox(this);
-            combo->setEditable(true);
-            combo->setInsertPolicy(QComboBox::NoInsert);
-            control = combo;
-            break;
-        }
-        case Kind::Picker: {
-            auto* picker = new QDateEdit(this);
-            picker->setCalendarPopup(true);
-            picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-            control = picker;
-            break;
-        }
-        case Kind::Button:
-            break;
-        }
-        if (!control)
-            continue;
-        control->setObjectName(name);
-        control->setGeometry(cellBox(row.column, row.row));
-        controls_.insert(name, control);
-        if (!caption.isEmpty()) {
-            auto* label = new QLabel(caption, this);
-            label->setObjectName(QStringLiteral("lbl") + name);
-            label->setWordWrap(true);
-            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            label->setGeometry(cellLabel(row.column, row.row));
-            if (row.kind == Kind::Picker)
-                label->setStyleSheet(QStringLiteral("color: #FF0000;"));
-        }
-    }
-    const int buttonsTop = kMargin + kRows * kRowHeight + 8;
-    for (const FormRow& row : kButtons) {
-        // 1455 x 375 twips: 97 x 25 pixels, centred under the form.
-        const int left = (kColumns * kCellWidth + 2 * kMargin) / 2 - 160 + row.column * 110;
-        XPButton* button =
-            kopr::MakeXPButton(this, QString::fromUtf8(row.control), QString::fromUtf8(row.caption),
-                               QRect(left * kopr::kTwipsPerPixel, buttonsTop * kopr::kTwipsPerPixel,
-                                     1455, 375));
-        controls_.insert(button->objectName(), button);
-    }
-    connect(static_cast<QAbstractButton*>(controls_.value(QStringLiteral("XPButton3"))),
-            &QAbstractButton::clicked, this, [this] { Save(); });
-    connect(static_cast<QAbstractButton*>(controls_.value(QStringLiteral("XPButton5"))),
-            &QAbstractButton::clicked, this, [this] { Delete(); });
-    connect(static_cast<QAbstractButton*>(controls_.value(QStringLiteral("XPButton2"))),
-            &QAbstractButton::clicked, this, [this] { close(); });
+    const std::vector<ControlRow>& rows = GridRows();
+    controls_ = kopr::forms::BuildForm(this, rows.data(), rows.size());
+    const auto onClick = [this](const char* name, auto step) {
+        connect(static_cast<QAbstractButton*>(controls_.button(QString::fromUtf8(name))),
+                &QAbstractButton::clicked, this, step);
+    };
+    onClick("XPButton3", [this] { Save(); });
+    onClick("XPButton5", [this] { Delete(); });
+    onClick("XPButton2", [this] { close(); });
 
-    setFixedSize(kColumns * kCellWidth + 2 * kMargin, buttonsTop + 25 + kMargin);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    setFixedSize(kFormWidth, kFormHeight);
+    kopr::CenterOnScreen(this);
 }
 
 QWidget* 作废一至性证书::Control(const QString& name) const
 {
-    return controls_.value(name);
+    return controls_.widget(name);
 }
 
 QString 作废一至性证书::Value(const QString& name) const
 {
-    QWidget* control = controls_.value(name);
-    if (auto* box = qobject_cast<QLineEdit*>(control))
-        return box->text();
-    if (auto* combo = qobject_cast<QComboBox*>(control))
-        return combo->currentText();
-    if (auto* picker = qobject_cast<QDateEdit*>(control))
-        return picker->date().toString(QStringLiteral("yyyy-MM-dd"));
-    return QString();
+    // Buttons have no value here (the builder's text of a button is its caption).
+    if (controls_.button(name))
+        return QString();
+    return controls_.text(name);
 }
 
 void 作废一至性证书::SetValue(const QString& name, const QString& value)
 {
-    QWidget* control = controls_.value(name);
-    if (auto* box = qobject_cast<QLineEdit*>(control)) {
-        box->setText(value);
-        box->setCursorPosition(0);
-    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-        combo->setEditText(value);
-        if (QLineEdit* edit = combo->lineEdit())
-            edit->setCursorPosition(0);
-    } else if (auto* picker = qobject_cast<QDateEdit*>(control)) {
-        const QDate date = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
-        if (date.isValid())
-            picker->setDate(date);
-    }
+    if (!controls_.button(name))
+        controls_.setText(name, value);
 }
 
 bool 作废一至性证书::fillList(QComboBox* combo, const QString& sql, const QVariantList& values,
@@ -509,18 +490,18 @@ bool 作废一至性证书::load(QString* error)
 {
     const QDate today = QDate::currentDate();
     for (const char* name : {"DTPicker1", "DTPicker2", "DTPicker3"})
-        static_cast<QDateEdit*>(controls_.value(QString::fromUtf8(name)))->setDate(today);
+        controls_.picker(QString::fromUtf8(name))->setDate(today);
 
     const QString makers = QStringLiteral("发动机制造商");
     for (const char* name : {"Combo1", "Combo2", "Combo3"}) {
-        auto* combo = static_cast<QComboBox*>(controls_.value(QString::fromUtf8(name)));
+        QComboBox* combo = controls_.combo(QString::fromUtf8(name));
         if (!fillList(combo, QStringLiteral("SELECT * FROM \"发动机制造商\""), {}, makers, makers,
                       error))
             return false;
         combo->addItem(QString());
         combo->setCurrentIndex(0);
     }
-    auto* signature = static_cast<QComboBox*>(controls_.value(QStringLiteral("Combo4")));
+    QComboBox* signature = controls_.combo(QStringLiteral("Combo4"));
     const QString signatures = QStringLiteral("主管签名");
     if (!fillList(signature, QStringLiteral("SELECT * FROM \"主管签名\""), {}, signatures,
                   signatures, error))
@@ -538,7 +519,7 @@ bool 作废一至性证书::load(QString* error)
                                {"Combo8", "制造装置说明", "制造装置说明"},
                                {"Combo9", "驱动轴", "驱动轴"}};
     for (const ModelList& list : lists) {
-        auto* combo = static_cast<QComboBox*>(controls_.value(QString::fromUtf8(list.combo)));
+        QComboBox* combo = controls_.combo(QString::fromUtf8(list.combo));
         const QString table = QString::fromUtf8(list.table);
         if (!fillList(combo,
                       QStringLiteral("SELECT * FROM ") + kopr::db::QuoteIdent(table) +

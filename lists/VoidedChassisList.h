@@ -4,6 +4,7 @@
 // step fills from one row and shows modally. The list's search (exact 合格证编号, model code
 // containing a text) is kept in the form as condition text whose values are quoted literals; it
 // stays in force while paging until the next search or until the list is closed.
+#include "FormBuilder.h"
 #include "frmMerchList.h"
 
 #include <QDialog>
@@ -35,16 +36,6 @@ extern const ColumnMapRow kSaveMap[kSaveColumnCount];
 // What the list's edit step copies into the editor: the key (txtFields(0)), 合格证编号
 // (txtFields(1)) and then every column of the save, so an unchanged row saves back as it was.
 QList<ColumnMapRow> FillMap();
-
-// The editor's controls as data: one row per control, placed on a grid of cells (column, row).
-enum class Kind { Text, Combo, Picker, Button };
-struct FormRow {
-    const char* control;  // objectName, UTF-8
-    Kind kind;
-    const char* caption;  // the label left of a box, or a button's caption; "" for none
-    int column;
-    int row;
-};
 
 // One term per non-empty text, each ending in " and ": 合格证编号 equal to `number`, the model
 // code containing `model` (case as Access compares). Empty when both are empty.
@@ -124,5 +115,5 @@ private:
     bool key(qint64* id);
 
     static QPointer<作废一至性证书> instance_;
-    QHash<QString, QWidget*> controls_;
+    kopr::forms::FormControls controls_;
 };

@@ -460,7 +460,8 @@ void 整车打印VOXA::load()
 
 QLabel* 整车打印VOXA::label(const QString& name) const
 {
-    return findChild<QLabel*>(name, Qt::FindDirectChildrenOnly);
+    const QWidget* contents = kopr::ContentsOf(const_cast<整车打印VOXA*>(this));
+    return contents->findChild<QLabel*>(name, Qt::FindDirectChildrenOnly);
 }
 
 void 整车打印VOXA::XPButton6_Click()
@@ -490,11 +491,14 @@ void 整车打印VOXA::paintForm(QPainter& painter) const
 {
     painter.save();
     painter.setClipRect(QRect(0, 0, kClientWidth, kClientHeight), Qt::IntersectClip);
-    const QList<QWidget*> children = findChildren<QWidget*>();
+    // Shown on a screen too small for it, the form's contents scroll: the page is drawn from
+    // their designed places all the same.
+    const QWidget* contents = kopr::ContentsOf(const_cast<整车打印VOXA*>(this));
+    const QList<QWidget*> children = contents->findChildren<QWidget*>();
     for (const QWidget* child : children) {
-        if (!child->isVisibleTo(this))
+        if (!child->isVisibleTo(contents))
             continue;
-        const QRect box = TwipsOf(child, this);
+        const QRect box = TwipsOf(child, contents);
         if (auto* label = qobject_cast<const QLabel*>(child)) {
             if (label->text().isEmpty())
                 continue;

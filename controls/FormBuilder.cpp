@@ -1,4 +1,4 @@
-#include "ChassisFormBuilder.h"
+#include "FormBuilder.h"
 
 #include "ControlFactory.h"
 #include "Look.h"
@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace kopr::chassis {
+namespace kopr::forms {
 
 namespace {
 
@@ -39,41 +39,52 @@ QLabel* MakeCaption(QWidget* form, const QString& text, const QRect& box)
     return label;
 }
 
+// A caption in a place of its own: right-aligned, its words wrapped onto a second line.
+QLabel* MakePlacedCaption(QWidget* form, const QString& text, const QRect& place)
+{
+    auto* label = new QLabel(text, form);
+    label->setFont(SongTi(9));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setGeometry(place);
+    return label;
+}
+
 }  // namespace
 
-QWidget* ChassisControls::widget(const QString& name) const
+QWidget* FormControls::widget(const QString& name) const
 {
     return widgets_.value(name).data();
 }
 
-QLineEdit* ChassisControls::lineEdit(const QString& name) const
+QLineEdit* FormControls::lineEdit(const QString& name) const
 {
     return qobject_cast<QLineEdit*>(widget(name));
 }
 
-QComboBox* ChassisControls::combo(const QString& name) const
+QComboBox* FormControls::combo(const QString& name) const
 {
     return qobject_cast<QComboBox*>(widget(name));
 }
 
-QDateEdit* ChassisControls::picker(const QString& name) const
+QDateEdit* FormControls::picker(const QString& name) const
 {
     return qobject_cast<QDateEdit*>(widget(name));
 }
 
-QWidget* ChassisControls::button(const QString& name) const
+QWidget* FormControls::button(const QString& name) const
 {
     return qobject_cast<XPButton*>(widget(name));
 }
 
-QLabel* ChassisControls::label(const QString& name) const
+QLabel* FormControls::label(const QString& name) const
 {
     if (auto* own = qobject_cast<QLabel*>(widget(name)))
         return own;
     return captions_.value(name).data();
 }
 
-QString ChassisControls::text(const QString& name) const
+QString FormControls::text(const QString& name) const
 {
     QWidget* w = widget(name);
     if (auto* box = qobject_cast<QLineEdit*>(w))
@@ -89,7 +100,7 @@ QString ChassisControls::text(const QString& name) const
     return QString();
 }
 
-bool ChassisControls::setText(const QString& name, const QString& value) const
+bool FormControls::setText(const QString& name, const QString& value) const
 {
     QWidget* w = widget(name);
     if (auto* box = qobject_cast<QLineEdit*>(w)) {
@@ -117,9 +128,9 @@ bool ChassisControls::setText(const QString& name, const QString& value) const
     return false;
 }
 
-ChassisControls BuildChassisForm(QWidget* form, const ControlRow* rows, std::size_t count)
+FormControls BuildForm(QWidget* form, const ControlRow* rows, std::size_t count)
 {
-    ChassisControls controls;
+    FormControls controls;
     for (std::size_t i = 0; i < count; ++i) {
         const ControlRow& row = rows[i];
         const QString name = QString::fromUtf8(row.control);
@@ -170,7 +181,11 @@ ChassisControls BuildChassisForm(QWidget* form, const ControlRow* rows, std::siz
             made->setVisible(false);
         if (row.kind != ControlKind::Button && row.kind != ControlKind::Label &&
             !caption.isEmpty()) {
-            QLabel* label = MakeCaption(form, caption, rect);
+            QLabel* label = row.captionPlace.width > 0
+                                ? MakePlacedCaption(form, caption, PixelRect(row.captionPlace))
+                                : MakeCaption(form, caption, rect);
+            if (row.redCaption)
+                PaintRed(label);
             label->setObjectName(QStringLiteral("caption:") + name);
             if (!row.visible)
                 label->setVisible(false);
@@ -182,10 +197,10 @@ ChassisControls BuildChassisForm(QWidget* form, const ControlRow* rows, std::siz
     return controls;
 }
 
-void FillControls(const ChassisControls& controls, const QHash<QString, QString>& values)
+void FillControls(const FormControls& controls, const QHash<QString, QString>& values)
 {
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         controls.setText(it.key(), it.value());
 }
 
-}  // namespace kopr::chassis
+}  // namespace kopr::forms

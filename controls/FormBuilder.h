@@ -1,12 +1,14 @@
 #pragma once
-// One builder for the chassis forms (底盘修改打印, 底盘输入, 作废一至性证书): a form is a table of
-// {control, kind, caption, place} rows and one loop makes its controls. Every control carries its
-// name as its objectName ("txtFields(5)", "Combo1", "XPButton3").
+// The table-driven form builder: a form is a table of {control, kind, caption, place} rows and
+// one loop makes its controls. It serves the chassis forms (底盘修改打印, 底盘输入) and the editor of
+// voided chassis certificates (作废一至性证书). Every control carries its name as its objectName
+// ("txtFields(5)", "Combo1", "XPButton3") and the design font 宋体 9 pt.
 //
-// Places are in twips (15 to the pixel). For a box, combo or picker the place is the box itself
-// and the caption stands left of it, right-aligned against the box, as wide as its text; for a
-// label or heading the place is the label; for a button the place is the button. A caption of a
-// box may be empty (no label is made).
+// Places are in twips (15 to the pixel). For a box, combo or picker the place is the box itself;
+// its caption stands left of it, right-aligned against the box and as wide as its text, or, when
+// the row gives a caption place, fills that place right-aligned and wraps its words. For a label
+// or heading the place is the label; for a button the place is the button. A caption of a box
+// may be empty (no label is made); a box's caption label is named "caption:" + the box's name.
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -20,7 +22,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 
-namespace kopr::chassis {
+namespace kopr::forms {
 
 enum class ControlKind {
     Text,     // single-line text box, starts empty
@@ -44,10 +46,12 @@ struct ControlRow {
     ControlPlace place;   // twips
     bool visible = true;  // false: built but hidden (never shown by the form)
     bool red = false;     // text drawn red (the date boxes of the certificate form)
+    ControlPlace captionPlace = {};  // twips; width 0: the caption stands beside the box
+    bool redCaption = false;         // the caption drawn red (the voided editor's date captions)
 };
 
 // The controls one build made, by name. Owned by the form widget passed to Build.
-class ChassisControls {
+class FormControls {
 public:
     QWidget* widget(const QString& name) const;
     QLineEdit* lineEdit(const QString& name) const;
@@ -68,7 +72,7 @@ public:
     bool contains(const QString& name) const { return widgets_.contains(name); }
 
 private:
-    friend ChassisControls BuildChassisForm(QWidget*, const ControlRow*, std::size_t);
+    friend FormControls BuildForm(QWidget*, const ControlRow*, std::size_t);
     QHash<QString, QPointer<QWidget>> widgets_;
     QHash<QString, QPointer<QLabel>> captions_;
     QStringList order_;
@@ -76,16 +80,16 @@ private:
 
 // Builds the rows' controls on `form` in table order (which is also the tab order) and returns
 // them by name. Buttons are XPButtons with the dialog look; connect to their Click signal.
-ChassisControls BuildChassisForm(QWidget* form, const ControlRow* rows, std::size_t count);
+FormControls BuildForm(QWidget* form, const ControlRow* rows, std::size_t count);
 
 template <std::size_t N>
-ChassisControls BuildChassisForm(QWidget* form, const ControlRow (&rows)[N])
+FormControls BuildForm(QWidget* form, const ControlRow (&rows)[N])
 {
-    return BuildChassisForm(form, rows, N);
+    return BuildForm(form, rows, N);
 }
 
 // Sets the rows' texts from a value per control name, as a load does; names not in the map are
 // left as they are.
-void FillControls(const ChassisControls& controls, const QHash<QString, QString>& values);
+void FillControls(const FormControls& controls, const QHash<QString, QString>& values);
 
-}  // namespace kopr::chassis
+}  // namespace kopr::forms
