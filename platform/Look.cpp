@@ -2,6 +2,8 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
@@ -11,14 +13,196 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <utility>
+
 namespace kopr {
 
 const char* const kSongFace = "AR PL UMing CN";
+const char* const kSongLatinSource = "Liberation Mono";
+const char* const kSongLatinFace = "KOPR Song Latin";
+const char* const kSongLatinPageFace = "KOPR Song Latin Page";
+
+namespace {
+
+// ---- The Latin face of 宋体 ----------------------------------------------------------------
+// The Song face draws a lower-case l almost as the digit 1. 宋体's Latin letters and digits are
+// drawn with the glyphs of an installed monospaced serif face instead (l, 1 and I of clearly
+// different shapes), made over in memory so that they take the Song face's place: every glyph
+// is half an em wide, as the Song face's half-width Latin letters are, so a certificate number
+// takes the width it always took; and the line above and below the baseline is the Song
+// face's, so every designed caption and page label keeps its room. The made-over faces have
+// family names of their own: one for the screen, one for pages.
+
+// The line above and below the baseline and the gap between lines, in ems.
+struct Line {
+    double ascent, descent, gap;
+};
+// On screen the Song face draws its sizes of 11 to 16 pixels from bitmaps with a line of their
+// own (a 9 pt line is 12 pixels: 11 above the baseline, 1 below); this line gives the same 9 pt
+// line whether its ascent and descent are rounded to the nearest pixel (smoothed text) or up
+// (plain text, as the owner-drawn buttons draw).
+constexpr Line kScreenLine = {0.875, 0.075, 0};
+// Pages are drawn at large pixel sizes from the Song face's outlines: its own line.
+constexpr Line kPageLine = {917.0 / 1024, 155.0 / 1024, 6.0 / 1024};
+
+quint16 readU16(const QByteArray& data, qsizetype at)
+{
+    return quint16((uchar(data[at]) << 8) | uchar(data[at + 1]));
+}
+quint32 readU32(const QByteArray& data, qsizetype at)
+{
+    return (quint32(readU16(data, at)) << 16) | readU16(data, at + 2);
+}
+void writeU16(QByteArray& data, qsizetype at, int value)
+{
+    data[at] = char((value >> 8) & 0xFF);
+    data[at + 1] = char(value & 0xFF);
+}
+void writeU32(QByteArray& data, qsizetype at, quint32 value)
+{
+    writeU16(data, at, int(value >> 16));
+    writeU16(data, at + 2, int(value & 0xFFFF));
+}
+
+// The offset of the table `tag` in a TrueType font, and its directory entry; -1 when missing.
+qsizetype findTable(const QByteArray& font, const char* tag, qsizetype* entry = nullptr)
+{
+    if (font.size() < 12)
+        return -1;
+    const int tables = readU16(font, 4);
+    for (int i = 0; i < tables; ++i) {
+        const qsizetype at = 12 + 16 * i;
+        if (at + 16 > font.size())
+            return -1;
+        if (font.mid(at, 4) == tag) {
+            const qsizetype offset = readU32(font, at + 8);
+            if (offset + qsizetype(readU32(font, at + 12)) > font.size())
+                return -1;
+            if (entry)
+                *entry = at;
+            return offset;
+        }
+    }
+    return -1;
+}
+
+// A naming table that names the face `family` with the style `style` (Windows, Unicode).
+QByteArray namingTable(const QString& family, const QString& style)
+{
+    const QString postScript = QString(family).remove(QLatin1Char(' ')) + QLatin1Char('-') + style;
+    const QList<std::pair<int, QString>> names = {
+        {1, family}, {2, style}, {4, family + QLatin1Char(' ') + style}, {6, postScript}};
+    QByteArray strings;
+    QByteArray table(6 + 12 * names.size(), '\0');
+    writeU16(table, 2, int(names.size()));
+    writeU16(table, 4, int(table.size()));
+    qsizetype record = 6;
+    for (const auto& [id, text] : names) {
+        QByteArray utf16;
+        for (const QChar c : text) {
+            utf16.append(char(c.unicode() >> 8));
+            utf16.append(char(c.unicode() & 0xFF));
+        }
+        writeU16(table, record, 3);           // Windows
+        writeU16(table, record + 2, 1);       // Unicode BMP
+        writeU16(table, record + 4, 0x409);   // English (United States)
+        writeU16(table, record + 6, id);
+        writeU16(table, record + 8, int(utf16.size()));
+        writeU16(table, record + 10, int(strings.size()));
+        strings += utf16;
+        record += 12;
+    }
+    return table + strings;
+}
+
+// The monospaced face's font file made over as the Latin face `family` of 宋体 with the line
+// `line`; empty when it cannot be read.
+QByteArray latinFace(const QString& path, const QString& family, const QString& style, Line line)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray font = file.readAll();
+    qsizetype nameEntry = -1;
+    const qsizetype head = findTable(font, "head");
+    const qsizetype hhea = findTable(font, "hhea");
+    const qsizetype os2 = findTable(font, "OS/2");
+    if (head < 0 || hhea < 0 || os2 < 0 || findTable(font, "name", &nameEntry) < 0
+        || readU32(font, 0) != 0x00010000)
+        return QByteArray();
+    // A larger em draws every glyph, advance and metric of the face smaller by the same factor:
+    // twice the face's advance, every glyph's, makes the glyphs half an em wide.
+    const int em = 2 * readU16(font, hhea + 10);
+    if (em < 16 || em > 16384)
+        return QByteArray();
+    writeU16(font, head + 18, em);
+    // Rounded down, so the line is never taller than the Song face's.
+    const int ascent = int(line.ascent * em), descent = int(line.descent * em),
+              gap = int(line.gap * em);
+    writeU16(font, hhea + 4, ascent);
+    writeU16(font, hhea + 6, -descent);
+    writeU16(font, hhea + 8, gap);
+    writeU16(font, os2 + 68, ascent);   // typographic ascender, descender, line gap
+    writeU16(font, os2 + 70, -descent);
+    writeU16(font, os2 + 72, gap);
+    writeU16(font, os2 + 74, ascent);   // Windows ascent and descent
+    writeU16(font, os2 + 76, descent);
+    // The new naming table goes at the end; the directory entry points to it.
+    while (font.size() % 4)
+        font.append('\0');
+    const QByteArray names = namingTable(family, style);
+    writeU32(font, nameEntry + 8, quint32(font.size()));
+    writeU32(font, nameEntry + 12, quint32(names.size()));
+    font += names;
+    return font;
+}
+
+// Registers the Latin faces of 宋体 with the application's fonts. Where the monospaced face is
+// not installed, 宋体 draws its Latin letters with the Song face.
+void installLatinFaces()
+{
+    const std::pair<const char*, Line> faces[] = {{kSongLatinFace, kScreenLine},
+                                                  {kSongLatinPageFace, kPageLine}};
+    for (const char* style : {"Regular", "Bold"}) {
+        const QString path = QStandardPaths::locate(
+            QStandardPaths::GenericDataLocation,
+            QStringLiteral("fonts/truetype/liberation2/LiberationMono-%1.ttf").arg(QLatin1String(style)));
+        if (path.isEmpty())
+            continue;
+        for (const auto& [family, line] : faces) {
+            const QByteArray face =
+                latinFace(path, QString::fromLatin1(family), QLatin1String(style), line);
+            if (!face.isEmpty())
+                QFontDatabase::addApplicationFontFromData(face);
+        }
+    }
+}
+
+// The family name pages ask for 宋体 with; it stands for the page faces.
+QString pageSongTi()
+{
+    return QStringLiteral("宋体 (page)");
+}
+
+}  // namespace
+
+QStringList SongFaces()
+{
+    return {QString::fromLatin1(kSongLatinFace), QString::fromLatin1(kSongFace),
+            QStringLiteral("Noto Serif CJK SC")};
+}
+
+QStringList SongPageFaces()
+{
+    return {QString::fromLatin1(kSongLatinPageFace), QString::fromLatin1(kSongFace),
+            QStringLiteral("Noto Serif CJK SC")};
+}
 
 void InstallFontSubstitutions()
 {
@@ -26,9 +210,13 @@ void InstallFontSubstitutions()
     if (done)
         return;
     done = true;
-    // 宋体 is drawn with a Song (Ming) face of its own metrics (a 9 pt line of 12 pixels), so the
-    // designed sizes hold; the CJK faces with a taller line only stand in when it is missing.
-    const QStringList song = {QString::fromUtf8(kSongFace), QStringLiteral("Noto Serif CJK SC")};
+    // 宋体 draws its Latin letters and digits with the Latin face made from the serif face, in
+    // which l, 1 and I differ clearly, and its Chinese with the Song (Ming) face, the characters
+    // the Latin face lacks; the CJK face with its taller line only stands in when the Song face
+    // is missing.
+    installLatinFaces();
+    const QStringList song = SongFaces();
+    QFont::insertSubstitutions(pageSongTi(), SongPageFaces());
     QFont::insertSubstitutions(QStringLiteral("宋体"), song);
     QFont::insertSubstitutions(QStringLiteral("新宋体"), song);
     QFont::insertSubstitutions(QStringLiteral("SimSun"), song);
@@ -62,6 +250,7 @@ QFont TwipFont(QFont font, double points)
 QFont SongTiTwips(double points, bool bold)
 {
     QFont font = TwipFont(SongTi(points, bold), points);
+    font.setFamily(pageSongTi());
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }

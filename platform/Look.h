@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QRect>
+#include <QStringList>
 
 class QWidget;
 
@@ -23,8 +24,20 @@ inline QColor VbColor(long value)
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
-// The installed face that draws 宋体 and 新宋体: a Song face with Song metrics.
+// The faces that draw 宋体, 新宋体 and SimSun: the Latin face for the Latin letters and digits
+// (l, 1 and I told apart), then the installed Song face for the Chinese characters. The Latin
+// face is the installed monospaced serif face kSongLatinSource, made over by
+// InstallFontSubstitutions to the Song face's line and half-width letters.
+extern const char* const kSongLatinFace;
+extern const char* const kSongLatinPageFace;  // the Latin face of 宋体 on pages (SongTiTwips)
+extern const char* const kSongLatinSource;
 extern const char* const kSongFace;
+// The faces that stand for 宋体, in the order they are tried. The desktop's alias that
+// scripts/install-deps.sh installs names an installed serif face with digits as wide as these
+// (the made-over faces live in the program only) and kSongFace.
+QStringList SongFaces();
+// The same for pages painted in twips, whose line is the Song face's outline line.
+QStringList SongPageFaces();
 // 宋体 (and 新宋体) at the given point size, mapped to the Song face.
 QFont SongTi(double pointSize, bool bold = false);
 // Registers the substitutions for the designed font names; safe to call more than once.
@@ -35,7 +48,8 @@ void InstallFontSubstitutions();
 QFont TwipFont(QFont font, double points);
 inline QFont TwipFont(const QFont& font) { return TwipFont(font, font.pointSizeF()); }
 // 宋体 for a page painted in twips, drawn unshaped: an unshaped run goes into a PDF with a text
-// mapping for every glyph, so the texts read back even where a shaping CJK face stands in.
+// mapping for every glyph, so the texts read back even where a shaping CJK face stands in. Its
+// family stands for SongPageFaces().
 QFont SongTiTwips(double points, bool bold = false);
 
 // Moves a top-level window so that its frame (once shown, the window system's border included)

@@ -1,0 +1,225 @@
+// The program's 宋体: Latin letters and digits that read right (l, 1 and I clearly different
+// glyphs), Chinese in the Song face, and the desktop's alias for 宋体 naming the same faces. A
+// picture of the sample texts is left in the build folder (gallery/songti.png).
+#include "Look.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRawFont>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// The glyph of one character drawn black on white at the same origin, in grey levels.
+QImage glyphImage(const QFont& font, QChar c)
+{
+    const QFontMetrics metrics(font);
+    const int side = 2 * metrics.height();
+    QImage image(side, side, QImage::Format_Grayscale8);
+    image.fill(255);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(metrics.height() / 2, metrics.height() / 2 + metrics.ascent(), QString(c));
+    painter.end();
+    return image;
+}
+
+// How far two glyph images differ: the ink found in one and not in the other, as a share of the
+// lighter glyph's ink.
+double inkDifference(const QImage& a, const QImage& b)
+{
+    double inkA = 0, inkB = 0, differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* rowA = a.constScanLine(y);
+        const uchar* rowB = b.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x) {
+            const int darkA = 255 - rowA[x], darkB = 255 - rowB[x];
+            inkA += darkA;
+            inkB += darkB;
+            differing += std::abs(darkA - darkB);
+        }
+    }
+    return differing / std::max(std::min(inkA, inkB), 1.0);
+}
+
+// Glyphs that differ by less of their ink than this are too alike to be told apart at a glance:
+// the Song face's l, 1 and I stay under 0.3 at every designed size.
+constexpr double kClearDifference = 0.4;
+
+// The families of the faces that draw `text` in `font`, each once, sorted, in lower case (the
+// font engines give a substituted family's name in lower case).
+QStringList facesDrawing(const QFont& font, const QString& text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList faces;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        faces << run.rawFont().familyName().toLower();
+    faces.removeDuplicates();
+    faces.sort();
+    return faces;
+}
+
+// The alias file scripts/install-deps.sh writes.
+const char* const kAliasFile = "/etc/fonts/conf.d/64-kopr-songti.conf";
+
+}  // namespace
+
+class TestLook : public QObject {
+    Q_OBJECT
+private slots:
+    void glyphsDiffer_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<bool>("clear");  // l, 1 and I clearly different
+        // The designed sizes of the forms' captions and lists, and a page font in twips.
+        for (double points : {9.0, 10.5, 12.0, 14.25})
+            for (bool bold : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1 pt%2").arg(points).arg(bold ? QStringLiteral(" bold") : QString())))
+                    << kopr::SongTi(points, bold) << true;
+        QTest::newRow("page 9 pt, one twip a pixel") << kopr::SongTiTwips(9) << true;
+        // The Song face's own Latin glyphs, whose l reads as 1: the comparison must tell.
+        for (double points : {9.0, 10.5, 12.0, 14.25}) {
+            QFont song(QString::fromLatin1(kopr::kSongFace));
+            song.setPointSizeF(points);
+            QTest::newRow(qPrintable(QStringLiteral("the Song face alone, %1 pt").arg(points))) << song << false;
+        }
+    }
+    void glyphsDiffer()
+    {
+        QFETCH(QFont, font);
+        QFETCH(bool, clear);
+        const QString letters = QStringLiteral("l1I");
+        double least = 1e9;
+        QString which;
+        for (int i = 0; i < letters.size(); ++i)
+            for (int j = i + 1; j < letters.size(); ++j) {
+                const double difference =
+                    inkDifference(glyphImage(font, letters[i]), glyphImage(font, letters[j]));
+                if (difference < least) {
+                    least = difference;
+                    which = QString(letters[i]) + QStringLiteral(" and ") + letters[j];
+                }
+            }
+        QVERIFY2((least >= kClearDifference) == clear,
+                 qPrintable(QStringLiteral("%1 differ by %2 of their ink").arg(which).arg(least)));
+    }
+
+    // 宋体 keeps the Song face's line: no caption needs more height than the Song face gives it.
+    void lineOfTheSongFace_data()
+    {
+        QTest::addColumn<double>("points");
+        QTest::addColumn<bool>("bold");
+        for (double points : {8.25, 9.0, 9.75, 10.5, 11.25, 12.0, 14.25, 15.75})
+            for (bool bold : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1 pt%2").arg(points).arg(bold ? QStringLiteral(" bold") : QString())))
+                    << points << bold;
+    }
+    void lineOfTheSongFace()
+    {
+        QFETCH(double, points);
+        QFETCH(bool, bold);
+        QFont song(QString::fromLatin1(kopr::kSongFace));
+        song.setPointSizeF(points);
+        song.setBold(bold);
+        const QFontMetrics ours(kopr::SongTi(points, bold)), songs(song);
+        QVERIFY2(ours.ascent() <= songs.ascent() && ours.descent() <= songs.descent(),
+                 qPrintable(QStringLiteral("宋体 %1 + %2, the Song face %3 + %4").arg(ours.ascent())
+                                .arg(ours.descent()).arg(songs.ascent()).arg(songs.descent())));
+        // Latin texts such as certificate numbers take no more width than the Song face gave them.
+        for (const QString& text : {QStringLiteral("LPW1A2B3C4D50001X"), QStringLiteral("WDK1234567890123")})
+            QVERIFY2(ours.horizontalAdvance(text) <= songs.horizontalAdvance(text),
+                     qPrintable(QStringLiteral("%1: %2, the Song face %3").arg(text)
+                                    .arg(ours.horizontalAdvance(text)).arg(songs.horizontalAdvance(text))));
+        const QFontMetricsF page(kopr::SongTiTwips(points, bold));
+        QFont songPage = song;
+        songPage.setPixelSize(qRound(points * 20));
+        // On a page the line is the Song face's own, to two twips (the Song face rounds its
+        // ascent and descent to whole twips each).
+        const double songLine = QFontMetricsF(songPage).height();
+        QVERIFY2(page.height() <= songLine && page.height() >= songLine - 2,
+                 qPrintable(QStringLiteral("%1 twips, the Song face %2").arg(page.height()).arg(songLine)));
+    }
+
+    // Latin letters and digits come from the serif face, Chinese from the Song face; the sample
+    // is left as a picture for a person to read.
+    void facesOfLatinAndChinese()
+    {
+        const QFont font = kopr::SongTi(9);
+        const QString latin = QString::fromLatin1(kopr::kSongLatinFace).toLower();
+        const QString song = QString::fromLatin1(kopr::kSongFace).toLower();
+        QCOMPARE(facesDrawing(font, QStringLiteral("Excel")), QStringList{latin});
+        QCOMPARE(facesDrawing(font, QStringLiteral("车辆制造企业")), QStringList{song});
+        QCOMPARE(facesDrawing(font, QStringLiteral("Korlan车型1")), (QStringList{song, latin}));  // sorted
+        QCOMPARE(facesDrawing(kopr::SongTiTwips(9), QStringLiteral("Korlan车型1")),
+                 (QStringList{song, QString::fromLatin1(kopr::kSongLatinPageFace).toLower()}));
+        // 宋体, 新宋体 and SimSun name the same faces (the font database keeps them in lower case).
+        QStringList faces;
+        for (const QString& face : kopr::SongFaces())
+            faces << face.toLower();
+        for (const QString& name : {QStringLiteral("宋体"), QStringLiteral("新宋体"), QStringLiteral("SimSun")})
+            QCOMPARE(QFont::substitutes(name), faces);
+
+        const QString sample = QStringLiteral("l 1 I  Excel  Korlan  Plenwick  某某车辆制造有限公司");
+        QImage picture(520, 110, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        int y = 4;
+        for (double points : {9.0, 10.5, 12.0, 14.25}) {
+            painter.setFont(kopr::SongTi(points));
+            y += QFontMetrics(painter.font()).ascent();
+            painter.drawText(4, y, sample);
+            y += QFontMetrics(painter.font()).descent() + 6;
+        }
+        painter.end();
+        const QDir gallery(QStringLiteral(KOPR_GALLERY_FOLDER));
+        QVERIFY(gallery.mkpath(QStringLiteral(".")));
+        QVERIFY(picture.save(gallery.filePath(QStringLiteral("songti.png"))));
+    }
+
+    // The desktop's other programs draw 宋体, 新宋体 and SimSun as the program does, a serif
+    // face first and the Song face next, once the install script has put the alias in.
+    void desktopAliasNamesTheFaces_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::newRow("宋体") << QStringLiteral("宋体");
+        QTest::newRow("新宋体") << QStringLiteral("新宋体");
+        QTest::newRow("SimSun") << QStringLiteral("SimSun");
+    }
+    void desktopAliasNamesTheFaces()
+    {
+        QFETCH(QString, family);
+        const QString fcMatch = QStandardPaths::findExecutable(QStringLiteral("fc-match"));
+        if (fcMatch.isEmpty() || !QFileInfo::exists(QString::fromLatin1(kAliasFile)))
+            QSKIP("the desktop's alias for 宋体 is not installed (scripts/install-deps.sh)");
+        QProcess process;
+        process.start(fcMatch, {QStringLiteral("--sort"), QStringLiteral("--format=%{family[0]}\\n"),
+                                family});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+        QStringList families;
+        for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (!line.isEmpty() && !families.contains(line))
+                families << line;
+        // The program's own Latin face lives in memory only; the desktop takes the installed
+        // serif face whose digits are as wide as the program's, then the program's Song face.
+        QCOMPARE(families.mid(0, 2), (QStringList{QStringLiteral("Liberation Serif"),
+                                                  QString::fromLatin1(kopr::kSongFace)}));
+    }
+};
+
+QTEST_MAIN(TestLook)
+#include "test_look.moc"
