@@ -10,7 +10,7 @@ namespace kopr::exchange {
 
 namespace {
 
-// The grid's designed look: rows one text line high, columns of 64 pixels.
+// The grid's designed look: rows one text line high, columns of 64 pixels until a fill.
 constexpr int kColumnWidth = 64;
 
 }  // namespace
@@ -138,6 +138,10 @@ QTableView* MakeFlexGridView(QWidget* parent, FlexGrid* grid, const QString& obj
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setWordWrap(false);
+    // A fill replaces the whole content: each column then takes the width of its widest text,
+    // the column names of row 0 included, so no name or value is cut short.
+    QObject::connect(grid, &QAbstractItemModel::modelReset, view,
+                     [view] { view->resizeColumnsToContents(); });
     return view;
 }
 

@@ -44,7 +44,8 @@ private:
 };
 
 // A read-only view of the grid without header strips: the fixed row and column are cells of
-// the grid itself. The view belongs to parent; the grid is not owned.
+// the grid itself. Its columns start 64 pixels wide; after each Reset they take the width of
+// their widest text. The view belongs to parent; the grid is not owned.
 QTableView* MakeFlexGridView(QWidget* parent, FlexGrid* grid, const QString& objectName);
 
 }  // namespace kopr::exchange

@@ -19,6 +19,8 @@
 #include <QSqlRecord>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace kopr::exchange {
 
 // The rows of the last refresh, read once into memory; the grid cannot edit them.
@@ -224,6 +226,24 @@ void 导入查空::refresh(const QString& table)
     query = QSqlQuery();
     connection.reset();
     model_->reset(headers, rows);
+    fitColumns();
+}
+
+void 导入查空::fitColumns()
+{
+    // Each column as wide as its name and its texts, so no column name is cut; a long text
+    // makes its column no wider than kWidestColumn, unless the name needs more. The header
+    // shortens a name that leaves less than 4 pixels of its label free, so a name's column
+    // takes 4 pixels more than the header's own measure.
+    constexpr int kWidestColumn = 400;
+    constexpr int kNameRoom = 4;
+    QHeaderView* header = grid_->horizontalHeader();
+    grid_->resizeColumnsToContents();
+    for (int column = 0; column < header->count(); ++column) {
+        const int name = header->sectionSizeHint(column) + kNameRoom;
+        const int texts = std::min(header->sectionSize(column), kWidestColumn);
+        header->resizeSection(column, std::max(name, texts));
+    }
 }
 
 void 导入查空::rowSelected()

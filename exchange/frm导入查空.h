@@ -40,6 +40,7 @@ protected:
 private:
     导入查空();
     void refresh(const QString& table);
+    void fitColumns();
     void deleteRows(bool chassis);
     void rowSelected();
     QPushButton* button(const char* name, const QString& caption, int left, int top, int width,

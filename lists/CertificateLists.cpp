@@ -62,7 +62,7 @@ kopr::ListDesign templateDesign()
     d.close = QRect(10680, 660, 855, 375);
     d.list = QRect(0, 1080, 0, 0);
     d.panel = QRect(5280, 1080, 2700, 6705);
-    d.combo = QRect(480, 1080, 1815, 300);
+    d.combo = QRect(480, 1080, 1875, 300);
     d.value = QRect(480, 2160, 1815, 300);
     d.find = QRect(720, 3480, 1095, 345);
     d.all = QRect(720, 4200, 1095, 375);
@@ -103,7 +103,7 @@ kopr::ListDesign parameterDesign()
     d.panelTitle = QStringLiteral("车辆型号名称代号配置搜索");
     d.fieldLabel = QStringLiteral("车辆型号名称代号");
     d.fieldLabelAt = QRect(720, 720, 0, 0);
-    d.combo = QRect(480, 1200, 1815, 300);
+    d.combo = QRect(480, 1200, 1875, 300);
     d.value = QRect(480, 2280, 1815, 300);
     d.find = QRect(840, 3600, 1095, 345);
     d.all = QRect(840, 4200, 1095, 375);
@@ -148,7 +148,7 @@ kopr::ListDesign voidedDesign()
     d.text2 = QRect(7680, 720, 1095, 270);
     d.minimise = QRect(9240, 660, 975, 345);
     d.close = QRect(10320, 660, 855, 375);
-    d.combo = QRect(480, 1080, 1695, 300);
+    d.combo = QRect(480, 1080, 1875, 300);
     d.value = QRect(480, 2400, 1695, 300);
     d.find = QRect(720, 3600, 1095, 345);
     return d;
@@ -211,7 +211,7 @@ QString frmMerchRecords::Holder() const
 bool frmMerchRecords::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
                                 QString* error)
 {
-    kopr::db::ConnectionPtr connection = kopr::db::OpenKopr(error);
+    kopr::db::Connection* connection = listConnection(error);
     if (!connection)
         return false;
     // The condition "全部" writes holds for every row; it is left out so the count and the page

@@ -177,7 +177,7 @@ void panelHeading(QWidget* panel, const QString& name, const QString& caption, i
 {
     auto* strip = new QWidget(panel);
     strip->setObjectName(name + QStringLiteral("Strip"));
-    strip->setGeometry(kopr::TwipRect(30, top, 2565, 270));
+    strip->setGeometry(kopr::TwipRect(30, top, 2565, 330));
     strip->setAutoFillBackground(true);
     QPalette palette = strip->palette();
     palette.setColor(QPalette::Window, kopr::VbColor(0xD9BC8C));

@@ -1,7 +1,8 @@
 // Every form of the program, opened as a clerk opens it: each caption the program draws (labels,
-// buttons, the owner-drawn buttons through the layout they paint with, group-box titles and
-// list headers) fits its control at its font, with no elision, no lost line and no cut
-// descent. The forms come from the form registry after the wiring the programs use, so a form
+// buttons, the owner-drawn buttons through the layout they paint with, group-box titles, list
+// headers, the column names of the report grids, the texts the boxes and combo boxes show) fits
+// its control at its font, with no elision, no lost line, no text scrolled out of its box and no
+// cut descent. A form whose lists stay empty until a button fills them is filled first. The forms come from the form registry after the wiring the programs use, so a form
 // registered later is covered without a change here. A picture of each form is left in the
 // build folder (gallery/<form>.png) for a person to look at.
 #include "Edition.h"
@@ -14,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -25,12 +27,16 @@
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionHeader>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTest>
 #include <QTextDocument>
 
 #include <memory>
+#include <utility>
 
 using kopr::test::TestEnvironment;
 
@@ -62,6 +68,14 @@ bool designedEditorCut(const QWidget* form, const QWidget* control)
         && control->objectName().startsWith(QStringLiteral("lblLabels("))
         && (label->alignment() & Qt::AlignRight) && !label->wordWrap();
 }
+
+// Forms whose grid stays empty until a button fills it: "form" and the button pressed before
+// the captions are read, so the column names the fill puts up are checked too.
+const QList<std::pair<QString, QString>> kFillButtons = {
+    {QStringLiteral("frmSellDcheck"), QStringLiteral("cmdView")},
+    {QStringLiteral("frmSellDcheck001"), QStringLiteral("cmdView")},
+    {QStringLiteral("导入查空"), QStringLiteral("Command4")},
+};
 
 QString where(const QWidget* form, const QWidget* control)
 {
@@ -205,6 +219,74 @@ QString groupBoxCut(const QGroupBox* group)
     return sizeText(need, group->rect().intersected(title).size());
 }
 
+// A box whose text does not fit shows it scrolled, its beginning out of sight.
+QString lineEditCut(const QLineEdit* box)
+{
+    if (box->text().isEmpty() || box->echoMode() != QLineEdit::Normal)
+        return QString();
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box)
+                               .marginsRemoved(box->textMargins());
+    // QLineEdit keeps 2 pixels each side of its text inside the contents.
+    const QSize room(contents.width() - 4, contents.height());
+    const QSize need(box->fontMetrics().horizontalAdvance(box->text()), box->fontMetrics().height());
+    if (need.width() <= room.width() && need.height() <= room.height())
+        return QString();
+    return sizeText(need, room);
+}
+
+// A combo box that cannot be typed in elides its text to its edit field.
+QString comboCut(const QComboBox* combo)
+{
+    if (combo->isEditable() || combo->currentText().isEmpty())
+        return QString();
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.currentText = combo->currentText();
+    option.editable = false;
+    option.frame = combo->hasFrame();
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    const QSize need(combo->fontMetrics().horizontalAdvance(combo->currentText()),
+                     combo->fontMetrics().height());
+    if (need.width() <= field.width() && need.height() <= field.height())
+        return QString();
+    return sizeText(need, field.size());
+}
+
+// A grid without header strips carries its column names in its first row (the report grids):
+// each of those cells that elides its text, as "column: why".
+QStringList fixedRowCuts(const QTableView* view)
+{
+    QStringList cuts;
+    const QAbstractItemModel* model = view->model();
+    if (!model || !view->horizontalHeader()->isHidden() || model->rowCount() == 0)
+        return cuts;
+    const int grid = view->showGrid() ? 1 : 0;
+    const QFontMetrics fm(view->font());
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString text = model->index(0, column).data().toString();
+        if (text.isEmpty() || view->isColumnHidden(column))
+            continue;
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.font = view->font();
+        option.text = text;
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.rect = QRect(0, 0, view->columnWidth(column) - grid, view->rowHeight(0) - grid);
+        const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+        // The item's text keeps a margin of the focus frame and one pixel each side.
+        const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        const QSize need(fm.horizontalAdvance(text) + margins, fm.height());
+        if (need.width() > box.width() || need.height() > box.height())
+            cuts << QStringLiteral("%1 \"%2\": %3").arg(column).arg(text, sizeText(need, box.size()));
+    }
+    return cuts;
+}
+
 // Each header section of a list that elides or cuts its caption, as "section: why".
 QStringList headerCuts(const QHeaderView* header)
 {
@@ -262,6 +344,13 @@ QStringList captionCuts(QWidget* form)
         else if (auto* header = qobject_cast<QHeaderView*>(control))
             for (const QString& cut : headerCuts(header))
                 cuts << where(form, header->parentWidget()) + QLatin1Char(' ') + cut;
+        else if (auto* box = qobject_cast<QLineEdit*>(control))
+            note(box, box->text(), lineEditCut(box));
+        else if (auto* combo = qobject_cast<QComboBox*>(control))
+            note(combo, combo->currentText(), comboCut(combo));
+        if (auto* view = qobject_cast<QTableView*>(control))
+            for (const QString& cut : fixedRowCuts(view))
+                cuts << where(form, view) + QLatin1Char(' ') + cut;
     }
     return cuts;
 }
@@ -321,6 +410,13 @@ private slots:
         QWidget* form = name == kMainWindow ? frmMain::Instance() : kopr::ShowForm(name);
         QVERIFY2(form, qPrintable(name));
         QVERIFY(QTest::qWaitForWindowExposed(form->window()));
+        for (const auto& [filled, button] : kFillButtons) {
+            if (filled != name)
+                continue;
+            auto* press = form->findChild<QAbstractButton*>(button);
+            QVERIFY2(press, qPrintable(button));
+            press->click();
+        }
         QCoreApplication::processEvents();
         QPixmap picture = form->grab();
         if (picture.isNull())
@@ -360,6 +456,40 @@ private slots:
         }
         kopr::UnloadForm(QStringLiteral("frmRegister04gl08"));
         flushDeletes();
+    }
+
+    // A white heading painted on a coloured strip of a white panel: all of its text lies on the
+    // strip, else the part below the strip is white on white and lost.
+    void headingsLieOnTheirStrips_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("strip");
+        QTest::newRow("修改打印证A settings") << "修改打印证A" << "Label4" << "Label4Strip";
+        QTest::newRow("修改打印证A list filter") << "修改打印证A" << "Label6" << "Label6Strip";
+    }
+    void headingsLieOnTheirStrips()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, heading);
+        QFETCH(QString, strip);
+        QWidget* window = kopr::ShowForm(form);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window->window()));
+        auto* label = window->findChild<QLabel*>(heading);
+        auto* back = window->findChild<QWidget*>(strip);
+        QVERIFY(label && back);
+        QCOMPARE(label->parentWidget(), back->parentWidget());
+        const QRect text = label->style()->itemTextRect(label->fontMetrics(), label->contentsRect(),
+                                                        int(label->alignment()), true, label->text());
+        const QRect onPanel = text.translated(label->pos());
+        const QString detail = QStringLiteral("text at (%1,%2 %3x%4), strip at (%5,%6 %7x%8)")
+                                   .arg(onPanel.x()).arg(onPanel.y()).arg(onPanel.width()).arg(onPanel.height())
+                                   .arg(back->x()).arg(back->y()).arg(back->width()).arg(back->height());
+        const bool onStrip = back->geometry().contains(onPanel);
+        kopr::UnloadForm(form);
+        flushDeletes();
+        QVERIFY2(onStrip, qPrintable(detail));
     }
 
     // The vehicle print form's firm-name label shows a whole firm name.
