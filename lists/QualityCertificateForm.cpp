@@ -212,6 +212,8 @@ QualityCertificateForm::QualityCertificateForm(CertificateDesign which)
     auto picker = [&](int n, int x, int y) {
         auto* date = new QDateEdit(QDate::currentDate(), panel);
         date->setObjectName(QStringLiteral("DTPicker%1").arg(n));
+        // The program's one date form, whatever the machine's regional settings.
+        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         date->setCalendarPopup(true);
         date->setGeometry(x, y, kPickerWidth, rh - 4);
         pickers_[n] = date;
