@@ -351,8 +351,13 @@ QString ExportGridToExcel(const kopr::exchange::FlexGrid& grid, const QString& t
         return QString();
     }
     if (!kopr::Shell().openDocument(path)) {
-        exportFailed(QStringLiteral("无法打开工作簿 ") + QDir::toNativeSeparators(path));
-        return QString();
+        // The workbook is written and stays: the clerk is told where it is and why it did not
+        // open, so it can be opened by hand or on another machine.
+        kopr::MsgBox(QStringLiteral("工作簿已写到：\n%1\n\n但本机没有能打开 Excel 工作簿（.xlsx）的程序，"
+                                    "所以没有打开它。请安装电子表格程序（如 LibreOffice Calc）后"
+                                    "打开这个文件，或把它复制到装有 Excel 的电脑上打开。")
+                         .arg(QDir::toNativeSeparators(path)),
+                     kopr::MsgIcon::Warning);
     }
     return path;
 }

@@ -21,8 +21,9 @@ bool FillGridFromQuery(const QString& statement, kopr::exchange::FlexGrid& grid,
 // the desktop's handler: the title in row 1 and the date line in row 2 (both merged over A:I),
 // the grid from row 3 with every cell a text exactly as the grid shows it, "提交人：" under it,
 // A4 landscape with the page number in the right-hand header. Returns the workbook's path; when
-// it cannot be written or opened the operator sees "导出Excel失败！", a line break and the
-// cause, and the result is empty.
+// it cannot be written the operator sees "导出Excel失败！", a line break and the cause, and the
+// result is empty. A workbook written that no program of the machine opens stays where it was
+// written: the operator is told that place and why it did not open, and its path is returned.
 QString ExportGridToExcel(const kopr::exchange::FlexGrid& grid, const QString& title);
 
 namespace kopr::exchange {

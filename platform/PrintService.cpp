@@ -2,6 +2,7 @@
 
 #include "Services.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QHash>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QtMath>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -218,7 +220,12 @@ private:
     {
         FileRequest request;
         request.caption = QStringLiteral("导出PDF");
-        request.directory = page_.documentName() + QStringLiteral(".pdf");
+        // The chooser opens in the user's documents folder with the page's name filled in.
+        QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (documents.isEmpty())
+            documents = QDir::homePath();
+        request.directory =
+            QDir(documents).filePath(page_.documentName() + QStringLiteral(".pdf"));
         request.filter = QStringLiteral("PDF 文件 (*.pdf)");
         request.save = true;
         const QString path = FileDialogs().choose(request);

@@ -774,31 +774,48 @@ void TestExchangeReports::exportNameStaysInFolder()
 
 void TestExchangeReports::exportFailure_data()
 {
-    QTest::addColumn<bool>("cannotWrite");  // else it cannot be opened
-    QTest::newRow("folder is a file") << true;
-    QTest::newRow("no program opens it") << false;
+    QTest::addColumn<QString>("blocked");  // a file where the export's folder would be
+    QTest::newRow("folder is a file") << QStringLiteral("占用/导出");
+    QTest::newRow("parent folder is a file") << QStringLiteral("占用/下级/导出");
 }
 
+// A workbook that cannot be written: "导出Excel失败！" and the cause, nothing opened.
 void TestExchangeReports::exportFailure()
 {
-    QFETCH(bool, cannotWrite);
-    FailingShell failing;
-    if (cannotWrite) {
-        QFile blocker(env_->path(QStringLiteral("占用")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        kopr::exchange::SetExportFolder(blocker.fileName() + QStringLiteral("/导出"));
-    } else {
-        kopr::SetShellService(&failing);
-    }
+    QFETCH(QString, blocked);
+    QFile blocker(env_->path(QStringLiteral("占用")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    kopr::exchange::SetExportFolder(env_->path(blocked));
     FlexGrid grid;
     fillReportGrid(grid, 1);
     QCOMPARE(ExportGridToExcel(grid, QStringLiteral("报表")), QString());
-    kopr::SetShellService(&env_->shell);
     QCOMPARE(env_->messages.requests.size(), 1);
     const QString text = env_->messages.requests.first().text;
     QVERIFY2(text.startsWith(QStringLiteral("导出Excel失败！\n")) && text.size() > 12, qPrintable(text));
     QCOMPARE(env_->shell.opened.size(), 0);
-    QCOMPARE(failing.opened.size(), cannotWrite ? 0 : 1);
+    QFile::remove(blocker.fileName());
+}
+
+// A workbook written that no program of the machine opens: it stays, and the clerk is told
+// where it is and why it did not open; no "导出Excel失败！".
+void TestExchangeReports::exportNotOpened()
+{
+    FailingShell failing;
+    kopr::SetShellService(&failing);
+    FlexGrid grid;
+    fillReportGrid(grid, 1);
+    const QString path = ExportGridToExcel(grid, QStringLiteral("报表"));
+    kopr::SetShellService(&env_->shell);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(failing.opened, QStringList{path});
+    QCOMPARE(Workbook(path).text(1, 1), QStringLiteral("报表"));
+    QCOMPARE(env_->messages.requests.size(), 1);
+    const kopr::MessageRequest& told = env_->messages.requests.first();
+    QVERIFY2(!told.text.contains(QStringLiteral("导出Excel失败")), qPrintable(told.text));
+    QVERIFY2(told.text.contains(QDir::toNativeSeparators(path)), qPrintable(told.text));
+    QVERIFY2(told.text.contains(QStringLiteral("没有能打开")), qPrintable(told.text));
+    QCOMPARE(told.icon, kopr::MsgIcon::Warning);
 }
 
 QTEST_MAIN(TestExchangeReports)

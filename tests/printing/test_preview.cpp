@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <memory>
@@ -122,6 +123,12 @@ void TestPreview::exportPdf()
     QCOMPARE(env.files.requests.size(), 1);
     QVERIFY(env.files.requests.first().save);
     QVERIFY(env.files.requests.first().filter.contains(QStringLiteral("*.pdf")));
+    // The chooser opens in the user's documents folder, the page's name filled in.
+    const QFileInfo proposed(env.files.requests.first().directory);
+    QCOMPARE(proposed.absolutePath(),
+             QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
+    QVERIFY2(proposed.fileName().endsWith(QStringLiteral(".pdf")) && proposed.fileName().size() > 4,
+             qPrintable(proposed.fileName()));
     VerifyPdfShowsPage(pdf);
     QVERIFY(env.messages.texts().isEmpty());
     QVERIFY(printer.printedNames.isEmpty());
