@@ -212,7 +212,7 @@ void CodeTableForm::Refresh()
 {
     QString error;
     if (!list(ListStatement(member_), {}, &error))
-        MsgBox(error);
+        MsgBox(error, MsgIcon::Critical);
 }
 
 void CodeTableForm::FindModel()
@@ -223,7 +223,7 @@ void CodeTableForm::FindModel()
         typed = QStringLiteral("");
     QString error;
     if (!list(FindStatement(member_), {typed}, &error))
-        MsgBox(QString::fromUtf8(kFindFailedText) + error);
+        MsgBox(QString::fromUtf8(kFindFailedText) + error, MsgIcon::Critical);
 }
 
 void CodeTableForm::AddRow()
@@ -241,7 +241,7 @@ void CodeTableForm::AddRow()
         if (!store || !InsertByPosition(store->database(), QString::fromUtf8(member_.table), values,
                                         &error)) {
             // A refused addition is told, and nothing follows it.
-            MsgBox(error);
+            MsgBox(error, MsgIcon::Critical);
             return;
         }
     }
@@ -251,7 +251,7 @@ void CodeTableForm::AddRow()
     // A refill that fails runs once more from its start; the second failure is reported.
     if (refill(&error) || refill(&error))
         return;
-    MsgBox(error);
+    MsgBox(error, MsgIcon::Critical);
 }
 
 bool CodeTableForm::refill(QString* error)
@@ -283,7 +283,7 @@ void CodeTableForm::DeleteRow()
     QString error;
     StorePtr store = OpenSharedStore(member_.store, &error);
     if (!store) {
-        MsgBox(error);
+        MsgBox(error, MsgIcon::Critical);
         return;
     }
     if (first != MsgResult::Yes)
@@ -297,10 +297,13 @@ void CodeTableForm::DeleteRow()
     }
     int removed = 0;
     if (!Execute(store->database(), DeleteStatement(member_), {key}, &removed, &error)) {
-        MsgBox(error);
+        MsgBox(error, MsgIcon::Critical);
         return;
     }
-    MsgBox(removed > 0 ? texts.deleteSuccess : editors::NotFoundText(QStringLiteral("ID"), typed));
+    if (removed > 0)
+        MsgBox(texts.deleteSuccess);
+    else
+        MsgBox(editors::NotFoundText(QStringLiteral("ID"), typed), MsgIcon::Critical);
 }
 
 void CodeTableForm::CopyGridRow(int row)

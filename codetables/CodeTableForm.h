@@ -7,6 +7,11 @@
 // addition a chassis member appends its refill source's value column to its list of the chassis
 // entry form through the form registry's list sink.
 //
+// Messages: the questions carry the exclamation (增加, second 删除 question) and information
+// (first 删除 question) icons, the success messages none; every box that reports something that
+// went wrong (a failing listing, addition, refill or delete, an ID that is no number or that no
+// row has) carries the critical icon, as the rights gate's refusal does.
+//
 // Each member exists once: Instance(name) creates it (empty, not shown; there is no load step),
 // closing the window releases it.
 #include "CodeTableDesign.h"

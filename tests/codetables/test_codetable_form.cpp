@@ -175,6 +175,9 @@ private slots:
         QVERIFY(env.messages.requests.at(0).text.contains(QStringLiteral("车身形式")));
         QVERIFY(env.messages.requests.at(1).text.startsWith(QStringLiteral("取得信息时发生错误：")));
         QVERIFY(env.messages.requests.at(1).text.size() > 10);
+        // Every box that reports a failure carries the critical icon.
+        QCOMPARE(env.messages.requests.at(0).icon, MsgIcon::Critical);
+        QCOMPARE(env.messages.requests.at(1).icon, MsgIcon::Critical);
     }
 
     void deleteAsksAndBindsTheKey_data()
@@ -184,20 +187,21 @@ private slots:
         QTest::addColumn<QString>("key");  // "*" stands for the ID of the second row
         QTest::addColumn<int>("left");     // rows left of three
         QTest::addColumn<QString>("last"); // the last message; empty: the second question
+        QTest::addColumn<MsgIcon>("lastIcon");  // its icon: none for a success, critical for a fault
 
         const QList<MsgResult> yesOk{MsgResult::Yes, MsgResult::Ok};
-        QTest::newRow("yes ok") << 0 << yesOk << "*" << 2 << "轮距记录删除成功！";
-        QTest::newRow("level 4") << 4 << yesOk << "*" << 2 << "轮距记录删除成功！";
-        QTest::newRow("level 6") << 6 << yesOk << "*" << 2 << "轮距记录删除成功！";
-        QTest::newRow("level 5 refused") << 5 << yesOk << "*" << 3 << "你不是系统管理员，无法对数据进行操作！        ";
-        QTest::newRow("yes cancel") << 0 << QList<MsgResult>{MsgResult::Yes, MsgResult::Cancel} << "*" << 3 << "";
+        QTest::newRow("yes ok") << 0 << yesOk << "*" << 2 << "轮距记录删除成功！" << MsgIcon::None;
+        QTest::newRow("level 4") << 4 << yesOk << "*" << 2 << "轮距记录删除成功！" << MsgIcon::None;
+        QTest::newRow("level 6") << 6 << yesOk << "*" << 2 << "轮距记录删除成功！" << MsgIcon::None;
+        QTest::newRow("level 5 refused") << 5 << yesOk << "*" << 3 << "你不是系统管理员，无法对数据进行操作！        " << MsgIcon::Critical;
+        QTest::newRow("yes cancel") << 0 << QList<MsgResult>{MsgResult::Yes, MsgResult::Cancel} << "*" << 3 << "" << MsgIcon::Warning;
         // No then OK opens the connection and deletes nothing, silently.
-        QTest::newRow("no ok") << 0 << QList<MsgResult>{MsgResult::No, MsgResult::Ok} << "*" << 3 << "";
-        QTest::newRow("no cancel") << 0 << QList<MsgResult>{MsgResult::No, MsgResult::Cancel} << "*" << 3 << "";
-        QTest::newRow("not a number") << 0 << yesOk << "abc" << 3 << "ID [abc] 不是有效的记录号！";
-        QTest::newRow("widening text") << 0 << yesOk << "1' OR '1'='1" << 3 << "ID [1' OR '1'='1] 不是有效的记录号！";
-        QTest::newRow("empty") << 0 << yesOk << "" << 3 << "ID [] 不是有效的记录号！";
-        QTest::newRow("no such row") << 0 << yesOk << "999" << 3 << "ID [999] 没有找到！";
+        QTest::newRow("no ok") << 0 << QList<MsgResult>{MsgResult::No, MsgResult::Ok} << "*" << 3 << "" << MsgIcon::Warning;
+        QTest::newRow("no cancel") << 0 << QList<MsgResult>{MsgResult::No, MsgResult::Cancel} << "*" << 3 << "" << MsgIcon::Warning;
+        QTest::newRow("not a number") << 0 << yesOk << "abc" << 3 << "ID [abc] 不是有效的记录号！" << MsgIcon::Critical;
+        QTest::newRow("widening text") << 0 << yesOk << "1' OR '1'='1" << 3 << "ID [1' OR '1'='1] 不是有效的记录号！" << MsgIcon::Critical;
+        QTest::newRow("empty") << 0 << yesOk << "" << 3 << "ID [] 不是有效的记录号！" << MsgIcon::Critical;
+        QTest::newRow("no such row") << 0 << yesOk << "999" << 3 << "ID [999] 没有找到！" << MsgIcon::Critical;
     }
     void deleteAsksAndBindsTheKey()
     {
@@ -206,6 +210,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(int, left);
         QFETCH(QString, last);
+        QFETCH(MsgIcon, lastIcon);
         kopr::test::TestEnvironment env;
         FormsGuard guard;
         const QSqlDatabase db = env.db().database();
@@ -236,6 +241,7 @@ private slots:
         QCOMPARE(texts.size(), last.isEmpty() ? 2 : 3);
         if (!last.isEmpty())
             QCOMPARE(texts.last(), last);
+        QCOMPARE(env.messages.requests.last().icon, lastIcon);
         // After OK the shared connection stands open on KOPR.mdb.
         QCOMPARE(SharedConnection != nullptr, answers.last() == MsgResult::Ok);
     }
@@ -376,6 +382,7 @@ private slots:
         QCOMPARE(env.messages.requests.size(), 2);
         QVERIFY(env.messages.lastText().contains(QStringLiteral("row refused by the database")));
         QVERIFY(!env.messages.lastText().contains(QStringLiteral("成功")));
+        QCOMPARE(env.messages.requests.last().icon, MsgIcon::Critical);
         QCOMPARE(sink.calls, 0);
         QCOMPARE(sink.lists.value(QStringLiteral("Combo5")), QStringList{"x"});
     }
@@ -388,6 +395,7 @@ private slots:
         PRESS_ON("大箱", "Command3");
         QCOMPARE(env.messages.requests.size(), 2);
         QVERIFY(env.messages.lastText().contains(QStringLiteral("KOPR.mdb")));
+        QCOMPARE(env.messages.requests.last().icon, MsgIcon::Critical);
     }
 
     // A refill that fails after a success runs once more before its failure is reported.
@@ -403,6 +411,8 @@ private slots:
         QCOMPARE(texts.size(), 3);
         QCOMPARE(texts.at(1), QStringLiteral("Korlan实业(Pelvo)车辆有限公司驱动轴表维护成功"));
         QVERIFY(texts.at(2).contains(QStringLiteral("驱动轴")));
+        QCOMPARE(env.messages.requests.at(1).icon, MsgIcon::None);
+        QCOMPARE(env.messages.requests.at(2).icon, MsgIcon::Critical);
         QCOMPARE(sink.calls, 0);
     }
 
