@@ -211,7 +211,7 @@ QString frmMerchRecords::Holder() const
 bool frmMerchRecords::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
                                 QString* error)
 {
-    kopr::db::ConnectionPtr connection = kopr::db::OpenKopr(error);
+    kopr::db::Connection* connection = listConnection(error);
     if (!connection)
         return false;
     // The condition "全部" writes holds for every row; it is left out so the count and the page

@@ -104,7 +104,7 @@ void frmMerchCCC::panelInputsTrimmed()
 bool frmMerchCCC::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
                             QString* error)
 {
-    kopr::db::ConnectionPtr connection = kopr::db::OpenKopr(error);
+    kopr::db::Connection* connection = listConnection(error);
     if (!connection)
         return false;
     if (!kopr::voided::hasListColumns(*connection, error))

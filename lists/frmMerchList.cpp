@@ -574,7 +574,11 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
     if (asOpened)
         resetAsOpened();
 
-    list1_->clear();
+    // The rows of the last page are written over rather than cleared and made anew: the list
+    // keeps its row count where it can, so neither its scroll bars nor its header change and only
+    // the rows are painted again. Nothing stays selected and the list shows its top, as after
+    // clearing it.
+    list1_->selectionModel()->clear();
     list1_->header()->setSortIndicatorShown(false);
     const qint64 size = allRows ? page.total + 1 : pageSize;
     const qint64 pageCount = page.total / size + (page.total % size ? 1 : 0);
@@ -606,12 +610,17 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
     }
     cboPage_->setEnabled(true);
 
+    const int shown = list1_->topLevelItemCount();
+    const int wanted = int(page.rows.size());
+    for (int r = shown - 1; r >= wanted; --r)
+        delete list1_->takeTopLevelItem(r);
     QList<QTreeWidgetItem*> items;
-    items.reserve(page.rows.size());
+    items.reserve(qMax(0, wanted - shown));
     const int columns = design_.columns.size();
-    for (int r = 0; r < page.rows.size(); ++r) {
+    for (int r = 0; r < wanted; ++r) {
         const QStringList& row = page.rows.at(r);
-        auto* item = new QTreeWidgetItem;
+        const bool reused = r < shown;
+        QTreeWidgetItem* item = reused ? list1_->topLevelItem(r) : new QTreeWidgetItem;
         item->setText(0, row.value(0));
         item->setData(0, kKeyRole, QStringLiteral("k") + row.value(0));
         item->setIcon(0, images_[kPlainImage]);
@@ -621,11 +630,15 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
             item->setText(c, row.value(c));
         if (r < page.tags.size())
             item->setData(0, kTagRole, page.tags.at(r));
+        else if (reused)
+            item->setData(0, kTagRole, QVariant());
         if (design_.useState)
             item->setText(columns - 1, GetMerchState(item, page.states.value(r)));
-        items << item;
+        if (!reused)
+            items << item;
     }
     list1_->addTopLevelItems(items);
+    list1_->scrollToTop();
 
     SetStatusText(2, QStringLiteral("共 %1 条商品记录, 当前页 %2 条.")
                          .arg(page.total)
@@ -690,6 +703,11 @@ void frmMerchList::columnClick(int column)
     }
     list1_->header()->setSortIndicatorShown(true);
     list1_->sortItems(sortColumn_, sortOrder_);
+}
+
+kopr::db::Connection* frmMerchList::listConnection(QString* error)
+{
+    return ListReadingConnection(error);
 }
 
 QTreeWidgetItem* frmMerchList::selectedItem() const

@@ -26,6 +26,10 @@ class QTreeWidgetItem;
 
 namespace kopr {
 
+namespace db {
+class Connection;
+}
+
 class PageEntries;
 
 // One input of a search panel built from data (ListDesign::panelInputs), with its label at its
@@ -187,6 +191,11 @@ protected:
     // Called by ReloadAsOpened once the form shows its new rows, where the unloading of the old
     // form would have done more (the instance's own state that its closing clears).
     virtual void reloadedAsOpened() {}
+
+    // The connection a list's loads read through (ListReadingConnection): kept between loads and
+    // opens, so a page step neither reads the database's catalogue anew nor the index pages the
+    // count has just read. Nullptr with the open failure in *error.
+    kopr::db::Connection* listConnection(QString* error);
 
     QTreeWidgetItem* selectedItem() const;
     void resizeEvent(QResizeEvent* event) override;

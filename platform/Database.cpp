@@ -10,6 +10,10 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <string>
+
+#include <sys/stat.h>
+
 kopr::db::ConnectionPtr SharedConnection;
 
 namespace kopr::db {
@@ -412,6 +416,21 @@ ConnectionPtr OpenKopr(QString* error)
 
 namespace {
 std::unique_ptr<kopr::db::Connection> g_global;
+std::unique_ptr<kopr::db::Connection> g_listReading;
+std::string g_listReadingFile;  // the identity of the file g_listReading opened
+
+// The page cache of the lists' connection, in KiB (SQLite's negative cache_size): room for the
+// key index of a table of a million rows and the pages around it.
+constexpr int kListCacheKib = 32768;
+
+// The device and file number of the file at path; empty when there is none.
+std::string fileIdentity(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::string();
+    return std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino);
+}
 
 // The program-wide connections live in statics, but Qt SQL's own registry of connections goes
 // before the statics do: they are dropped while the application object still stands.
@@ -419,6 +438,7 @@ void releaseProgramConnections()
 {
     SharedConnection.reset();
     g_global.reset();
+    g_listReading.reset();
 }
 
 void releaseAtApplicationEnd()
@@ -448,9 +468,33 @@ kopr::db::Connection& GlobalConnection()
     releaseAtApplicationEnd();
     if (!g_global)
         g_global = std::make_unique<kopr::db::Connection>();
-    if (!g_global->isOpen())
-        g_global->open(kopr::db::KoprPath());
+    if (!g_global->isOpen() && g_global->open(kopr::db::KoprPath()))
+        // The lists of imputedAAA and VC_VEHICLE081 page through it, as ListReadingConnection.
+        g_global->exec(QStringLiteral("PRAGMA cache_size = %1").arg(-kListCacheKib));
     return *g_global;
+}
+
+kopr::db::Connection* ListReadingConnection(QString* error)
+{
+    releaseAtApplicationEnd();
+    const QString path = kopr::db::KoprPath();
+    const std::string identity = fileIdentity(path);
+    if (g_listReading && g_listReading->isOpen() && g_listReading->filePath() == path &&
+        !identity.empty() && identity == g_listReadingFile)
+        return g_listReading.get();
+    g_listReading.reset();
+    g_listReadingFile.clear();
+    auto opened = std::make_unique<kopr::db::Connection>();
+    if (!opened->open(path)) {
+        if (error)
+            *error = opened->lastError();
+        return nullptr;
+    }
+    // Best effort: with the default cache the pages are read again each time.
+    opened->exec(QStringLiteral("PRAGMA cache_size = %1").arg(-kListCacheKib));
+    g_listReading = std::move(opened);
+    g_listReadingFile = identity;  // taken before the open: a file put in its place opens anew
+    return g_listReading.get();
 }
 
 void CloseGlobalConnection()

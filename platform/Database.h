@@ -142,8 +142,15 @@ bool ReopenSharedConnection(QString* error);
 // The program-wide connection object, opened on KOPR.mdb the first time it is named.
 // If it cannot be opened, its statements fail with the open failure as their description.
 kopr::db::Connection& GlobalConnection();
+// The connection the record lists read their counts and pages through: opened on KOPR.mdb when
+// first needed and kept while it still reaches the program folder's KOPR.mdb (the same file, not
+// one put in its place), with a page cache that holds a big table's key index, so that opening a
+// list again or stepping its pages finds the pages it read before, until another connection
+// writes. Its users leave no statement open, so it holds no lock between them. Nullptr with the
+// open failure in *error.
+kopr::db::Connection* ListReadingConnection(QString* error);
 // Closes GlobalConnection (the main window does this when it unloads); the next use reopens it.
 void CloseGlobalConnection();
-// Drops SharedConnection and GlobalConnection. Done by itself when the application object ends;
-// the program calls it earlier, after its windows are gone.
+// Drops SharedConnection, GlobalConnection and ListReadingConnection. Done by itself when the
+// application object ends; the program calls it earlier, after its windows are gone.
 void ReleaseProgramConnections();

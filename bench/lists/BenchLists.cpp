@@ -30,7 +30,8 @@ namespace {
 const QString kOutsideTable = QStringLiteral("VC_VEHICLE081");
 
 // The outside system's table as its server holds it, with its key and an index on the
-// certificate number.
+// certificate number. The key's own narrow index stands in for the server's index on ID, so
+// counts and page picks do not walk the wide rows.
 const char* const kOutsideCreate =
     "CREATE TABLE IF NOT EXISTS \"VC_VEHICLE081\" (\"ID\" INTEGER PRIMARY KEY, \"ZCHGZBH\" TEXT, "
     "\"WZHGZBH\" TEXT, \"CLZZQYMC\" TEXT, \"CLPP\" TEXT, \"CLMC\" TEXT, \"CLXH\" TEXT, \"CLSBDH\" TEXT, "
@@ -42,6 +43,9 @@ const char* const kOutsideCreate =
     "\"BGCAZZDYXZZL\" TEXT, \"JSSZCRS\" TEXT, \"EDZK\" TEXT, \"ZGCS\" TEXT, \"clzzrq\" TEXT, "
     "\"fzrq\" TEXT, \"czrq\" TEXT, \"BZ\" TEXT, \"QYBZ\" TEXT, \"QYQTXX\" TEXT, \"CLLX\" TEXT, "
     "\"CPSCDZ\" TEXT, \"SCBZ\" TEXT)";
+
+const char* const kOutsideKeyIndex =
+    "CREATE INDEX IF NOT EXISTS \"VC_VEHICLE081_ID\" ON \"VC_VEHICLE081\" (\"ID\")";
 
 enum class Source { Kopr, Outside, QualityFile };
 
@@ -80,14 +84,22 @@ QString outsideCache(qint64 rows)
                              .arg(CacheFolder())
                              .arg(rows)
                              .arg(kGeneratorVersion);
-    if (QFile::exists(path))
+    if (QFile::exists(path)) {
+        // A stand-in built before it had the key's index gains it.
+        db::Connection built;
+        if (!built.open(path) || !built.exec(QString::fromUtf8(kOutsideKeyIndex))) {
+            std::fprintf(stderr, "index failed: %s\n", qPrintable(built.lastError()));
+            return QString();
+        }
         return path;
+    }
     const QString partial = path + QStringLiteral(".part");
     QFile::remove(partial);
     {
         db::Connection build;
         if (!build.openOrCreate(partial) || !build.exec(QString::fromUtf8(kOutsideCreate)) ||
             !build.exec(QStringLiteral("CREATE INDEX \"VC_VEHICLE081_ZCHGZBH\" ON \"VC_VEHICLE081\" (\"ZCHGZBH\")")) ||
+            !build.exec(QString::fromUtf8(kOutsideKeyIndex)) ||
             !build.exec(QStringLiteral("PRAGMA journal_mode = OFF")) ||
             !FillTable(build, kOutsideTable, rows)) {
             std::fprintf(stderr, "build failed: %s\n", qPrintable(build.lastError()));

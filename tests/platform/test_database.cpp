@@ -26,6 +26,7 @@ private slots:
     void textComparesWithoutCase();
     void quotingKeepsValuesInside();
     void globalConnectionOpensOnFirstUse();
+    void listReadingConnectionFollowsTheFile();
     void rowStatementsQuoteNamesAndBindValues();
     void transactionKeepsAllOrNothing();
     void transactionWaitsForAnotherWriter_data();
@@ -168,6 +169,59 @@ void DatabaseTest::globalConnectionOpensOnFirstUse()
     QVERIFY(GlobalConnection().exec(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES (?)"), {QStringLiteral("x")}));
     CloseGlobalConnection();
     QVERIFY(GlobalConnection().isOpen());
+}
+
+// The lists' connection is kept between reads, sees what other connections write, lets them
+// write between its reads, and follows KOPR.mdb when another file is put in its place, when the
+// file goes and when the program folder changes.
+void DatabaseTest::listReadingConnectionFollowsTheFile()
+{
+    auto users = [](Connection* c) {
+        return c ? c->scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).toInt() : -1;
+    };
+    QString error;
+    {
+        test::TestEnvironment env;
+        Connection* first = ListReadingConnection(&error);
+        QVERIFY2(first, qPrintable(error));
+        QCOMPARE(users(first), 0);
+        KOPR_EXEC(env, QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES (?)"), QStringLiteral("a"));
+        QCOMPARE(ListReadingConnection(&error), first);
+        QCOMPARE(users(first), 1);
+        // It holds no lock between reads: a writer that waits for none gets through.
+        Connection writer;
+        QVERIFY(writer.open(KoprPath()));
+        QVERIFY(writer.exec(QStringLiteral("PRAGMA busy_timeout = 0")));
+        QVERIFY2(writer.exec(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('b')")),
+                 qPrintable(writer.lastError()));
+        QCOMPARE(users(ListReadingConnection(&error)), 2);
+
+        // Another database put in KOPR.mdb's place is the one read next.
+        const QString other = env.path(QStringLiteral("other.mdb"));
+        QVERIFY(QFile::copy(KoprPath(), other));
+        {
+            Connection c;
+            QVERIFY(c.open(other));
+            QVERIFY(c.exec(QStringLiteral("DELETE FROM \"User\"")));
+        }
+        QVERIFY(QFile::remove(KoprPath()));
+        QVERIFY(QFile::rename(other, KoprPath()));
+        QCOMPARE(users(ListReadingConnection(&error)), 0);
+
+        // No file: the open's own failure, and no file made.
+        QVERIFY(QFile::remove(KoprPath()));
+        error.clear();
+        QVERIFY(!ListReadingConnection(&error));
+        QVERIFY(error.contains(QStringLiteral("KOPR.mdb")));
+        QVERIFY(!QFile::exists(KoprPath()));
+    }
+    // A new program folder: its own KOPR.mdb.
+    test::TestEnvironment env;
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES (?)"), QStringLiteral("c"));
+    Connection* next = ListReadingConnection(&error);
+    QVERIFY2(next, qPrintable(error));
+    QCOMPARE(next->filePath(), KoprPath());
+    QCOMPARE(users(next), 1);
 }
 
 void DatabaseTest::rowStatementsQuoteNamesAndBindValues()
