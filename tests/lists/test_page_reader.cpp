@@ -10,6 +10,9 @@
 #include "PageReader.h"
 #include "VoidedChassisList.h"
 
+#include <QHeaderView>
+#include <QScrollBar>
+
 #include <memory>
 
 using namespace kopr::test;
@@ -110,6 +113,7 @@ private slots:
     void issueDayRange();
     void importedListFindsADayWithItsTime();
     void pageStepsKeepTheCountOfTheLastLoad();
+    void pageStepsShowOnlyTheNewPage();
     void conditionHelpersRefuseControlCharacters_data();
     void conditionHelpersRefuseControlCharacters();
 };
@@ -335,6 +339,43 @@ void PageReaderTest::pageStepsKeepTheCountOfTheLastLoad()
     click(list, "XPButton2");
     QCOMPARE(statusText(), QStringLiteral("共 100 条商品记录, 当前页 50 条."));
     QCOMPARE(comboEntries(list), QStringList({"[全部]", "1", "2"}));
+}
+
+// A page step writes the new page over the rows shown: whatever the last page held (a selection,
+// a sort, a scrolled view, more or fewer rows), the list then shows just the new page, newest
+// first, from its top, with nothing selected.
+void PageReaderTest::pageStepsShowOnlyTheNewPage()
+{
+    TestEnvironment env;
+    QVERIFY(fillRows(env, QStringLiteral("Tavel公告参数B"), 120));
+    auto* list = qobject_cast<frmMerchList*>(kopr::ShowForm(QStringLiteral("frmMerch")));
+    QVERIFY(list);
+    QTreeWidget* tree = list1(list);
+    auto ids = [](int from, int to) {
+        QStringList texts;
+        for (int id = from; id >= to; --id)
+            texts << QString::number(id);
+        return texts;
+    };
+    QCOMPARE(pageIds(list), ids(120, 71));
+    tree->sortItems(0, Qt::AscendingOrder);
+    tree->selectAll();
+    tree->setCurrentItem(tree->topLevelItem(10));
+    QVERIFY(tree->verticalScrollBar()->maximum() > 0);
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+    click(list, "cmdNext");
+    QCOMPARE(pageIds(list), ids(70, 21));
+    QCOMPARE(tree->selectedItems().size(), 0);
+    QVERIFY(!tree->currentItem());
+    QCOMPARE(tree->verticalScrollBar()->value(), 0);
+    QVERIFY(!tree->header()->isSortIndicatorShown());
+    for (int r = 0; r < tree->topLevelItemCount(); ++r)
+        QCOMPARE(tree->topLevelItem(r)->data(0, frmMerchList::kKeyRole).toString(),
+                 QStringLiteral("k") + tree->topLevelItem(r)->text(0));
+    click(list, "cmdLast");
+    QCOMPARE(pageIds(list), ids(20, 1));
+    click(list, "cmdFirst");
+    QCOMPARE(pageIds(list), ids(120, 71));
 }
 
 // A kept condition never holds a control character: the helpers refuse the value instead.
