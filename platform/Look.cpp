@@ -44,10 +44,10 @@ struct Line {
     double ascent, descent, gap;
 };
 // On screen the Song face draws its sizes of 11 to 16 pixels from bitmaps with a line of their
-// own (a 9 pt line is 12 pixels: 11 above the baseline, 1 below); this line gives the same 9 pt
-// line whether its ascent and descent are rounded to the nearest pixel (smoothed text) or up
-// (plain text, as the owner-drawn buttons draw).
-constexpr Line kScreenLine = {0.875, 0.075, 0};
+// own (a 9 pt line is 12 pixels: 11 above the baseline, 1 below). This line is no higher than
+// those, whether its ascent and descent are rounded to the nearest pixel (smoothed text) or up
+// (plain text, as the owner-drawn buttons draw), and as high at 12 and 13 pixels.
+constexpr Line kScreenLine = {0.886, 0.06, 0};
 // Pages are drawn at large pixel sizes from the Song face's outlines: its own line.
 constexpr Line kPageLine = {917.0 / 1024, 155.0 / 1024, 6.0 / 1024};
 

@@ -525,20 +525,22 @@ private slots:
         QTest::addColumn<double>("points");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("songFace");  // the Song face alone instead of 宋体
         // 宋体 9 pt: 12-pixel ideographs, 6-pixel Latin letters.
-        QTest::newRow("user form's add button") << "添加(&A)" << 9.0 << 73 << 1;
-        QTest::newRow("parameter list's add button") << "添加(&A)" << 9.0 << 81 << 1;
-        QTest::newRow("just fits: 42 in 54 - 12") << "添加(&A)" << 9.0 << 54 << 1;
-        QTest::newRow("one pixel short") << "添加(&A)" << 9.0 << 53 << 2;
-        // 9.75 pt is 13 pixels: Latin letters of 6.5 pixels make a 45.5-pixel line, which the
-        // wrapping layout rounds up past a 46-pixel box.
-        QTest::newRow("half-pixel letters, 45.5 in 46") << "添加(&A)" << 9.75 << 58 << 1;
-        QTest::newRow("half-pixel letters, 45.5 in 45") << "添加(&A)" << 9.75 << 57 << 2;
-        QTest::newRow("11 pixels, 38.5 in 39") << "修改(&E)" << 8.0 << 51 << 1;
-        QTest::newRow("six ideographs in 80") << "整车修改打印" << 9.0 << 80 << 2;
-        QTest::newRow("six ideographs in 84") << "整车修改打印" << 9.0 << 84 << 1;
-        QTest::newRow("explicit break") << "甲||乙" << 9.0 << 200 << 2;
-        QTest::newRow("explicit break, each line wide") << "作废一致性||证书管理" << 9.0 << 80 << 2;
+        QTest::newRow("user form's add button") << "添加(&A)" << 9.0 << 73 << 1 << false;
+        QTest::newRow("parameter list's add button") << "添加(&A)" << 9.0 << 81 << 1 << false;
+        QTest::newRow("just fits: 42 in 54 - 12") << "添加(&A)" << 9.0 << 54 << 1 << false;
+        QTest::newRow("one pixel short") << "添加(&A)" << 9.0 << 53 << 2 << false;
+        // 9.75 pt is 13 pixels: the Song face's Latin letters of 6.5 pixels make a 45.5-pixel
+        // line, which the wrapping layout rounds up past a 46-pixel box. (宋体's Latin face
+        // draws whole-pixel letters in a button's plain text.)
+        QTest::newRow("half-pixel letters, 45.5 in 46") << "添加(&A)" << 9.75 << 58 << 1 << true;
+        QTest::newRow("half-pixel letters, 45.5 in 45") << "添加(&A)" << 9.75 << 57 << 2 << true;
+        QTest::newRow("11 pixels, 38.5 in 39") << "修改(&E)" << 8.0 << 51 << 1 << false;
+        QTest::newRow("six ideographs in 80") << "整车修改打印" << 9.0 << 80 << 2 << false;
+        QTest::newRow("six ideographs in 84") << "整车修改打印" << 9.0 << 84 << 1 << false;
+        QTest::newRow("explicit break") << "甲||乙" << 9.0 << 200 << 2 << false;
+        QTest::newRow("explicit break, each line wide") << "作废一致性||证书管理" << 9.0 << 80 << 2 << false;
     }
     void captionLineCount()
     {
@@ -546,14 +548,20 @@ private slots:
         QFETCH(double, points);
         QFETCH(int, width);
         QFETCH(int, lines);
+        QFETCH(bool, songFace);
+        QFont designed = kopr::SongTi(points);
+        if (songFace) {
+            designed = QFont(QString::fromLatin1(kopr::kSongFace));
+            designed.setPointSizeF(points);
+        }
         host_->show();
         auto* b = new XPButton(host_);
         b->setGeometry(0, 0, width, 60);
-        b->setFont(kopr::SongTi(points));
+        b->setFont(designed);
         b->setCaption(caption);
         b->show();
         const QRect text = b->CaptionTextRect();
-        QFont font = kopr::SongTi(points);
+        QFont font = designed;
         font.setPixelSize(qRound(points * 20 / 15));
         const int lineHeight = QFontMetrics(font).height();
         QCOMPARE(text.height() / lineHeight, lines);
