@@ -164,9 +164,12 @@ QByteArray latinFace(const QString& path, const QString& family, const QString& 
 }
 
 // Registers the Latin faces of 宋体 with the application's fonts. Where the monospaced face is
-// not installed, 宋体 draws its Latin letters with the Song face.
+// not installed, 宋体 draws its Latin letters with the Song face. A process without a GUI
+// application (the console tests and tools) has no font database and draws nothing.
 void installLatinFaces()
 {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
     const std::pair<const char*, Line> faces[] = {{kSongLatinFace, kScreenLine},
                                                   {kSongLatinPageFace, kPageLine}};
     for (const char* style : {"Regular", "Bold"}) {
