@@ -230,9 +230,12 @@ bool frmMerchRecords::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPag
         source.columns << QStringLiteral("SD");
     source.condition = condition;
     const kopr::PageStatement run = kopr::StatementsOn(*connection);
-    if (page->total < 0 && pageSize != -1 && !kopr::CountListRows(run, source, &page->total, error))
+    page->anchors->owner = connection->database().connectionName();
+    if (page->total < 0 && pageSize != -1 &&
+        !kopr::CountListRows(run, source, &page->total, error, page->anchors))
         return false;
-    if (!kopr::ReadListPage(run, source, page->total, pageIndex, pageSize, &page->rows, error))
+    if (!kopr::ReadListPage(run, source, page->total, pageIndex, pageSize, &page->rows, error,
+                            page->anchors))
         return false;
     if (design_.useState) {
         for (QStringList& row : page->rows)

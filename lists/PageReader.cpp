@@ -17,6 +17,30 @@ QString fromPart(const PageSource& source)
     return from;
 }
 
+// The anchors kept at most: two a page read, so thousands of page steps.
+constexpr size_t kMostAnchors = 4096;
+
+// What the connection reports about changes now: its name, the database's data version (which
+// moves when another connection writes) and its own changes. Empty when it cannot be read.
+QString changesSeen(const PageStatement& run, const QString& owner)
+{
+    QSqlQuery query;
+    QString ignored;
+    if (owner.isEmpty() ||
+        !run(QStringLiteral("SELECT data_version, total_changes() FROM pragma_data_version"), {}, &query,
+             &ignored) ||
+        !query.next())
+        return QString();
+    return owner + QLatin1Char('|') + query.value(0).toString() + QLatin1Char('|') +
+           query.value(1).toString();
+}
+
+bool anchorsServe(const PageSource& source, qint64 total, const PageAnchors* anchors)
+{
+    return anchors && source.dialect == PageDialect::Sqlite && source.condition.trimmed().isEmpty() &&
+           !anchors->since.isEmpty() && anchors->table == source.table && anchors->total == total;
+}
+
 }  // namespace
 
 PageStatement StatementsOn(db::Connection& connection)
@@ -69,28 +93,91 @@ QString PageStatementText(const PageSource& source, qint64 total, qint64 pageInd
 }
 
 bool CountListRows(const PageStatement& run, const PageSource& source, qint64* total,
-                   QString* error)
+                   QString* error, PageAnchors* anchors)
 {
+    const bool anchored = anchors && source.dialect == PageDialect::Sqlite &&
+                          source.condition.trimmed().isEmpty();
+    const QString before = anchored ? changesSeen(run, anchors->owner) : QString();
     QSqlQuery query;
     if (!run(CountStatement(source), {}, &query, error))
         return false;
     *total = query.next() ? query.value(0).toLongLong() : 0;
+    query = QSqlQuery();
+    if (anchors) {
+        anchors->since.clear();
+        anchors->keyAt.clear();
+        // Nothing changed while counting: the count holds until the connection sees a change.
+        if (!before.isEmpty() && changesSeen(run, anchors->owner) == before) {
+            anchors->since = before;
+            anchors->table = source.table;
+            anchors->total = *total;
+        }
+    }
     return true;
 }
 
 bool ReadListPage(const PageStatement& run, const PageSource& source, qint64 total,
-                  qint64 pageIndex, qint64 pageSize, QList<QStringList>* rows, QString* error)
+                  qint64 pageIndex, qint64 pageSize, QList<QStringList>* rows, QString* error,
+                  PageAnchors* anchors)
 {
     QVariantList values;
-    const QString sql = PageStatementText(source, total, pageIndex, pageSize, &values);
+    QString sql = PageStatementText(source, total, pageIndex, pageSize, &values);
     if (sql.isEmpty())
         return true;
+    const bool anchored = pageSize > 0 && anchorsServe(source, total, anchors) &&
+                          changesSeen(run, anchors->owner) == anchors->since;
+    const qint64 offset = (pageIndex - 1) * pageSize;
+    if (anchored) {
+        // The walk from the nearer end, or from the nearest row of a page already read when
+        // that is nearer: from a row at or before the page's first, that row and the older ones;
+        // from a row at or after the page's last, that row and the newer ones, oldest first.
+        const qint64 limit = std::min(pageSize, total - offset);
+        const qint64 last = offset + limit - 1;
+        qint64 walk = std::min(offset, total - offset - limit);
+        qint64 key = 0;
+        bool older = true;
+        bool fromAnchor = false;
+        const auto after = anchors->keyAt.lower_bound(last);
+        if (after != anchors->keyAt.end() && after->first - last < walk) {
+            walk = after->first - last;
+            key = after->second;
+            older = false;
+            fromAnchor = true;
+        }
+        auto before = anchors->keyAt.upper_bound(offset);
+        if (before != anchors->keyAt.begin()) {
+            --before;
+            if (offset - before->first < walk) {
+                walk = offset - before->first;
+                key = before->second;
+                older = true;
+                fromAnchor = true;
+            }
+        }
+        if (fromAnchor) {
+            const QString table = db::QuoteIdent(source.table);
+            sql = QStringLiteral("SELECT ") + db::QuoteIdents(source.columns, QStringLiteral(",")) +
+                  QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE \"ID\" IN (SELECT \"ID\" FROM ") +
+                  table +
+                  (older ? QStringLiteral(" WHERE \"ID\" <= ? ORDER BY \"ID\" DESC")
+                         : QStringLiteral(" WHERE \"ID\" >= ? ORDER BY \"ID\" ASC")) +
+                  QStringLiteral(" LIMIT ? OFFSET ?) ORDER BY \"ID\" DESC");
+            values = {key, limit, walk};
+        }
+    }
     QSqlQuery query;
     if (!run(sql, values, &query, error))
         return false;
     const int count = int(source.columns.size());
+    const qsizetype first = rows->size();
     while (query.next())
         *rows << db::RowTexts(query, count);
+    if (anchored && rows->size() > first) {
+        if (anchors->keyAt.size() > kMostAnchors)
+            anchors->keyAt.clear();
+        anchors->keyAt[offset] = rows->at(first).value(0).toLongLong();
+        anchors->keyAt[offset + (rows->size() - first) - 1] = rows->last().value(0).toLongLong();
+    }
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <map>
 
 namespace kopr::db {
 class Connection;
@@ -42,18 +43,34 @@ struct PageSource {
 using PageStatement =
     std::function<bool(const QString& sql, const QVariantList& values, QSqlQuery* query, QString* error)>;
 
+// Where a list's pages already read lie among the rows of its last count, so that a page next to
+// one of them (the page before or after, the same page again) is picked from there rather than
+// walked to from an end of the table: kept by the list between its loads, on a KOPR.mdb
+// connection kept between them too. Used for a source without a condition; valid while that
+// connection reports no change to the database since the count (its data version and its own
+// changes), else the pages are walked to as without it.
+struct PageAnchors {
+    QString owner;  // the connection's name; set by the caller before each use
+    QString since;  // owner, data version and own changes at the count; empty: nothing valid
+    QString table;
+    qint64 total = -1;
+    std::map<qint64, qint64> keyAt;  // position from the newest row (from 0) -> its ID
+};
+
 // A runner on a KOPR.mdb connection (SQLite); the connection must outlive the runner.
 PageStatement StatementsOn(db::Connection& connection);
 
 // The number of rows the condition selects.
+// With anchors (SQLite only), the count becomes the one they are valid for.
 bool CountListRows(const PageStatement& run, const PageSource& source, qint64* total,
-                   QString* error);
+                   QString* error, PageAnchors* anchors = nullptr);
 
 // Page pageIndex (from 1) of pageSize rows, newest key first, each row the texts of the source's
 // columns (NULL as ""); `total` is the count of the last open, search or reload. pageSize -1:
 // every selected row, with no count needed. A page past `total` is empty.
 bool ReadListPage(const PageStatement& run, const PageSource& source, qint64 total,
-                  qint64 pageIndex, qint64 pageSize, QList<QStringList>* rows, QString* error);
+                  qint64 pageIndex, qint64 pageSize, QList<QStringList>* rows, QString* error,
+                  PageAnchors* anchors = nullptr);
 
 // The statements the reader sends (for tests of their query plans): the count, and the page
 // with its bound values.

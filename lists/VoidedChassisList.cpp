@@ -117,9 +117,12 @@ bool frmMerchCCC::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* p
     if (!terms_.isEmpty())
         source.condition = Condition();
     const kopr::PageStatement run = kopr::StatementsOn(*connection);
-    if (page->total < 0 && pageSize != -1 && !kopr::CountListRows(run, source, &page->total, error))
+    page->anchors->owner = connection->database().connectionName();
+    if (page->total < 0 && pageSize != -1 &&
+        !kopr::CountListRows(run, source, &page->total, error, page->anchors))
         return false;
-    return kopr::ReadListPage(run, source, page->total, pageIndex, pageSize, &page->rows, error);
+    return kopr::ReadListPage(run, source, page->total, pageIndex, pageSize, &page->rows, error,
+                              page->anchors);
 }
 
 作废一至性证书* frmMerchCCC::FillEditor(const QString& idText, bool report)

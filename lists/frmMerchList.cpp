@@ -561,6 +561,7 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
         return false;
     kopr::ListPage page;
     page.total = recount ? -1 : counted_;
+    page.anchors = &anchors_;
     QString error;
     if (!fetchPage(pageIndex, pageSize, &page, &error)) {
         if (!error.isEmpty())

@@ -4,6 +4,8 @@
 // edit button that opens the selected row's form. Every list of the program is an instance of
 // it; an instance supplies its design (ListDesign), the page reader and its edit, search and
 // reopen steps.
+#include "PageReader.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QPoint>
@@ -59,6 +61,7 @@ struct ListColumn {
 // search or reload in it, -1 when the reader must count.
 struct ListPage {
     qint64 total = 0;
+    PageAnchors* anchors = nullptr;  // the list's own, for a reader on a kept connection
     QList<QStringList> rows;
     QList<int> states;
     QStringList tags;
@@ -240,6 +243,7 @@ private:
     XButton* makePageButton(const QString& name, const QRect& twips, int arrow);
 
     kopr::PageEntries* pageEntries_ = nullptr;  // the page combo's entries
+    kopr::PageAnchors anchors_;  // where the pages read since the last count lie
     qint64 counted_ = -1;    // the count of the last open, search or reload; -1 none yet
     bool choosing_ = false;  // ChoosePage is moving the combo itself
     bool loadingChoice_ = false;  // the page combo's own choice is being loaded

@@ -114,6 +114,7 @@ private slots:
     void importedListFindsADayWithItsTime();
     void pageStepsKeepTheCountOfTheLastLoad();
     void pageStepsShowOnlyTheNewPage();
+    void pagesNearOnesReadMatchWalkedPages();
     void conditionHelpersRefuseControlCharacters_data();
     void conditionHelpersRefuseControlCharacters();
 };
@@ -339,6 +340,48 @@ void PageReaderTest::pageStepsKeepTheCountOfTheLastLoad()
     click(list, "XPButton2");
     QCOMPARE(statusText(), QStringLiteral("共 100 条商品记录, 当前页 50 条."));
     QCOMPARE(comboEntries(list), QStringList({"[全部]", "1", "2"}));
+}
+
+// A page picked from a page already read (before it, after it, the same one) holds the rows the
+// walk from an end finds, and after a write by the reading connection or another one the pages
+// are walked to again.
+void PageReaderTest::pagesNearOnesReadMatchWalkedPages()
+{
+    TestEnvironment env;
+    QVERIFY(fillRows(env, QStringLiteral("Tavel公告参数B"), 500));
+    KOPR_EXEC(env, QStringLiteral("DELETE FROM \"Tavel公告参数B\" WHERE \"ID\" % 7 = 3"));  // gaps in the keys
+    const kopr::PageStatement run = kopr::StatementsOn(env.db());
+    const kopr::PageSource s = source(QStringLiteral("Tavel公告参数B"), QString());
+    kopr::PageAnchors anchors;
+    anchors.owner = env.db().database().connectionName();
+    qint64 total = -1;
+    QString error;
+    QVERIFY2(kopr::CountListRows(run, s, &total, &error, &anchors), qPrintable(error));
+    QCOMPARE(anchors.total, total);
+    auto samePage = [&](qint64 page) {
+        QList<QStringList> walked, picked;
+        QString failure;
+        return kopr::ReadListPage(run, s, total, page, 20, &walked, &failure) &&
+               kopr::ReadListPage(run, s, total, page, 20, &picked, &failure, &anchors) &&
+               !walked.isEmpty() && picked == walked;
+    };
+    for (qint64 page : {10, 11, 9, 10, 1, 2, 22, 21, 9, 8, 12, 15, 14})
+        QVERIFY2(samePage(page), qPrintable(QString::number(page)));
+    QVERIFY(anchors.keyAt.size() > 10);
+    KOPR_EXEC(env, QStringLiteral("DELETE FROM \"Tavel公告参数B\" WHERE \"ID\" = 200"));
+    const size_t kept = anchors.keyAt.size();
+    QVERIFY(samePage(11));
+    QCOMPARE(anchors.keyAt.size(), kept);  // no longer valid: not read from, not added to
+    QVERIFY2(kopr::CountListRows(run, s, &total, &error, &anchors), qPrintable(error));
+    QVERIFY(anchors.keyAt.empty());
+    QVERIFY(samePage(11));
+    QVERIFY(samePage(12));
+    QCOMPARE(anchors.keyAt.size(), size_t(4));
+    kopr::db::Connection other;
+    QVERIFY(other.open(kopr::db::KoprPath()));
+    QVERIFY(other.exec(QStringLiteral("DELETE FROM \"Tavel公告参数B\" WHERE \"ID\" = 100")));
+    QVERIFY(samePage(11));
+    QCOMPARE(anchors.keyAt.size(), size_t(4));
 }
 
 // A page step writes the new page over the rows shown: whatever the last page held (a selection,
