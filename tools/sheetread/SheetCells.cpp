@@ -1,5 +1,7 @@
 #include "SheetCells.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -212,6 +214,20 @@ bool SameName(std::string_view a, std::string_view b)
             y = (unsigned char)(y - 'A' + 'a');
         if (x != y)
             return false;
+    }
+    return true;
+}
+
+bool ReadAt(int fd, uint64_t offset, void* buffer, size_t size)
+{
+    char* out = static_cast<char*>(buffer);
+    while (size > 0) {
+        const ssize_t got = pread(fd, out, size, off_t(offset));
+        if (got <= 0)
+            return false;
+        out += got;
+        offset += uint64_t(got);
+        size -= size_t(got);
     }
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What the three workbook readers of kopr-sheetread (Xls.cpp, Xlsx.cpp, Ods.cpp) share: one cell
 // value, the row sink that writes the asked range in sheet order, date texts from serial day
-// numbers, and the date test of number formats. No Qt.
+// numbers, the date test of number formats, and the little-endian fields and exact reads of the
+// containers (the compound file, the zip). No Qt.
 #include "../ReaderOutput.h"
 
 #include <cstdint>
@@ -78,6 +79,19 @@ bool ParseNumber(std::string_view s, double* value);
 void AppendUtf8(std::string* out, uint32_t cp);
 // Compares sheet names, ASCII letters without regard to case.
 bool SameName(std::string_view a, std::string_view b);
+
+// The unsigned 16- and 32-bit numbers stored little-endian at p (the compound file's and the
+// zip's fields).
+inline uint32_t Le16(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+inline uint32_t Le32(const unsigned char* p)
+{
+    return Le16(p) | Le16(p + 2) << 16;
+}
+// Reads exactly `size` bytes of file `fd` at `offset`; false on a read error or the file's end.
+bool ReadAt(int fd, uint64_t offset, void* buffer, size_t size);
 
 // The readers. Each writes the asked range of sheet `sheetName` through a RowSink it makes on
 // `out`, or returns a Failure (status from ReaderProtocol.h) before or while writing.

@@ -19,30 +19,6 @@ namespace {
 using reader::kNoSheet;
 using reader::kNotWorkbook;
 
-uint32_t le16(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
-}
-
-uint32_t le32(const unsigned char* p)
-{
-    return le16(p) | le16(p + 2) << 16;
-}
-
-bool readAt(int fd, uint64_t offset, void* buffer, size_t size)
-{
-    char* out = static_cast<char*>(buffer);
-    while (size > 0) {
-        const ssize_t got = pread(fd, out, size, off_t(offset));
-        if (got <= 0)
-            return false;
-        out += got;
-        offset += uint64_t(got);
-        size -= size_t(got);
-    }
-    return true;
-}
-
 constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
 
 // ---- The compound file ---------------------------------------------------------------------
@@ -64,40 +40,40 @@ public:
         fileSize_ = uint64_t(st.st_size);
         unsigned char h[512];
         static const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-        if (fileSize_ < 512 || !readAt(fd_, 0, h, 512) || std::memcmp(h, kSignature, 8) != 0)
+        if (fileSize_ < 512 || !ReadAt(fd_, 0, h, 512) || std::memcmp(h, kSignature, 8) != 0)
             return (*error = "not an Excel 97-2003 workbook (no compound file)"), false;
-        const uint32_t shift = le16(h + 30);
-        if ((shift != 9 && shift != 12) || le16(h + 32) != 6)
+        const uint32_t shift = Le16(h + 30);
+        if ((shift != 9 && shift != 12) || Le16(h + 32) != 6)
             return (*error = "damaged compound file header"), false;
         sectorSize_ = 1u << shift;
         sectorCount_ = uint32_t((fileSize_ + sectorSize_ - 1) / sectorSize_);
-        const uint32_t fatSectors = le32(h + 44);
-        firstDirectory_ = le32(h + 48);
-        miniCutoff_ = le32(h + 56);
-        firstMiniFat_ = le32(h + 60);
-        uint32_t difat = le32(h + 68);
-        const uint32_t difatSectors = le32(h + 72);
+        const uint32_t fatSectors = Le32(h + 44);
+        firstDirectory_ = Le32(h + 48);
+        miniCutoff_ = Le32(h + 56);
+        firstMiniFat_ = Le32(h + 60);
+        uint32_t difat = Le32(h + 68);
+        const uint32_t difatSectors = Le32(h + 72);
         if (fatSectors > sectorCount_ || difatSectors > sectorCount_)
             return (*error = "damaged compound file header"), false;
 
         // The sector table: its sectors are listed in the header, then in a chain of its own.
         std::vector<uint32_t> fatList;
         for (uint32_t i = 0; i < 109 && fatList.size() < fatSectors; ++i)
-            fatList.push_back(le32(h + 76 + 4 * i));
+            fatList.push_back(Le32(h + 76 + 4 * i));
         std::vector<unsigned char> sector(sectorSize_);
         for (uint32_t n = 0; fatList.size() < fatSectors; ++n) {
             if (n >= difatSectors || !readSector(difat, sector.data()))
                 return (*error = "damaged compound file sector list"), false;
             for (uint32_t i = 0; i + 1 < sectorSize_ / 4 && fatList.size() < fatSectors; ++i)
-                fatList.push_back(le32(&sector[4 * i]));
-            difat = le32(&sector[sectorSize_ - 4]);
+                fatList.push_back(Le32(&sector[4 * i]));
+            difat = Le32(&sector[sectorSize_ - 4]);
         }
         fat_.reserve(size_t(fatSectors) * (sectorSize_ / 4));
         for (uint32_t s : fatList) {
             if (!readSector(s, sector.data()))
                 return (*error = "damaged compound file sector table"), false;
             for (uint32_t i = 0; i < sectorSize_ / 4; ++i)
-                fat_.push_back(le32(&sector[4 * i]));
+                fat_.push_back(Le32(&sector[4 * i]));
         }
         // The directory.
         std::vector<uint32_t> dirChain;
@@ -123,19 +99,19 @@ public:
     {
         for (size_t at = 0; at + 128 <= directory_.size(); at += 128) {
             const unsigned char* e = &directory_[at];
-            const uint32_t nameBytes = le16(e + 64);
+            const uint32_t nameBytes = Le16(e + 64);
             if (e[66] != 2 || nameBytes < 2 || nameBytes > 64 || (nameBytes - 2) / 2 != name.size())
                 continue;
             bool same = true;
             for (size_t i = 0; i < name.size() && same; ++i) {
-                const uint32_t unit = le16(e + 2 * i);
+                const uint32_t unit = Le16(e + 2 * i);
                 same = unit < 128 && SameName(std::string_view(reinterpret_cast<const char*>(&unit), 1),
                                               name.substr(i, 1));
             }
             if (!same)
                 continue;
-            stream->size = le32(e + 120);  // version 3 files keep 32 bits; version 4 streams this size suffice
-            const uint32_t start = le32(e + 116);
+            stream->size = Le32(e + 120);  // version 3 files keep 32 bits; version 4 streams this size suffice
+            const uint32_t start = Le32(e + 116);
             stream->mini = stream->size < miniCutoff_;
             if (stream->mini) {
                 if (!loadMiniStream(error))
@@ -177,7 +153,7 @@ public:
                 if (from + n > miniStream_.size())
                     return false;
                 std::memcpy(out, &miniStream_[size_t(from)], n);
-            } else if (!readAt(fd_, (uint64_t(stream.sectors[index]) + 1) * sectorSize_ + within, out, n)) {
+            } else if (!ReadAt(fd_, (uint64_t(stream.sectors[index]) + 1) * sectorSize_ + within, out, n)) {
                 return false;
             }
             out += n;
@@ -190,7 +166,7 @@ public:
 private:
     bool readSector(uint32_t s, unsigned char* out)
     {
-        return s < sectorCount_ && readAt(fd_, (uint64_t(s) + 1) * sectorSize_, out, sectorSize_);
+        return s < sectorCount_ && ReadAt(fd_, (uint64_t(s) + 1) * sectorSize_, out, sectorSize_);
     }
 
     // The chain from start through table, each link below limit, without loops.
@@ -220,11 +196,11 @@ private:
             if (!readSector(s, sector.data()))
                 return (*error = "damaged compound file mini sector table"), false;
             for (uint32_t i = 0; i < sectorSize_ / 4; ++i)
-                miniFat_.push_back(le32(&sector[4 * i]));
+                miniFat_.push_back(Le32(&sector[4 * i]));
         }
         // The mini stream is the root entry's stream; small (its streams are under 4 096 bytes).
-        const uint64_t size = le32(&directory_[120]);
-        if (!chain(fat_, le32(&directory_[116]), sectorCount_, &sectors)
+        const uint64_t size = Le32(&directory_[120]);
+        if (!chain(fat_, Le32(&directory_[116]), sectorCount_, &sectors)
             || uint64_t(sectors.size()) * sectorSize_ < size || size > fileSize_)
             return (*error = "damaged compound file mini stream"), false;
         miniStream_.resize(size_t(size));
@@ -284,8 +260,8 @@ public:
             return false;
         if (!bytes(pos_, header, 4))
             return (*damaged = true), false;
-        *type = le16(header);
-        const uint32_t length = le16(header + 2);
+        *type = Le16(header);
+        const uint32_t length = Le16(header + 2);
         if (pos_ + 4 + length > stream_.size)
             return (*damaged = true), false;
         data->resize(length);
@@ -508,7 +484,7 @@ Failure readGlobals(RecordReader& records, Globals* g)
     bool damaged = false;
     if (!records.next(&type, &data, &damaged) || type != rec::kBof || data.size() < 4)
         return {kNotWorkbook, "not a readable workbook: the workbook stream does not begin as one"};
-    if (le16(data.data()) != 0x0600)
+    if (Le16(data.data()) != 0x0600)
         return {kNotWorkbook, "not a readable workbook: an Excel 5.0/95 or older workbook (save it as "
                               "Excel 97-2003 or .xlsx)"};
     std::map<uint32_t, std::string> codes;
@@ -523,12 +499,12 @@ Failure readGlobals(RecordReader& records, Globals* g)
         case rec::kFilePass:
             return {kNotWorkbook, "not a readable workbook: it is protected by a password"};
         case rec::kDateMode:
-            g->date1904 = data.size() >= 2 && le16(data.data()) == 1;
+            g->date1904 = data.size() >= 2 && Le16(data.data()) == 1;
             break;
         case rec::kFormat: {
             if (data.size() < 2)
                 break;
-            const uint32_t id = le16(data.data());
+            const uint32_t id = Le16(data.data());
             std::vector<unsigned char> rest(data.begin() + 2, data.end());
             if (!gather(records, std::move(rest), &pieces) || !pieces.string(false, &codes[id]))
                 return {kNotWorkbook, "not a readable workbook: a number format is damaged"};
@@ -536,12 +512,12 @@ Failure readGlobals(RecordReader& records, Globals* g)
             break;
         }
         case rec::kXf:
-            formatOfXf.push_back(data.size() >= 4 ? le16(data.data() + 2) : 0);
+            formatOfXf.push_back(data.size() >= 4 ? Le16(data.data() + 2) : 0);
             break;
         case rec::kBoundSheet: {
             if (data.size() < 8)
                 return {kNotWorkbook, "not a readable workbook: the sheet list is damaged"};
-            const uint32_t offset = le32(data.data());
+            const uint32_t offset = Le32(data.data());
             const uint32_t kind = data[5];
             std::vector<unsigned char> rest(data.begin() + 6, data.end());
             Pieces name;
@@ -556,7 +532,7 @@ Failure readGlobals(RecordReader& records, Globals* g)
         case rec::kSst: {
             if (data.size() < 8)
                 return {kNotWorkbook, "not a readable workbook: the shared strings are damaged"};
-            const uint32_t count = le32(data.data() + 4);
+            const uint32_t count = Le32(data.data() + 4);
             std::vector<unsigned char> rest(data.begin() + 8, data.end());
             if (!gather(records, std::move(rest), &pieces))
                 return {kNotWorkbook, "not a readable workbook: the shared strings are damaged"};
@@ -643,7 +619,7 @@ Failure readSheet(RecordReader& records, const Globals& g, uint32_t offset, cons
         if (type != rec::kString)
             pendingText = nullptr;
         const unsigned char* d = data.data();
-        const uint32_t row = data.size() >= 4 ? le16(d) : 0, column = data.size() >= 4 ? le16(d + 2) : 0;
+        const uint32_t row = data.size() >= 4 ? Le16(d) : 0, column = data.size() >= 4 ? Le16(d + 2) : 0;
         Failure f;
         switch (type) {
         case rec::kNumber:
@@ -652,26 +628,26 @@ Failure readSheet(RecordReader& records, const Globals& g, uint32_t offset, cons
             {
                 double v = 0;
                 std::memcpy(&v, d + 6, sizeof v);
-                f = number(slot(row, column), row, column, le16(d + 4), v);
+                f = number(slot(row, column), row, column, Le16(d + 4), v);
             }
             break;
         case rec::kRk:
             if (data.size() < 10)
                 return fail(row, column, "its record is damaged");
-            f = number(slot(row, column), row, column, le16(d + 4), rkNumber(le32(d + 6)));
+            f = number(slot(row, column), row, column, Le16(d + 4), rkNumber(Le32(d + 6)));
             break;
         case rec::kMulRk: {
             if (data.size() < 12 || (data.size() - 6) % 6 != 0)
                 return fail(row, column, "its record is damaged");
             const uint32_t n = uint32_t((data.size() - 6) / 6);
             for (uint32_t i = 0; i < n && f.status == 0; ++i)
-                f = number(slot(row, column + i), row, column + i, le16(d + 4 + 6 * i), rkNumber(le32(d + 6 + 6 * i)));
+                f = number(slot(row, column + i), row, column + i, Le16(d + 4 + 6 * i), rkNumber(Le32(d + 6 + 6 * i)));
             break;
         }
         case rec::kLabelSst: {
             if (data.size() < 10)
                 return fail(row, column, "its record is damaged");
-            const uint32_t index = le32(d + 6);
+            const uint32_t index = Le32(d + 6);
             if (index >= g.ends.size())
                 return fail(row, column, "it names a shared string the workbook does not hold");
             if (Cell* cell = slot(row, column)) {
@@ -718,10 +694,10 @@ Failure readSheet(RecordReader& records, const Globals& g, uint32_t offset, cons
                 return fail(row, column, "its record is damaged");
             Cell* cell = slot(row, column);
             const unsigned char* result = d + 6;
-            if (le16(result + 6) != 0xFFFF) {
+            if (Le16(result + 6) != 0xFFFF) {
                 double v = 0;
                 std::memcpy(&v, result, sizeof v);
-                f = number(cell, row, column, le16(d + 4), v);
+                f = number(cell, row, column, Le16(d + 4), v);
                 break;
             }
             switch (result[0]) {

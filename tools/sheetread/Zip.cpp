@@ -13,30 +13,6 @@
 namespace kopr::sheet {
 namespace {
 
-uint32_t le16(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
-}
-
-uint32_t le32(const unsigned char* p)
-{
-    return le16(p) | le16(p + 2) << 16;
-}
-
-bool readAt(int fd, uint64_t offset, void* buffer, size_t size)
-{
-    char* out = static_cast<char*>(buffer);
-    while (size > 0) {
-        const ssize_t got = pread(fd, out, size, off_t(offset));
-        if (got <= 0)
-            return false;
-        out += got;
-        offset += uint64_t(got);
-        size -= size_t(got);
-    }
-    return true;
-}
-
 constexpr size_t kMaxMembers = 65535;
 
 }  // namespace
@@ -57,36 +33,36 @@ bool ZipArchive::open(const char* path, std::string* error)
     // The end record lies in the last 22 bytes plus at most a 64 KB comment.
     const uint64_t tail = fileSize_ < 22 + 65535 ? fileSize_ : 22 + 65535;
     std::vector<unsigned char> end(tail);
-    if (tail < 22 || !readAt(fd_, fileSize_ - tail, end.data(), tail))
+    if (tail < 22 || !ReadAt(fd_, fileSize_ - tail, end.data(), tail))
         return (*error = "not a zip archive"), false;
     int64_t at = -1;
     for (int64_t i = int64_t(tail) - 22; i >= 0 && at < 0; --i)
-        if (le32(&end[size_t(i)]) == 0x06054b50)
+        if (Le32(&end[size_t(i)]) == 0x06054b50)
             at = i;
     if (at < 0)
         return (*error = "not a zip archive (no directory end)"), false;
     const unsigned char* e = &end[size_t(at)];
-    const uint32_t count = le16(e + 10);
-    const uint64_t dirSize = le32(e + 12);
-    const uint64_t dirOffset = le32(e + 16);
+    const uint32_t count = Le16(e + 10);
+    const uint64_t dirSize = Le32(e + 12);
+    const uint64_t dirOffset = Le32(e + 16);
     if (count == 0xFFFF || dirOffset == 0xFFFFFFFFu)
         return (*error = "zip64 archives are not read"), false;
     if (dirOffset + dirSize > fileSize_ || count > kMaxMembers)
         return (*error = "damaged zip directory"), false;
     std::vector<unsigned char> dir(static_cast<size_t>(dirSize));
-    if (!readAt(fd_, dirOffset, dir.data(), dir.size()))
+    if (!ReadAt(fd_, dirOffset, dir.data(), dir.size()))
         return (*error = "damaged zip directory"), false;
     size_t p = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        if (p + 46 > dir.size() || le32(&dir[p]) != 0x02014b50)
+        if (p + 46 > dir.size() || Le32(&dir[p]) != 0x02014b50)
             return (*error = "damaged zip directory"), false;
         const unsigned char* h = &dir[p];
         Member m;
-        m.method = uint16_t(le16(h + 10));
-        m.compressedSize = le32(h + 20);
-        m.size = le32(h + 24);
-        const size_t nameLength = le16(h + 28), extra = le16(h + 30), comment = le16(h + 32);
-        m.localOffset = le32(h + 42);
+        m.method = uint16_t(Le16(h + 10));
+        m.compressedSize = Le32(h + 20);
+        m.size = Le32(h + 24);
+        const size_t nameLength = Le16(h + 28), extra = Le16(h + 30), comment = Le16(h + 32);
+        m.localOffset = Le32(h + 42);
         if (p + 46 + nameLength + extra + comment > dir.size())
             return (*error = "damaged zip directory"), false;
         m.name.assign(reinterpret_cast<const char*>(h + 46), nameLength);
@@ -124,9 +100,9 @@ bool ZipArchive::read(const std::string& name, uint64_t limitBytes,
                          + std::to_string(limitBytes) + ")"),
                false;
     unsigned char local[30];
-    if (!readAt(fd_, m->localOffset, local, sizeof local) || le32(local) != 0x04034b50)
+    if (!ReadAt(fd_, m->localOffset, local, sizeof local) || Le32(local) != 0x04034b50)
         return (*error = "damaged part " + name), false;
-    uint64_t offset = m->localOffset + 30 + le16(local + 26) + le16(local + 28);
+    uint64_t offset = m->localOffset + 30 + Le16(local + 26) + Le16(local + 28);
     if (offset + m->compressedSize > fileSize_)
         return (*error = "damaged part " + name + " (cut short)"), false;
     if (m->method != 0 && m->method != 8)
@@ -148,7 +124,7 @@ bool ZipArchive::read(const std::string& name, uint64_t limitBytes,
             return (*error = "damaged part " + name), false;
         while (left > 0) {
             const size_t n = left < kIn ? size_t(left) : kIn;
-            if (!readAt(fd_, offset, in.get(), n))
+            if (!ReadAt(fd_, offset, in.get(), n))
                 return (*error = "damaged part " + name), false;
             offset += n;
             left -= n;
@@ -171,7 +147,7 @@ bool ZipArchive::read(const std::string& name, uint64_t limitBytes,
             if (left == 0)
                 return (*error = "damaged part " + name + " (cut short)"), false;
             const size_t n = left < kIn ? size_t(left) : kIn;
-            if (!readAt(fd_, offset, in.get(), n))
+            if (!ReadAt(fd_, offset, in.get(), n))
                 return (*error = "damaged part " + name), false;
             offset += n;
             left -= n;
