@@ -7,6 +7,7 @@
 #include "FormRegistry.h"
 #include "ListForms.h"
 #include "OutsideServer.h"
+#include "PaintWatch.h"
 #include "QcFile.h"
 #include "TestEnvironment.h"
 #include "frmMain.h"
@@ -120,21 +121,6 @@ void flush()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Notes when a list view (List1) paints.
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched->parent() &&
-            watched->parent()->objectName() == QStringLiteral("List1"))
-            painted = true;
-        return false;
-    }
-};
-
 PaintWatch* g_watch = nullptr;
 
 // Time from the start of step until a list has painted, in ms; -1 when nothing painted within
@@ -230,7 +216,7 @@ int MeasureList(int argc, char** argv, const QString& list, qint64 rows)
             return 1;
         }
     }
-    PaintWatch watch;
+    PaintWatch watch(QStringLiteral("List1"));
     g_watch = &watch;
     app.installEventFilter(&watch);
     frmMain::Instance()->resize(1280, 900);

@@ -8,6 +8,7 @@
 //   bench_reports [rows]
 #include "BenchData.h"
 #include "FlexGrid.h"
+#include "PaintWatch.h"
 #include "TestEnvironment.h"
 #include "frmSellDcheck.h"
 
@@ -33,21 +34,6 @@ struct Report {
 };
 const Report kReports[] = {{"frmSellDcheck", "Tavel公告参数B"}, {"frmSellDcheck001", "作废证"}};
 
-// Notes when the grid (MSFlexGrid1) paints.
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched->parent() &&
-            watched->parent()->objectName() == QStringLiteral("MSFlexGrid1"))
-            painted = true;
-        return false;
-    }
-};
-
 int measure(const Report& report, qint64 rows)
 {
     const QString form = QString::fromUtf8(report.form);
@@ -58,7 +44,7 @@ int measure(const Report& report, qint64 rows)
         std::fprintf(stderr, "cannot use the built database\n");
         return 1;
     }
-    PaintWatch watch;
+    kopr::bench::PaintWatch watch(QStringLiteral("MSFlexGrid1"));
     qApp->installEventFilter(&watch);
     // A period in the middle of the table.
     const qint64 firstRow = rows / 2 + 1;
