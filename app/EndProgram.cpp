@@ -1,7 +1,10 @@
 #include "EndProgram.h"
 
+#include "ChildReader.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -22,6 +25,19 @@ extern "C" void onEndSignal(int signalNumber)
     const char byte = static_cast<char>(signalNumber);
     [[maybe_unused]] const ssize_t written = ::write(g_endPipe[1], &byte, 1);
     errno = saved;
+}
+
+// A request that arrives while a reader is waited for on the GUI thread (its event loop runs
+// inside a form's step) is carried out once that reading is over, so that no form is unloaded
+// under the step that waits.
+void endOnceNoReaderWaits(const std::function<void()>& end)
+{
+    if (child::WaitingOnGuiThread()) {
+        QTimer::singleShot(50, QCoreApplication::instance(),
+                           [end] { endOnceNoReaderWaits(end); });
+        return;
+    }
+    end();
 }
 }  // namespace
 
@@ -54,7 +70,7 @@ void EndOnSignals(std::function<void()> end)
                          }
                          // The first request ends the program; later ones find it ending.
                          notifier->setEnabled(false);
-                         end();
+                         endOnceNoReaderWaits(end);
                      });
     struct sigaction action = {};
     action.sa_handler = onEndSignal;

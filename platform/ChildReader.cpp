@@ -214,12 +214,16 @@ private:
     Result result_ = Result::More;
 };
 
+// GUI-thread waits in progress (touched on the GUI thread only).
+int g_guiWaits = 0;
+
 // While a reader works on the GUI thread: the wait cursor, and no mouse, keyboard or close
 // request reaches any window (they are dropped, not kept for later).
 class GuiWait : public QObject {
 public:
     GuiWait()
     {
+        ++g_guiWaits;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -227,6 +231,7 @@ public:
     {
         QCoreApplication::instance()->removeEventFilter(this);
         QGuiApplication::restoreOverrideCursor();
+        --g_guiWaits;
     }
 
     // Whether this thread is the GUI thread of a GUI application.
@@ -427,6 +432,11 @@ private:
 };
 
 }  // namespace
+
+bool WaitingOnGuiThread()
+{
+    return g_guiWaits > 0;
+}
 
 QString ProgramNextToExecutable(const QString& name)
 {

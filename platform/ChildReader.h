@@ -62,6 +62,10 @@ using RowHandler = std::function<bool(const QStringList& columns, QVariantList& 
 Outcome Stream(const QString& program, const QStringList& arguments, int timeLimitMs,
                const QString& mark, qint64 outputCapBytes, const RowHandler& onRow);
 
+// Whether a reading is being waited for on the GUI thread: its event loop then runs inside a
+// form's step, and whatever would unload that form (ending the program) waits until it is over.
+bool WaitingOnGuiThread();
+
 // The reader program of that name in the running executable's folder (where Brevik and Tessane
 // find it).
 QString ProgramNextToExecutable(const QString& name);

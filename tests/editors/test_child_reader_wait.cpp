@@ -3,6 +3,8 @@
 // reaches a window until the reading has ended. The reader here is a stand-in that sleeps
 // before it runs the real one.
 #include "AccessFile.h"
+#include "ChildReader.h"
+#include "EndProgram.h"
 #include "TestEnvironment.h"
 
 #include <QFile>
@@ -12,6 +14,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -88,6 +92,41 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(clicks, 1);
+    }
+
+    // A logout (SIGTERM) during a reading ends the program once the reading is over, never
+    // inside it, where it would unload the form whose step waits.
+    void anEndRequestWaitsForTheReading()
+    {
+        kopr::test::TestEnvironment env(false);
+        const QString real = kopr::access::ReaderProgram();
+        const auto restore = qScopeGuard([real] { kopr::access::SetReaderProgram(real); });
+        const QString file = env.copyFixture(QStringLiteral("qc-sample.mdb"));
+        const QString program = env.path(QStringLiteral("slow-reader-2.sh"));
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nsleep 1\nexec '%1' \"$@\"\n").arg(real).toUtf8());
+        script.close();
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        kopr::access::SetReaderProgram(program);
+
+        int ends = 0;
+        bool endedWhileReading = false;
+        bool reading = false;
+        kopr::EndOnSignals([&] {
+            ++ends;
+            endedWhileReading = endedWhileReading || reading || kopr::child::WaitingOnGuiThread();
+        });
+        QTimer::singleShot(100, this, [] { std::raise(SIGTERM); });
+        kopr::access::Table table;
+        QString error;
+        reading = true;
+        const bool ok = kopr::access::ReadTable(file, QStringLiteral("H_CL"), &table, &error);
+        reading = false;
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(ends, 0);
+        QTRY_COMPARE(ends, 1);
+        QVERIFY(!endedWhileReading);
     }
 
     // Off the GUI thread the wait blocks that thread only: no cursor, no event loop.
