@@ -27,6 +27,21 @@ protected:
     void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
+// Makes the Access-file reader a stand-in that sleeps a second before it runs the real one.
+bool useSlowReader(const kopr::test::TestEnvironment& env, const QString& real)
+{
+    const QString program = env.path(QStringLiteral("slow-reader.sh"));
+    QFile script(program);
+    if (!script.open(QIODevice::WriteOnly))
+        return false;
+    script.write(QStringLiteral("#!/bin/sh\nsleep 1\nexec '%1' \"$@\"\n").arg(real).toUtf8());
+    script.close();
+    if (!QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return false;
+    kopr::access::SetReaderProgram(program);
+    return true;
+}
+
 }  // namespace
 
 class TestChildReaderWait : public QObject {
@@ -38,13 +53,7 @@ private slots:
         const QString real = kopr::access::ReaderProgram();
         const auto restore = qScopeGuard([real] { kopr::access::SetReaderProgram(real); });
         const QString file = env.copyFixture(QStringLiteral("qc-sample.mdb"));
-        const QString program = env.path(QStringLiteral("slow-reader.sh"));
-        QFile script(program);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nsleep 1\nexec '%1' \"$@\"\n").arg(real).toUtf8());
-        script.close();
-        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        kopr::access::SetReaderProgram(program);
+        QVERIFY(useSlowReader(env, real));
 
         PaintCounter window;
         window.resize(200, 100);
@@ -102,13 +111,7 @@ private slots:
         const QString real = kopr::access::ReaderProgram();
         const auto restore = qScopeGuard([real] { kopr::access::SetReaderProgram(real); });
         const QString file = env.copyFixture(QStringLiteral("qc-sample.mdb"));
-        const QString program = env.path(QStringLiteral("slow-reader-2.sh"));
-        QFile script(program);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nsleep 1\nexec '%1' \"$@\"\n").arg(real).toUtf8());
-        script.close();
-        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        kopr::access::SetReaderProgram(program);
+        QVERIFY(useSlowReader(env, real));
 
         int ends = 0;
         bool endedWhileReading = false;
