@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <utility>
 
 namespace kopr::child {
 namespace {
@@ -25,15 +26,21 @@ namespace tag = reader::tag;
 // More columns than any reader writes (an Access table has at most 255, a sheet 16 384).
 constexpr quint32 kMostColumns = 1u << 16;
 
+// A buffer larger than this that holds far less than it can is given back once its long value
+// has been taken, so one long value leaves no buffer of its size behind for the rest of the reading.
+constexpr qsizetype kKeptBufferBytes = qsizetype(1) << 20;
+
 // Reads the reader's output (layout in ReaderProtocol.h) piece by piece as it arrives: each
 // complete row goes to the handler, an incomplete one waits for the rest. Every length is
 // checked against what has arrived, so a cut-short or garbled output is refused, never read
-// wildly. Only the unfinished row is held.
+// wildly, and no value is decoded before it has arrived whole. The values of a partly received
+// row are kept, so each byte is decoded once however many pieces a row arrives in; only the
+// unfinished value's bytes are held.
 class StreamParser {
 public:
     enum class Result { More, Stopped, Bad };
 
-    explicit StreamParser(const RowHandler& onRow) : onRow_(onRow) {}
+    StreamParser(const RowHandler& onRow, Shape shape) : onRow_(onRow), shape_(shape) {}
 
     Result feed(const QByteArray& chunk)
     {
@@ -58,6 +65,8 @@ public:
         }
         buffer_.remove(0, pos_);
         pos_ = 0;
+        if (buffer_.capacity() > kKeptBufferBytes && buffer_.size() < buffer_.capacity() / 4)
+            buffer_ = QByteArray(buffer_.constData(), buffer_.size());
         return result_;
     }
 
@@ -66,10 +75,11 @@ public:
     const QStringList& columns() const { return columns_; }
 
 private:
-    enum class State { Header, Columns, Rows, Ended };
+    enum class State { Header, Columns, Rows, Values, Ended };
     enum class Step { Ok, Short, Bad, Stop };
 
-    // One item: the header, a column name, a row or the end mark.
+    // One item: the header, a column name, a row's mark, one value of a row or the end mark. An
+    // item changes nothing until it has arrived whole (Short leaves the state as it was).
     Step next()
     {
         switch (state_) {
@@ -82,7 +92,7 @@ private:
             quint64 count = 0;
             if (!little(4, &count))
                 return Step::Short;
-            if (count > kMostColumns)
+            if (count > kMostColumns || (shape_.columns >= 0 && count > quint64(shape_.columns)))
                 return Step::Bad;
             columnCount_ = quint32(count);
             state_ = columnCount_ > 0 ? State::Columns : State::Rows;
@@ -112,18 +122,27 @@ private:
                 state_ = State::Ended;
                 return Step::Ok;
             }
-            if (kind != tag::kRow)
+            // A row past the asked range is refused at its mark, before any of its values.
+            if (kind != tag::kRow || (shape_.rows >= 0 && rows_ >= quint64(shape_.rows)))
                 return Step::Bad;
-            QVariantList row;
-            row.reserve(qsizetype(columnCount_));
-            for (quint32 i = 0; i < columnCount_; ++i) {
+            row_ = QVariantList();
+            row_.reserve(qsizetype(columnCount_));
+            state_ = State::Values;
+            return Step::Ok;
+        }
+        case State::Values: {
+            if (quint32(row_.size()) < columnCount_) {
                 QVariant value;
                 const Step step = this->value(&value);
                 if (step != Step::Ok)
                     return step;
-                row << value;
+                row_ << std::move(value);
             }
+            if (quint32(row_.size()) < columnCount_)
+                return Step::Ok;
             ++rows_;
+            state_ = State::Rows;
+            QVariantList row = std::exchange(row_, QVariantList());
             return onRow_(columns_, row) ? Step::Ok : Step::Stop;
         }
         case State::Ended:
@@ -205,11 +224,13 @@ private:
     }
 
     const RowHandler& onRow_;
+    const Shape shape_;
     QByteArray buffer_;
     qsizetype pos_ = 0;
     State state_ = State::Header;
     quint32 columnCount_ = 0;
     QStringList columns_;
+    QVariantList row_;  // the values of the row being received
     quint64 rows_ = 0;
     Result result_ = Result::More;
 };
@@ -282,7 +303,7 @@ protected:
 // One reading: the process, its output parsed as it arrives and the tail of its error output.
 class Session {
 public:
-    Session(qint64 cap, const RowHandler& onRow) : cap_(cap), parser_(onRow) {}
+    Session(qint64 cap, Shape shape, const RowHandler& onRow) : cap_(cap), parser_(onRow, shape) {}
 
     Outcome run(const QString& program, const QStringList& arguments, int timeLimitMs,
                 const QString& mark)
@@ -496,21 +517,22 @@ QString FailureReason(const Outcome& outcome, const QString& program, int timeLi
 }
 
 Outcome Stream(const QString& program, const QStringList& arguments, int timeLimitMs,
-               const QString& mark, qint64 outputCapBytes, const RowHandler& onRow)
+               const QString& mark, qint64 outputCapBytes, const RowHandler& onRow, Shape shape)
 {
-    Session session(outputCapBytes, onRow);
+    Session session(outputCapBytes, shape, onRow);
     return session.run(program, arguments, timeLimitMs, mark);
 }
 
 Outcome Run(const QString& program, const QStringList& arguments, int timeLimitMs,
-            const QString& mark, qint64 outputCapBytes)
+            const QString& mark, qint64 outputCapBytes, Shape shape)
 {
     QList<QVariantList> rows;
     Outcome outcome = Stream(program, arguments, timeLimitMs, mark, outputCapBytes,
                              [&rows](const QStringList&, QVariantList& row) {
                                  rows << std::move(row);
                                  return true;
-                             });
+                             },
+                             shape);
     if (outcome.kind == Outcome::Done)
         outcome.rows = std::move(rows);
     else

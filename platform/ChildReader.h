@@ -44,12 +44,22 @@ constexpr qsizetype kErrorTailBytes = 64 * 1024;
 // An output cap for a reading whose output cannot be bounded from what it asks for.
 constexpr qint64 kDefaultOutputCapBytes = qint64(512) << 20;
 
+// What a reading asked for, when its caller knows: the most rows and columns its output may
+// hold (a sheet's range). A row past `rows`, or a header naming more than `columns` columns, is
+// malformed output and ends the reader at once (BadOutput). -1 bounds nothing beyond the layout
+// itself (no row holds more values than the header names columns) and the output cap.
+struct Shape {
+    qint64 rows = -1;
+    qint64 columns = -1;
+};
+
 // Runs `program` with `arguments` (never through a shell, no other process) and waits at most
 // timeLimitMs. `mark` is the prefix of the reader's description lines ("kopr-mdbread: "). A
-// reader whose standard output passes outputCapBytes is ended (TooLarge); of its standard error
-// only the last lines (kErrorTailBytes) are kept. Every row is gathered into the outcome.
+// reader whose standard output passes outputCapBytes is ended (TooLarge), as is one that writes
+// beyond `shape` (BadOutput); of its standard error only the last lines (kErrorTailBytes) are
+// kept. Every row is gathered into the outcome.
 Outcome Run(const QString& program, const QStringList& arguments, int timeLimitMs,
-            const QString& mark, qint64 outputCapBytes = kDefaultOutputCapBytes);
+            const QString& mark, qint64 outputCapBytes = kDefaultOutputCapBytes, Shape shape = {});
 
 // Called with each row as soon as it has arrived whole, the table's columns first; the handler
 // may move the row's values away. Returning false ends the reading at once: the reader is
@@ -60,7 +70,8 @@ using RowHandler = std::function<bool(const QStringList& columns, QVariantList& 
 // Run that holds no rows: each goes to onRow as it arrives. outcome.columns names the columns
 // also when no row came.
 Outcome Stream(const QString& program, const QStringList& arguments, int timeLimitMs,
-               const QString& mark, qint64 outputCapBytes, const RowHandler& onRow);
+               const QString& mark, qint64 outputCapBytes, const RowHandler& onRow,
+               Shape shape = {});
 
 // Whether a reading is being waited for on the GUI thread: its event loop then runs inside a
 // form's step, and whatever would unload that form (ending the program) waits until it is over.

@@ -85,10 +85,20 @@ bool ReadSheet(const QString& path, const QString& sheetName, int lastRow, int c
     const QString program = ReaderProgram();
     lastRow = qBound(0, lastRow, kMaxRows);
     columns = qBound(0, columns, kMaxColumns);
-    child::Outcome outcome =
-        child::Run(program,
-                   {info.absoluteFilePath(), sheetName, QString::number(lastRow), QString::number(columns)},
-                   kReaderTimeLimitMs, QStringLiteral("kopr-sheetread: "), outputCap(lastRow, columns));
+    // Each row is turned into cell texts as it arrives, so the raw values are never held beside
+    // them; the reader writes at most the asked rows and columns, and one that writes more is
+    // ended at once.
+    QList<QVariantList> read;
+    child::Outcome outcome = child::Stream(
+        program, {info.absoluteFilePath(), sheetName, QString::number(lastRow), QString::number(columns)},
+        kReaderTimeLimitMs, QStringLiteral("kopr-sheetread: "), outputCap(lastRow, columns),
+        [&read](const QStringList&, QVariantList& raw) {
+            for (QVariant& value : raw)
+                value = cellValue(value);
+            read << std::move(raw);
+            return true;
+        },
+        child::Shape{lastRow, columns});
     const bool failed = outcome.kind == child::Outcome::Failed;
     if (failed && outcome.exitCode == reader::kNoSheet)
         return Fail(error, QStringLiteral("工作表 [%1] 没有找到！").arg(sheetName));
@@ -102,16 +112,8 @@ bool ReadSheet(const QString& path, const QString& sheetName, int lastRow, int c
     }
     if (outcome.kind != child::Outcome::Done)
         return FailDamaged(error, path, child::FailureReason(outcome, program, kReaderTimeLimitMs));
-    if (rows) {
-        rows->reserve(outcome.rows.size());
-        for (const QVariantList& raw : std::as_const(outcome.rows)) {
-            QVariantList row;
-            row.reserve(raw.size());
-            for (const QVariant& value : raw)
-                row << cellValue(value);
-            *rows << row;
-        }
-    }
+    if (rows)
+        *rows = std::move(read);
     return true;
 }
 

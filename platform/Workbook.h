@@ -2,7 +2,8 @@
 // Reading one worksheet of a workbook a clerk supplies (.xls, .xlsx, .ods), cells by position.
 // The workbook is read in the child process kopr-sheetread (tools/kopr-sheetread.cpp, through
 // platform/ChildReader.h), so that a damaged file that makes the reader crash or hang costs a
-// message, never the program. The reader is told the range and keeps nothing outside it.
+// message, never the program. The reader is told the range and keeps nothing outside it; a
+// reader that writes rows or columns outside it is ended at once as a damaged file's.
 #include <QList>
 #include <QString>
 #include <QVariant>

@@ -1,0 +1,300 @@
+// What the program makes of a child reader's output (platform/ChildReader.cpp), through the sheet
+// and Access-file readings, with stand-in readers that write prepared output: a row or column
+// beyond what was asked, or a value beyond the header's columns, ends the reader at once as
+// malformed output (never only at the output cap), and rows read exactly however the pipe cuts
+// them into pieces.
+#include "AccessFile.h"
+#include "ReaderProtocol.h"
+#include "TestEnvironment.h"
+#include "Workbook.h"
+
+#include <QFile>
+#include <QScopeGuard>
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+
+namespace tag = kopr::reader::tag;
+
+// A reader's output, written as platform/ReaderProtocol.h lays it out.
+class Output {
+public:
+    Output& header(int columns)
+    {
+        bytes_.append(kopr::reader::kMagic, qsizetype(kopr::reader::kMagicSize));
+        little(quint64(columns), 4);
+        for (int i = 0; i < columns; ++i)
+            string(QByteArray(1, char('A' + i % 26)));
+        return *this;
+    }
+    Output& row()
+    {
+        bytes_.append(tag::kRow);
+        return *this;
+    }
+    Output& null()
+    {
+        bytes_.append(tag::kNull);
+        return *this;
+    }
+    Output& text(const QByteArray& utf8, char kind = tag::kText)
+    {
+        bytes_.append(kind);
+        string(utf8);
+        return *this;
+    }
+    Output& whole(qint64 v)
+    {
+        bytes_.append(tag::kWhole);
+        little(quint64(v), 8);
+        return *this;
+    }
+    Output& floating(double v)
+    {
+        quint64 bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        bytes_.append(tag::kFloating);
+        little(bits, 8);
+        return *this;
+    }
+    Output& flag(bool v)
+    {
+        bytes_.append(tag::kFlag);
+        bytes_.append(char(v ? 1 : 0));
+        return *this;
+    }
+    Output& end(int rows)
+    {
+        bytes_.append(tag::kEnd);
+        little(quint64(rows), 8);
+        return *this;
+    }
+    // `count` rows of `columns` short texts.
+    Output& rows(int count, int columns)
+    {
+        for (int r = 0; r < count; ++r) {
+            row();
+            for (int c = 0; c < columns; ++c)
+                text(QByteArray::number(r + 1) + char('a' + c));
+        }
+        return *this;
+    }
+    QByteArray bytes() const { return bytes_; }
+
+private:
+    void little(quint64 v, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            bytes_.append(char((v >> (8 * i)) & 0xff));
+    }
+    void string(const QByteArray& s)
+    {
+        little(quint64(s.size()), 4);
+        bytes_.append(s);
+    }
+
+    QByteArray bytes_;
+};
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// How a stand-in reader writes its output.
+enum class Writes {
+    Once,     // head and body as the pipe takes them, then exit status 0
+    Forever,  // head, then body over and over until it is ended
+    Pieces,   // head and body a few bytes at a time, each piece by a process of its own
+};
+
+// Writes a stand-in reader that ignores its arguments and writes head and body; returns its path.
+QString standIn(const kopr::test::TestEnvironment& env, const QByteArray& head, const QByteArray& body,
+                Writes writes, int pieceBytes = 0)
+{
+    const QString headPath = env.path(QStringLiteral("head.bin"));
+    const QString bodyPath = env.path(QStringLiteral("body.bin"));
+    const QString allPath = env.path(QStringLiteral("all.bin"));
+    const QString program = env.path(QStringLiteral("stand-in-reader.sh"));
+    QString commands;
+    switch (writes) {
+    case Writes::Once:
+        commands = QStringLiteral("cat '%1' '%2'\n").arg(headPath, bodyPath);
+        break;
+    case Writes::Forever:
+        commands = QStringLiteral("cat '%1'\nwhile :; do cat '%2' || exit 0; done\n").arg(headPath, bodyPath);
+        break;
+    case Writes::Pieces:
+        commands = QStringLiteral("size=$(wc -c < '%1'); i=0\n"
+                                  "while [ $((i * %2)) -lt $size ]; do\n"
+                                  "  dd if='%1' bs=%2 skip=$i count=1 status=none; i=$((i + 1))\n"
+                                  "done\n")
+                       .arg(allPath)
+                       .arg(pieceBytes);
+        break;
+    }
+    if (!writeFile(headPath, head) || !writeFile(bodyPath, body) || !writeFile(allPath, head + body)
+        || !writeFile(program, QStringLiteral("#!/bin/sh\n%1").arg(commands).toUtf8())
+        || !QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return QString();
+    return program;
+}
+
+const QString kMalformed = QStringLiteral("读取程序的输出不完整或格式有误，文件可能已损坏");
+
+QVariantList values(std::initializer_list<QVariant> list)
+{
+    return QVariantList(list);
+}
+
+}  // namespace
+
+class TestChildReaderOutput : public QObject {
+    Q_OBJECT
+private slots:
+    // A sheet reading asks for rows 1 to lastRow and `columns` columns. Stand-ins that write
+    // forever would, unchecked, run to the output cap (a different message) holding every row.
+    void sheetOutputStaysInTheAskedRange_data()
+    {
+        QTest::addColumn<int>("lastRow");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<int>("rows");  // rows read; -1 = refused as malformed output
+        QTest::newRow("the asked rows") << 3 << 2 << Output().header(2).bytes()
+                                        << Output().rows(3, 2).end(3).bytes() << false << 3;
+        QTest::newRow("fewer rows than asked") << 3 << 2 << Output().header(2).bytes()
+                                               << Output().rows(1, 2).end(1).bytes() << false << 1;
+        QTest::newRow("a row past the last row, then the end")
+            << 3 << 2 << Output().header(2).bytes() << Output().rows(4, 2).end(4).bytes() << false << -1;
+        QTest::newRow("rows without end") << 3 << 2 << Output().header(2).bytes()
+                                          << Output().rows(1, 2).bytes() << true << -1;
+        QTest::newRow("a row when none was asked") << 0 << 2 << Output().header(2).bytes()
+                                                   << Output().rows(1, 2).end(1).bytes() << false << -1;
+        QTest::newRow("more columns than asked") << 3 << 2 << Output().header(3).bytes()
+                                                 << Output().rows(1, 3).end(1).bytes() << false << -1;
+        QTest::newRow("a value more than the columns, without end")
+            << 3 << 2 << Output().header(2).bytes() << Output().row().text("x").text("y").text("z").bytes()
+            << true << -1;
+    }
+    void sheetOutputStaysInTheAskedRange()
+    {
+        QFETCH(int, lastRow);
+        QFETCH(int, columns);
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, endless);
+        QFETCH(int, rows);
+        kopr::test::TestEnvironment env(false);
+        const QString real = kopr::workbook::ReaderProgram();
+        const auto restore = qScopeGuard([real] { kopr::workbook::SetReaderProgram(real); });
+        const QString program = standIn(env, head, body, endless ? Writes::Forever : Writes::Once);
+        QVERIFY(!program.isEmpty());
+        kopr::workbook::SetReaderProgram(program);
+        const QString file = env.path(QStringLiteral("sheet.xlsx"));
+        QVERIFY(writeFile(file, "PK"));
+
+        QList<QVariantList> read;
+        QString error;
+        const bool ok = kopr::workbook::ReadSheet(file, QStringLiteral("Sheet1"), lastRow, columns, &read,
+                                                  &error);
+        if (rows < 0) {
+            QVERIFY(!ok);
+            QCOMPARE(error, QStringLiteral("无法读取文件 [%1]：").arg(file) + kMalformed);
+            QVERIFY(read.isEmpty());
+            return;
+        }
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(read.size(), rows);
+        QCOMPARE(read.last(), values({QString::number(rows) + u'a', QString::number(rows) + u'b'}));
+    }
+
+    // An Access-file reading has no row range: there a value beyond the header's columns ends
+    // the reader at once, after the rows before it were handed on.
+    void accessValueBeyondTheColumnsEndsTheReader()
+    {
+        kopr::test::TestEnvironment env(false);
+        const QString real = kopr::access::ReaderProgram();
+        const auto restore = qScopeGuard([real] { kopr::access::SetReaderProgram(real); });
+        const QString program =
+            standIn(env, Output().header(2).bytes(), Output().row().whole(1).null().null().bytes(),
+                    Writes::Forever);
+        QVERIFY(!program.isEmpty());
+        kopr::access::SetReaderProgram(program);
+        const QString file = env.copyFixture(QStringLiteral("qc-sample.mdb"));
+
+        int handed = 0;
+        QString error;
+        QVERIFY(!kopr::access::StreamTable(file, QStringLiteral("H_CL"), nullptr,
+                                           [&](const QStringList&, QVariantList&) {
+                                               ++handed;
+                                               return true;
+                                           },
+                                           nullptr, &error));
+        QCOMPARE(error, QStringLiteral("无法读取文件 [%1]：").arg(file) + kMalformed);
+        QCOMPARE(handed, 1);
+    }
+
+    // Whatever pieces the output arrives in (cut inside tags, lengths and UTF-8 characters, or
+    // a long text spread over many reads of the pipe), every value reads exactly.
+    void rowsReadExactlyFromPieces_data()
+    {
+        QTest::addColumn<int>("pieceBytes");  // 0 = as the pipe takes it
+        QTest::addColumn<int>("longText");    // characters of the long text in the second row
+        QTest::newRow("at once") << 0 << 3;
+        QTest::newRow("one byte at a time") << 1 << 3;
+        QTest::newRow("five bytes at a time") << 5 << 3;
+        // 600 KB of UTF-8: many reads of the pipe.
+        QTest::newRow("a long text") << 0 << 200000;
+    }
+    void rowsReadExactlyFromPieces()
+    {
+        QFETCH(int, pieceBytes);
+        QFETCH(int, longText);
+        const QString chinese = QString(longText, QChar(0x8F66));  // 车
+        const QByteArray body = Output()
+                                    .row()
+                                    .null()
+                                    .text("")
+                                    .text("LKR 运输车")
+                                    .text("2024-01-31 10:00:00", tag::kDate)
+                                    .whole(-5)
+                                    .floating(1.5)
+                                    .flag(true)
+                                    .row()
+                                    .text(chinese.toUtf8())
+                                    .null()
+                                    .text("x")
+                                    .null()
+                                    .whole(Q_INT64_C(1) << 40)
+                                    .floating(-0.25)
+                                    .flag(false)
+                                    .end(2)
+                                    .bytes();
+        kopr::test::TestEnvironment env(false);
+        const QString real = kopr::access::ReaderProgram();
+        const auto restore = qScopeGuard([real] { kopr::access::SetReaderProgram(real); });
+        const QString program = standIn(env, Output().header(7).bytes(), body,
+                                        pieceBytes > 0 ? Writes::Pieces : Writes::Once, pieceBytes);
+        QVERIFY(!program.isEmpty());
+        kopr::access::SetReaderProgram(program);
+        const QString file = env.copyFixture(QStringLiteral("qc-sample.mdb"));
+
+        kopr::access::Table table;
+        QString error;
+        QVERIFY2(kopr::access::ReadTable(file, QStringLiteral("H_CL"), &table, &error), qPrintable(error));
+        QCOMPARE(table.columns, QStringList({"A", "B", "C", "D", "E", "F", "G"}));
+        QCOMPARE(table.rows.size(), 2);
+        QCOMPARE(table.rows.at(0), values({QVariant(), QString(""), QStringLiteral("LKR 运输车"),
+                                           QStringLiteral("2024-01-31 10:00:00"), qlonglong(-5), 1.5, true}));
+        QCOMPARE(table.rows.at(1), values({chinese, QVariant(), QStringLiteral("x"), QVariant(),
+                                           qlonglong(1) << 40, -0.25, false}));
+    }
+};
+
+QTEST_MAIN(TestChildReaderOutput)
+#include "test_child_reader_output.moc"
