@@ -172,7 +172,7 @@ private slots:
         QTest::newRow("a row past the last row, then the end")
             << 3 << 2 << Output().header(2).bytes() << Output().rows(4, 2).end(4).bytes() << false << -1;
         QTest::newRow("rows without end") << 3 << 2 << Output().header(2).bytes()
-                                          << Output().rows(1, 2).bytes() << true << -1;
+                                          << Output().rows(1000, 2).bytes() << true << -1;
         QTest::newRow("a row when none was asked") << 0 << 2 << Output().header(2).bytes()
                                                    << Output().rows(1, 2).end(1).bytes() << false << -1;
         QTest::newRow("more columns than asked") << 3 << 2 << Output().header(3).bytes()
