@@ -125,7 +125,6 @@ private:
             // A row past the asked range is refused at its mark, before any of its values.
             if (kind != tag::kRow || (shape_.rows >= 0 && rows_ >= quint64(shape_.rows)))
                 return Step::Bad;
-            row_ = QVariantList();
             row_.reserve(qsizetype(columnCount_));
             state_ = State::Values;
             return Step::Ok;
