@@ -9,6 +9,7 @@
 #include "Workbook.h"
 #include "WorkbookWriter.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -16,6 +17,9 @@
 
 #include <xlsxwriter.h>
 #include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
 
 using kopr::exchange::ImportDialog;
 using kopr::test::TestEnvironment;
@@ -114,6 +118,127 @@ struct Kind {
     QVariant expected;
 };
 
+// ---- .xls as BIFF8 records in a compound file ---------------------------------------------
+
+// The record orders and containers xlwt does not write, written as [MS-XLS] and [MS-CFB] lay
+// them out: one sheet "S" (no cell formats; every cell shows xf 0, a number).
+
+QByteArray le(quint64 v, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out += char((v >> (8 * i)) & 0xff);
+    return out;
+}
+
+QByteArray biff(quint16 type, const QByteArray& data)
+{
+    return le(type, 2) + le(quint64(data.size()), 2) + data;
+}
+
+// An XLUnicodeString's characters, compressed (one byte each) when all are Latin-1.
+QByteArray xlsChars(const QString& s, bool* wide)
+{
+    *wide = std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() > 0xff; });
+    if (!*wide)
+        return s.toLatin1();
+    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+
+QByteArray xlsString(const QString& s)
+{
+    bool wide = false;
+    const QByteArray chars = xlsChars(s, &wide);
+    return le(quint64(s.size()), 2) + char(wide ? 1 : 0) + chars;
+}
+
+QByteArray xlsCell(int row, int column)
+{
+    return le(quint64(row), 2) + le(quint64(column), 2) + le(0, 2);
+}
+
+QByteArray xlsNumber(int row, int column, double v)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return biff(0x0203, xlsCell(row, column) + le(bits, 8));
+}
+
+// A formula whose result is a text (the STRING record after it holds the text); `shared`: its
+// expression is a shared, array or table formula's (PtgExp or PtgTbl to the first cell).
+QByteArray xlsTextFormula(int row, int column, bool shared)
+{
+    const QByteArray result = QByteArray(6, '\0') + le(0xFFFF, 2);
+    const QByteArray expression = QByteArray(1, char(shared ? 0x01 : 0x1E)) + (shared ? le(quint64(row), 2) + le(quint64(column), 2) : le(1, 2));
+    return biff(0x0006, xlsCell(row, column) + result + le(shared ? 0x0008 : 0, 2) + le(0, 4) + le(quint64(expression.size()), 2) + expression);
+}
+
+// A workbook stream: the globals (with `globals`, such as SST and CONTINUE records) and sheet
+// S with `cells`, padded to 4 096 bytes so the stream is no mini stream.
+QByteArray xlsStream(const QByteArray& cells, const QByteArray& globals = {}, int padding = 0)
+{
+    const QByteArray bof = biff(0x0809, le(0x0600, 2) + le(0x0005, 2) + QByteArray(12, '\0'));
+    const QByteArray eof = biff(0x000A, {});
+    const QByteArray name = le(1, 1) + le(0, 1) + "S";
+    const int sheetOffset = int(bof.size() + globals.size() + 4 + 6 + name.size() + eof.size());
+    QByteArray stream = bof + globals + biff(0x0085, le(quint64(sheetOffset), 4) + le(0, 2) + name) + eof;
+    stream += biff(0x0809, le(0x0600, 2) + le(0x0010, 2) + QByteArray(12, '\0')) + cells + eof;
+    return stream + QByteArray(std::max(0, 4096 - int(stream.size())) + padding, '\0');
+}
+
+// A compound file of 512-byte sectors holding `stream` as "Workbook": the header, the sector
+// table, then the directory and the stream's sectors, the directory last when asked (as xlwt
+// and others place it).
+QByteArray compoundFile(const QByteArray& stream, bool directoryLast)
+{
+    const quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
+    const int streamSectors = int((stream.size() + 511) / 512);
+    const int firstStream = directoryLast ? 1 : 2, directory = directoryLast ? 1 + streamSectors : 1;
+    QList<quint32> fat(128, kFree);
+    fat[0] = kFatSector;
+    fat[directory] = kEnd;
+    for (int i = 0; i < streamSectors; ++i)
+        fat[firstStream + i] = i + 1 < streamSectors ? quint32(firstStream + i + 1) : kEnd;
+    QByteArray header = QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(16, '\0') + le(0x3E, 2) + le(3, 2) + le(0xFFFE, 2) +
+                        le(9, 2) + le(6, 2) + QByteArray(6, '\0') + le(0, 4) + le(1, 4) + le(quint64(directory), 4) + le(0, 4) +
+                        le(4096, 4) + le(kEnd, 4) + le(0, 4) + le(kEnd, 4) + le(0, 4) + le(0, 4);
+    while (header.size() < 512)
+        header += le(kFree, 4);
+    QByteArray fatSector;
+    for (quint32 entry : fat)
+        fatSector += le(entry, 4);
+    const auto entry = [&](const QString& name, int type, quint32 child, quint32 start, quint32 size) {
+        QByteArray e(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
+        e += QByteArray(64 - e.size(), '\0');
+        e += le(quint64(name.isEmpty() ? 0 : (name.size() + 1) * 2), 2) + char(type) + char(1);
+        e += le(kFree, 4) + le(kFree, 4) + le(child, 4) + QByteArray(16 + 4 + 16, '\0');
+        return e + le(start, 4) + le(size, 4) + le(0, 4);
+    };
+    const QByteArray directorySector = entry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0) +
+                                       entry(QStringLiteral("Workbook"), 2, kFree, quint32(firstStream), quint32(stream.size())) +
+                                       entry({}, 0, kFree, kEnd, 0) + entry({}, 0, kFree, kEnd, 0);
+    QByteArray streamSectorsData = stream + QByteArray(streamSectors * 512 - int(stream.size()), '\0');
+    return header + fatSector + (directoryLast ? streamSectorsData + directorySector : directorySector + streamSectorsData);
+}
+
+// SST: the count and the strings' bytes, cut into its record and CONTINUE records at `cuts`
+// (offsets in `strings`); a CONTINUE that goes on inside a string's characters begins with
+// the bytes `resume` gives for that cut (the option byte, or none).
+QByteArray xlsSharedStrings(int count, const QByteArray& strings, const QList<QPair<int, QByteArray>>& cuts)
+{
+    QByteArray out;
+    int from = 0;
+    QByteArray lead = le(quint64(count), 4) + le(quint64(count), 4);
+    quint16 type = 0x00FC;
+    for (const auto& cut : cuts) {
+        out += biff(type, lead + strings.mid(from, cut.first - from));
+        type = 0x003C;
+        lead = cut.second;
+        from = cut.first;
+    }
+    return out + biff(type, lead + strings.mid(from));
+}
+
 QJsonObject xlwtCell(const char* key, const QJsonValue& value)
 {
     return QJsonObject{{QLatin1String(key), value}};
@@ -135,6 +260,8 @@ private slots:
     void cells();
     void hostile_data();
     void hostile();
+    void xlsRecords_data();
+    void xlsRecords();
     void importReadsStoredCells_data();
     void importReadsStoredCells();
     void importRefusesAnUnreadableCell_data();
@@ -425,6 +552,90 @@ void WorkbookCellsTest::hostile()
         QCOMPARE(row.size(), 143);  // never wider than asked
     QCOMPARE(got.first().first(), QVariant(expected));
     QCOMPARE(got.last().last(), kind == QLatin1String("far") ? QVariant() : QVariant(expected));
+}
+
+void WorkbookCellsTest::xlsRecords_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QVariantList>("expected");  // column B of rows 1.., when read
+    QTest::addColumn<QString>("refusal");        // a part of the refusal, when refused
+    const QVariantList formulaTexts{u("合计"), u("数组"), u("表"), QStringLiteral("7")};
+    QTest::newRow("formula texts after SHRFMLA, ARRAY, TABLE") << "formulas" << formulaTexts << QString();
+    QTest::newRow("file ends inside its directory, last") << "dir last" << QVariantList{u("车辆")} << QString();
+    QTest::newRow("file ends inside the stream's last sector") << "stream last" << QVariantList{u("车辆")} << QString();
+    QTest::newRow("file ends inside the stream") << "stream cut" << QVariantList() << "cut short";
+    QTest::newRow("rows out of order") << "order"
+                                       << QVariantList{u("甲"), u("乙 own"), QStringLiteral("3"), QVariant(), QStringLiteral("True")}
+                                       << QString();
+    QTest::newRow("shared strings split with option bytes") << "split" << QVariantList{u("ABCDEF"), u("红色AB")} << QString();
+    QTest::newRow("shared string broken by an empty CONTINUE") << "empty continue" << QVariantList()
+                                                               << "string 1 of 2 cannot be read whole";
+}
+
+void WorkbookCellsTest::xlsRecords()
+{
+    QFETCH(QString, kind);
+    QFETCH(QVariantList, expected);
+    QFETCH(QString, refusal);
+    QByteArray file;
+    if (kind == QLatin1String("formulas")) {
+        // FORMULA, then its shared, array or table formula, then the STRING with its text.
+        const QByteArray refU = le(0, 2) + le(0, 2) + le(1, 1) + le(1, 1);
+        QByteArray cells = xlsTextFormula(0, 1, true) + biff(0x04BC, refU + le(0, 1) + le(1, 1) + le(3, 2) + "\x1E\x01\x00") +
+                           biff(0x0207, xlsString(u("合计")));
+        cells += xlsTextFormula(1, 1, true) + biff(0x0221, le(1, 2) + le(1, 2) + le(1, 1) + le(1, 1) + le(0, 2) + le(0, 4) + le(3, 2) + "\x1E\x01\x00") +
+                 biff(0x0207, xlsString(u("数组")));
+        cells += xlsTextFormula(2, 1, true) + biff(0x0236, le(2, 2) + le(2, 2) + le(1, 1) + le(1, 1) + QByteArray(10, '\0')) +
+                 biff(0x0207, xlsString(u("表")));
+        cells += xlsNumber(3, 1, 7);
+        file = compoundFile(xlsStream(cells), false);
+    } else if (kind == QLatin1String("dir last") || kind.startsWith(QLatin1String("stream"))) {
+        // 11 bytes short: the unused last directory entry's tail, or sector bytes past the
+        // stream's end; cut into the stream, the file is damaged.
+        const QByteArray cells = biff(0x0204, xlsCell(0, 1) + xlsString(u("车辆")));
+        file = compoundFile(xlsStream(cells, {}, 100), kind == QLatin1String("dir last"));
+        file.chop(kind == QLatin1String("stream cut") ? 511 - 100 + 11 : 11);
+    } else if (kind == QLatin1String("order")) {
+        // Rows 3, 1, a row past the asked ones, 2 and 5; a shared string held for row 1.
+        const QByteArray sst = xlsSharedStrings(2, xlsString(u("甲")) + xlsString(u("乙")), {});
+        QByteArray cells = xlsNumber(2, 1, 3) + biff(0x00FD, xlsCell(0, 1) + le(0, 4)) + xlsNumber(5000, 1, 9);
+        cells += biff(0x0204, xlsCell(1, 1) + xlsString(u("乙 own"))) + biff(0x00FD, xlsCell(1, 0) + le(1, 4));
+        cells += biff(0x0205, xlsCell(4, 1) + le(1, 1) + le(0, 1)) + xlsNumber(0, 5, 1);
+        file = compoundFile(xlsStream(cells, sst), true);
+    } else {
+        // "ABCDEF" cut after "ABC"; "红色AB" cut after 红色, going on compressed. Broken: an
+        // empty CONTINUE where "DEF" goes on, then "DEF" without the option byte it needs, and
+        // "@" (taking 'D' for that byte once read "ABCEF\x01" and "").
+        const bool split = kind == QLatin1String("split");
+        const QByteArray strings = le(6, 2) + char(0) + "ABCDEF" +
+                                   (split ? le(4, 2) + char(1) + xlsString(u("红色")).mid(3) + "AB" : xlsString(QStringLiteral("@")));
+        const QList<QPair<int, QByteArray>> cuts =
+            split ? QList<QPair<int, QByteArray>>{{6, QByteArray(1, '\0')}, {16, QByteArray(1, '\0')}}
+                  : QList<QPair<int, QByteArray>>{{6, QByteArray()}, {6, QByteArray()}};
+        const QByteArray cells = biff(0x00FD, xlsCell(0, 1) + le(0, 4)) + biff(0x00FD, xlsCell(1, 1) + le(1, 4));
+        file = compoundFile(xlsStream(cells, xlsSharedStrings(2, strings, cuts)), false);
+    }
+    const QString at = path(kind + QStringLiteral(".xls")).replace(QLatin1Char(' '), QLatin1Char('-'));
+    QFile out(at);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+    out.close();
+    QList<QVariantList> got;
+    QString error;
+    const bool ok = kopr::workbook::ReadSheet(at, QStringLiteral("S"), 10, 3, &got, &error);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!ok);
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+        return;
+    }
+    QVERIFY2(ok, qPrintable(error));
+    QVariantList columnB;
+    for (const QVariantList& row : std::as_const(got)) {
+        QCOMPARE(row.size(), 3);
+        columnB << row.at(1);
+    }
+    QCOMPARE(columnB, expected);
+    if (kind == QLatin1String("order"))
+        QCOMPARE(got.at(1).at(0), QVariant(u("乙")));
 }
 
 void WorkbookCellsTest::importReadsStoredCells_data()

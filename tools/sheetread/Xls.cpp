@@ -142,6 +142,12 @@ public:
             const uint64_t unit = stream->mini ? 64 : sectorSize_;
             if (uint64_t(stream->sectors.size()) * unit < stream->size)
                 return (*error = "damaged compound file stream " + std::string(name) + " (cut short)"), false;
+            // The file may end inside the sector holding the stream's last byte, not before it.
+            for (size_t i = 0; !stream->mini && i * unit < stream->size; ++i) {
+                const uint64_t used = std::min<uint64_t>(unit, stream->size - i * unit);
+                if ((uint64_t(stream->sectors[i]) + 1) * sectorSize_ + used > fileSize_)
+                    return (*error = "damaged compound file stream " + std::string(name) + " (cut short)"), false;
+            }
             return true;
         }
         return false;
