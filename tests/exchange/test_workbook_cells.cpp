@@ -121,7 +121,7 @@ struct Kind {
 // ---- .xls as BIFF8 records in a compound file ---------------------------------------------
 
 // The record orders and containers xlwt does not write, written as [MS-XLS] and [MS-CFB] lay
-// them out: one sheet "S" (no cell formats; every cell shows xf 0, a number).
+// them out: one sheet "S"; cell formats only where a case adds XF records.
 
 QByteArray le(quint64 v, int bytes)
 {
@@ -152,16 +152,27 @@ QByteArray xlsString(const QString& s)
     return le(quint64(s.size()), 2) + char(wide ? 1 : 0) + chars;
 }
 
-QByteArray xlsCell(int row, int column)
+QByteArray xlsCell(int row, int column, int xf = 0)
 {
-    return le(quint64(row), 2) + le(quint64(column), 2) + le(0, 2);
+    return le(quint64(row), 2) + le(quint64(column), 2) + le(quint64(xf), 2);
 }
 
-QByteArray xlsNumber(int row, int column, double v)
+QByteArray xlsNumber(int row, int column, double v, int xf = 0)
 {
     quint64 bits = 0;
     std::memcpy(&bits, &v, sizeof bits);
-    return biff(0x0203, xlsCell(row, column) + le(bits, 8));
+    return biff(0x0203, xlsCell(row, column, xf) + le(bits, 8));
+}
+
+// A LABEL of compressed characters, going on in CONTINUE records (each restating the width)
+// past the bound on a record's size.
+QByteArray xlsLabel(int row, int column, const QByteArray& latin)
+{
+    const int first = 8224 - 9;
+    QByteArray out = biff(0x0204, xlsCell(row, column) + le(quint64(latin.size()), 2) + QByteArray(1, '\0') + latin.left(first));
+    for (int at = first; at < latin.size(); at += 8223)
+        out += biff(0x003C, QByteArray(1, '\0') + latin.mid(at, 8223));
+    return out;
 }
 
 // A formula whose result is a text (the STRING record after it holds the text); `shared`: its
@@ -567,6 +578,10 @@ void WorkbookCellsTest::xlsRecords_data()
     QTest::newRow("rows out of order") << "order"
                                        << QVariantList{u("甲"), u("乙 own"), QStringLiteral("3"), QVariant(), QStringLiteral("True")}
                                        << QString();
+    QTest::newRow("negative number in a date cell") << "negative date" << QVariantList{QStringLiteral("-5"), QStringLiteral("2024-03-07")}
+                                                    << QString();
+    QTest::newRow("text of 32 767 characters") << "32767" << QVariantList{QString(32767, QLatin1Char('a'))} << QString();
+    QTest::newRow("text of 32 768 characters, 1 byte each") << "32768" << QVariantList() << "longer than a cell may hold";
     QTest::newRow("shared strings split with option bytes") << "split" << QVariantList{u("ABCDEF"), u("红色AB")} << QString();
     QTest::newRow("shared string broken by an empty CONTINUE") << "empty continue" << QVariantList()
                                                                << "string 1 of 2 cannot be read whole";
@@ -602,6 +617,12 @@ void WorkbookCellsTest::xlsRecords()
         cells += biff(0x0204, xlsCell(1, 1) + xlsString(u("乙 own"))) + biff(0x00FD, xlsCell(1, 0) + le(1, 4));
         cells += biff(0x0205, xlsCell(4, 1) + le(1, 1) + le(0, 1)) + xlsNumber(0, 5, 1);
         file = compoundFile(xlsStream(cells, sst), true);
+    } else if (kind.startsWith(QLatin1String("3276"))) {
+        file = compoundFile(xlsStream(xlsLabel(0, 1, QByteArray(kind.toInt(), 'a'))), false);
+    } else if (kind == QLatin1String("negative date")) {
+        // XF 0 general, XF 1 the built-in date format 14.
+        const QByteArray xfs = biff(0x00E0, le(0, 2) + le(0, 2) + QByteArray(16, '\0')) + biff(0x00E0, le(0, 2) + le(14, 2) + QByteArray(16, '\0'));
+        file = compoundFile(xlsStream(xlsNumber(0, 1, -5, 1) + xlsNumber(1, 1, 45358, 1), xfs), false);
     } else {
         // "ABCDEF" cut after "ABC"; "红色AB" cut after 红色, going on compressed. Broken: an
         // empty CONTINUE where "DEF" goes on, then "DEF" without the option byte it needs, and

@@ -706,7 +706,8 @@ Failure readSheet(RecordReader& records, const Globals& g, uint32_t offset, cons
     const auto number = [&](Cell* cell, uint32_t row, uint32_t column, uint32_t xf, double v) -> Failure {
         if (!cell)
             return {};
-        if (isDate(xf)) {
+        // A negative number has no date (Excel shows it as ####): it is read as the number.
+        if (isDate(xf) && !(v < 0)) {
             if (!SerialDateText(v, g.date1904, &cell->text))
                 return fail(row, column, "its date number is no date");
             cell->kind = Cell::Date;
