@@ -1,7 +1,8 @@
 // .xls (BIFF8 in an OLE2 compound file): the container's sector tables and directory, then the
 // workbook stream's globals (shared strings, formats, cell formats, date system, sheet list) and
 // the named sheet's cell records, read up to the last asked row. Records are read in pieces from
-// the file; nothing holds the whole stream.
+// the file; nothing holds the whole stream. A sheet whose rows come out of order has the cells of
+// the asked range held until its end (readSheet).
 #include "SheetCells.h"
 
 #include <fcntl.h>
@@ -48,8 +49,9 @@ public:
         if ((shift != 9 && shift != 12) || Le16(h + 32) != 6)
             return (*error = "damaged compound file header"), false;
         sectorSize_ = 1u << shift;
-        // Sectors after the header; the file may end inside its last one (see readSector).
-        sectorCount_ = uint32_t((fileSize_ - 512 + sectorSize_ - 1) / sectorSize_);
+        // Sectors after the header's (a whole sector); the file may end inside its last one (see
+        // readSector).
+        sectorCount_ = fileSize_ > sectorSize_ ? uint32_t((fileSize_ - 1) / sectorSize_) : 0;
         const uint32_t fatSectors = Le32(h + 44);
         firstDirectory_ = Le32(h + 48);
         miniCutoff_ = Le32(h + 56);
@@ -92,9 +94,8 @@ public:
             // and says so, or nothing of it but zeros is.
             const size_t cut = present / 128 * 128;
             if (cut < present) {
-                const unsigned char* e = entries + cut;
                 const bool unused = present - cut > 66
-                                        ? e[66] == 0
+                                        ? entries[cut + 66] == 0
                                         : std::all_of(entries + cut, entries + present, [](unsigned char b) { return b == 0; });
                 if (!unused)
                     return (*error = "damaged compound file directory (cut short)"), false;
