@@ -771,10 +771,12 @@ Failure readSheet(RecordReader& records, const Globals& g, uint32_t offset, cons
             if (Cell* cell = slot(row, column)) {
                 if (g.tooLong[index])
                     return fail(row, column, "its text is longer than a cell may hold");
-                if (holding)
-                    cell->kind = Cell::Text, lastHeld->shared = index;
-                else
+                if (holding) {
+                    cell->kind = Cell::Text;  // its text is taken when the cell is written
+                    lastHeld->shared = index;
+                } else {
                     cell->setText(g.sharedString(index));
+                }
             }
             break;
         }
