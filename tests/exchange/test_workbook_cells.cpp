@@ -185,8 +185,8 @@ QByteArray xlsTextFormula(int row, int column, bool shared)
 }
 
 // A workbook stream: the globals (with `globals`, such as SST and CONTINUE records) and sheet
-// S with `cells`, padded to 4 096 bytes so the stream is no mini stream.
-QByteArray xlsStream(const QByteArray& cells, const QByteArray& globals = {}, int padding = 0)
+// S with `cells`, padded with zeros to `atLeast` bytes (from 4 096 a stream is no mini stream).
+QByteArray xlsStream(const QByteArray& cells, const QByteArray& globals = {}, int atLeast = 4096)
 {
     const QByteArray bof = biff(0x0809, le(0x0600, 2) + le(0x0005, 2) + QByteArray(12, '\0'));
     const QByteArray eof = biff(0x000A, {});
@@ -194,30 +194,45 @@ QByteArray xlsStream(const QByteArray& cells, const QByteArray& globals = {}, in
     const int sheetOffset = int(bof.size() + globals.size() + 4 + 6 + name.size() + eof.size());
     QByteArray stream = bof + globals + biff(0x0085, le(quint64(sheetOffset), 4) + le(0, 2) + name) + eof;
     stream += biff(0x0809, le(0x0600, 2) + le(0x0010, 2) + QByteArray(12, '\0')) + cells + eof;
-    return stream + QByteArray(std::max(0, 4096 - int(stream.size())) + padding, '\0');
+    return stream + QByteArray(std::max(0, atLeast - int(stream.size())), '\0');
 }
 
-// A compound file of 512-byte sectors holding `stream` as "Workbook": the header, the sector
-// table, then the directory and the stream's sectors, the directory last when asked (as xlwt
-// and others place it).
-QByteArray compoundFile(const QByteArray& stream, bool directoryLast)
+// Where a compound file places its parts after the header and the sector table: the directory,
+// then the stream; the stream, then the directory (as xlwt and others do); or a stream under
+// 4 096 bytes in the mini stream, which comes last after the directory and the mini sector table.
+enum class Layout { DirectoryFirst, DirectoryLast, Mini };
+
+// A compound file of 512-byte sectors holding `stream` as "Workbook".
+QByteArray compoundFile(const QByteArray& stream, Layout layout = Layout::DirectoryFirst)
 {
     const quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
-    const int streamSectors = int((stream.size() + 511) / 512);
-    const int firstStream = directoryLast ? 1 : 2, directory = directoryLast ? 1 + streamSectors : 1;
+    const bool mini = layout == Layout::Mini;
+    // The sectors' data: the stream's own, or the mini stream's (64-byte mini sectors).
+    QByteArray data = stream;
+    if (mini)
+        data += QByteArray(int((64 - stream.size() % 64) % 64), '\0');
+    const int dataSectors = int((data.size() + 511) / 512);
+    const int directory = layout == Layout::DirectoryLast ? 1 + dataSectors : 1;
+    const int miniFat = 2;
+    const int firstData = layout == Layout::DirectoryLast ? 1 : mini ? 3 : 2;
     QList<quint32> fat(128, kFree);
     fat[0] = kFatSector;
     fat[directory] = kEnd;
-    for (int i = 0; i < streamSectors; ++i)
-        fat[firstStream + i] = i + 1 < streamSectors ? quint32(firstStream + i + 1) : kEnd;
+    if (mini)
+        fat[miniFat] = kEnd;
+    for (int i = 0; i < dataSectors; ++i)
+        fat[firstData + i] = i + 1 < dataSectors ? quint32(firstData + i + 1) : kEnd;
     QByteArray header = QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(16, '\0') + le(0x3E, 2) + le(3, 2) + le(0xFFFE, 2) +
                         le(9, 2) + le(6, 2) + QByteArray(6, '\0') + le(0, 4) + le(1, 4) + le(quint64(directory), 4) + le(0, 4) +
-                        le(4096, 4) + le(kEnd, 4) + le(0, 4) + le(kEnd, 4) + le(0, 4) + le(0, 4);
+                        le(4096, 4) + le(mini ? miniFat : kEnd, 4) + le(mini ? 1 : 0, 4) + le(kEnd, 4) + le(0, 4) + le(0, 4);
     while (header.size() < 512)
         header += le(kFree, 4);
-    QByteArray fatSector;
-    for (quint32 entry : fat)
-        fatSector += le(entry, 4);
+    const auto table = [](const QList<quint32>& entries) {
+        QByteArray out;
+        for (quint32 e : entries)
+            out += le(e, 4);
+        return out;
+    };
     const auto entry = [&](const QString& name, int type, quint32 child, quint32 start, quint32 size) {
         QByteArray e(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
         e += QByteArray(64 - e.size(), '\0');
@@ -225,16 +240,25 @@ QByteArray compoundFile(const QByteArray& stream, bool directoryLast)
         e += le(kFree, 4) + le(kFree, 4) + le(child, 4) + QByteArray(16 + 4 + 16, '\0');
         return e + le(start, 4) + le(size, 4) + le(0, 4);
     };
-    const QByteArray directorySector = entry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0) +
-                                       entry(QStringLiteral("Workbook"), 2, kFree, quint32(firstStream), quint32(stream.size())) +
-                                       entry({}, 0, kFree, kEnd, 0) + entry({}, 0, kFree, kEnd, 0);
-    QByteArray streamSectorsData = stream + QByteArray(streamSectors * 512 - int(stream.size()), '\0');
-    return header + fatSector + (directoryLast ? streamSectorsData + directorySector : directorySector + streamSectorsData);
+    const QByteArray directorySector =
+        entry(QStringLiteral("Root Entry"), 5, 1, mini ? quint32(firstData) : kEnd, mini ? quint32(data.size()) : 0) +
+        entry(QStringLiteral("Workbook"), 2, kFree, mini ? 0 : quint32(firstData), quint32(stream.size())) +
+        entry({}, 0, kFree, kEnd, 0) + entry({}, 0, kFree, kEnd, 0);
+    const QByteArray dataSectorsBytes = data + QByteArray(dataSectors * 512 - int(data.size()), '\0');
+    if (layout == Layout::DirectoryLast)
+        return header + table(fat) + dataSectorsBytes + directorySector;
+    if (!mini)
+        return header + table(fat) + directorySector + dataSectorsBytes;
+    QList<quint32> miniTable(128, kFree);
+    const int miniSectors = int(data.size() / 64);
+    for (int i = 0; i < miniSectors; ++i)
+        miniTable[i] = i + 1 < miniSectors ? quint32(i + 1) : kEnd;
+    return header + table(fat) + directorySector + table(miniTable) + dataSectorsBytes;
 }
 
 // SST: the count and the strings' bytes, cut into its record and CONTINUE records at `cuts`
-// (offsets in `strings`); a CONTINUE that goes on inside a string's characters begins with
-// the bytes `resume` gives for that cut (the option byte, or none).
+// (offsets in `strings`), each CONTINUE beginning with the bytes given with its cut (the option
+// byte where it goes on inside a string's characters, or none).
 QByteArray xlsSharedStrings(int count, const QByteArray& strings, const QList<QPair<int, QByteArray>>& cuts)
 {
     QByteArray out;
@@ -575,6 +599,8 @@ void WorkbookCellsTest::xlsRecords_data()
     QTest::newRow("file ends inside its directory, last") << "dir last" << QVariantList{u("车辆")} << QString();
     QTest::newRow("file ends inside the stream's last sector") << "stream last" << QVariantList{u("车辆")} << QString();
     QTest::newRow("file ends inside the stream") << "stream cut" << QVariantList() << "cut short";
+    QTest::newRow("file ends inside the mini stream's last sector") << "mini last" << QVariantList{u("车辆")} << QString();
+    QTest::newRow("file ends inside the mini stream") << "mini cut" << QVariantList() << "damaged compound file mini stream";
     QTest::newRow("rows out of order") << "order"
                                        << QVariantList{u("甲"), u("乙 own"), QStringLiteral("3"), QVariant(), QStringLiteral("True")}
                                        << QString();
@@ -603,26 +629,31 @@ void WorkbookCellsTest::xlsRecords()
         cells += xlsTextFormula(2, 1, true) + biff(0x0236, le(2, 2) + le(2, 2) + le(1, 1) + le(1, 1) + QByteArray(10, '\0')) +
                  biff(0x0207, xlsString(u("表")));
         cells += xlsNumber(3, 1, 7);
-        file = compoundFile(xlsStream(cells), false);
-    } else if (kind == QLatin1String("dir last") || kind.startsWith(QLatin1String("stream"))) {
+        file = compoundFile(xlsStream(cells));
+    } else if (kind == QLatin1String("dir last") || kind.startsWith(QLatin1String("stream")) || kind.startsWith(QLatin1String("mini"))) {
         // 11 bytes short: the unused last directory entry's tail, or sector bytes past the
-        // stream's end; cut into the stream, the file is damaged.
+        // (mini) stream's end. Cut into the stream, the file is damaged: its last sector holds
+        // 100 bytes of the stream, of which 90 are left.
         const QByteArray cells = biff(0x0204, xlsCell(0, 1) + xlsString(u("车辆")));
-        file = compoundFile(xlsStream(cells, {}, 100), kind == QLatin1String("dir last"));
-        file.chop(kind == QLatin1String("stream cut") ? 511 - 100 + 11 : 11);
+        const bool mini = kind.startsWith(QLatin1String("mini"));
+        const QByteArray stream = xlsStream(cells, {}, mini ? 0 : 4096 + 100);
+        file = compoundFile(stream, kind == QLatin1String("dir last") ? Layout::DirectoryLast : mini ? Layout::Mini : Layout::DirectoryFirst);
+        if (mini)
+            QVERIFY(stream.size() < 4096 && stream.size() % 512 < 512 - 64 - 11);  // the mini stream ends 11 bytes before its sector
+        file.chop(kind.endsWith(QLatin1String(" cut")) ? (mini ? 512 - stream.size() % 512 + 1 : 512 - 90) : 11);
     } else if (kind == QLatin1String("order")) {
         // Rows 3, 1, a row past the asked ones, 2 and 5; a shared string held for row 1.
         const QByteArray sst = xlsSharedStrings(2, xlsString(u("甲")) + xlsString(u("乙")), {});
         QByteArray cells = xlsNumber(2, 1, 3) + biff(0x00FD, xlsCell(0, 1) + le(0, 4)) + xlsNumber(5000, 1, 9);
         cells += biff(0x0204, xlsCell(1, 1) + xlsString(u("乙 own"))) + biff(0x00FD, xlsCell(1, 0) + le(1, 4));
         cells += biff(0x0205, xlsCell(4, 1) + le(1, 1) + le(0, 1)) + xlsNumber(0, 5, 1);
-        file = compoundFile(xlsStream(cells, sst), true);
+        file = compoundFile(xlsStream(cells, sst), Layout::DirectoryLast);
     } else if (kind.startsWith(QLatin1String("3276"))) {
-        file = compoundFile(xlsStream(xlsLabel(0, 1, QByteArray(kind.toInt(), 'a'))), false);
+        file = compoundFile(xlsStream(xlsLabel(0, 1, QByteArray(kind.toInt(), 'a'))));
     } else if (kind == QLatin1String("negative date")) {
         // XF 0 general, XF 1 the built-in date format 14.
         const QByteArray xfs = biff(0x00E0, le(0, 2) + le(0, 2) + QByteArray(16, '\0')) + biff(0x00E0, le(0, 2) + le(14, 2) + QByteArray(16, '\0'));
-        file = compoundFile(xlsStream(xlsNumber(0, 1, -5, 1) + xlsNumber(1, 1, 45358, 1), xfs), false);
+        file = compoundFile(xlsStream(xlsNumber(0, 1, -5, 1) + xlsNumber(1, 1, 45358, 1), xfs));
     } else {
         // "ABCDEF" cut after "ABC"; "红色AB" cut after 红色, going on compressed. Broken: an
         // empty CONTINUE where "DEF" goes on, then "DEF" without the option byte it needs, and
@@ -634,7 +665,7 @@ void WorkbookCellsTest::xlsRecords()
             split ? QList<QPair<int, QByteArray>>{{6, QByteArray(1, '\0')}, {16, QByteArray(1, '\0')}}
                   : QList<QPair<int, QByteArray>>{{6, QByteArray()}, {6, QByteArray()}};
         const QByteArray cells = biff(0x00FD, xlsCell(0, 1) + le(0, 4)) + biff(0x00FD, xlsCell(1, 1) + le(1, 4));
-        file = compoundFile(xlsStream(cells, xlsSharedStrings(2, strings, cuts)), false);
+        file = compoundFile(xlsStream(cells, xlsSharedStrings(2, strings, cuts)));
     }
     const QString at = path(kind + QStringLiteral(".xls")).replace(QLatin1Char(' '), QLatin1Char('-'));
     QFile out(at);
