@@ -175,13 +175,13 @@ QByteArray xlsLabel(int row, int column, const QByteArray& latin)
     return out;
 }
 
-// A formula whose result is a text (the STRING record after it holds the text); `shared`: its
-// expression is a shared, array or table formula's (PtgExp or PtgTbl to the first cell).
-QByteArray xlsTextFormula(int row, int column, bool shared)
+// The first cell of a shared or array formula (ptg 0x01, PtgExp) or of a table (0x02, PtgTbl),
+// its result a text that the STRING record after the shared, array or table formula holds.
+QByteArray xlsTextFormula(int row, int column, char ptg)
 {
     const QByteArray result = QByteArray(6, '\0') + le(0xFFFF, 2);
-    const QByteArray expression = QByteArray(1, char(shared ? 0x01 : 0x1E)) + (shared ? le(quint64(row), 2) + le(quint64(column), 2) : le(1, 2));
-    return biff(0x0006, xlsCell(row, column) + result + le(shared ? 0x0008 : 0, 2) + le(0, 4) + le(quint64(expression.size()), 2) + expression);
+    const QByteArray expression = QByteArray(1, ptg) + le(quint64(row), 2) + le(quint64(column), 2);
+    return biff(0x0006, xlsCell(row, column) + result + le(ptg == 0x01 ? 0x0008 : 0, 2) + le(0, 4) + le(quint64(expression.size()), 2) + expression);
 }
 
 // A workbook stream: the globals (with `globals`, such as SST and CONTINUE records) and sheet
@@ -622,11 +622,11 @@ void WorkbookCellsTest::xlsRecords()
     if (kind == QLatin1String("formulas")) {
         // FORMULA, then its shared, array or table formula, then the STRING with its text.
         const QByteArray refU = le(0, 2) + le(0, 2) + le(1, 1) + le(1, 1);
-        QByteArray cells = xlsTextFormula(0, 1, true) + biff(0x04BC, refU + le(0, 1) + le(1, 1) + le(3, 2) + "\x1E\x01\x00") +
+        QByteArray cells = xlsTextFormula(0, 1, 0x01) + biff(0x04BC, refU + le(0, 1) + le(1, 1) + le(3, 2) + "\x1E\x01\x00") +
                            biff(0x0207, xlsString(u("合计")));
-        cells += xlsTextFormula(1, 1, true) + biff(0x0221, le(1, 2) + le(1, 2) + le(1, 1) + le(1, 1) + le(0, 2) + le(0, 4) + le(3, 2) + "\x1E\x01\x00") +
+        cells += xlsTextFormula(1, 1, 0x01) + biff(0x0221, le(1, 2) + le(1, 2) + le(1, 1) + le(1, 1) + le(0, 2) + le(0, 4) + le(3, 2) + "\x1E\x01\x00") +
                  biff(0x0207, xlsString(u("数组")));
-        cells += xlsTextFormula(2, 1, true) + biff(0x0236, le(2, 2) + le(2, 2) + le(1, 1) + le(1, 1) + QByteArray(10, '\0')) +
+        cells += xlsTextFormula(2, 1, 0x02) + biff(0x0236, le(2, 2) + le(2, 2) + le(1, 1) + le(1, 1) + QByteArray(10, '\0')) +
                  biff(0x0207, xlsString(u("表")));
         cells += xlsNumber(3, 1, 7);
         file = compoundFile(xlsStream(cells));
