@@ -9,6 +9,7 @@
 #include "Workbook.h"
 #include "WorkbookWriter.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -16,6 +17,9 @@
 
 #include <xlsxwriter.h>
 #include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
 
 using kopr::exchange::ImportDialog;
 using kopr::test::TestEnvironment;
@@ -114,6 +118,162 @@ struct Kind {
     QVariant expected;
 };
 
+// ---- .xls as BIFF8 records in a compound file ---------------------------------------------
+
+// The record orders and containers xlwt does not write, written as [MS-XLS] and [MS-CFB] lay
+// them out: one sheet "S"; cell formats only where a case adds XF records.
+
+QByteArray le(quint64 v, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out += char((v >> (8 * i)) & 0xff);
+    return out;
+}
+
+QByteArray biff(quint16 type, const QByteArray& data)
+{
+    return le(type, 2) + le(quint64(data.size()), 2) + data;
+}
+
+// An XLUnicodeString's characters, compressed (one byte each) when all are Latin-1.
+QByteArray xlsChars(const QString& s, bool* wide)
+{
+    *wide = std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() > 0xff; });
+    if (!*wide)
+        return s.toLatin1();
+    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+
+QByteArray xlsString(const QString& s)
+{
+    bool wide = false;
+    const QByteArray chars = xlsChars(s, &wide);
+    return le(quint64(s.size()), 2) + char(wide ? 1 : 0) + chars;
+}
+
+QByteArray xlsCell(int row, int column, int xf = 0)
+{
+    return le(quint64(row), 2) + le(quint64(column), 2) + le(quint64(xf), 2);
+}
+
+QByteArray xlsNumber(int row, int column, double v, int xf = 0)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return biff(0x0203, xlsCell(row, column, xf) + le(bits, 8));
+}
+
+// A LABEL of compressed characters, going on in CONTINUE records (each restating the width)
+// past the bound on a record's size.
+QByteArray xlsLabel(int row, int column, const QByteArray& latin)
+{
+    const int first = 8224 - 9;
+    QByteArray out = biff(0x0204, xlsCell(row, column) + le(quint64(latin.size()), 2) + QByteArray(1, '\0') + latin.left(first));
+    for (int at = first; at < latin.size(); at += 8223)
+        out += biff(0x003C, QByteArray(1, '\0') + latin.mid(at, 8223));
+    return out;
+}
+
+// The first cell of a shared or array formula (ptg 0x01, PtgExp) or of a table (0x02, PtgTbl),
+// its result a text that the STRING record after the shared, array or table formula holds.
+QByteArray xlsTextFormula(int row, int column, char ptg)
+{
+    const QByteArray result = QByteArray(6, '\0') + le(0xFFFF, 2);
+    const QByteArray expression = QByteArray(1, ptg) + le(quint64(row), 2) + le(quint64(column), 2);
+    return biff(0x0006, xlsCell(row, column) + result + le(ptg == 0x01 ? 0x0008 : 0, 2) + le(0, 4) + le(quint64(expression.size()), 2) + expression);
+}
+
+// A workbook stream: the globals (with `globals`, such as SST and CONTINUE records) and sheet
+// S with `cells`, padded with zeros to `atLeast` bytes (from 4 096 a stream is no mini stream).
+QByteArray xlsStream(const QByteArray& cells, const QByteArray& globals = {}, int atLeast = 4096)
+{
+    const QByteArray bof = biff(0x0809, le(0x0600, 2) + le(0x0005, 2) + QByteArray(12, '\0'));
+    const QByteArray eof = biff(0x000A, {});
+    const QByteArray name = le(1, 1) + le(0, 1) + "S";
+    const int sheetOffset = int(bof.size() + globals.size() + 4 + 6 + name.size() + eof.size());
+    QByteArray stream = bof + globals + biff(0x0085, le(quint64(sheetOffset), 4) + le(0, 2) + name) + eof;
+    stream += biff(0x0809, le(0x0600, 2) + le(0x0010, 2) + QByteArray(12, '\0')) + cells + eof;
+    return stream + QByteArray(std::max(0, atLeast - int(stream.size())), '\0');
+}
+
+// Where a compound file places its parts after the header and the sector table: the directory,
+// then the stream; the stream, then the directory (as xlwt and others do); or a stream under
+// 4 096 bytes in the mini stream, which comes last after the directory and the mini sector table.
+enum class Layout { DirectoryFirst, DirectoryLast, Mini };
+
+// A compound file of 512-byte sectors holding `stream` as "Workbook".
+QByteArray compoundFile(const QByteArray& stream, Layout layout = Layout::DirectoryFirst)
+{
+    const quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
+    const bool mini = layout == Layout::Mini;
+    // The sectors' data: the stream's own, or the mini stream's (64-byte mini sectors).
+    QByteArray data = stream;
+    if (mini)
+        data += QByteArray(int((64 - stream.size() % 64) % 64), '\0');
+    const int dataSectors = int((data.size() + 511) / 512);
+    const int directory = layout == Layout::DirectoryLast ? 1 + dataSectors : 1;
+    const int miniFat = 2;
+    const int firstData = layout == Layout::DirectoryLast ? 1 : mini ? 3 : 2;
+    QList<quint32> fat(128, kFree);
+    fat[0] = kFatSector;
+    fat[directory] = kEnd;
+    if (mini)
+        fat[miniFat] = kEnd;
+    for (int i = 0; i < dataSectors; ++i)
+        fat[firstData + i] = i + 1 < dataSectors ? quint32(firstData + i + 1) : kEnd;
+    QByteArray header = QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(16, '\0') + le(0x3E, 2) + le(3, 2) + le(0xFFFE, 2) +
+                        le(9, 2) + le(6, 2) + QByteArray(6, '\0') + le(0, 4) + le(1, 4) + le(quint64(directory), 4) + le(0, 4) +
+                        le(4096, 4) + le(mini ? miniFat : kEnd, 4) + le(mini ? 1 : 0, 4) + le(kEnd, 4) + le(0, 4) + le(0, 4);
+    while (header.size() < 512)
+        header += le(kFree, 4);
+    const auto table = [](const QList<quint32>& entries) {
+        QByteArray out;
+        for (quint32 e : entries)
+            out += le(e, 4);
+        return out;
+    };
+    const auto entry = [&](const QString& name, int type, quint32 child, quint32 start, quint32 size) {
+        QByteArray e(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
+        e += QByteArray(64 - e.size(), '\0');
+        e += le(quint64(name.isEmpty() ? 0 : (name.size() + 1) * 2), 2) + char(type) + char(1);
+        e += le(kFree, 4) + le(kFree, 4) + le(child, 4) + QByteArray(16 + 4 + 16, '\0');
+        return e + le(start, 4) + le(size, 4) + le(0, 4);
+    };
+    const QByteArray directorySector =
+        entry(QStringLiteral("Root Entry"), 5, 1, mini ? quint32(firstData) : kEnd, mini ? quint32(data.size()) : 0) +
+        entry(QStringLiteral("Workbook"), 2, kFree, mini ? 0 : quint32(firstData), quint32(stream.size())) +
+        entry({}, 0, kFree, kEnd, 0) + entry({}, 0, kFree, kEnd, 0);
+    const QByteArray dataSectorsBytes = data + QByteArray(dataSectors * 512 - int(data.size()), '\0');
+    if (layout == Layout::DirectoryLast)
+        return header + table(fat) + dataSectorsBytes + directorySector;
+    if (!mini)
+        return header + table(fat) + directorySector + dataSectorsBytes;
+    QList<quint32> miniTable(128, kFree);
+    const int miniSectors = int(data.size() / 64);
+    for (int i = 0; i < miniSectors; ++i)
+        miniTable[i] = i + 1 < miniSectors ? quint32(i + 1) : kEnd;
+    return header + table(fat) + directorySector + table(miniTable) + dataSectorsBytes;
+}
+
+// SST: the count and the strings' bytes, cut into its record and CONTINUE records at `cuts`
+// (offsets in `strings`), each CONTINUE beginning with the bytes given with its cut (the option
+// byte where it goes on inside a string's characters, or none).
+QByteArray xlsSharedStrings(int count, const QByteArray& strings, const QList<QPair<int, QByteArray>>& cuts)
+{
+    QByteArray out;
+    int from = 0;
+    QByteArray lead = le(quint64(count), 4) + le(quint64(count), 4);
+    quint16 type = 0x00FC;
+    for (const auto& cut : cuts) {
+        out += biff(type, lead + strings.mid(from, cut.first - from));
+        type = 0x003C;
+        lead = cut.second;
+        from = cut.first;
+    }
+    return out + biff(type, lead + strings.mid(from));
+}
+
 QJsonObject xlwtCell(const char* key, const QJsonValue& value)
 {
     return QJsonObject{{QLatin1String(key), value}};
@@ -135,6 +295,8 @@ private slots:
     void cells();
     void hostile_data();
     void hostile();
+    void xlsRecords_data();
+    void xlsRecords();
     void importReadsStoredCells_data();
     void importReadsStoredCells();
     void importRefusesAnUnreadableCell_data();
@@ -425,6 +587,107 @@ void WorkbookCellsTest::hostile()
         QCOMPARE(row.size(), 143);  // never wider than asked
     QCOMPARE(got.first().first(), QVariant(expected));
     QCOMPARE(got.last().last(), kind == QLatin1String("far") ? QVariant() : QVariant(expected));
+}
+
+void WorkbookCellsTest::xlsRecords_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QVariantList>("expected");  // column B of rows 1.., when read
+    QTest::addColumn<QString>("refusal");        // a part of the refusal, when refused
+    const QVariantList formulaTexts{u("合计"), u("数组"), u("表"), QStringLiteral("7")};
+    QTest::newRow("formula texts after SHRFMLA, ARRAY, TABLE") << "formulas" << formulaTexts << QString();
+    QTest::newRow("file ends inside its directory, last") << "dir last" << QVariantList{u("车辆")} << QString();
+    QTest::newRow("file ends inside the stream's last sector") << "stream last" << QVariantList{u("车辆")} << QString();
+    QTest::newRow("file ends inside the stream") << "stream cut" << QVariantList() << "cut short";
+    QTest::newRow("file ends inside the mini stream's last sector") << "mini last" << QVariantList{u("车辆")} << QString();
+    QTest::newRow("file ends inside the mini stream") << "mini cut" << QVariantList() << "damaged compound file mini stream";
+    QTest::newRow("rows out of order") << "order"
+                                       << QVariantList{u("甲"), u("乙 own"), QStringLiteral("3"), QVariant(), QStringLiteral("True")}
+                                       << QString();
+    QTest::newRow("negative number in a date cell") << "negative date" << QVariantList{QStringLiteral("-5"), QStringLiteral("2024-03-07")}
+                                                    << QString();
+    QTest::newRow("text of 32 767 characters") << "32767" << QVariantList{QString(32767, QLatin1Char('a'))} << QString();
+    QTest::newRow("text of 32 768 characters, 1 byte each") << "32768" << QVariantList() << "longer than a cell may hold";
+    QTest::newRow("shared strings split with option bytes") << "split" << QVariantList{u("ABCDEF"), u("红色AB")} << QString();
+    QTest::newRow("shared string broken by an empty CONTINUE") << "empty continue" << QVariantList()
+                                                               << "string 1 of 2 cannot be read whole";
+}
+
+void WorkbookCellsTest::xlsRecords()
+{
+    QFETCH(QString, kind);
+    QFETCH(QVariantList, expected);
+    QFETCH(QString, refusal);
+    QByteArray file;
+    if (kind == QLatin1String("formulas")) {
+        // FORMULA, then its shared, array or table formula, then the STRING with its text.
+        const QByteArray refU = le(0, 2) + le(0, 2) + le(1, 1) + le(1, 1);
+        QByteArray cells = xlsTextFormula(0, 1, 0x01) + biff(0x04BC, refU + le(0, 1) + le(1, 1) + le(3, 2) + "\x1E\x01\x00") +
+                           biff(0x0207, xlsString(u("合计")));
+        cells += xlsTextFormula(1, 1, 0x01) + biff(0x0221, le(1, 2) + le(1, 2) + le(1, 1) + le(1, 1) + le(0, 2) + le(0, 4) + le(3, 2) + "\x1E\x01\x00") +
+                 biff(0x0207, xlsString(u("数组")));
+        cells += xlsTextFormula(2, 1, 0x02) + biff(0x0236, le(2, 2) + le(2, 2) + le(1, 1) + le(1, 1) + QByteArray(10, '\0')) +
+                 biff(0x0207, xlsString(u("表")));
+        cells += xlsNumber(3, 1, 7);
+        file = compoundFile(xlsStream(cells));
+    } else if (kind == QLatin1String("dir last") || kind.startsWith(QLatin1String("stream")) || kind.startsWith(QLatin1String("mini"))) {
+        // 11 bytes short: the unused last directory entry's tail, or sector bytes past the
+        // (mini) stream's end. Cut into the stream, the file is damaged: its last sector holds
+        // 100 bytes of the stream, of which 90 are left.
+        const QByteArray cells = biff(0x0204, xlsCell(0, 1) + xlsString(u("车辆")));
+        const bool mini = kind.startsWith(QLatin1String("mini"));
+        const QByteArray stream = xlsStream(cells, {}, mini ? 0 : 4096 + 100);
+        file = compoundFile(stream, kind == QLatin1String("dir last") ? Layout::DirectoryLast : mini ? Layout::Mini : Layout::DirectoryFirst);
+        if (mini)
+            QVERIFY(stream.size() < 4096 && stream.size() % 512 < 512 - 64 - 11);  // the mini stream ends 11 bytes before its sector
+        file.chop(kind.endsWith(QLatin1String(" cut")) ? (mini ? 512 - stream.size() % 512 + 1 : 512 - 90) : 11);
+    } else if (kind == QLatin1String("order")) {
+        // Rows 3, 1, a row past the asked ones, 2 and 5; a shared string held for row 1.
+        const QByteArray sst = xlsSharedStrings(2, xlsString(u("甲")) + xlsString(u("乙")), {});
+        QByteArray cells = xlsNumber(2, 1, 3) + biff(0x00FD, xlsCell(0, 1) + le(0, 4)) + xlsNumber(5000, 1, 9);
+        cells += biff(0x0204, xlsCell(1, 1) + xlsString(u("乙 own"))) + biff(0x00FD, xlsCell(1, 0) + le(1, 4));
+        cells += biff(0x0205, xlsCell(4, 1) + le(1, 1) + le(0, 1)) + xlsNumber(0, 5, 1);
+        file = compoundFile(xlsStream(cells, sst), Layout::DirectoryLast);
+    } else if (kind.startsWith(QLatin1String("3276"))) {
+        file = compoundFile(xlsStream(xlsLabel(0, 1, QByteArray(kind.toInt(), 'a'))));
+    } else if (kind == QLatin1String("negative date")) {
+        // XF 0 general, XF 1 the built-in date format 14.
+        const QByteArray xfs = biff(0x00E0, le(0, 2) + le(0, 2) + QByteArray(16, '\0')) + biff(0x00E0, le(0, 2) + le(14, 2) + QByteArray(16, '\0'));
+        file = compoundFile(xlsStream(xlsNumber(0, 1, -5, 1) + xlsNumber(1, 1, 45358, 1), xfs));
+    } else {
+        // "ABCDEF" cut after "ABC"; "红色AB" cut after 红色, going on compressed. Broken: an
+        // empty CONTINUE where "DEF" goes on, then "DEF" without the option byte it needs, and
+        // "@" (taking 'D' for that byte once read "ABCEF\x01" and "").
+        const bool split = kind == QLatin1String("split");
+        const QByteArray strings = le(6, 2) + char(0) + "ABCDEF" +
+                                   (split ? le(4, 2) + char(1) + xlsString(u("红色")).mid(3) + "AB" : xlsString(QStringLiteral("@")));
+        const QList<QPair<int, QByteArray>> cuts =
+            split ? QList<QPair<int, QByteArray>>{{6, QByteArray(1, '\0')}, {16, QByteArray(1, '\0')}}
+                  : QList<QPair<int, QByteArray>>{{6, QByteArray()}, {6, QByteArray()}};
+        const QByteArray cells = biff(0x00FD, xlsCell(0, 1) + le(0, 4)) + biff(0x00FD, xlsCell(1, 1) + le(1, 4));
+        file = compoundFile(xlsStream(cells, xlsSharedStrings(2, strings, cuts)));
+    }
+    const QString at = path(kind + QStringLiteral(".xls")).replace(QLatin1Char(' '), QLatin1Char('-'));
+    QFile out(at);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+    out.close();
+    QList<QVariantList> got;
+    QString error;
+    const bool ok = kopr::workbook::ReadSheet(at, QStringLiteral("S"), 10, 3, &got, &error);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!ok);
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+        return;
+    }
+    QVERIFY2(ok, qPrintable(error));
+    QVariantList columnB;
+    for (const QVariantList& row : std::as_const(got)) {
+        QCOMPARE(row.size(), 3);
+        columnB << row.at(1);
+    }
+    QCOMPARE(columnB, expected);
+    if (kind == QLatin1String("order"))
+        QCOMPARE(got.at(1).at(0), QVariant(u("乙")));
 }
 
 void WorkbookCellsTest::importReadsStoredCells_data()

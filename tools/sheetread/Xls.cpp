@@ -1,13 +1,15 @@
 // .xls (BIFF8 in an OLE2 compound file): the container's sector tables and directory, then the
 // workbook stream's globals (shared strings, formats, cell formats, date system, sheet list) and
 // the named sheet's cell records, read up to the last asked row. Records are read in pieces from
-// the file; nothing holds the whole stream.
+// the file; nothing holds the whole stream. A sheet whose rows come out of order has the cells of
+// the asked range held until its end (readSheet).
 #include "SheetCells.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -20,6 +22,7 @@ using reader::kNoSheet;
 using reader::kNotWorkbook;
 
 constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
+constexpr unsigned char kFreeSector = 0xFF;  // each byte of a free sector number (0xFFFFFFFF)
 
 // ---- The compound file ---------------------------------------------------------------------
 
@@ -46,7 +49,9 @@ public:
         if ((shift != 9 && shift != 12) || Le16(h + 32) != 6)
             return (*error = "damaged compound file header"), false;
         sectorSize_ = 1u << shift;
-        sectorCount_ = uint32_t((fileSize_ + sectorSize_ - 1) / sectorSize_);
+        // Sectors after the header's (a whole sector); the file may end inside its last one (see
+        // readSector).
+        sectorCount_ = fileSize_ > sectorSize_ ? uint32_t((fileSize_ - 1) / sectorSize_) : 0;
         const uint32_t fatSectors = Le32(h + 44);
         firstDirectory_ = Le32(h + 48);
         miniCutoff_ = Le32(h + 56);
@@ -62,7 +67,7 @@ public:
             fatList.push_back(Le32(h + 76 + 4 * i));
         std::vector<unsigned char> sector(sectorSize_);
         for (uint32_t n = 0; fatList.size() < fatSectors; ++n) {
-            if (n >= difatSectors || !readSector(difat, sector.data()))
+            if (n >= difatSectors || !readSector(difat, sector.data(), kFreeSector))
                 return (*error = "damaged compound file sector list"), false;
             for (uint32_t i = 0; i + 1 < sectorSize_ / 4 && fatList.size() < fatSectors; ++i)
                 fatList.push_back(Le32(&sector[4 * i]));
@@ -70,7 +75,7 @@ public:
         }
         fat_.reserve(size_t(fatSectors) * (sectorSize_ / 4));
         for (uint32_t s : fatList) {
-            if (!readSector(s, sector.data()))
+            if (!readSector(s, sector.data(), kFreeSector))
                 return (*error = "damaged compound file sector table"), false;
             for (uint32_t i = 0; i < sectorSize_ / 4; ++i)
                 fat_.push_back(Le32(&sector[4 * i]));
@@ -80,9 +85,23 @@ public:
         if (!chain(fat_, firstDirectory_, sectorCount_, &dirChain))
             return (*error = "damaged compound file directory"), false;
         directory_.resize(dirChain.size() * sectorSize_);
-        for (size_t i = 0; i < dirChain.size(); ++i)
-            if (!readSector(dirChain[i], &directory_[i * sectorSize_]))
+        for (size_t i = 0; i < dirChain.size(); ++i) {
+            unsigned char* entries = &directory_[i * sectorSize_];
+            const size_t present = readSector(dirChain[i], entries, 0);
+            if (present == 0)
                 return (*error = "damaged compound file directory"), false;
+            // Only an unused entry may be cut by the file's end: its type (byte 66) is there
+            // and says so, or nothing of it but zeros is.
+            const size_t cut = present / 128 * 128;
+            if (cut < present) {
+                const bool unused = present - cut > 66
+                                        ? entries[cut + 66] == 0
+                                        : std::all_of(entries + cut, entries + present, [](unsigned char b) { return b == 0; });
+                if (!unused)
+                    return (*error = "damaged compound file directory (cut short)"), false;
+                std::memset(entries + cut, 0, sectorSize_ - cut);
+            }
+        }
         if (directory_.size() < 128 || directory_[66] != 5)
             return (*error = "damaged compound file directory (no root)"), false;
         return true;
@@ -124,6 +143,12 @@ public:
             const uint64_t unit = stream->mini ? 64 : sectorSize_;
             if (uint64_t(stream->sectors.size()) * unit < stream->size)
                 return (*error = "damaged compound file stream " + std::string(name) + " (cut short)"), false;
+            // The file may end inside the sector holding the stream's last byte, not before it.
+            for (size_t i = 0; !stream->mini && i * unit < stream->size; ++i) {
+                const uint64_t used = std::min<uint64_t>(unit, stream->size - i * unit);
+                if ((uint64_t(stream->sectors[i]) + 1) * sectorSize_ + used > fileSize_)
+                    return (*error = "damaged compound file stream " + std::string(name) + " (cut short)"), false;
+            }
             return true;
         }
         return false;
@@ -164,9 +189,19 @@ public:
     }
 
 private:
-    bool readSector(uint32_t s, unsigned char* out)
+    // Reads sector s: the bytes present, the rest of a last sector the file ends inside filled
+    // with `fill` (a table's entries there read as free sectors, which no chain may use). A
+    // file need hold only the bytes its streams and tables use. 0 when s is no sector.
+    size_t readSector(uint32_t s, unsigned char* out, unsigned char fill)
     {
-        return s < sectorCount_ && ReadAt(fd_, (uint64_t(s) + 1) * sectorSize_, out, sectorSize_);
+        if (s >= sectorCount_)
+            return 0;
+        const uint64_t offset = (uint64_t(s) + 1) * sectorSize_;
+        const size_t present = size_t(std::min<uint64_t>(sectorSize_, fileSize_ - offset));
+        if (!ReadAt(fd_, offset, out, present))
+            return 0;
+        std::memset(out + present, fill, sectorSize_ - present);
+        return present;
     }
 
     // The chain from start through table, each link below limit, without loops.
@@ -193,7 +228,7 @@ private:
         if (!chain(fat_, firstMiniFat_, sectorCount_, &sectors) && firstMiniFat_ != kEndOfChain)
             return (*error = "damaged compound file mini sector table"), false;
         for (uint32_t s : sectors) {
-            if (!readSector(s, sector.data()))
+            if (!readSector(s, sector.data(), kFreeSector))
                 return (*error = "damaged compound file mini sector table"), false;
             for (uint32_t i = 0; i < sectorSize_ / 4; ++i)
                 miniFat_.push_back(Le32(&sector[4 * i]));
@@ -205,10 +240,9 @@ private:
             return (*error = "damaged compound file mini stream"), false;
         miniStream_.resize(size_t(size));
         for (size_t i = 0; i * sectorSize_ < size; ++i) {
-            if (!readSector(sectors[i], sector.data()))
+            const size_t n = std::min<size_t>(sectorSize_, size_t(size) - i * sectorSize_);
+            if (!ReadAt(fd_, (uint64_t(sectors[i]) + 1) * sectorSize_, &miniStream_[i * sectorSize_], n))
                 return (*error = "damaged compound file mini stream"), false;
-            std::memcpy(&miniStream_[i * sectorSize_], sector.data(),
-                        std::min<size_t>(sectorSize_, size_t(size) - i * sectorSize_));
         }
         return true;
     }
@@ -231,8 +265,20 @@ namespace rec {
 constexpr uint32_t kFormula = 0x0006, kEof = 0x000A, kDateMode = 0x0022, kFilePass = 0x002F,
                    kContinue = 0x003C, kBoundSheet = 0x0085, kMulRk = 0x00BD, kRString = 0x00D6,
                    kXf = 0x00E0, kSst = 0x00FC, kLabelSst = 0x00FD, kNumber = 0x0203,
-                   kLabel = 0x0204, kBoolErr = 0x0205, kString = 0x0207, kRk = 0x027E,
-                   kFormat = 0x041E, kBof = 0x0809;
+                   kLabel = 0x0204, kBoolErr = 0x0205, kString = 0x0207, kArray = 0x0221,
+                   kTable = 0x0236, kRk = 0x027E, kFormat = 0x041E, kShrFmla = 0x04BC, kBof = 0x0809;
+
+// The records that give cells; each begins with the row and the (first) column.
+bool isCell(uint32_t type)
+{
+    switch (type) {
+    case kNumber: case kRk: case kMulRk: case kLabelSst: case kLabel: case kRString: case kBoolErr:
+    case kFormula:
+        return true;
+    default:
+        return false;
+    }
+}
 }
 
 // The records of the workbook stream, read in order from a buffer refilled from the file.
@@ -356,8 +402,9 @@ public:
         }
         return true;
     }
-    // An XLUnicodeString (shortLength: ShortXLUnicodeString, an 8-bit count) as UTF-8.
-    bool string(bool shortLength, std::string* out)
+    // An XLUnicodeString (shortLength: ShortXLUnicodeString, an 8-bit count) as UTF-8, and its
+    // length in UTF-16 units (the unit of a cell's bound).
+    bool string(bool shortLength, std::string* out, uint32_t* units = nullptr)
     {
         uint32_t count = 0, flags = 0, runs = 0, ext = 0;
         if (!(shortLength ? u8(&count) : u16(&count)) || !u8(&flags))
@@ -367,21 +414,30 @@ public:
         if ((flags & 0x04) && !u32(&ext))
             return false;
         out->clear();
+        if (units)
+            *units = count;
         bool wide = flags & 0x01;
         uint32_t pending = 0;  // a high surrogate waiting for its pair
         for (uint32_t i = 0; i < count; ++i) {
-            if (piece_ < pieces_.size() && at_ >= pieces_[piece_].size()) {
-                // A character array that goes on in the next piece restates its width.
+            if (piece_ >= pieces_.size())
+                return false;
+            if (at_ >= pieces_[piece_].size()) {
+                // A character array that goes on in the next piece restates its width there in
+                // an option byte whose other bits are 0. A piece without one (an empty CONTINUE
+                // record) or with another byte breaks the string: it cannot be read whole.
                 ++piece_;
                 at_ = 0;
-                uint32_t option = 0;
-                if (!u8(&option))
+                if (piece_ >= pieces_.size() || pieces_[piece_].empty() || (pieces_[piece_][0] & 0xFE) != 0)
                     return false;
-                wide = option & 0x01;
+                wide = pieces_[piece_][at_++] & 0x01;
             }
-            uint32_t unit = 0;
-            if (!(wide ? u16(&unit) : u8(&unit)))
+            // A character never straddles two pieces.
+            const std::vector<unsigned char>& piece = pieces_[piece_];
+            if (at_ + (wide ? 2 : 1) > piece.size())
                 return false;
+            uint32_t unit = piece[at_++];
+            if (wide)
+                unit |= uint32_t(piece[at_++]) << 8;
             if (unit >= 0xD800 && unit < 0xDC00) {
                 if (pending)
                     AppendUtf8(out, 0xFFFD);
@@ -474,7 +530,14 @@ struct Globals {
     std::vector<bool> dateXfs;
     std::string strings;          // the shared strings, one after another
     std::vector<uint64_t> ends;   // where each ends in strings
+    std::vector<bool> tooLong;    // each longer than a cell may hold
     std::vector<std::pair<std::string, uint32_t>> sheets;  // worksheet name, stream offset
+
+    std::string_view sharedString(size_t index) const
+    {
+        const uint64_t begin = index == 0 ? 0 : ends[index - 1];
+        return std::string_view(strings).substr(size_t(begin), size_t(ends[index] - begin));
+    }
 };
 
 Failure readGlobals(RecordReader& records, Globals* g)
@@ -537,11 +600,15 @@ Failure readGlobals(RecordReader& records, Globals* g)
             if (!gather(records, std::move(rest), &pieces))
                 return {kNotWorkbook, "not a readable workbook: the shared strings are damaged"};
             std::string text;
+            uint32_t units = 0;
             for (uint32_t i = 0; i < count && !pieces.atEnd(); ++i) {
-                if (!pieces.string(false, &text))
-                    return {kNotWorkbook, "not a readable workbook: the shared strings are damaged"};
+                if (!pieces.string(false, &text, &units))
+                    return {kNotWorkbook, "not a readable workbook: the shared strings are damaged (string "
+                                              + std::to_string(i + 1) + " of " + std::to_string(count)
+                                              + " cannot be read whole)"};
                 g->strings += text;
                 g->ends.push_back(g->strings.size());
+                g->tooLong.push_back(units > kMaxCellChars);
             }
             data = {};
             break;
@@ -557,10 +624,49 @@ Failure readGlobals(RecordReader& records, Globals* g)
     return {};
 }
 
+// True when no cell of the rows before lastRow follows a cell of a later row in the sheet starting
+// at offset, so its cells can be written as they come. Reads only the rows of its records; a
+// damaged sheet is left for the reading to refuse.
+bool rowsAscend(RecordReader& records, uint32_t offset, uint32_t lastRow)
+{
+    records.seek(offset);
+    uint32_t type = 0;
+    std::vector<unsigned char> data;
+    bool damaged = false;
+    int depth = 0;
+    int64_t highestRow = -1;
+    while (records.next(&type, &data, &damaged)) {
+        if (type == rec::kBof) {
+            ++depth;
+        } else if (type == rec::kEof) {
+            if (--depth <= 0)
+                break;
+        } else if (depth == 1 && rec::isCell(type) && data.size() >= 4) {
+            const uint32_t row = Le16(data.data());
+            if (int64_t(row) < highestRow && row < lastRow)
+                return false;
+            highestRow = std::max<int64_t>(highestRow, row);
+        }
+    }
+    return true;
+}
+
 // Reads the cell records of the sheet starting at offset into sink.
 Failure readSheet(RecordReader& records, const Globals& g, uint32_t offset, const std::string& sheetName,
                   RowSink& sink)
 {
+    // Writers give the cells row by row, and they go to the sink as they come. Some valid files
+    // give rows out of order: then the cells of the asked range are held (by row and column)
+    // until the sheet's end and written in order. The range is bounded, and a held cell keeps
+    // a shared string as its number, so the holding stays bounded by it.
+    const bool holding = !rowsAscend(records, offset, sink.lastRow());
+    struct Held {
+        Cell cell;
+        int64_t shared = -1;  // the shared string it shows, -1 none
+    };
+    std::map<uint64_t, Held> held;
+    Held* lastHeld = nullptr;  // the one slot() gave last
+
     records.seek(offset);
     uint32_t type = 0;
     std::vector<unsigned char> data;
@@ -577,9 +683,17 @@ Failure readSheet(RecordReader& records, const Globals& g, uint32_t offset, cons
         return Failure{reader::kBadCell, "cannot read cell " + cellName(row, column) + ": " + why};
     };
     const auto isDate = [&](uint32_t xf) { return xf < g.dateXfs.size() && g.dateXfs[xf]; };
-    // The slot for a cell, or nullptr when it is outside the asked range. Rows must ascend.
+    // The slot for a cell, or nullptr when it is outside the asked range. Unless held, rows must
+    // ascend (rowsAscend said they do).
     Failure failure;
     const auto slot = [&](uint32_t row, uint32_t column) -> Cell* {
+        if (holding) {
+            if (!sink.inRange(row, column))
+                return nullptr;
+            lastHeld = &held[uint64_t(row) << 32 | column];
+            *lastHeld = Held();
+            return &lastHeld->cell;
+        }
         if (int64_t(row) < highestRow && row < sink.lastRow() && failure.status == 0)
             failure = {kNotWorkbook, "cannot read sheet " + sheetName + ": its rows are out of order"};
         if (int64_t(row) > highestRow)
@@ -593,7 +707,8 @@ Failure readSheet(RecordReader& records, const Globals& g, uint32_t offset, cons
     const auto number = [&](Cell* cell, uint32_t row, uint32_t column, uint32_t xf, double v) -> Failure {
         if (!cell)
             return {};
-        if (isDate(xf)) {
+        // A negative number has no date (Excel shows it as ####): it is read as the number.
+        if (isDate(xf) && !(v < 0)) {
             if (!SerialDateText(v, g.date1904, &cell->text))
                 return fail(row, column, "its date number is no date");
             cell->kind = Cell::Date;
@@ -616,7 +731,10 @@ Failure readSheet(RecordReader& records, const Globals& g, uint32_t offset, cons
         }
         if (depth != 1)
             continue;
-        if (type != rec::kString)
+        // A formula's text follows it in a STRING record, after the shared, array or table
+        // formula (and its CONTINUE records) that the formula's first cell may have.
+        if (type != rec::kString && type != rec::kShrFmla && type != rec::kArray && type != rec::kTable
+            && type != rec::kContinue)
             pendingText = nullptr;
         const unsigned char* d = data.data();
         const uint32_t row = data.size() >= 4 ? Le16(d) : 0, column = data.size() >= 4 ? Le16(d + 2) : 0;
@@ -651,10 +769,14 @@ Failure readSheet(RecordReader& records, const Globals& g, uint32_t offset, cons
             if (index >= g.ends.size())
                 return fail(row, column, "it names a shared string the workbook does not hold");
             if (Cell* cell = slot(row, column)) {
-                const uint64_t begin = index == 0 ? 0 : g.ends[index - 1];
-                if (g.ends[index] - begin > kMaxCellBytes)
+                if (g.tooLong[index])
                     return fail(row, column, "its text is longer than a cell may hold");
-                cell->setText(std::string_view(g.strings).substr(size_t(begin), size_t(g.ends[index] - begin)));
+                if (holding) {
+                    cell->kind = Cell::Text;  // its text is taken when the cell is written
+                    lastHeld->shared = index;
+                } else {
+                    cell->setText(g.sharedString(index));
+                }
             }
             break;
         }
@@ -664,10 +786,11 @@ Failure readSheet(RecordReader& records, const Globals& g, uint32_t offset, cons
                 return fail(row, column, "its record is damaged");
             Cell* cell = slot(row, column);
             std::vector<unsigned char> rest(data.begin() + 6, data.end());
-            if (!gather(records, std::move(rest), &pieces) || !pieces.string(false, &text))
+            uint32_t units = 0;
+            if (!gather(records, std::move(rest), &pieces) || !pieces.string(false, &text, &units))
                 return fail(row, column, "its text is damaged");
             data = {};
-            if (text.size() > kMaxCellBytes)
+            if (units > kMaxCellChars)
                 return fail(row, column, "its text is longer than a cell may hold");
             if (cell)
                 cell->setText(text);
@@ -730,10 +853,11 @@ Failure readSheet(RecordReader& records, const Globals& g, uint32_t offset, cons
         case rec::kString: {
             Cell* cell = pendingText;
             pendingText = nullptr;
-            if (!gather(records, std::move(data), &pieces) || !pieces.string(false, &text))
+            uint32_t units = 0;
+            if (!gather(records, std::move(data), &pieces) || !pieces.string(false, &text, &units))
                 return {kNotWorkbook, "cannot read sheet " + sheetName + ": a formula's text is damaged"};
             data = {};
-            if (text.size() > kMaxCellBytes)
+            if (units > kMaxCellChars)
                 return {kNotWorkbook, "cannot read sheet " + sheetName + ": a formula's text is longer than a cell may hold"};
             if (cell)
                 cell->setText(text);
@@ -746,6 +870,15 @@ Failure readSheet(RecordReader& records, const Globals& g, uint32_t offset, cons
             return f;
         if (failure.status != 0)
             return failure;
+    }
+    if (holding) {
+        for (auto& [key, h] : held) {
+            Cell* cell = sink.at(uint32_t(key >> 32), uint32_t(key));
+            if (h.shared >= 0)
+                cell->setText(g.sharedString(size_t(h.shared)));
+            else
+                *cell = std::move(h.cell);
+        }
     }
     return {};
 }
