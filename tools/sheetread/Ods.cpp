@@ -3,8 +3,6 @@
 #include "SheetCells.h"
 #include "Xml.h"
 
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace kopr::sheet {
@@ -14,6 +12,7 @@ using reader::kNoSheet;
 using reader::kNotWorkbook;
 
 constexpr uint64_t kContentLimit = uint64_t(512) << 20;
+constexpr uint64_t kManifestLimit = uint64_t(16) << 20;
 constexpr std::string_view kOffice = ":office:1.0";
 constexpr std::string_view kTable = ":table:1.0";
 constexpr std::string_view kText = ":text:1.0";
@@ -31,6 +30,27 @@ bool repeatCount(const char* value, uint64_t* count)
     *count = v;
     return true;
 }
+
+// The manifest: whether content.xml is encrypted (its file entry holds encryption-data), as a
+// document saved with a password keeps it.
+struct Manifest : XmlHandler {
+    bool contentEntry = false, encrypted = false;
+    void start(std::string_view name, const char** a) override
+    {
+        if (name == "file-entry") {
+            const char* path = Attribute(a, "full-path");
+            contentEntry = path && (std::string_view(path) == "content.xml" || std::string_view(path) == "/content.xml");
+        } else if (name == "encryption-data" && contentEntry) {
+            encrypted = true;
+        }
+    }
+    void end(std::string_view name) override
+    {
+        if (name == "file-entry")
+            contentEntry = false;
+    }
+    void text(const char*, size_t) override {}
+};
 
 class Content : public XmlHandler {
 public:
@@ -122,6 +142,7 @@ private:
         wanted_ = column_ < columns_;
         cell_.kind = Cell::Empty;
         text_.clear();
+        textUnits_ = 0;
         paragraphs_ = 0;
         inParagraph_ = 0;
         inAnnotation_ = 0;
@@ -134,9 +155,11 @@ private:
         const char* stringValue = Attribute(a, "string-value", kOffice);
         hasStringValue_ = stringValue != nullptr;
         stringValue_ = stringValue ? stringValue : "";
+        if (Utf16Length(stringValue_) > kMaxCellChars)
+            return tooLong();
         const auto fail = [&](const char* what, const char* value) {
             stream_->fail(std::string("cannot read cell ") + reference() + ": its " + what + " is \""
-                              + (value ? value : "") + "\"",
+                              + Quoted(value ? value : "") + "\"",
                           reader::kBadCell);
         };
         if (type_ == "float" || type_ == "percentage" || type_ == "currency") {
@@ -151,25 +174,18 @@ private:
                 return fail("yes/no value", value);
             cell_.setFlag(v == "true");
         } else if (type_ == "date") {
+            // "2024-03-07" or "2024-03-07T10:20:30.5", every part checked, seconds rounded.
             const char* value = Attribute(a, "date-value", kOffice);
-            int y = 0, mo = 0, d = 0, h = 0, mi = 0;
-            double s = 0;
-            const int parts = value ? std::sscanf(value, "%d-%2d-%2dT%2d:%2d:%lf", &y, &mo, &d, &h, &mi, &s) : 0;
-            if (parts < 3 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s < 0 || s >= 60)
+            if (!value || !IsoDateText(value, &cell_.text))
                 return fail("date", value);
-            int seconds = int(std::lround(s));
-            if (seconds == 60)
-                seconds = 59;  // rounding never reaches the next minute
             cell_.kind = Cell::Date;
-            cell_.text = DateText(y, mo, d, h, mi, seconds);
         } else if (type_ == "time") {
-            // "PT12H30M00S": a time of day, a number of days as in the other formats.
+            // "PT12H30M00S": a number of days, as a duration reads in the other formats.
             const char* value = Attribute(a, "time-value", kOffice);
-            int h = 0, mi = 0;
-            double s = 0;
-            if (!value || std::sscanf(value, "PT%dH%dM%lfS", &h, &mi, &s) != 3 || h < 0 || mi < 0 || s < 0)
+            double days = 0;
+            if (!value || !IsoDurationDays(value, &days))
                 return fail("time", value);
-            cell_.setNumber((h * 3600.0 + mi * 60.0 + s) / 86400.0);
+            cell_.setNumber(days);
         }
         // "string", no kind at all (a text cell as some writers leave it): the text, below.
     }
@@ -189,7 +205,7 @@ private:
             inParagraph_ = depth_;
         } else if (inParagraph_ > 0 && name == "s") {
             uint64_t spaces = 1;
-            if (!repeatCount(Attribute(a, "c", kText), &spaces) || spaces > kMaxCellBytes)
+            if (!repeatCount(Attribute(a, "c", kText), &spaces) || spaces > kMaxCellChars)
                 return stream_->fail("cannot read cell " + reference() + ": a space count is wrong", reader::kBadCell);
             appendText(std::string(size_t(spaces), ' ').c_str(), size_t(spaces));
         } else if (inParagraph_ > 0 && name == "tab") {
@@ -201,10 +217,15 @@ private:
 
     void appendText(const char* s, size_t n)
     {
-        if (text_.size() + n > kMaxCellBytes)
-            return stream_->fail("cannot read cell " + reference() + ": its text is longer than a cell may hold",
-                                 reader::kBadCell);
+        textUnits_ += Utf16Length(std::string_view(s, n));
+        if (textUnits_ > kMaxCellChars)
+            return tooLong();
         text_.append(s, n);
+    }
+
+    void tooLong()
+    {
+        stream_->fail("cannot read cell " + reference() + ": its text is longer than a cell may hold", reader::kBadCell);
     }
 
     void endCell()
@@ -281,6 +302,7 @@ private:
     int cellDepth_ = 0, inParagraph_ = 0, inAnnotation_ = 0, paragraphs_ = 0;
     uint64_t cellRepeat_ = 1;
     std::string type_, stringValue_, text_;
+    size_t textUnits_ = 0;
     Cell cell_;
 };
 
@@ -296,6 +318,15 @@ Failure ReadOds(const char* path, const std::string& sheetName, uint32_t lastRow
     const std::string content = zip.find("content.xml");
     if (content.empty())
         return {kNotWorkbook, "not a readable workbook: it has no content part"};
+    const std::string manifestPart = zip.find("META-INF/manifest.xml");
+    if (!manifestPart.empty()) {
+        // A manifest that cannot be read says nothing: the content part then speaks for itself.
+        Manifest manifest;
+        XmlStream manifestStream(&manifest);
+        std::string ignored;
+        if (manifestStream.parse(zip, manifestPart, kManifestLimit, &ignored) && manifest.encrypted)
+            return {kNotWorkbook, "not a readable workbook: it is protected by a password"};
+    }
     // The rows are written as the table is read; on a failure, or when no table has the
     // sheet's name, the program takes nothing of what was written.
     Content handler(sheetName, lastRow, columns);
