@@ -538,7 +538,7 @@ size_t Utf16Length(std::string_view s)
 
 std::string Quoted(std::string_view s)
 {
-    constexpr size_t kMaxBytes = 40;
+    constexpr size_t kMaxBytes = 60;
     if (s.size() <= kMaxBytes)
         return std::string(s);
     size_t cut = kMaxBytes;

@@ -1,5 +1,7 @@
 #include "Xml.h"
 
+#include "SheetCells.h"
+
 #include <cstring>
 
 namespace kopr::sheet {
@@ -92,7 +94,7 @@ bool XmlStream::parseSpan(const char* data, size_t size, bool final, const std::
     if (XML_Parse(parser_, data, int(size), final ? XML_TRUE : XML_FALSE) == XML_STATUS_OK)
         return !stopped_;
     if (!stopped_)
-        *error = std::string("part ") + name + " is not well-formed XML ("
+        *error = "part " + Quoted(name) + " is not well-formed XML ("
                  + XML_ErrorString(XML_GetErrorCode(parser_)) + " at line "
                  + std::to_string(XML_GetCurrentLineNumber(parser_)) + ")";
     return false;
@@ -188,7 +190,7 @@ bool XmlStream::feed(const char* data, size_t size, const std::string& name, std
     }
     // A markup within one piece is short; a long one is caught at the end of each piece.
     if (scan_ != Scan::Content && base + size - markupStart_ > kMaxXmlToken) {
-        *error = "part " + name + " holds a tag or comment longer than " + std::to_string(kMaxXmlToken >> 20)
+        *error = "part " + Quoted(name) + " holds a tag or comment longer than " + std::to_string(kMaxXmlToken >> 20)
                  + " MB";
         return false;
     }
