@@ -1,16 +1,17 @@
 // .xlsx (SpreadsheetML in a zip): the workbook part for the sheet list and date system, its
-// relationships for the parts' names, the styles for date formats, the shared strings, then the
-// sheet itself, streamed up to the last asked row.
+// relationships for the parts' names, the styles for what each number format shows, the shared
+// strings, then the sheet itself, streamed up to the last asked row. A password-protected .xlsx
+// (a compound file, no zip) is told apart for its message.
 #include "SheetCells.h"
 #include "Xml.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -87,10 +88,11 @@ struct Relations : XmlHandler {
     }
 };
 
-// The namespaces of SpreadsheetML's own elements (transitional, strict).
+// The namespaces of SpreadsheetML's own elements (transitional, strict; none, as a careless
+// writer leaves it).
 bool mainNamespace(std::string_view uri)
 {
-    return uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+    return uri.empty() || uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
            || uri == "http://purl.oclc.org/ooxml/spreadsheetml/main";
 }
 
