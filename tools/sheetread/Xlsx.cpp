@@ -668,7 +668,7 @@ Failure ReadXlsx(const char* path, const std::string& sheetName, uint32_t lastRo
     SharedStrings strings;
     const std::string stringsPart = zip.find(relations.ofType("/sharedStrings"));
     if (!stringsPart.empty()) {
-        XmlStream stream(&strings);
+        XmlStream stream(&strings, false);
         strings.stream = &stream;
         if (!stream.parse(zip, stringsPart, kStringsPartLimit, &error))
             return {kNotWorkbook, "not a readable workbook: " + error};

@@ -36,8 +36,9 @@ const char* Attribute(const char** attributes, std::string_view local, std::stri
     return nullptr;
 }
 
-XmlStream::XmlStream(XmlHandler* handler)
-    : parser_(XML_ParserCreateNS("UTF-8", kSeparator)), handler_(handler)
+XmlStream::XmlStream(XmlHandler* handler, bool namespaces)
+    : parser_(namespaces ? XML_ParserCreateNS("UTF-8", kSeparator) : XML_ParserCreate("UTF-8")),
+      handler_(handler), separator_(namespaces ? kSeparator : ':')
 {
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(
@@ -46,16 +47,17 @@ XmlStream::XmlStream(XmlHandler* handler)
             XmlStream* self = static_cast<XmlStream*>(data);
             if (++self->depth_ > kMaxXmlDepth)
                 return self->fail("a part nests its elements more than " + std::to_string(kMaxXmlDepth) + " deep");
-            const char* bar = std::strrchr(name, kSeparator);
-            if (bar)
+            const char* bar = std::strrchr(name, self->separator_);
+            if (bar && self->separator_ == kSeparator)
                 self->handler_->startNamespaced(std::string_view(name, size_t(bar - name)), bar + 1, attributes);
             else
-                self->handler_->startNamespaced(std::string_view(), name, attributes);
+                self->handler_->startNamespaced(std::string_view(), bar ? bar + 1 : name, attributes);
         },
         [](void* data, const XML_Char* name) {
             XmlStream* self = static_cast<XmlStream*>(data);
             --self->depth_;
-            self->handler_->end(LocalName(name));
+            const char* bar = std::strrchr(name, self->separator_);
+            self->handler_->end(bar ? bar + 1 : name);
         });
     XML_SetCharacterDataHandler(parser_, [](void* self, const XML_Char* s, int length) {
         static_cast<XmlStream*>(self)->handler_->text(s, size_t(length));
@@ -147,18 +149,27 @@ bool XmlStream::feed(const char* data, size_t size, const std::string& name, std
             }
             break;
         case Scan::Tag:
-            // The bulk of a part's markup: read on to the tag's end or the next quote.
+            // The bulk of a part's markup: read on to the tag's end, over quoted values.
             for (; i < size; ++i) {
-                const char t = data[i];
                 if (quote_) {
-                    if (t == quote_)
-                        quote_ = 0;
-                } else if (t == '"' || t == '\'') {
-                    quote_ = t;
-                } else if (t == '>') {
+                    const void* close = std::memchr(data + i, quote_, size - i);
+                    if (!close) {
+                        i = size;
+                        break;
+                    }
+                    i = size_t(static_cast<const char*>(close) - data);
+                    quote_ = 0;
+                    continue;
+                }
+                while (i < size && data[i] != '>' && data[i] != '"' && data[i] != '\'')
+                    ++i;
+                if (i == size)
+                    break;
+                if (data[i] == '>') {
                     scan_ = Scan::Content;
                     break;
                 }
+                quote_ = data[i];
             }
             break;
         case Scan::Comment:

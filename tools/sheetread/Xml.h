@@ -44,7 +44,9 @@ const char* Attribute(const char** attributes, std::string_view local, std::stri
 
 class XmlStream {
 public:
-    explicit XmlStream(XmlHandler* handler);
+    // With namespaces false, names arrive as written with any prefix left off ("x:si" as "si"),
+    // every URI empty: cheaper, for parts whose element names say enough (the shared strings).
+    explicit XmlStream(XmlHandler* handler, bool namespaces = true);
     ~XmlStream();
     XmlStream(const XmlStream&) = delete;
     XmlStream& operator=(const XmlStream&) = delete;
@@ -68,6 +70,7 @@ private:
 
     XML_Parser parser_;
     XmlHandler* handler_;
+    char separator_;  // of a name's namespace (or prefix) and local part
     bool stopped_ = false;
     int depth_ = 0;
     // The markup scanner: where the bytes stand, the start of the markup being read, the bytes
