@@ -72,13 +72,15 @@ enum class Shown : char { Number, Date, TimeOfDay, Duration };
 // bracketed sections other than [h], [m], [s] are no date letters; y, d, e, g, b, a month m
 // (one not next to h or s) make a date, h, m, s and AM/PM a time.
 Shown NumberFormatShows(uint32_t id, const std::string* code);
-// Sets *cell to what number v shown by such a format reads as: a Date cell "yyyy-MM-dd[ HH:mm:ss]"
-// for a date or time of a day the workbook's date system has (1900 system: day 1 is 1900-01-01
-// and day 60 the 1900-02-29 Excel counts; 1904 system: day 0 is 1904-01-01); a Date cell
-// "HH:mm:ss" for a time of day below one day; a Number for a duration, for a value a date format
-// shows without a date (negative, or day 0 of the 1900 system) and for every value of a Number
-// format. Seconds are rounded as the workbook shows them. False, with the cell untouched, for a
-// date or time that is no number (not finite) or names 1900-02-29.
+// Sets *cell to what number v shown by such a format reads as, its seconds rounded as the
+// workbook shows them:
+// - a Date cell "yyyy-MM-dd[ HH:mm:ss]" for a date (or a time-of-day format's value of a day or
+//   more) of a day the workbook's date system has (1900 system: day 1 is 1900-01-01 and day 60
+//   the 1900-02-29 Excel counts; 1904 system: day 0 is 1904-01-01);
+// - a Date cell "HH:mm:ss" for a time-of-day format's value below one day, 0 ("00:00:00") too;
+// - a Number for every value of a Number or Duration format, and for a value a date format shows
+//   with no date: negative, day 0 of the 1900 system ("1900-01-00"), past 9999-12-31.
+// False, with the cell untouched, for a date or time that is not finite or names 1900-02-29.
 bool SetShownNumber(Cell* cell, double v, Shown shown, bool system1904);
 // "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss" from the parts; the time is left out at midnight.
 std::string DateText(int year, int month, int day, int hour, int minute, int second);
