@@ -576,7 +576,9 @@ void WorkbookCellsTest::importRefusesAnUnreadableCell()
 // them, escapes and empty values of .xlsx, and the dates and texts no cell may hold.
 void WorkbookCellsTest::readAsShown_data()
 {
-    QTest::addColumn<QString>("kind");       // "xlsx", "xlsx 1904 x15" (1904 system, Excel 2013's extLst) or "ods"
+    // "xlsx", "xlsx 1904 x15" (1904 system, Excel 2013's extLst), "ods", or "ods styled" (time
+    // styles as LibreOffice writes them: ce1 HH:MM, ce2 [HH]:MM, the default of column B)
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("cell");    // .xlsx: the <c> with @ for its reference; .ods: the table-cell
     QTest::addColumn<QByteArray>("format");  // .xlsx style 1: a built-in id or a custom code
     QTest::addColumn<QVariant>("expected");  // the value read (null: empty)
@@ -622,6 +624,11 @@ void WorkbookCellsTest::readAsShown_data()
     row("shared string 1e300", "xlsx", "<c r=\"@\" t=\"s\"><v>1e300</v></c>", "", none, u("shared string \"1e300\""));
     row("ods date with negative parts", "ods", "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-01-01T-7:-9:-5\"/>", "", none, u("cannot read cell B1"));
     row("ods 2024-02-31", "ods", "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-02-31\"/>", "", none, u("cannot read cell B1"));
+    row("ods time of day", "ods styled", "<table:table-cell table:style-name=\"ce1\" office:value-type=\"time\" office:time-value=\"PT10H30M00S\"/>", "", u("10:30:00"));
+    row("ods midnight without a style", "ods", "<table:table-cell office:value-type=\"time\" office:time-value=\"PT00H00M00S\"/>", "", u("00:00:00"));
+    row("ods duration [HH]:MM", "ods styled", "<table:table-cell table:style-name=\"ce2\" office:value-type=\"time\" office:time-value=\"PT05H00M00S\"/>", "", kopr::workbook::NumberText(5.0 / 24));
+    row("ods duration by its column's style", "ods styled", "<table:table-cell office:value-type=\"time\" office:time-value=\"PT05H00M00S\"/>", "", kopr::workbook::NumberText(5.0 / 24));
+    row("ods time of a day or more", "ods styled", "<table:table-cell table:style-name=\"ce1\" office:value-type=\"time\" office:time-value=\"PT30H00M00S\"/>", "", u("1.25"));
     row("ods date-time seconds rounded", "ods", "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-07T10:59:59.9999999\"/>", "", u("2024-03-07 11:00:00"));
     // The cell bound in UTF-16 units.
     row("40000 ASCII letters", "xlsx", "<c r=\"@\" t=\"inlineStr\"><is><t>" + QByteArray(40000, 'a') + "</t></is></c>", "", none, u("longer than a cell may hold"));
@@ -637,9 +644,25 @@ void WorkbookCellsTest::readAsShown()
     QFETCH(QVariant, expected);
     QFETCH(QString, refusal);
     static int written = 0;
-    const QString file = path(QStringLiteral("shown%1.%2").arg(++written).arg(kind == QLatin1String("ods") ? u("ods") : u("xlsx")));
-    if (kind == QLatin1String("ods")) {
-        QVERIFY(kopr::test::WriteZip(file, odsParts(odsRow(cell))));
+    const bool ods = kind.startsWith(QLatin1String("ods"));
+    const QString file = path(QStringLiteral("shown%1.%2").arg(++written).arg(ods ? u("ods") : u("xlsx")));
+    if (ods) {
+        QList<ZipMember> parts = odsParts(odsRow(cell));
+        if (kind == QLatin1String("ods styled")) {
+            parts[1].data.replace("<office:body>",
+                                  "<office:automatic-styles xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                                  "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\">"
+                                  "<number:time-style style:name=\"N40\"><number:hours number:style=\"long\"/><number:text>:</number:text>"
+                                  "<number:minutes number:style=\"long\"/></number:time-style>"
+                                  "<number:time-style style:name=\"N41\" number:truncate-on-overflow=\"false\"><number:hours/><number:text>:</number:text>"
+                                  "<number:minutes number:style=\"long\"/></number:time-style>"
+                                  "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N40\"/>"
+                                  "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"N41\"/>"
+                                  "</office:automatic-styles><office:body>");
+            parts[1].data.replace("<table:table-column table:number-columns-repeated=\"3\"/>",
+                                  "<table:table-column/><table:table-column table:default-cell-style-name=\"ce2\" table:number-columns-repeated=\"2\"/>");
+        }
+        QVERIFY(kopr::test::WriteZip(file, parts));
     } else {
         bool builtIn = false;
         const int id = format.toInt(&builtIn);

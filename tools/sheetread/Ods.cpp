@@ -1,9 +1,12 @@
 // .ods (OpenDocument in a zip): content.xml, streamed up to the last asked row of the named
-// table. Each cell carries its kind (office:value-type) and value, so no style is read.
+// table. Each cell carries its kind (office:value-type) and value; the styles are read only to
+// tell a time of day from a duration ([HH]:MM), both kept as office:time-value.
 #include "SheetCells.h"
 #include "Xml.h"
 
 #include <cstdlib>
+#include <map>
+#include <set>
 
 namespace kopr::sheet {
 namespace {
@@ -16,6 +19,10 @@ constexpr uint64_t kManifestLimit = uint64_t(16) << 20;
 constexpr std::string_view kOffice = ":office:1.0";
 constexpr std::string_view kTable = ":table:1.0";
 constexpr std::string_view kText = ":text:1.0";
+constexpr std::string_view kStyle = ":style:1.0";
+constexpr std::string_view kDataStyle = ":datastyle:1.0";
+// Styles kept for telling durations: far more than a workbook defines.
+constexpr size_t kMaxStyles = 100000;
 
 // A repeat count attribute: 1 when absent, false when it is no positive number.
 bool repeatCount(const char* value, uint64_t* count)
@@ -65,6 +72,8 @@ public:
             ++skip_;
             return;
         }
+        if (depth_ == 0 && !done_)
+            styleElement(name, a);
         if (name == "table" && depth_ == 0 && !done_) {
             const char* tableName = Attribute(a, "name", kTable);
             if (tableName && !found_ && SameName(tableName, sheetName_)) {
@@ -94,6 +103,15 @@ public:
             rowHasValue_ = false;
         } else if (name == "table-cell" || name == "covered-table-cell") {
             beginCell(a);
+        } else if (name == "table-column") {
+            uint64_t repeat = 1;
+            if (!repeatCount(Attribute(a, "number-columns-repeated", kTable), &repeat))
+                return stream_->fail("a column has a wrong repeat count");
+            const char* style = Attribute(a, "default-cell-style-name", kTable);
+            const uint64_t end = columnsSeen_ + (repeat < columns_ ? repeat : columns_);
+            if (style && columnsSeen_ < columns_)
+                columnStyles_.push_back({columnsSeen_, end, style});
+            columnsSeen_ = end;
         }
     }
 
@@ -131,6 +149,39 @@ public:
     }
 
 private:
+    // The automatic styles before the body: the time styles that show elapsed hours ([HH],
+    // number:truncate-on-overflow="false") and the data style of each cell style.
+    void styleElement(std::string_view name, const char** a)
+    {
+        if (name != "time-style" && name != "style")
+            return;
+        const char* styleName = Attribute(a, "name", kStyle);
+        if (!styleName || durationStyles_.size() + dataStyleOf_.size() >= kMaxStyles)
+            return;
+        if (name == "time-style") {
+            const char* truncate = Attribute(a, "truncate-on-overflow", kDataStyle);
+            if (truncate && std::string_view(truncate) == "false")
+                durationStyles_.insert(styleName);
+        } else if (name == "style") {
+            const char* dataStyle = Attribute(a, "data-style-name", kStyle);
+            if (dataStyle)
+                dataStyleOf_[styleName] = dataStyle;
+        }
+    }
+
+    // True when the cell (its own style, or its column's default) shows elapsed time.
+    bool showsDuration(const char** a) const
+    {
+        const char* own = Attribute(a, "style-name", kTable);
+        std::string style = own ? own : "";
+        if (!own)
+            for (const ColumnStyle& c : columnStyles_)
+                if (column_ >= c.begin && column_ < c.end)
+                    style = c.style;
+        const auto data = dataStyleOf_.find(style);
+        return data != dataStyleOf_.end() && durationStyles_.count(data->second) > 0;
+    }
+
     void beginCell(const char** a)
     {
         uint64_t repeat = 1;
@@ -180,12 +231,16 @@ private:
                 return fail("date", value);
             cell_.kind = Cell::Date;
         } else if (type_ == "time") {
-            // "PT12H30M00S": a number of days, as a duration reads in the other formats.
+            // "PT10H30M00S": a time of day "10:30:00" below one day, as in the other formats;
+            // a duration, or a time of a day or more, as its number of days.
             const char* value = Attribute(a, "time-value", kOffice);
             double days = 0;
             if (!value || !IsoDurationDays(value, &days))
                 return fail("time", value);
-            cell_.setNumber(days);
+            if (days >= 0 && days < 1 && !showsDuration(a))
+                SetShownNumber(&cell_, days, Shown::TimeOfDay, false);
+            else
+                cell_.setNumber(days);
         }
         // "string", no kind at all (a text cell as some writers leave it): the text, below.
     }
@@ -301,6 +356,14 @@ private:
     bool inCell_ = false, wanted_ = false, isError_ = false, hasStringValue_ = false;
     int cellDepth_ = 0, inParagraph_ = 0, inAnnotation_ = 0, paragraphs_ = 0;
     uint64_t cellRepeat_ = 1;
+    struct ColumnStyle {
+        uint64_t begin, end;
+        std::string style;
+    };
+    std::set<std::string> durationStyles_;
+    std::map<std::string, std::string> dataStyleOf_;
+    std::vector<ColumnStyle> columnStyles_;  // the sheet's columns' default cell styles
+    uint64_t columnsSeen_ = 0;
     std::string type_, stringValue_, text_;
     size_t textUnits_ = 0;
     Cell cell_;
