@@ -10,7 +10,8 @@
 //   per row: kRow, then per column one value:
 //     kNull                                  NULL
 //     kText u32 length + UTF-8 bytes         text
-//     kDate u32 length + UTF-8 bytes         date as text "yyyy-MM-dd[ HH:mm:ss]"
+//     kDate u32 length + UTF-8 bytes         date as text "yyyy-MM-dd[ HH:mm:ss]", or a
+//                                            time of day alone "HH:mm:ss" (workbooks)
 //     kWhole i64                             whole number
 //     kFloating f64 (IEEE 754 bits as u64)   floating number
 //     kFlag u8 0 or 1                        yes/no

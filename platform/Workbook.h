@@ -17,7 +17,8 @@ namespace kopr::workbook {
 // null QVariant for an empty cell. Texts are read as stored (shared, inline, a formula's text
 // result; an empty text is ""), an error as its text ("#DIV/0!"), numbers as VB's CStr writes
 // them (NumberText), date cells as "yyyy-MM-dd" (with " HH:mm:ss" when they carry a time of
-// day), yes/no as "True"/"False", alike in the three formats.
+// day), a time of day alone as "HH:mm:ss", a duration ([h]:mm:ss) as its number of days, yes/no
+// as "True"/"False", alike in the three formats.
 // On failure returns false, leaves *rows empty and puts a description into *error:
 // "文件 [path] 没有找到！", "工作表 [name] 没有找到！", "无法读取文件 [path]：单元格无法读取（…）"
 // for a cell in the range that cannot be read (never a guessed value), or for a damaged or

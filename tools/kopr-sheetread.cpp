@@ -14,7 +14,12 @@
 // row holding a value in the range, each value one of
 //   'N' empty cell, 'S' text (shared, inline or a formula's; an error as its text "#DIV/0!"),
 //   'I' whole number, 'D' floating number, 'B' yes/no (a value or a formula's),
-//   'T' date "yyyy-MM-dd" (or "yyyy-MM-dd HH:mm:ss" when it carries a time of day),
+//   'T' date "yyyy-MM-dd" (or "yyyy-MM-dd HH:mm:ss" when it carries a time of day), or a time
+//       of day alone "HH:mm:ss" (a number below one day in a time format, a strict .xlsx time,
+//       an .ods time below one day not shown as elapsed hours), each with its seconds rounded as
+//       the workbook shows them; a number in a date format that shows no date (negative, day 0
+//       of the 1900 system) and a duration ([h]:mm:ss, [HH]:MM, an ISO 8601 "PT…" value) are
+//       numbers of days,
 // then 'E' and the row count. Exit status 0 after a complete output; otherwise a line
 // "kopr-sheetread: description" on standard error and one of the statuses in
 // platform/ReaderProtocol.h (kBadCell for a cell in the range that cannot be read: no value is

@@ -301,6 +301,10 @@ private slots:
     void importReadsStoredCells();
     void importRefusesAnUnreadableCell_data();
     void importRefusesAnUnreadableCell();
+    void readAsShown_data();
+    void readAsShown();
+    void refusedWholeFiles_data();
+    void refusedWholeFiles();
 
 private:
     QString path(const QString& name) const { return dir_.filePath(name); }
@@ -803,7 +807,9 @@ void WorkbookCellsTest::importRefusesAnUnreadableCell_data()
     QTest::newRow("number that is none") << QByteArray("<c r=\"B2\"><v>12abc</v></c>") << "cannot read cell B2";
     QTest::newRow("shared string not held") << QByteArray("<c r=\"B2\" t=\"s\"><v>7</v></c>") << "cannot read cell B2";
     QTest::newRow("yes/no that is neither") << QByteArray("<c r=\"B2\" t=\"b\"><v>2</v></c>") << "cannot read cell B2";
-    QTest::newRow("date number that is no date") << QByteArray("<c r=\"B2\" s=\"1\"><v>-5</v></c>") << "cannot read cell B2";
+    // Day 60 is the 1900-02-29 Excel counts and the calendar does not have (a negative number
+    // in a date format reads as the number).
+    QTest::newRow("date number that is no date") << QByteArray("<c r=\"B2\" s=\"1\"><v>60</v></c>") << "cannot read cell B2";
 }
 
 void WorkbookCellsTest::importRefusesAnUnreadableCell()
@@ -826,6 +832,191 @@ void WorkbookCellsTest::importRefusesAnUnreadableCell()
     QCOMPARE(env.db().scalar(QStringLiteral("SELECT \"Brevik编号\" FROM \"公告参数A\"")).toString(), QStringLiteral("kept"));
     QCOMPARE(env.db().scalar(QStringLiteral("SELECT count(*) FROM \"公告参数A\"")).toInt(), 1);
     ImportDialog::Unload(u("导EXCALL表"));
+}
+
+// One cell B1 in a workbook of its own: dates, times and durations as their number formats show
+// them, escapes and empty values of .xlsx, and the dates and texts no cell may hold.
+void WorkbookCellsTest::readAsShown_data()
+{
+    // "xlsx", "xlsx 1904 x15" (1904 system, Excel 2013's extLst), "ods", or "ods styled" (time
+    // styles as LibreOffice writes them: ce1 HH:MM, ce2 [HH]:MM, the default of column B)
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("cell");    // .xlsx: the <c> with @ for its reference; .ods: the table-cell
+    QTest::addColumn<QByteArray>("format");  // .xlsx style 1: a built-in id or a custom code
+    QTest::addColumn<QVariant>("expected");  // the value read (null: empty)
+    QTest::addColumn<QString>("refusal");    // or a part of the refusal
+    const auto row = [](const char* name, const char* kind, const QByteArray& cell, const QByteArray& format,
+                        const QVariant& expected, const QString& refusal = {}) {
+        QTest::newRow(name) << QString::fromLatin1(kind) << cell << format << expected << refusal;
+    };
+    const QVariant none;
+    // The date system: only the main workbookPr sets it.
+    row("1904 system beside x15:workbookPr", "xlsx 1904 x15", "<c r=\"@\" s=\"1\"><v>43896</v></c>", "14", u("2024-03-07"));
+    // Escapes: shared string 0 is "ABC_x000D_\nDEF_x005F_x000D_".
+    row("escapes in a shared string", "xlsx", "<c r=\"@\" t=\"s\"><v>0</v></c>", "", u("ABC\r\nDEF_x000D_"));
+    row("escapes in an inline string", "xlsx", "<c r=\"@\" t=\"inlineStr\"><is><r><t>a_x0009_b</t></r><r><t>_x005f_c</t></r></is></c>", "", u("a\tb_c"));
+    row("escapes in a formula text", "xlsx", "<c r=\"@\" t=\"str\"><f>A1</f><v>x_x000D_y_xD83D__xDE00_</v></c>", "", u("x\ry\xF0\x9F\x98\x80"));
+    // Zero and negative numbers in date and time formats.
+    row("0 in a time format (midnight)", "xlsx", "<c r=\"@\" s=\"1\"><v>0</v></c>", "20", u("00:00:00"));
+    row("0 in a duration format", "xlsx", "<c r=\"@\" s=\"1\"><v>0</v></c>", "[h]:mm:ss", u("0"));
+    row("0 from a formula in a date format (00/01/1900)", "xlsx", "<c r=\"@\" s=\"1\"><f>A1</f><v>0</v></c>", "14", u("0"));
+    row("negative number in a date format", "xlsx", "<c r=\"@\" s=\"1\"><v>-5</v></c>", "yyyy-mm-dd", u("-5"));
+    // Times of day and durations.
+    row("strict time of day, seconds rounded", "xlsx", "<c r=\"@\" t=\"d\"><v>10:59:59.9999999999984</v></c>", "", u("11:00:00"));
+    row("strict duration", "xlsx", "<c r=\"@\" t=\"d\"><v>PT0H11M0.000S</v></c>", "", kopr::workbook::NumberText(11.0 / 1440));
+    row("built-in time format", "xlsx", "<c r=\"@\" s=\"1\"><v>0.5</v></c>", "21", u("12:00:00"));
+    row("the same as a custom code", "xlsx", "<c r=\"@\" s=\"1\"><v>0.5</v></c>", "h:mm:ss", u("12:00:00"));
+    row("duration of 12345 days, built-in [h]:mm:ss", "xlsx", "<c r=\"@\" s=\"1\"><v>12345.5</v></c>", "46", u("12345.5"));
+    row("date-time seconds rounded as shown", "xlsx", "<c r=\"@\" s=\"1\"><v>45358.458333332</v></c>", "yyyy-mm-dd hh:mm:ss", u("2024-03-07 11:00:00"));
+    // The number-format grammar.
+    row("month-only code mmm.", "xlsx", "<c r=\"@\" s=\"1\"><v>45358</v></c>", "mmm.", u("2024-03-07"));
+    row("lone m", "xlsx", "<c r=\"@\" s=\"1\"><v>45358</v></c>", "m", u("2024-03-07"));
+    row("era year", "xlsx", "<c r=\"@\" s=\"1\"><v>45358</v></c>", "ggge&quot;\xE5\xB9\xB4&quot;", u("2024-03-07"));
+    row("German currency padding _D_M", "xlsx", "<c r=\"@\" s=\"1\"><v>42339</v></c>", "#,##0.00 _D_M", u("42339"));
+    row("fill and quoted day", "xlsx", "<c r=\"@\" s=\"1\"><v>42339</v></c>", "* #,##0&quot; d&quot;", u("42339"));
+    row("bracketed sections", "xlsx", "<c r=\"@\" s=\"1\"><v>42339</v></c>", "[$-804]#,##0;[Red]-#,##0", u("42339"));
+    row("escaped letters and exponent", "xlsx", "<c r=\"@\" s=\"1\"><v>42339</v></c>", "0.00E+00\\d", u("42339"));
+    // Empty values.
+    row("empty <v></v>", "xlsx", "<c r=\"@\" s=\"1\"><v></v></c>", "14", none);
+    row("empty <v/> of a shared string", "xlsx", "<c r=\"@\" t=\"s\"><v/></c>", "", none);
+    // Dates with impossible parts, and a shared-string index no integer holds.
+    row("strict date with negative parts", "xlsx", "<c r=\"@\" t=\"d\"><v>2024-01-01T-7:-9:-5</v></c>", "", none, u("2024-01-01T-7:-9:-5"));
+    row("strict date with nan seconds", "xlsx", "<c r=\"@\" t=\"d\"><v>2024-01-01T10:10:nan</v></c>", "", none, u("cannot read cell B1"));
+    row("strict 2024-02-31", "xlsx", "<c r=\"@\" t=\"d\"><v>2024-02-31</v></c>", "", none, u("its date is \"2024-02-31\""));
+    row("shared string 1e300", "xlsx", "<c r=\"@\" t=\"s\"><v>1e300</v></c>", "", none, u("shared string \"1e300\""));
+    row("ods date with negative parts", "ods", "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-01-01T-7:-9:-5\"/>", "", none, u("cannot read cell B1"));
+    row("ods 2024-02-31", "ods", "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-02-31\"/>", "", none, u("cannot read cell B1"));
+    row("ods time of day", "ods styled", "<table:table-cell table:style-name=\"ce1\" office:value-type=\"time\" office:time-value=\"PT10H30M00S\"/>", "", u("10:30:00"));
+    row("ods midnight without a style", "ods", "<table:table-cell office:value-type=\"time\" office:time-value=\"PT00H00M00S\"/>", "", u("00:00:00"));
+    row("ods duration [HH]:MM", "ods styled", "<table:table-cell table:style-name=\"ce2\" office:value-type=\"time\" office:time-value=\"PT05H00M00S\"/>", "", kopr::workbook::NumberText(5.0 / 24));
+    row("ods duration by its column's style", "ods styled", "<table:table-cell office:value-type=\"time\" office:time-value=\"PT05H00M00S\"/>", "", kopr::workbook::NumberText(5.0 / 24));
+    row("ods time of a day or more", "ods styled", "<table:table-cell table:style-name=\"ce1\" office:value-type=\"time\" office:time-value=\"PT30H00M00S\"/>", "", u("1.25"));
+    row("ods date-time seconds rounded", "ods", "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-07T10:59:59.9999999\"/>", "", u("2024-03-07 11:00:00"));
+    // The cell bound in UTF-16 units.
+    row("40000 ASCII letters", "xlsx", "<c r=\"@\" t=\"inlineStr\"><is><t>" + QByteArray(40000, 'a') + "</t></is></c>", "", none, u("longer than a cell may hold"));
+    row("40000 ASCII letters, ods", "ods", "<table:table-cell office:value-type=\"string\"><text:p>" + QByteArray(40000, 'a') + "</text:p></table:table-cell>", "", none, u("longer than a cell may hold"));
+    row("32767 Chinese characters", "xlsx", "<c r=\"@\" t=\"inlineStr\"><is><t>" + QString(32767, QChar(0x4E2D)).toUtf8() + "</t></is></c>", "", QString(32767, QChar(0x4E2D)));
+}
+
+void WorkbookCellsTest::readAsShown()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, cell);
+    QFETCH(QByteArray, format);
+    QFETCH(QVariant, expected);
+    QFETCH(QString, refusal);
+    static int written = 0;
+    const bool ods = kind.startsWith(QLatin1String("ods"));
+    const QString file = path(QStringLiteral("shown%1.%2").arg(++written).arg(ods ? u("ods") : u("xlsx")));
+    if (ods) {
+        QList<ZipMember> parts = odsParts(odsRow(cell));
+        if (kind == QLatin1String("ods styled")) {
+            parts[1].data.replace("<office:body>",
+                                  "<office:automatic-styles xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                                  "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\">"
+                                  "<number:time-style style:name=\"N40\"><number:hours number:style=\"long\"/><number:text>:</number:text>"
+                                  "<number:minutes number:style=\"long\"/></number:time-style>"
+                                  "<number:time-style style:name=\"N41\" number:truncate-on-overflow=\"false\"><number:hours/><number:text>:</number:text>"
+                                  "<number:minutes number:style=\"long\"/></number:time-style>"
+                                  "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N40\"/>"
+                                  "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"N41\"/>"
+                                  "</office:automatic-styles><office:body>");
+            parts[1].data.replace("<table:table-column table:number-columns-repeated=\"3\"/>",
+                                  "<table:table-column/><table:table-column table:default-cell-style-name=\"ce2\" table:number-columns-repeated=\"2\"/>");
+        }
+        QVERIFY(kopr::test::WriteZip(file, parts));
+    } else {
+        bool builtIn = false;
+        const int id = format.toInt(&builtIn);
+        QList<QPair<int, QByteArray>> xfs;
+        if (!format.isEmpty())
+            xfs = {{builtIn ? id : 164, builtIn ? QByteArray() : format}};
+        const bool x15 = kind == QLatin1String("xlsx 1904 x15");
+        QList<ZipMember> parts = xlsxParts(xmlRow(1, cell), {"<t>ABC_x000D_\nDEF_x005F_x000D_</t>"}, xfs, x15);
+        if (x15)  // Excel 2013 and later: an extension's workbookPr that does not name the date system
+            parts[2].data.replace("</workbook>", "<extLst><ext uri=\"{B58B0392-4F1F-4190-BB64-5DF3571DCE5F}\" "
+                                                 "xmlns:xcalcf=\"http://schemas.microsoft.com/office/spreadsheetml/2018/calcfeatures\">"
+                                                 "<x15:workbookPr xmlns:x15=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main\" "
+                                                 "chartTrackingRefBase=\"1\"/></ext></extLst></workbook>");
+        QVERIFY(kopr::test::WriteZip(file, parts));
+    }
+    QList<QVariantList> rows;
+    QString error;
+    const bool ok = kopr::workbook::ReadSheet(file, QStringLiteral("S"), 1, 3, &rows, &error);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!ok);
+        QVERIFY2(error.contains(u("单元格无法读取")) && error.contains(refusal), qPrintable(error));
+        return;
+    }
+    QVERIFY2(ok, qPrintable(error));
+    if (expected.isNull()) {
+        QVERIFY(rows.isEmpty() || rows.first().at(1).isNull());
+        return;
+    }
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().at(1), expected);
+}
+
+// Whole workbooks refused with a clear reason, in moments: one huge markup, elements nested
+// without end, a password, and a failure line that would quote a huge value.
+void WorkbookCellsTest::refusedWholeFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("64 MB attribute") << "huge attribute" << u("longer than 4 MB");
+    QTest::newRow("64 MB comment") << "huge comment" << u("longer than 4 MB");
+    QTest::newRow("ten million nested elements") << "deep" << u("more than 256 deep");
+    QTest::newRow("xlsx protected by a password") << "encrypted xlsx" << u("protected by a password");
+    QTest::newRow("ods protected by a password") << "encrypted ods" << u("protected by a password");
+    QTest::newRow("xls renamed xlsx is no password") << "xls as xlsx" << u("not a zip archive");
+    QTest::newRow("1 MB row number quoted short") << "long quote" << u("a row has the number \"1111");
+}
+
+void WorkbookCellsTest::refusedWholeFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString file = path(QString(kind).replace(QLatin1Char(' '), QLatin1Char('-')) + (kind.endsWith(QLatin1String("ods")) ? u(".ods") : u(".xlsx")));
+    QString error;
+    if (kind == QLatin1String("huge attribute")) {
+        QVERIFY(kopr::test::WriteZip(file, xlsxParts("<row r=\"1\" x=\"" + QByteArray(64 << 20, 'a') + "\"/>", {}, {}, false)));
+    } else if (kind == QLatin1String("huge comment")) {
+        QVERIFY(kopr::test::WriteZip(file, xlsxParts("<!--" + QByteArray(64 << 20, 'a') + "-->", {}, {}, false)));
+    } else if (kind == QLatin1String("deep")) {
+        QByteArray deep;
+        deep.reserve(30'000'000);
+        for (int i = 0; i < 10'000'000; ++i)
+            deep += "<a>";
+        QVERIFY(kopr::test::WriteZip(file, xlsxParts("<row r=\"1\"><c r=\"B1\"><v>1</v></c></row>" + deep, {}, {}, false)));
+    } else if (kind == QLatin1String("encrypted xlsx")) {
+        QVERIFY2(kopr::test::WriteDescribed(file, QJsonObject{{QStringLiteral("encrypted"), true}}, &error), qPrintable(error));
+    } else if (kind == QLatin1String("encrypted ods")) {
+        // The manifest a password-protected document carries; content.xml is then ciphertext.
+        QList<ZipMember> parts = odsParts(odsRow("<table:table-cell/>"));
+        parts[1].data = QByteArray(4096, '\x9c');
+        parts.append({QStringLiteral("META-INF/manifest.xml"),
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.2\">"
+                      "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
+                      "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\" manifest:size=\"4096\">"
+                      "<manifest:encryption-data manifest:checksum-type=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0#sha256-1k\" manifest:checksum=\"AAAA\">"
+                      "<manifest:algorithm manifest:algorithm-name=\"http://www.w3.org/2001/04/xmlenc#aes256-cbc\" manifest:initialisation-vector=\"AAAA\"/>"
+                      "<manifest:key-derivation manifest:key-derivation-name=\"PBKDF2\" manifest:key-size=\"32\" manifest:iteration-count=\"100000\" manifest:salt=\"AAAA\"/>"
+                      "</manifest:encryption-data></manifest:file-entry></manifest:manifest>"});
+        QVERIFY(kopr::test::WriteZip(file, parts));
+    } else if (kind == QLatin1String("xls as xlsx")) {
+        const QString xls = path(u("plain.xls"));
+        QVERIFY2(kopr::test::WriteWorkbook(xls, {{u("S"), {{u("x")}}}}, &error), qPrintable(error));
+        QFile::remove(file);
+        QVERIFY(QFile::copy(xls, file));
+    } else {
+        QVERIFY(kopr::test::WriteZip(file, xlsxParts("<row r=\"" + QByteArray(1 << 20, '1') + "\"/>", {}, {}, false)));
+    }
+    QList<QVariantList> rows;
+    QVERIFY(!kopr::workbook::ReadSheet(file, QStringLiteral("S"), 10, 3, &rows, &error));
+    QVERIFY(rows.isEmpty());
+    QVERIFY2(error.startsWith(u("无法读取文件 [") + file + u("]：")), qPrintable(error));
+    QVERIFY2(error.contains(reason), qPrintable(error.left(500)));
+    QVERIFY2(error.size() < file.size() + 200, qPrintable(error.left(500)));  // a few dozen characters of the file at most
 }
 
 QTEST_MAIN(WorkbookCellsTest)

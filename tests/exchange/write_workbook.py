@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""write_workbook.py DESCRIPTION.json OUT.xls|OUT.ods
+"""write_workbook.py DESCRIPTION.json OUT.xls|OUT.ods|OUT.xlsx
 
 Writes a workbook for the tests and benches. DESCRIPTION is {"sheets": [{"name": ..., "rows":
 [[cell, ...], ...]}], "date1904": false}; a cell is null (left empty), {"s": text}, {"n": number}
@@ -8,9 +8,13 @@ or {"d": "yyyy-mm-dd"} (a date cell). .xls is written with xlwt, .ods by hand (i
 {"rich": [text, ...]} (runs in alternating fonts) or a formula with the result Excel keeps for
 it, which xlwt does not write: {"f": "1+2", "r": ["n", 3]} with "n" number, "s" text, "b"
 yes/no, "e" error or "empty" (an empty text).
+{"encrypted": true} with OUT.xlsx writes an .xlsx saved with a password as Excel keeps it: a
+compound file (written by xlwt's) whose EncryptedPackage stream holds the encrypted package.
 """
 import datetime
+import io
 import json
+import struct
 import sys
 import zipfile
 from xml.sax.saxutils import escape
@@ -125,11 +129,31 @@ def write_ods(sheets, out):
         z.writestr("META-INF/manifest.xml", manifest, zipfile.ZIP_DEFLATED)
 
 
+def write_encrypted_xlsx(out):
+    """The compound file of a password-protected .xlsx: xlwt's writer makes it with one stream,
+    renamed here from Workbook to EncryptedPackage. Its bytes stand for the encrypted zip: no
+    reader gets past the name."""
+    from xlwt.CompoundDoc import XlsDoc
+    buffer = io.BytesIO()
+    XlsDoc().save(buffer, b"\x5a" * 8192)
+    data = bytearray(buffer.getvalue())
+    old = "Workbook\0".encode("utf_16_le")
+    at = data.index(old + b"\0" * (64 - len(old)))
+    new = "EncryptedPackage\0".encode("utf_16_le")
+    data[at:at + 64] = new + b"\0" * (64 - len(new))
+    data[at + 64:at + 66] = struct.pack("<H", len(new))
+    with open(out, "wb") as f:
+        f.write(data)
+
+
 def main():
     with open(sys.argv[1], encoding="utf-8") as f:
         description = json.load(f)
-    sheets = description["sheets"]
     out = sys.argv[2]
+    if description.get("encrypted") and out.lower().endswith(".xlsx"):
+        write_encrypted_xlsx(out)
+        return
+    sheets = description["sheets"]
     if out.lower().endswith(".xls"):
         write_xls(sheets, out, description.get("date1904", False))
     elif out.lower().endswith(".ods"):

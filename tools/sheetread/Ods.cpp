@@ -1,11 +1,12 @@
 // .ods (OpenDocument in a zip): content.xml, streamed up to the last asked row of the named
-// table. Each cell carries its kind (office:value-type) and value, so no style is read.
+// table. Each cell carries its kind (office:value-type) and value; the styles are read only to
+// tell a time of day from a duration ([HH]:MM), both kept as office:time-value.
 #include "SheetCells.h"
 #include "Xml.h"
 
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 
 namespace kopr::sheet {
 namespace {
@@ -14,9 +15,14 @@ using reader::kNoSheet;
 using reader::kNotWorkbook;
 
 constexpr uint64_t kContentLimit = uint64_t(512) << 20;
+constexpr uint64_t kManifestLimit = uint64_t(16) << 20;
 constexpr std::string_view kOffice = ":office:1.0";
 constexpr std::string_view kTable = ":table:1.0";
 constexpr std::string_view kText = ":text:1.0";
+constexpr std::string_view kStyle = ":style:1.0";
+constexpr std::string_view kDataStyle = ":datastyle:1.0";
+// Styles kept for telling durations: far more than a workbook defines.
+constexpr size_t kMaxStyles = 100000;
 
 // A repeat count attribute: 1 when absent, false when it is no positive number.
 bool repeatCount(const char* value, uint64_t* count)
@@ -32,6 +38,27 @@ bool repeatCount(const char* value, uint64_t* count)
     return true;
 }
 
+// The manifest: whether content.xml is encrypted (its file entry holds encryption-data), as a
+// document saved with a password keeps it.
+struct Manifest : XmlHandler {
+    bool contentEntry = false, encrypted = false;
+    void start(std::string_view name, const char** a) override
+    {
+        if (name == "file-entry") {
+            const char* path = Attribute(a, "full-path");
+            contentEntry = path && (std::string_view(path) == "content.xml" || std::string_view(path) == "/content.xml");
+        } else if (name == "encryption-data" && contentEntry) {
+            encrypted = true;
+        }
+    }
+    void end(std::string_view name) override
+    {
+        if (name == "file-entry")
+            contentEntry = false;
+    }
+    void text(const char*, size_t) override {}
+};
+
 class Content : public XmlHandler {
 public:
     Content(const std::string& sheetName, uint32_t lastRow, uint32_t columns)
@@ -45,6 +72,8 @@ public:
             ++skip_;
             return;
         }
+        if (depth_ == 0 && !done_)
+            styleElement(name, a);
         if (name == "table" && depth_ == 0 && !done_) {
             const char* tableName = Attribute(a, "name", kTable);
             if (tableName && !found_ && SameName(tableName, sheetName_)) {
@@ -74,6 +103,15 @@ public:
             rowHasValue_ = false;
         } else if (name == "table-cell" || name == "covered-table-cell") {
             beginCell(a);
+        } else if (name == "table-column") {
+            uint64_t repeat = 1;
+            if (!repeatCount(Attribute(a, "number-columns-repeated", kTable), &repeat))
+                return stream_->fail("a column has a wrong repeat count");
+            const char* style = Attribute(a, "default-cell-style-name", kTable);
+            const uint64_t end = columnsSeen_ + (repeat < columns_ ? repeat : columns_);
+            if (style && columnsSeen_ < columns_)
+                columnStyles_.push_back({columnsSeen_, end, style});
+            columnsSeen_ = end;
         }
     }
 
@@ -111,6 +149,39 @@ public:
     }
 
 private:
+    // The automatic styles before the body: the time styles that show elapsed hours ([HH],
+    // number:truncate-on-overflow="false") and the data style of each cell style.
+    void styleElement(std::string_view name, const char** a)
+    {
+        if (name != "time-style" && name != "style")
+            return;
+        const char* styleName = Attribute(a, "name", kStyle);
+        if (!styleName || durationStyles_.size() + dataStyleOf_.size() >= kMaxStyles)
+            return;
+        if (name == "time-style") {
+            const char* truncate = Attribute(a, "truncate-on-overflow", kDataStyle);
+            if (truncate && std::string_view(truncate) == "false")
+                durationStyles_.insert(styleName);
+        } else if (name == "style") {
+            const char* dataStyle = Attribute(a, "data-style-name", kStyle);
+            if (dataStyle)
+                dataStyleOf_[styleName] = dataStyle;
+        }
+    }
+
+    // True when the cell (its own style, or its column's default) shows elapsed time.
+    bool showsDuration(const char** a) const
+    {
+        const char* own = Attribute(a, "style-name", kTable);
+        std::string style = own ? own : "";
+        if (!own)
+            for (const ColumnStyle& c : columnStyles_)
+                if (column_ >= c.begin && column_ < c.end)
+                    style = c.style;
+        const auto data = dataStyleOf_.find(style);
+        return data != dataStyleOf_.end() && durationStyles_.count(data->second) > 0;
+    }
+
     void beginCell(const char** a)
     {
         uint64_t repeat = 1;
@@ -122,6 +193,7 @@ private:
         wanted_ = column_ < columns_;
         cell_.kind = Cell::Empty;
         text_.clear();
+        textUnits_ = 0;
         paragraphs_ = 0;
         inParagraph_ = 0;
         inAnnotation_ = 0;
@@ -134,9 +206,11 @@ private:
         const char* stringValue = Attribute(a, "string-value", kOffice);
         hasStringValue_ = stringValue != nullptr;
         stringValue_ = stringValue ? stringValue : "";
+        if (Utf16Length(stringValue_) > kMaxCellChars)
+            return tooLong();
         const auto fail = [&](const char* what, const char* value) {
             stream_->fail(std::string("cannot read cell ") + reference() + ": its " + what + " is \""
-                              + (value ? value : "") + "\"",
+                              + Quoted(value ? value : "") + "\"",
                           reader::kBadCell);
         };
         if (type_ == "float" || type_ == "percentage" || type_ == "currency") {
@@ -151,25 +225,22 @@ private:
                 return fail("yes/no value", value);
             cell_.setFlag(v == "true");
         } else if (type_ == "date") {
+            // "2024-03-07" or "2024-03-07T10:20:30.5", every part checked, seconds rounded.
             const char* value = Attribute(a, "date-value", kOffice);
-            int y = 0, mo = 0, d = 0, h = 0, mi = 0;
-            double s = 0;
-            const int parts = value ? std::sscanf(value, "%d-%2d-%2dT%2d:%2d:%lf", &y, &mo, &d, &h, &mi, &s) : 0;
-            if (parts < 3 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s < 0 || s >= 60)
+            if (!value || !IsoDateText(value, &cell_.text))
                 return fail("date", value);
-            int seconds = int(std::lround(s));
-            if (seconds == 60)
-                seconds = 59;  // rounding never reaches the next minute
             cell_.kind = Cell::Date;
-            cell_.text = DateText(y, mo, d, h, mi, seconds);
         } else if (type_ == "time") {
-            // "PT12H30M00S": a time of day, a number of days as in the other formats.
+            // "PT10H30M00S": a time of day "10:30:00" below one day, as in the other formats;
+            // a duration, or a time of a day or more, as its number of days.
             const char* value = Attribute(a, "time-value", kOffice);
-            int h = 0, mi = 0;
-            double s = 0;
-            if (!value || std::sscanf(value, "PT%dH%dM%lfS", &h, &mi, &s) != 3 || h < 0 || mi < 0 || s < 0)
+            double days = 0;
+            if (!value || !IsoDurationDays(value, &days))
                 return fail("time", value);
-            cell_.setNumber((h * 3600.0 + mi * 60.0 + s) / 86400.0);
+            if (days >= 0 && days < 1 && !showsDuration(a))
+                SetShownNumber(&cell_, days, Shown::TimeOfDay, false);
+            else
+                cell_.setNumber(days);
         }
         // "string", no kind at all (a text cell as some writers leave it): the text, below.
     }
@@ -189,7 +260,7 @@ private:
             inParagraph_ = depth_;
         } else if (inParagraph_ > 0 && name == "s") {
             uint64_t spaces = 1;
-            if (!repeatCount(Attribute(a, "c", kText), &spaces) || spaces > kMaxCellBytes)
+            if (!repeatCount(Attribute(a, "c", kText), &spaces) || spaces > kMaxCellChars)
                 return stream_->fail("cannot read cell " + reference() + ": a space count is wrong", reader::kBadCell);
             appendText(std::string(size_t(spaces), ' ').c_str(), size_t(spaces));
         } else if (inParagraph_ > 0 && name == "tab") {
@@ -201,10 +272,15 @@ private:
 
     void appendText(const char* s, size_t n)
     {
-        if (text_.size() + n > kMaxCellBytes)
-            return stream_->fail("cannot read cell " + reference() + ": its text is longer than a cell may hold",
-                                 reader::kBadCell);
+        textUnits_ += Utf16Length(std::string_view(s, n));
+        if (textUnits_ > kMaxCellChars)
+            return tooLong();
         text_.append(s, n);
+    }
+
+    void tooLong()
+    {
+        stream_->fail("cannot read cell " + reference() + ": its text is longer than a cell may hold", reader::kBadCell);
     }
 
     void endCell()
@@ -280,7 +356,16 @@ private:
     bool inCell_ = false, wanted_ = false, isError_ = false, hasStringValue_ = false;
     int cellDepth_ = 0, inParagraph_ = 0, inAnnotation_ = 0, paragraphs_ = 0;
     uint64_t cellRepeat_ = 1;
+    struct ColumnStyle {
+        uint64_t begin, end;
+        std::string style;
+    };
+    std::set<std::string> durationStyles_;
+    std::map<std::string, std::string> dataStyleOf_;
+    std::vector<ColumnStyle> columnStyles_;  // the sheet's columns' default cell styles
+    uint64_t columnsSeen_ = 0;
     std::string type_, stringValue_, text_;
+    size_t textUnits_ = 0;
     Cell cell_;
 };
 
@@ -296,6 +381,15 @@ Failure ReadOds(const char* path, const std::string& sheetName, uint32_t lastRow
     const std::string content = zip.find("content.xml");
     if (content.empty())
         return {kNotWorkbook, "not a readable workbook: it has no content part"};
+    const std::string manifestPart = zip.find("META-INF/manifest.xml");
+    if (!manifestPart.empty()) {
+        // A manifest that cannot be read says nothing: the content part then speaks for itself.
+        Manifest manifest;
+        XmlStream manifestStream(&manifest);
+        std::string ignored;
+        if (manifestStream.parse(zip, manifestPart, kManifestLimit, &ignored) && manifest.encrypted)
+            return {kNotWorkbook, "not a readable workbook: it is protected by a password"};
+    }
     // The rows are written as the table is read; on a failure, or when no table has the
     // sheet's name, the program takes nothing of what was written.
     Content handler(sheetName, lastRow, columns);

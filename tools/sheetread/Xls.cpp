@@ -527,7 +527,7 @@ std::string cellName(uint32_t row, uint32_t column)
 
 struct Globals {
     bool date1904 = false;
-    std::vector<bool> dateXfs;
+    std::vector<Shown> shownOfXf;  // what each cell format shows
     std::string strings;          // the shared strings, one after another
     std::vector<uint64_t> ends;   // where each ends in strings
     std::vector<bool> tooLong;    // each longer than a cell may hold
@@ -619,7 +619,7 @@ Failure readGlobals(RecordReader& records, Globals* g)
     }
     for (uint32_t id : formatOfXf) {
         const auto code = codes.find(id);
-        g->dateXfs.push_back(IsDateFormat(id, code == codes.end() ? nullptr : &code->second));
+        g->shownOfXf.push_back(NumberFormatShows(id, code == codes.end() ? nullptr : &code->second));
     }
     return {};
 }
@@ -682,7 +682,7 @@ Failure readSheet(RecordReader& records, const Globals& g, uint32_t offset, cons
     const auto fail = [&](uint32_t row, uint32_t column, const std::string& why) {
         return Failure{reader::kBadCell, "cannot read cell " + cellName(row, column) + ": " + why};
     };
-    const auto isDate = [&](uint32_t xf) { return xf < g.dateXfs.size() && g.dateXfs[xf]; };
+    const auto shown = [&](uint32_t xf) { return xf < g.shownOfXf.size() ? g.shownOfXf[xf] : Shown::Number; };
     // The slot for a cell, or nullptr when it is outside the asked range. Unless held, rows must
     // ascend (rowsAscend said they do).
     Failure failure;
@@ -707,14 +707,8 @@ Failure readSheet(RecordReader& records, const Globals& g, uint32_t offset, cons
     const auto number = [&](Cell* cell, uint32_t row, uint32_t column, uint32_t xf, double v) -> Failure {
         if (!cell)
             return {};
-        // A negative number has no date (Excel shows it as ####): it is read as the number.
-        if (isDate(xf) && !(v < 0)) {
-            if (!SerialDateText(v, g.date1904, &cell->text))
-                return fail(row, column, "its date number is no date");
-            cell->kind = Cell::Date;
-        } else {
-            cell->setNumber(v);
-        }
+        if (!SetShownNumber(cell, v, shown(xf), g.date1904))
+            return fail(row, column, "its date number is no date");
         return {};
     };
 

@@ -1,11 +1,17 @@
 // .xlsx (SpreadsheetML in a zip): the workbook part for the sheet list and date system, its
-// relationships for the parts' names, the styles for date formats, the shared strings, then the
-// sheet itself, streamed up to the last asked row.
+// relationships for the parts' names, the styles for what each number format shows, the shared
+// strings, then the sheet itself, streamed up to the last asked row. A password-protected .xlsx
+// (a compound file, no zip) is told apart for its message.
 #include "SheetCells.h"
 #include "Xml.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -17,7 +23,7 @@ using reader::kNotWorkbook;
 
 // No sane workbook part inflates beyond these; larger ones are refused before parsing.
 constexpr uint64_t kSmallPartLimit = uint64_t(16) << 20;    // relationships, workbook, styles
-constexpr uint64_t kStringsPartLimit = uint64_t(256) << 20;  // shared strings
+constexpr uint64_t kStringsPartLimit = uint64_t(256) << 20;  // shared strings (below 4 GB)
 constexpr uint64_t kSheetPartLimit = uint64_t(512) << 20;    // the sheet (read up to the range)
 
 // The folder part of a member name, with its slash ("xl/").
@@ -82,12 +88,22 @@ struct Relations : XmlHandler {
     }
 };
 
+// The namespaces of SpreadsheetML's own elements (transitional, strict; none, as a careless
+// writer leaves it).
+bool mainNamespace(std::string_view uri)
+{
+    return uri.empty() || uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+           || uri == "http://purl.oclc.org/ooxml/spreadsheetml/main";
+}
+
 struct WorkbookPart : XmlHandler {
     bool date1904 = false;
     std::vector<std::pair<std::string, std::string>> sheets;  // name, relationship id
-    void start(std::string_view name, const char** a) override
+    void startNamespaced(std::string_view uri, std::string_view name, const char** a) override
     {
-        if (name == "workbookPr") {
+        // Only the main workbookPr sets the date system; an extension's (x15:workbookPr in
+        // extLst, written by Excel 2013 and later) says nothing about it.
+        if (name == "workbookPr" && mainNamespace(uri)) {
             const char* v = Attribute(a, "date1904");
             date1904 = v && (std::string_view(v) == "1" || std::string_view(v) == "true");
         } else if (name == "sheet") {
@@ -97,11 +113,12 @@ struct WorkbookPart : XmlHandler {
                 sheets.emplace_back(sheetName, id);
         }
     }
+    void start(std::string_view, const char**) override {}
     void end(std::string_view) override {}
     void text(const char*, size_t) override {}
 };
 
-// The cell formats (cellXfs) that show dates.
+// What each cell format (cellXfs) shows.
 struct StylesPart : XmlHandler {
     std::map<uint32_t, std::string> codes;
     std::vector<uint32_t> formatOfXf;
@@ -126,22 +143,78 @@ struct StylesPart : XmlHandler {
             --inCellXfs;
     }
     void text(const char*, size_t) override {}
-    std::vector<bool> dateXfs() const
+    std::vector<Shown> shownOfXf() const
     {
-        std::vector<bool> dates;
+        std::vector<Shown> shown;
         for (uint32_t id : formatOfXf) {
             const auto code = codes.find(id);
-            dates.push_back(IsDateFormat(id, code == codes.end() ? nullptr : &code->second));
+            shown.push_back(NumberFormatShows(id, code == codes.end() ? nullptr : &code->second));
         }
-        return dates;
+        return shown;
     }
 };
 
+// The raw bytes of one text a cell may hold: kMaxCellChars units, each written as an escape
+// "_xHHHH_" at most.
+constexpr size_t kMaxRawTextBytes = kMaxCellChars * 7;
+
+bool hexDigit(char c, uint32_t* value)
+{
+    if (c >= '0' && c <= '9')
+        *value = *value * 16 + uint32_t(c - '0');
+    else if (c >= 'A' && c <= 'F')
+        *value = *value * 16 + uint32_t(c - 'A' + 10);
+    else if (c >= 'a' && c <= 'f')
+        *value = *value * 16 + uint32_t(c - 'a' + 10);
+    else
+        return false;
+    return true;
+}
+
+// The UTF-16 unit of an escape "_xHHHH_" at s[at], or false.
+bool escapeAt(std::string_view s, size_t at, uint32_t* unit)
+{
+    if (at + 7 > s.size() || s[at] != '_' || s[at + 1] != 'x' || s[at + 6] != '_')
+        return false;
+    *unit = 0;
+    for (size_t i = at + 2; i < at + 6; ++i)
+        if (!hexDigit(s[i], unit))
+            return false;
+    return true;
+}
+
+// Appends text s with its escapes decoded (SpreadsheetML's string type: "_x000D_" is a CR,
+// "_x005F_" an underscore, a pair of escapes a character beyond the first plane). A surrogate
+// without its pair becomes U+FFFD, so that the text stays UTF-8.
+void appendDecoded(std::string* out, std::string_view s)
+{
+    size_t from = 0;
+    for (size_t at = s.find("_x"); at != std::string_view::npos; at = s.find("_x", at)) {
+        uint32_t unit = 0;
+        if (!escapeAt(s, at, &unit)) {
+            ++at;
+            continue;
+        }
+        out->append(s.data() + from, at - from);
+        at += 7;
+        uint32_t low = 0;
+        if (unit >= 0xD800 && unit <= 0xDBFF && escapeAt(s, at, &low) && low >= 0xDC00 && low <= 0xDFFF) {
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            at += 7;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            unit = 0xFFFD;
+        }
+        AppendUtf8(out, unit);
+        from = at;
+    }
+    out->append(s.data() + from, s.size() - from);
+}
+
 // A string item (<si> or a cell's <is>): the text of its <t>, or of the <t> of its runs <r>
-// joined; phonetic runs (<rPh>) are not part of the text.
+// joined, escapes decoded; phonetic runs (<rPh>) are not part of the text.
 class StringItem {
 public:
-    void begin() { text_.clear(), depth_ = 0, phonetic_ = 0, inText_ = false, tooLong_ = false; }
+    void begin() { text_.clear(), raw_.clear(), units_ = 0, depth_ = 0, phonetic_ = 0, inText_ = false, tooLong_ = false; }
     void start(std::string_view name)
     {
         ++depth_;
@@ -153,19 +226,26 @@ public:
     void end(std::string_view name)
     {
         --depth_;
-        if (name == "rPh")
+        if (name == "rPh") {
             --phonetic_;
-        else if (name == "t")
+        } else if (name == "t" && inText_) {
             inText_ = false;
+            const size_t before = text_.size();
+            appendDecoded(&text_, raw_);
+            raw_.clear();
+            units_ += Utf16Length(std::string_view(text_).substr(before));
+            if (units_ > kMaxCellChars)
+                tooLong_ = true;
+        }
     }
     void text(const char* s, size_t n)
     {
-        if (!inText_)
+        if (!inText_ || tooLong_)
             return;
-        if (text_.size() + n > kMaxCellBytes)
+        if (raw_.size() + n > kMaxRawTextBytes)
             tooLong_ = true;
         else
-            text_.append(s, n);
+            raw_.append(s, n);
     }
     int depth() const { return depth_; }
     bool tooLong() const { return tooLong_; }
@@ -173,25 +253,33 @@ public:
 
 private:
     std::string text_;
+    std::string raw_;  // the <t> being read, escapes not yet decoded
+    size_t units_ = 0;  // text_'s length in UTF-16 units
     int depth_ = 0;
     int phonetic_ = 0;
     bool inText_ = false;
     bool tooLong_ = false;
 };
 
-// All shared strings, in one buffer.
+// All shared strings, in one buffer (no larger than their part, so 32-bit ends suffice).
 struct SharedStrings : XmlHandler {
     XmlStream* stream = nullptr;
     std::string data;
-    std::vector<uint64_t> ends;
+    std::vector<uint32_t> ends;
     bool inItem = false;
     StringItem item;
-    void start(std::string_view name, const char**) override
+    void start(std::string_view name, const char** a) override
     {
-        if (inItem)
+        if (inItem) {
             item.start(name);
-        else if (name == "si")
+        } else if (name == "si") {
             inItem = true, item.begin();
+        } else if (name == "sst") {
+            // Room for the count the part gives, within what a part of its limit can hold.
+            const char* count = Attribute(a, "uniqueCount");
+            const unsigned long n = count ? std::strtoul(count, nullptr, 10) : 0;
+            ends.reserve(std::min<unsigned long>(n, 1ul << 24));
+        }
     }
     void end(std::string_view name) override
     {
@@ -214,8 +302,8 @@ struct SharedStrings : XmlHandler {
     }
     std::string_view at(size_t i) const
     {
-        const uint64_t begin = i == 0 ? 0 : ends[i - 1];
-        return std::string_view(data).substr(size_t(begin), size_t(ends[i] - begin));
+        const size_t begin = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(data).substr(begin, ends[i] - begin);
     }
 };
 
@@ -247,8 +335,8 @@ bool parseReference(const char* s, uint32_t* column, uint32_t* row)
 // The sheet: rows and their cells, up to the last asked row.
 class SheetPart : public XmlHandler {
 public:
-    SheetPart(RowSink* sink, const SharedStrings* strings, const std::vector<bool>* dateXfs, bool date1904)
-        : sink_(sink), strings_(strings), dateXfs_(dateXfs), date1904_(date1904) {}
+    SheetPart(RowSink* sink, const SharedStrings* strings, const std::vector<Shown>* shownOfXf, bool date1904)
+        : sink_(sink), strings_(strings), shownOfXf_(shownOfXf), date1904_(date1904) {}
     void attach(XmlStream* stream) { stream_ = stream; }
 
     void start(std::string_view name, const char** a) override
@@ -273,7 +361,7 @@ public:
                 char* end = nullptr;
                 const unsigned long v = std::strtoul(number, &end, 10);
                 if (end == number || *end != '\0' || v == 0 || v > 1048576)
-                    return stream_->fail(std::string("a row has the number \"") + number + "\"");
+                    return stream_->fail("a row has the number \"" + Quoted(number) + "\"");
                 r = v - 1;
             }
             if (int64_t(r) <= lastRowSeen_)
@@ -288,7 +376,7 @@ public:
             uint32_t column = nextColumn_, row = row_;
             if (const char* reference = Attribute(a, "r")) {
                 if (!parseReference(reference, &column, &row) || row != row_)
-                    return stream_->fail(std::string("a cell has the reference \"") + reference + "\"");
+                    return stream_->fail("a cell has the reference \"" + Quoted(reference) + "\"");
             }
             if (column >= 16384)
                 return stream_->fail("a cell lies beyond the last column a sheet has");
@@ -336,7 +424,7 @@ public:
         if (inInline_) {
             inline_.text(s, n);
         } else if (inValue_) {
-            if (value_.size() + n > kMaxCellBytes)
+            if (value_.size() + n > kMaxRawTextBytes)
                 return fail("its value is longer than a cell may hold");
             value_.append(s, n);
         }
@@ -369,64 +457,81 @@ private:
                 return fail("its text is longer than a cell may hold");
             if (!hasInline_ && !hasValue_)
                 return;
-            if (Cell* cell = slot())
-                cell->setText(hasInline_ ? inline_.value() : value_);
-            return;
+            if (hasInline_) {
+                if (Cell* cell = slot())
+                    cell->setText(inline_.value());
+                return;
+            }
+            return takeText();
         }
         if (!hasValue_)
             return;  // no value stored: an empty cell, whatever its format
+        if (type_ == "str")
+            return takeText();  // a formula's text result, "" included
+        if (value_.empty())
+            return;  // <v/> (Excel 2007 writes one for an IF(...,"") result): an empty cell
+        const std::string quoted = "\"" + Quoted(value_) + "\"";
         if (type_ == "s") {
             double index = 0;
-            if (!ParseNumber(value_, &index) || index < 0 || index != double(uint64_t(index))
-                || index >= double(strings_->ends.size()))
-                return fail("it names shared string \"" + value_ + "\", which the workbook does not hold");
+            // The bound first: converting 1e300 to an integer is undefined.
+            if (!ParseNumber(value_, &index) || !(index >= 0 && index < double(strings_->ends.size()))
+                || index != std::floor(index))
+                return fail("it names shared string " + quoted + ", which the workbook does not hold");
             if (Cell* cell = slot())
                 cell->setText(strings_->at(size_t(index)));
-        } else if (type_ == "str" || type_ == "e") {
-            // A formula's text result, or an error shown as its text ("#DIV/0!").
+        } else if (type_ == "e") {
+            // An error shown as its text ("#DIV/0!").
             if (Cell* cell = slot())
                 cell->setText(value_);
         } else if (type_ == "b") {
             const bool yes = value_ == "1" || value_ == "true";
             if (!yes && value_ != "0" && value_ != "false")
-                return fail("its yes/no value is \"" + value_ + "\"");
+                return fail("its yes/no value is " + quoted);
             if (Cell* cell = slot())
                 cell->setFlag(yes);
         } else if (type_ == "n") {
             double number = 0;
             if (!ParseNumber(value_, &number))
-                return fail("its number is \"" + value_ + "\"");
-            const bool date = style_ < dateXfs_->size() && (*dateXfs_)[style_];
-            Cell* cell = slot();
-            if (!cell)
-                return;
-            if (date) {
-                if (!SerialDateText(number, date1904_, &cell->text))
-                    return fail("its date number " + value_ + " is no date");
-                cell->kind = Cell::Date;
-            } else {
-                cell->setNumber(number);
-            }
+                return fail("its number is " + quoted);
+            const Shown shown = style_ < shownOfXf_->size() ? (*shownOfXf_)[style_] : Shown::Number;
+            Cell read;
+            if (!SetShownNumber(&read, number, shown, date1904_))
+                return fail("its date number " + quoted + " is no date");
+            if (Cell* cell = slot())
+                *cell = std::move(read);
         } else if (type_ == "d") {
-            // An ISO 8601 date-time: "2024-03-07", "2024-03-07T10:20:30".
-            int y = 0, mo = 0, d = 0, h = 0, mi = 0;
-            double s = 0;
-            const int parts = std::sscanf(value_.c_str(), "%4d-%2d-%2dT%2d:%2d:%lf", &y, &mo, &d, &h, &mi, &s);
-            if (parts < 3 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s >= 60)
-                return fail("its date is \"" + value_ + "\"");
-            if (Cell* cell = slot()) {
-                cell->kind = Cell::Date;
-                cell->text = DateText(y, mo, d, h, mi, int(s));
-            }
+            // ISO 8601: a date, date-time or time of day ("2024-03-07T10:20:30",
+            // "10:59:59.9999999999984"), or a duration ("PT0H11M0.000S") as a number of days.
+            Cell read;
+            double days = 0;
+            if (IsoDateText(value_, &read.text))
+                read.kind = Cell::Date;
+            else if (IsoDurationDays(value_, &days))
+                read.setNumber(days);
+            else
+                return fail("its date is " + quoted);
+            if (Cell* cell = slot())
+                *cell = std::move(read);
         } else {
-            fail("its kind \"" + type_ + "\" is unknown");
+            fail("its kind \"" + Quoted(type_) + "\" is unknown");
         }
+    }
+
+    // The cell's <v> as a text: escapes decoded, bounded in UTF-16 units.
+    void takeText()
+    {
+        std::string text;
+        appendDecoded(&text, value_);
+        if (Utf16Length(text) > kMaxCellChars)
+            return fail("its text is longer than a cell may hold");
+        if (Cell* cell = slot())
+            cell->setText(text);
     }
 
     XmlStream* stream_ = nullptr;
     RowSink* sink_;
     const SharedStrings* strings_;
-    const std::vector<bool>* dateXfs_;
+    const std::vector<Shown>* shownOfXf_;
     bool date1904_;
     bool inData_ = false;
     int64_t lastRowSeen_ = -1;
@@ -443,6 +548,61 @@ private:
     StringItem inline_;
 };
 
+// True when the file is a compound file holding an EncryptedPackage stream: an .xlsx protected by
+// a password, which Excel keeps encrypted inside a compound file instead of a zip.
+bool encryptedPackage(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    unsigned char header[512];
+    static const unsigned char kMagic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    if (!ReadAt(fd, 0, header, sizeof header) || std::memcmp(header, kMagic, sizeof kMagic) != 0)
+        return false;
+    const uint32_t shift = Le16(header + 0x1E);
+    if (shift != 9 && shift != 12)
+        return false;
+    const uint32_t sectorSize = 1u << shift, perFatSector = sectorSize / 4;
+    // The directory's chain, through the FAT sectors the header lists (enough for any
+    // directory of an encrypted workbook).
+    const auto nextSector = [&](uint32_t sector, uint32_t* next) {
+        const uint32_t index = sector / perFatSector;
+        if (index >= 109)
+            return false;
+        const uint32_t fatSector = Le32(header + 0x4C + 4 * index);
+        unsigned char entry[4];
+        if (fatSector >= 0xFFFFFFFA
+            || !ReadAt(fd, ((uint64_t(fatSector) + 1) << shift) + uint64_t(sector % perFatSector) * 4, entry, 4))
+            return false;
+        *next = Le32(entry);
+        return true;
+    };
+    static const char kName[] = "EncryptedPackage";
+    std::vector<unsigned char> sector(sectorSize);
+    uint32_t at = Le32(header + 0x30);
+    for (int steps = 0; at < 0xFFFFFFFA && steps < 4096; ++steps) {
+        if (!ReadAt(fd, (uint64_t(at) + 1) << shift, sector.data(), sectorSize))
+            return false;
+        for (uint32_t e = 0; e + 128 <= sectorSize; e += 128) {
+            const unsigned char* entry = sector.data() + e;
+            if (Le16(entry + 0x40) != 2 * sizeof kName || entry[0x42] != 2)
+                continue;
+            bool same = true;
+            for (size_t i = 0; i < sizeof kName - 1 && same; ++i)
+                same = Le16(entry + 2 * i) == uint32_t((unsigned char)kName[i]);
+            if (same)
+                return true;
+        }
+        if (!nextSector(at, &at))
+            return false;
+    }
+    return false;
+}
+
 template <typename Part>
 bool parsePart(ZipArchive& zip, const std::string& name, uint64_t limit, Part* part, std::string* error)
 {
@@ -457,8 +617,11 @@ Failure ReadXlsx(const char* path, const std::string& sheetName, uint32_t lastRo
 {
     ZipArchive zip;
     std::string error;
-    if (!zip.open(path, &error))
+    if (!zip.open(path, &error)) {
+        if (encryptedPackage(path))
+            return {kNotWorkbook, "not a readable workbook: it is protected by a password"};
         return {kNotWorkbook, "not a readable workbook: " + error};
+    }
 
     Relations root;
     std::string workbookName = "xl/workbook.xml";
@@ -494,25 +657,25 @@ Failure ReadXlsx(const char* path, const std::string& sheetName, uint32_t lastRo
     if (sheetPart.empty())
         return {kNotWorkbook, "not a readable workbook: the part of sheet " + sheetName + " is missing"};
 
-    std::vector<bool> dateXfs;
+    std::vector<Shown> shownOfXf;
     const std::string stylesPart = zip.find(relations.ofType("/styles"));
     if (!stylesPart.empty()) {
         StylesPart styles;
         if (!parsePart(zip, stylesPart, kSmallPartLimit, &styles, &error))
             return {kNotWorkbook, "not a readable workbook: " + error};
-        dateXfs = styles.dateXfs();
+        shownOfXf = styles.shownOfXf();
     }
     SharedStrings strings;
     const std::string stringsPart = zip.find(relations.ofType("/sharedStrings"));
     if (!stringsPart.empty()) {
-        XmlStream stream(&strings);
+        XmlStream stream(&strings, false);
         strings.stream = &stream;
         if (!stream.parse(zip, stringsPart, kStringsPartLimit, &error))
             return {kNotWorkbook, "not a readable workbook: " + error};
     }
 
     RowSink sink(out, lastRow, columns);
-    SheetPart sheet(&sink, &strings, &dateXfs, workbook.date1904);
+    SheetPart sheet(&sink, &strings, &shownOfXf, workbook.date1904);
     XmlStream stream(&sheet);
     sheet.attach(&stream);
     if (!stream.parse(zip, sheetPart, kSheetPartLimit, &error))

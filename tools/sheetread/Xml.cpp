@@ -1,5 +1,7 @@
 #include "Xml.h"
 
+#include "SheetCells.h"
+
 #include <cstring>
 
 namespace kopr::sheet {
@@ -34,17 +36,28 @@ const char* Attribute(const char** attributes, std::string_view local, std::stri
     return nullptr;
 }
 
-XmlStream::XmlStream(XmlHandler* handler)
-    : parser_(XML_ParserCreateNS("UTF-8", kSeparator)), handler_(handler)
+XmlStream::XmlStream(XmlHandler* handler, bool namespaces)
+    : parser_(namespaces ? XML_ParserCreateNS("UTF-8", kSeparator) : XML_ParserCreate("UTF-8")),
+      handler_(handler), separator_(namespaces ? kSeparator : ':')
 {
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(
         parser_,
-        [](void* self, const XML_Char* name, const XML_Char** attributes) {
-            static_cast<XmlStream*>(self)->handler_->start(LocalName(name), attributes);
+        [](void* data, const XML_Char* name, const XML_Char** attributes) {
+            XmlStream* self = static_cast<XmlStream*>(data);
+            if (++self->depth_ > kMaxXmlDepth)
+                return self->fail("a part nests its elements more than " + std::to_string(kMaxXmlDepth) + " deep");
+            const char* bar = std::strrchr(name, self->separator_);
+            if (bar && self->separator_ == kSeparator)
+                self->handler_->startNamespaced(std::string_view(name, size_t(bar - name)), bar + 1, attributes);
+            else
+                self->handler_->startNamespaced(std::string_view(), bar ? bar + 1 : name, attributes);
         },
-        [](void* self, const XML_Char* name) {
-            static_cast<XmlStream*>(self)->handler_->end(LocalName(name));
+        [](void* data, const XML_Char* name) {
+            XmlStream* self = static_cast<XmlStream*>(data);
+            --self->depth_;
+            const char* bar = std::strrchr(name, self->separator_);
+            self->handler_->end(bar ? bar + 1 : name);
         });
     XML_SetCharacterDataHandler(parser_, [](void* self, const XML_Char* s, int length) {
         static_cast<XmlStream*>(self)->handler_->text(s, size_t(length));
@@ -77,21 +90,156 @@ void XmlStream::fail(const std::string& description, int status)
     stop();
 }
 
+bool XmlStream::parseSpan(const char* data, size_t size, bool final, const std::string& name,
+                          std::string* error)
+{
+    if (XML_Parse(parser_, data, int(size), final ? XML_TRUE : XML_FALSE) == XML_STATUS_OK)
+        return !stopped_;
+    if (!stopped_)
+        *error = "part " + Quoted(name) + " is not well-formed XML ("
+                 + XML_ErrorString(XML_GetErrorCode(parser_)) + " at line "
+                 + std::to_string(XML_GetCurrentLineNumber(parser_)) + ")";
+    return false;
+}
+
+bool XmlStream::feed(const char* data, size_t size, const std::string& name, std::string* error)
+{
+    const uint64_t base = fed_ + pending_.size();  // the offset of data[0] in the part
+    size_t closed = scan_ == Scan::Content ? 0 : size;  // where the markup left open before ends
+    for (size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        switch (scan_) {
+        case Scan::Content: {
+            const void* open = std::memchr(data + i, '<', size - i);
+            if (!open) {
+                i = size;
+                continue;
+            }
+            i = size_t(static_cast<const char*>(open) - data);
+            scan_ = Scan::Open;
+            markupStart_ = base + i;
+            continue;
+        }
+        case Scan::Open:
+            if (c == '!') {
+                scan_ = Scan::Bang;
+                bang_.clear();
+            } else if (c == '?') {
+                scan_ = Scan::Instruction;
+                run_ = 0;
+            } else {
+                scan_ = Scan::Tag;
+                quote_ = 0;
+                --i;  // c is the tag's first character
+            }
+            break;
+        case Scan::Bang:
+            bang_ += c;
+            if (bang_ == "--") {
+                scan_ = Scan::Comment;
+                run_ = 0;
+            } else if (bang_ == "[CDATA[") {
+                scan_ = Scan::CData;
+                run_ = 0;
+            } else if (std::string_view("--").substr(0, bang_.size()) != bang_
+                       && std::string_view("[CDATA[").substr(0, bang_.size()) != bang_) {
+                scan_ = Scan::Declaration;
+                run_ = 0;
+                --i;
+            }
+            break;
+        case Scan::Tag:
+            // The bulk of a part's markup: read on to the tag's end, over quoted values.
+            for (; i < size; ++i) {
+                if (quote_) {
+                    const void* close = std::memchr(data + i, quote_, size - i);
+                    if (!close) {
+                        i = size;
+                        break;
+                    }
+                    i = size_t(static_cast<const char*>(close) - data);
+                    quote_ = 0;
+                    continue;
+                }
+                while (i < size && data[i] != '>' && data[i] != '"' && data[i] != '\'')
+                    ++i;
+                if (i == size)
+                    break;
+                if (data[i] == '>') {
+                    scan_ = Scan::Content;
+                    break;
+                }
+                quote_ = data[i];
+            }
+            break;
+        case Scan::Comment:
+            if (c == '>' && run_ >= 2)
+                scan_ = Scan::Content;
+            run_ = c == '-' ? run_ + 1 : 0;
+            break;
+        case Scan::Instruction:
+            if (c == '>' && run_ > 0)
+                scan_ = Scan::Content;
+            run_ = c == '?';
+            break;
+        case Scan::CData:
+            if (c == '>' && run_ >= 2)
+                scan_ = Scan::Content;
+            run_ = c == ']' ? run_ + 1 : 0;
+            break;
+        case Scan::Declaration:
+            if (c == '[')
+                ++run_;
+            else if (c == ']' && run_ > 0)
+                --run_;
+            else if (c == '>' && run_ == 0)
+                scan_ = Scan::Content;
+            break;
+        }
+        if (scan_ == Scan::Content && closed == size)
+            closed = i + 1;
+    }
+    // A markup within one piece is short; a long one is caught at the end of each piece.
+    if (scan_ != Scan::Content && base + size - markupStart_ > kMaxXmlToken) {
+        *error = "part " + Quoted(name) + " holds a tag or comment longer than " + std::to_string(kMaxXmlToken >> 20)
+                 + " MB";
+        return false;
+    }
+    // Feed everything before the markup still open; it waits, whole, for its end.
+    const uint64_t cut = scan_ == Scan::Content ? base + size : markupStart_;
+    if (pending_.empty()) {
+        const size_t now = size_t(cut - base);
+        if (now > 0 && !parseSpan(data, now, false, name, error))
+            return false;
+        pending_.assign(data + now, size - now);
+    } else if (cut >= base && closed <= size_t(cut - base)) {
+        // The markup kept from before ends in this piece: it goes to expat with the bytes that
+        // end it, the rest straight from the piece.
+        const size_t now = size_t(cut - base);
+        pending_.append(data, closed);
+        if (!parseSpan(pending_.data(), pending_.size(), false, name, error))
+            return false;
+        if (now > closed && !parseSpan(data + closed, now - closed, false, name, error))
+            return false;
+        pending_.assign(data + now, size - now);
+    } else {
+        pending_.append(data, size);
+        const size_t now = size_t(cut - fed_);
+        if (now > 0) {
+            if (!parseSpan(pending_.data(), now, false, name, error))
+                return false;
+            pending_.erase(0, now);
+        }
+    }
+    fed_ = cut;
+    return true;
+}
+
 bool XmlStream::parse(ZipArchive& zip, const std::string& name, uint64_t limitBytes, std::string* error)
 {
     std::string parseError;
     const bool read = zip.read(
-        name, limitBytes,
-        [&](const char* data, size_t size) {
-            if (XML_Parse(parser_, data, int(size), XML_FALSE) != XML_STATUS_OK) {
-                if (!stopped_)
-                    parseError = std::string("part ") + name + " is not well-formed XML ("
-                                 + XML_ErrorString(XML_GetErrorCode(parser_)) + " at line "
-                                 + std::to_string(XML_GetCurrentLineNumber(parser_)) + ")";
-                return false;
-            }
-            return !stopped_;
-        },
+        name, limitBytes, [&](const char* data, size_t size) { return feed(data, size, name, &parseError); },
         error);
     if (!failure_.empty())
         return (*error = failure_), false;
@@ -101,13 +249,12 @@ bool XmlStream::parse(ZipArchive& zip, const std::string& name, uint64_t limitBy
         return (*error = parseError), false;
     if (stopped_)
         return true;
-    if (XML_Parse(parser_, "", 0, XML_TRUE) != XML_STATUS_OK) {
+    if (!parseSpan(pending_.data(), pending_.size(), true, name, &parseError)) {
         if (!failure_.empty())
             return (*error = failure_), false;
         if (stopped_)
             return true;
-        *error = std::string("part ") + name + " is not well-formed XML ("
-                 + XML_ErrorString(XML_GetErrorCode(parser_)) + ")";
+        *error = parseError;
         return false;
     }
     return failure_.empty() || ((*error = failure_), false);

@@ -88,25 +88,26 @@ std::string ZipArchive::find(const std::string& name) const
 bool ZipArchive::read(const std::string& name, uint64_t limitBytes,
                       const std::function<bool(const char*, size_t)>& consume, std::string* error)
 {
+    const std::string shown = Quoted(name);  // for the failure lines: a member name may be long
     const Member* m = nullptr;
     for (const Member& candidate : members_)
         if (candidate.name == name)
             m = &candidate;
     if (!m)
-        return (*error = "no part " + name), false;
+        return (*error = "no part " + shown), false;
     if (m->size > limitBytes)
-        return (*error = "part " + name + " inflates to " + std::to_string(m->size)
+        return (*error = "part " + shown + " inflates to " + std::to_string(m->size)
                          + " bytes, more than a workbook part may hold ("
                          + std::to_string(limitBytes) + ")"),
                false;
     unsigned char local[30];
     if (!ReadAt(fd_, m->localOffset, local, sizeof local) || Le32(local) != 0x04034b50)
-        return (*error = "damaged part " + name), false;
+        return (*error = "damaged part " + shown), false;
     uint64_t offset = m->localOffset + 30 + Le16(local + 26) + Le16(local + 28);
     if (offset + m->compressedSize > fileSize_)
-        return (*error = "damaged part " + name + " (cut short)"), false;
+        return (*error = "damaged part " + shown + " (cut short)"), false;
     if (m->method != 0 && m->method != 8)
-        return (*error = "part " + name + " is compressed in a way not read"), false;
+        return (*error = "part " + shown + " is compressed in a way not read"), false;
 
     constexpr size_t kIn = 1 << 16, kOut = 1 << 18;
     std::unique_ptr<unsigned char[]> in(new unsigned char[kIn]);
@@ -114,18 +115,18 @@ bool ZipArchive::read(const std::string& name, uint64_t limitBytes,
     uint64_t left = m->compressedSize;
     uint64_t produced = 0;
     const auto tooLarge = [&] {
-        *error = "part " + name + " inflates to more than its directory size ("
+        *error = "part " + shown + " inflates to more than its directory size ("
                  + std::to_string(m->size) + " bytes)";
         return false;
     };
 
     if (m->method == 0) {
         if (m->compressedSize != m->size)
-            return (*error = "damaged part " + name), false;
+            return (*error = "damaged part " + shown), false;
         while (left > 0) {
             const size_t n = left < kIn ? size_t(left) : kIn;
             if (!ReadAt(fd_, offset, in.get(), n))
-                return (*error = "damaged part " + name), false;
+                return (*error = "damaged part " + shown), false;
             offset += n;
             left -= n;
             if (!consume(reinterpret_cast<const char*>(in.get()), n))
@@ -145,10 +146,10 @@ bool ZipArchive::read(const std::string& name, uint64_t limitBytes,
     while (status != Z_STREAM_END) {
         if (z.avail_in == 0) {
             if (left == 0)
-                return (*error = "damaged part " + name + " (cut short)"), false;
+                return (*error = "damaged part " + shown + " (cut short)"), false;
             const size_t n = left < kIn ? size_t(left) : kIn;
             if (!ReadAt(fd_, offset, in.get(), n))
-                return (*error = "damaged part " + name), false;
+                return (*error = "damaged part " + shown), false;
             offset += n;
             left -= n;
             z.next_in = in.get();
@@ -158,10 +159,10 @@ bool ZipArchive::read(const std::string& name, uint64_t limitBytes,
         z.avail_out = uInt(kOut);
         status = inflate(&z, Z_NO_FLUSH);
         if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
-            return (*error = "damaged part " + name + " (bad compressed data)"), false;
+            return (*error = "damaged part " + shown + " (bad compressed data)"), false;
         const size_t n = kOut - z.avail_out;
         if (status == Z_BUF_ERROR && n == 0 && z.avail_in != 0)
-            return (*error = "damaged part " + name + " (bad compressed data)"), false;
+            return (*error = "damaged part " + shown + " (bad compressed data)"), false;
         produced += n;
         // The directory can lie: the inflation itself is held to the size it gave.
         if (produced > m->size)
@@ -170,7 +171,7 @@ bool ZipArchive::read(const std::string& name, uint64_t limitBytes,
             return true;
     }
     if (produced != m->size)
-        return (*error = "damaged part " + name + " (size differs from the directory)"), false;
+        return (*error = "damaged part " + shown + " (size differs from the directory)"), false;
     return true;
 }
 
