@@ -93,6 +93,9 @@ bool floatingNumber(const char* text, double* out)
 }
 
 constexpr unsigned kOffsetMask = 0x1fff;  // a row's offset without its flag bits, as libmdb masks it
+// The flag of a deleted row. libmdb 1.0 takes 0x4000 (a row whose data lies on another page) for
+// it and reads a row flagged 0x8000, which the table's row count leaves out, as a live one.
+constexpr unsigned kDeletedRow = 0x8000;
 
 unsigned get16(const unsigned char* p)
 {
@@ -555,7 +558,8 @@ int main(int argc, char** argv)
     while (mdb_fetch_row(def.get())) {
         // A row that does not lie within its page, or is too short for its own header, is not
         // read; the count below then tells.
-        if (def->cur_row == 0 || !placeRow(mdb.get(), mdb->pg_buf, def->cur_row - 1, &place))
+        if (def->cur_row == 0 || !placeRow(mdb.get(), mdb->pg_buf, def->cur_row - 1, &place)
+            || (place.flags & kDeletedRow) != 0)
             continue;
         const int cracked =
             mdb_crack_row(def.get(), int(place.start), place.end - place.start, fields.data());
