@@ -471,14 +471,30 @@ int main(int argc, char** argv)
         return out.end(0);
 
     // After a fetch the row just read is cur_row - 1 of the data page in pg_buf. Its NULL flags
-    // and the places of the values read here come from that row, cracked at its offset without
-    // the flag bits as libmdb's own reading does.
+    // come from that row's null mask, the places of the values read here from the row cracked at
+    // its offset without the flag bits, as libmdb's own reading does.
     std::vector<MdbField> fields(columnCount > 0 ? columnCount : 1);
     std::vector<int> fieldOf(columnCount, -1);
     std::vector<bool> nulls(columnCount, false);
     RowPlace place;
     uint64_t rowsRead = 0;
     uint64_t rowsWritten = 0;
+
+    // libmdb's places of the current row's values, for the kinds read here from the row: it is
+    // cracked again (libmdb's own reading cracked it) only when one of them is wanted.
+    bool cracked = false;
+    auto crackRow = [&]() {
+        if (cracked)
+            return true;
+        if (mdb_crack_row(def.get(), int(place.start), place.end - place.start, fields.data()) < 0)
+            return false;
+        std::fill(fieldOf.begin(), fieldOf.end(), -1);
+        for (unsigned int f = 0; f < columnCount; ++f)
+            if (fields[f].colnum >= 0 && fields[f].colnum < int(columnCount))
+                fieldOf[size_t(fields[f].colnum)] = int(f);
+        cracked = true;
+        return true;
+    };
 
     // The value of column i of the current row; false (and why in *problem) when it cannot be read.
     auto cellOf = [&](unsigned i, Cell* cell, std::string* problem) {
@@ -505,7 +521,7 @@ int main(int argc, char** argv)
             cell->kind = Cell::Text;
             cell->text = text;
         } else {
-            const int f = fieldOf[i];
+            const int f = crackRow() ? fieldOf[i] : -1;
             if (f < 0 || fields[size_t(f)].siz < 0 || fields[size_t(f)].start < int(place.start)
                 || size_t(fields[size_t(f)].start) + size_t(fields[size_t(f)].siz) > place.end) {
                 *problem = "lies outside its row";
@@ -561,19 +577,9 @@ int main(int argc, char** argv)
         if (def->cur_row == 0 || !placeRow(mdb.get(), mdb->pg_buf, def->cur_row - 1, &place)
             || (place.flags & kDeletedRow) != 0)
             continue;
-        const int cracked =
-            mdb_crack_row(def.get(), int(place.start), place.end - place.start, fields.data());
-        if (cracked < 0 || !rowNulls(mdb.get(), columns, place, &nulls))
+        if (!rowNulls(mdb.get(), columns, place, &nulls))
             continue;
-        std::fill(fieldOf.begin(), fieldOf.end(), -1);
-        for (unsigned int f = 0; f < columnCount; ++f) {
-            const int index = fields[f].colnum;
-            if (index >= 0 && index < int(columnCount)) {
-                fieldOf[size_t(index)] = int(f);
-                if (fields[f].is_null)
-                    nulls[size_t(index)] = true;
-            }
-        }
+        cracked = false;
         ++rowsRead;
         if (key) {
             Cell keyCell;
