@@ -201,6 +201,12 @@ private slots:
             return LongValueReference(quint32(text.size()), 0x80, 0) + text;
         }) << 4 << 0 << "zxzs" << QVariant(QStringLiteral("行内备注"));
 
+        // Compressed Unicode: FF FE, then one byte a character until a 0 switches to two.
+        QTest::newRow("compressed memo kept in its row") << LastColumnOfFirstRow(kMemo, 0, [](QByteArray&) {
+            const QByteArray text("\xff\xfe" "KR-\x00\x66\x8f", 8);
+            return LongValueReference(quint32(text.size()), 0x80, 0) + text;
+        }) << 4 << 0 << "zxzs" << QVariant(QStringLiteral("KR-车"));
+
         // Values that are no text go as hex text, never as their bytes.
         QTest::newRow("OLE value") << LastColumnOfFirstRow(kOle, 0, [](QByteArray&) {
             return LongValueReference(4, 0x80, 0) + QByteArray("\x00\xff\x80" "A", 4);
