@@ -29,6 +29,7 @@
 #include <vector>
 
 #include <iconv.h>
+#include <sys/stat.h>
 
 // mdbtools.h includes glib inside its extern "C" block; glib's C++ parts need the standard
 // headers above to be seen first.
@@ -197,7 +198,11 @@ std::optional<std::string> dateText(double stored)
 // the reference, in one row of a long-value page, or in a chain of such rows each led by the
 // pointer to the next. Nothing when the reference or a page it leads to is damaged. Pages are
 // read into libmdb's second buffer, so the data page of the current row stays where it is.
-std::optional<std::string> longValue(MdbHandle* mdb, const unsigned char* reference, size_t size)
+// *pageReads is what the reading may still read of long-value rows: each is read once for its one
+// value, so a file whose values lead to the same rows over and over is damaged, and cannot hold
+// the reader for long.
+std::optional<std::string> longValue(MdbHandle* mdb, const unsigned char* reference, size_t size,
+                                     uint64_t* pageReads)
 {
     if (size < MDB_MEMO_OVERHEAD)
         return std::nullopt;
@@ -214,8 +219,9 @@ std::optional<std::string> longValue(MdbHandle* mdb, const unsigned char* refere
     uint32_t pointer = get32(reference + 4);
     std::unordered_set<uint32_t> seen;  // a chain that comes back on itself is damaged
     while (bytes.size() < length) {
-        if (pointer == 0 || !seen.insert(pointer).second)
+        if (pointer == 0 || !seen.insert(pointer).second || *pageReads == 0)
             return std::nullopt;
+        --*pageReads;
         if (mdb_read_alt_pg(mdb, pointer >> 8) != mdb->fmt->pg_size)
             return std::nullopt;
         const unsigned char* page = mdb->alt_pg_buf;
@@ -479,6 +485,11 @@ int main(int argc, char** argv)
     RowPlace place;
     uint64_t rowsRead = 0;
     uint64_t rowsWritten = 0;
+    // At most every row of every page of the file, once.
+    struct stat info {};
+    uint64_t pageReads = stat(path, &info) == 0
+        ? (uint64_t(info.st_size) / uint64_t(mdb->fmt->pg_size) + 1) * 256
+        : 0;
 
     // libmdb's places of the current row's values, for the kinds read here from the row: it is
     // cracked again (libmdb's own reading cracked it) only when one of them is wanted.
@@ -546,7 +557,7 @@ int main(int argc, char** argv)
                 cell->text = hexText(data, size);
                 return true;
             }
-            const std::optional<std::string> bytes = longValue(mdb.get(), data, size);
+            const std::optional<std::string> bytes = longValue(mdb.get(), data, size, &pageReads);
             if (!bytes) {
                 *problem = "leads to a damaged long value";
                 return false;
@@ -582,7 +593,7 @@ int main(int argc, char** argv)
         cracked = false;
         ++rowsRead;
         if (key) {
-            Cell keyCell;
+            Cell& keyCell = cells[size_t(keyAt)];
             if (!cellOf(unsigned(keyAt), &keyCell, &problem))
                 return failValue(unsigned(keyAt), problem);
             const std::string text = keyText(keyCell);
@@ -595,7 +606,7 @@ int main(int argc, char** argv)
                 return failWith(kBadRows, "row " + std::to_string(rowsRead) + " cannot be read again");
         }
         for (unsigned int i = 0; i < columnCount; ++i)
-            if (!cellOf(i, &cells[i], &problem))
+            if (int(i) != keyAt && !cellOf(i, &cells[i], &problem))
                 return failValue(i, problem);
         out.row();
         for (const Cell& cell : cells)
