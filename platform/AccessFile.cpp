@@ -65,6 +65,9 @@ bool readRows(const QString& filePath, const QString& table, const KeyFilter* fi
             return Fail(error, QStringLiteral("数据库 %1 中没有表 %2").arg(filePath, table));
         case reader::kNoColumns:
             return FailDamaged(error, filePath, QStringLiteral("表 %1 的列定义已损坏").arg(table));
+        case reader::kBadRows:
+            return FailDamaged(error, filePath,
+                               QStringLiteral("表 %1 的数据已损坏（%2）").arg(table, outcome->description));
         default:
             break;
         }

@@ -20,15 +20,18 @@ struct Table {
 };
 
 // Reads every row of `table` (its name compared without regard to case) from the Access file
-// at `filePath`. Text and memo columns give QString (converted from the file's Unicode, or from
-// the Chinese code page for old Jet 3 files), whole numbers qlonglong, floating numbers double,
-// yes/no bool, dates their text "yyyy-MM-dd HH:mm:ss"; a NULL column gives a null QVariant
-// (QVariant().isNull() is true), never an empty text.
+// at `filePath`. Text and memo columns give QString (converted from the file's Unicode, or for
+// old Jet 3 files from the code page their header names, the Chinese one where it names none;
+// a memo whole), binary and OLE columns their bytes as hex text ("00FF…"), whole numbers
+// qlonglong, floating numbers double, yes/no bool, dates their text "yyyy-MM-dd HH:mm:ss"
+// (years 100 to 9999); a NULL column, or one the row does not store, gives a null QVariant
+// (QVariant().isNull() is true), never an empty text (a yes/no column false).
 // On failure (missing file, not an Access file, no such table) returns false, leaves *out empty
 // and puts a description naming the file or table into *error. A damaged file (the reader
-// crashes, runs past kReaderTimeLimitMs, or its output is cut short or malformed) gives
-// "无法读取文件 [filePath]：" followed by the reason; so does a reader whose output passes what a
-// file of that size can hold (OutputCap). Waits until the reader ends (on the GUI thread with
+// crashes, runs past kReaderTimeLimitMs, or its output is cut short or malformed; fewer or more
+// rows can be read than the table's definition counts, or a value is no date or leads to a
+// damaged memo) gives "无法读取文件 [filePath]：" followed by the reason; so does a reader whose
+// output passes what a file of that size can hold (OutputCap). Waits until the reader ends (on the GUI thread with
 // the windows painting and user input dropped, see ChildReader.h); safe to call from several
 // threads at once.
 bool ReadTable(const QString& filePath, const QString& table, Table* out, QString* error);

@@ -9,7 +9,9 @@
 //   u32 column count, then per column        u32 byte length + UTF-8 name
 //   per row: kRow, then per column one value:
 //     kNull                                  NULL
-//     kText u32 length + UTF-8 bytes         text
+//     kText u32 length + UTF-8 bytes         text, valid UTF-8; a binary or OLE value
+//                                            (kopr-mdbread) is never passed as its bytes: it
+//                                            goes as hex text, two upper-case digits a byte
 //     kDate u32 length + UTF-8 bytes         date as text "yyyy-MM-dd[ HH:mm:ss]", or a
 //                                            time of day alone "HH:mm:ss" (workbooks)
 //     kWhole i64                             whole number
@@ -60,5 +62,6 @@ inline constexpr int kNoSheet = 5;      // kopr-sheetread: no sheet of that name
 inline constexpr int kNoColumns = 6;    // kopr-mdbread: the table's columns cannot be read
 inline constexpr int kWriteFailed = 7;  // the output could not be written
 inline constexpr int kBadCell = 8;      // kopr-sheetread: a cell in the asked range cannot be read
+inline constexpr int kBadRows = 8;      // kopr-mdbread: rows of the table cannot be read (damaged)
 
 }  // namespace kopr::reader

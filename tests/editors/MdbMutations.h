@@ -1,9 +1,13 @@
 #pragma once
 // Damaged copies of an Access file, for the reader's fuzz test (test_access_file) and the longer
 // run in bench/mdbfuzz. Case `index` of `seed` is always the same copy, so a case seen to
-// misbehave can be made again from its two numbers.
+// misbehave can be made again from its two numbers. And the named changes of qc-sample.mdb that
+// the reader's cases make (namespace qcsample).
 #include <QByteArray>
 #include <QList>
+#include <QtEndian>
+
+#include <optional>
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
@@ -108,3 +112,209 @@ inline Mutation Mutate(const QByteArray& original, quint64 seed, int index)
 }
 
 }  // namespace mdbfuzz
+
+// qc-sample.mdb as shipped: Jet 4, table H_CL (ID, then 54 TEXT columns) defined on page 24,
+// its four rows on data page 27. The edits take rows apart and write them back as Jet 4 stores
+// them, so a case can change what a row stores, a column's kind or a page's bytes.
+namespace qcsample {
+
+constexpr int kPageSize = mdbfuzz::kPageSize;
+constexpr int kDefinitionPage = 24;
+constexpr int kDataPage = 27;
+constexpr int kRowCountAt = 12;  // of a Jet 4 data page; the row offsets follow
+constexpr qsizetype kRowCount = qsizetype(kDefinitionPage) * kPageSize + 16;  // in the definition
+constexpr qsizetype kVariableCount = qsizetype(kDefinitionPage) * kPageSize + 43;
+constexpr qsizetype kFirstColumn = qsizetype(kDefinitionPage) * kPageSize + 75;  // 25 bytes each
+// Byte 55 of H_CL's definition: the row of its page-usage map's pointer. 0x1a there makes libmdb
+// itself crash on a NULL pointer (in mdb_map_find_next), 0xff read outside its buffer.
+constexpr qsizetype kUsageMapRow = qsizetype(kDefinitionPage) * kPageSize + 55;
+constexpr int kLastColumn = 54;  // zxzs, the last variable column
+
+// Jet 4 column kinds and flags of a column's definition.
+enum : quint8 { kBool = 0x01, kDateTime = 0x08, kBinary = 0x09, kOle = 0x0b, kMemo = 0x0c };
+enum : quint8 { kFixed = 0x01, kNullable = 0x02 };
+
+struct Row {
+    int columns = 0;             // how many columns the row stores
+    QByteArray fixed;            // the fixed-length values
+    QList<QByteArray> variable;  // the variable-length values, in column order
+    QByteArray mask;             // one bit per column, 1 = not NULL
+
+    void setNull(int column, bool null)
+    {
+        const char bit = char(1 << (column % 8));
+        mask[column / 8] = null ? char(mask.at(column / 8) & ~bit) : char(mask.at(column / 8) | bit);
+    }
+};
+
+inline quint16 Get16(const QByteArray& d, qsizetype at)
+{
+    return qFromLittleEndian<quint16>(d.constData() + at);
+}
+inline void Put16(QByteArray& d, qsizetype at, quint16 v)
+{
+    qToLittleEndian(v, d.data() + at);
+}
+inline void Put32(QByteArray& d, qsizetype at, quint32 v)
+{
+    qToLittleEndian(v, d.data() + at);
+}
+
+// Row layout: column count, fixed values, variable values, their end, their offsets last to
+// first, their count, null mask.
+inline Row ParseRow(const QByteArray& b)
+{
+    Row r;
+    r.columns = Get16(b, 0);
+    const int maskSize = (r.columns + 7) / 8;
+    r.mask = b.right(maskSize);
+    const qsizetype countAt = b.size() - maskSize - 2;
+    const int count = Get16(b, countAt);
+    QList<int> offsets;
+    for (int i = 0; i < count; ++i)
+        offsets << Get16(b, countAt - 2 * (i + 1));
+    offsets << Get16(b, countAt - 2 * count - 2);  // the end of the variable values
+    r.fixed = b.mid(2, (count > 0 ? offsets.first() : offsets.last()) - 2);
+    for (int i = 0; i < count; ++i)
+        r.variable << b.mid(offsets.at(i), offsets.at(i + 1) - offsets.at(i));
+    return r;
+}
+
+inline QByteArray BuildRow(const Row& r)
+{
+    QByteArray b(2, '\0');
+    Put16(b, 0, quint16(r.columns));
+    b += r.fixed;
+    QList<int> offsets;
+    for (const QByteArray& v : r.variable) {
+        offsets << int(b.size());
+        b += v;
+    }
+    offsets << int(b.size());
+    QByteArray tail(2 * (offsets.size() + 1), '\0');
+    for (int i = 0; i < offsets.size(); ++i)
+        Put16(tail, tail.size() - 2 - 2 * (i + 1), quint16(offsets.at(i)));
+    Put16(tail, tail.size() - 2, quint16(r.variable.size()));
+    return b + tail + r.mask;
+}
+
+// The rows of the data page, in their order.
+inline QList<Row> Rows(const QByteArray& file)
+{
+    const qsizetype page = qsizetype(kDataPage) * kPageSize;
+    QList<Row> rows;
+    int end = kPageSize;
+    for (int i = 0, n = Get16(file, page + kRowCountAt); i < n; ++i) {
+        const int start = Get16(file, page + kRowCountAt + 2 + 2 * i) & 0x1fff;
+        rows << ParseRow(file.mid(page + start, end - start));
+        end = start;
+    }
+    return rows;
+}
+
+// Writes the rows into the data page, from its end down as Jet stores them.
+inline void SetRows(QByteArray& file, const QList<Row>& rows)
+{
+    const qsizetype page = qsizetype(kDataPage) * kPageSize;
+    QByteArray p = file.mid(page, kPageSize);
+    const int tableEnd = kRowCountAt + 2 + 2 * int(rows.size());
+    p.replace(tableEnd, kPageSize - tableEnd, QByteArray(kPageSize - tableEnd, '\0'));
+    Put16(p, kRowCountAt, quint16(rows.size()));
+    int end = kPageSize;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QByteArray b = BuildRow(rows.at(i));
+        end -= int(b.size());
+        p.replace(end, b.size(), b);
+        Put16(p, kRowCountAt + 2 + 2 * i, quint16(end));
+    }
+    Put16(p, 2, quint16(end - tableEnd));  // free space
+    file.replace(page, kPageSize, p);
+}
+
+// Sets flag bits (0x8000 deleted, 0x4000 data elsewhere) on a row's offset.
+inline void FlagRow(QByteArray& file, int row, quint16 flags)
+{
+    const qsizetype at = qsizetype(kDataPage) * kPageSize + kRowCountAt + 2 + 2 * row;
+    Put16(file, at, Get16(file, at) | flags);
+}
+
+inline void SetRowOffset(QByteArray& file, int row, quint16 offset)
+{
+    Put16(file, qsizetype(kDataPage) * kPageSize + kRowCountAt + 2 + 2 * row, offset);
+}
+
+// Redefines a column: its kind, flags, place among the fixed values and length.
+inline void SetColumn(QByteArray& file, int column, quint8 type, quint8 flags, quint16 fixedOffset,
+                      quint16 length)
+{
+    const qsizetype at = kFirstColumn + 25 * column;
+    file[at] = char(type);
+    file[at + 15] = char(flags);
+    Put16(file, at + 21, fixedOffset);
+    Put16(file, at + 23, length);
+}
+
+// Makes the last column a fixed one of `length` bytes after ID, as if the table had been made
+// with it: its value moves from each row's variable values to its fixed ones (`value` of each
+// row, or zeros).
+inline void MakeLastColumnFixed(QByteArray& file, quint8 type, quint16 length,
+                                const QList<QByteArray>& values = {})
+{
+    SetColumn(file, kLastColumn, type, kFixed | kNullable, 4, length);
+    Put16(file, kVariableCount, quint16(Get16(file, kVariableCount) - 1));
+    QList<Row> rows = Rows(file);
+    for (int i = 0; i < rows.size(); ++i) {
+        rows[i].variable.removeLast();
+        rows[i].fixed += i < values.size() ? values.at(i) : QByteArray(length, '\0');
+    }
+    SetRows(file, rows);
+}
+
+// The reference a row keeps for a memo or OLE value: its length and where it lies (flag 0x80:
+// right after the reference; 0x40: one long-value row; 0: a chain of such rows).
+inline QByteArray LongValueReference(quint32 length, quint8 flag, quint32 pointer)
+{
+    QByteArray b(12, '\0');
+    Put32(b, 0, length | quint32(flag) << 24);
+    Put32(b, 4, pointer);
+    return b;
+}
+
+// Appends a long-value page holding `data` as its one row and returns the pointer to it (page
+// << 8, row 0). `next` leads a chain's row: the pointer to the next piece.
+inline quint32 AppendLongValuePage(QByteArray& file, const QByteArray& data,
+                                   std::optional<quint32> next = std::nullopt)
+{
+    const QByteArray row = next ? [&] {
+        QByteArray b(4, '\0');
+        Put32(b, 0, *next);
+        return b + data;
+    }() : data;
+    QByteArray p(kPageSize, '\0');
+    p[0] = 0x01;
+    p[1] = 0x01;
+    p.replace(4, 4, "LVAL");
+    Put16(p, kRowCountAt, 1);
+    const int start = kPageSize - int(row.size());
+    Put16(p, kRowCountAt + 2, quint16(start));
+    Put16(p, 2, quint16(start - kRowCountAt - 4));
+    p.replace(start, row.size(), row);
+    const quint32 page = quint32(file.size() / kPageSize);
+    file += p;
+    return page << 8;
+}
+
+// Appends `data` as a chain of long-value pages and returns the pointer to its first piece.
+inline quint32 AppendLongValueChain(QByteArray& file, const QByteArray& data)
+{
+    constexpr int kPiece = kPageSize - kRowCountAt - 4 - 4;  // header, one offset, next pointer
+    const int pieces = int((data.size() + kPiece - 1) / kPiece);
+    const quint32 first = quint32(file.size() / kPageSize);
+    for (int i = 0; i < pieces; ++i) {
+        const quint32 next = i + 1 < pieces ? (first + quint32(i) + 1) << 8 : 0;
+        AppendLongValuePage(file, data.mid(qsizetype(i) * kPiece, kPiece), next);
+    }
+    return first << 8;
+}
+
+}  // namespace qcsample

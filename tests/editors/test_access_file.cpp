@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -21,10 +24,8 @@ using kopr::access::Table;
 
 namespace {
 
-// The table definition of H_CL in qc-sample.mdb is page 24; byte 55 of it starts the pointer to
-// the table's page-usage map. 0xff there sends libmdb reading far outside its buffer, which
-// used to end the whole program with a segmentation fault.
-constexpr qsizetype kCrashingByte = 24 * mdbfuzz::kPageSize + 55;
+// A change of a copy of qc-sample.mdb (see qcsample in MdbMutations.h).
+using Edit = std::function<void(QByteArray&)>;
 
 QByteArray FixtureBytes(const kopr::test::TestEnvironment& env)
 {
@@ -43,7 +44,53 @@ QString DamagedText(const QString& path)
     return QStringLiteral("无法读取文件 [%1]：").arg(path);
 }
 
+// A memo, OLE or binary value in the last column of row 0, the column NULL in the other rows.
+Edit LastColumnOfFirstRow(quint8 type, quint16 length, const std::function<QByteArray(QByteArray&)>& value)
+{
+    return [=](QByteArray& f) {
+        using namespace qcsample;
+        SetColumn(f, kLastColumn, type, kNullable, 0, length);
+        const QByteArray first = value(f);
+        QList<Row> rows = Rows(f);
+        for (int i = 0; i < rows.size(); ++i) {
+            rows[i].variable.last() = i == 0 ? first : QByteArray();
+            rows[i].setNull(kLastColumn, i != 0);
+        }
+        SetRows(f, rows);
+    };
+}
+
+QByteArray Ucs2(const QString& text)
+{
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+// A date column (fixed, after ID) whose value in row 0 is `stored`, in the others 0.
+Edit DateInFirstRow(double stored)
+{
+    return [stored](QByteArray& f) {
+        quint64 bits = 0;
+        std::memcpy(&bits, &stored, sizeof bits);
+        QByteArray value(8, '\0');
+        qToLittleEndian(bits, value.data());
+        qcsample::MakeLastColumnFixed(f, qcsample::kDateTime, 8, {value});
+    };
+}
+
+double DaysFrom18991230(int year, int month, int day)
+{
+    return double(QDate(1899, 12, 30).daysTo(QDate(year, month, day)));
+}
+
+QString LongMemoText()
+{
+    // 18 003 bytes of UTF-8, past libmdb's 16 384-byte bind size; its end shows it whole.
+    return QStringLiteral("车辆说明").repeated(1500) + QStringLiteral("完");
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Edit)
 
 class TestAccessFile : public QObject {
     Q_OBJECT
@@ -80,6 +127,201 @@ private slots:
         // Types survive the trip through the reader process.
         QCOMPARE(value(t, 0, QStringLiteral("ID")).typeId(), QMetaType::LongLong);
         QCOMPARE(value(t, 0, QStringLiteral("CLMC")).typeId(), QMetaType::QString);
+    }
+
+    // Copies of qc-sample.mdb changed as files kept for years or written by other programs
+    // are: each reads exactly the value the change puts there.
+    void changedCopiesReadExactly_data()
+    {
+        using namespace qcsample;
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<int>("rows");  // rows the table then holds
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("expected");  // QVariant() for NULL
+        const QVariant null;
+
+        // A deleted row keeps its bytes and its place; its offset carries the flag 0x8000 (which
+        // libmdb reads as a row), the table's count leaves it out. Row 3 keeps its NULL ZBZL.
+        QTest::newRow("deleted row") << Edit([](QByteArray& f) {
+            FlagRow(f, 1, 0x8000);
+            Put32(f, kRowCount, 3);
+        }) << 3 << 1 << "ZBZL" << null;
+        // Row 3 written before the last column was added: it stores 54 columns (its mask keeps
+        // the bit the 55th had).
+        QTest::newRow("text column the row does not store") << Edit([](QByteArray& f) {
+            QList<Row> rows = Rows(f);
+            rows[3].columns = 54;
+            rows[3].variable.removeLast();
+            SetRows(f, rows);
+        }) << 4 << 3 << "zxzs" << null;
+        const Edit yesNo = [](QByteArray& f) {
+            MakeLastColumnFixed(f, kBool, 0);
+            QList<Row> rows = Rows(f);
+            rows[3].columns = 54;
+            SetRows(f, rows);
+        };
+        QTest::newRow("yes/no column the row stores") << yesNo << 4 << 0 << "zxzs" << QVariant(true);
+        QTest::newRow("yes/no column the row does not store")
+            << yesNo << 4 << 3 << "zxzs" << QVariant(false);
+
+        // Dates libmdb leaves unconverted ("1900-01-00 00:00:00"), and one it gets wrong.
+        auto date = [](const char* text) { return QVariant(QString::fromLatin1(text)); };
+        QTest::newRow("date 1898-01-01") << DateInFirstRow(DaysFrom18991230(1898, 1, 1)) << 4 << 0
+                                         << "zxzs" << date("1898-01-01 00:00:00");
+        QTest::newRow("date 1582-10-15") << DateInFirstRow(DaysFrom18991230(1582, 10, 15)) << 4 << 0
+                                         << "zxzs" << date("1582-10-15 00:00:00");
+        QTest::newRow("date 9999-01-01") << DateInFirstRow(DaysFrom18991230(9999, 1, 1)) << 4 << 0
+                                         << "zxzs" << date("9999-01-01 00:00:00");
+        // Before 1899-12-30 the fraction still counts forward from midnight.
+        QTest::newRow("date and time before 1899-12-30")
+            << DateInFirstRow(-1.25) << 4 << 0 << "zxzs" << date("1899-12-29 06:00:00");
+        QTest::newRow("date and time")
+            << DateInFirstRow(DaysFrom18991230(2024, 2, 29) + (13 * 3600 + 45 * 60 + 30) / 86400.0)
+            << 4 << 0 << "zxzs" << date("2024-02-29 13:45:30");
+        // A tenth of a second before midnight rounds to the next day, never to "24:00:00".
+        QTest::newRow("time rounding to midnight") << DateInFirstRow(2.0 - 0.1 / 86400) << 4 << 0
+                                                   << "zxzs" << date("1900-01-01 00:00:00");
+
+        // Memos whole, wherever they lie.
+        QTest::newRow("long memo on a chain of pages")
+            << LastColumnOfFirstRow(kMemo, 0, [](QByteArray& f) {
+                   const QByteArray text = Ucs2(LongMemoText());
+                   return LongValueReference(quint32(text.size()), 0x00, AppendLongValueChain(f, text));
+               })
+            << 4 << 0 << "zxzs" << QVariant(LongMemoText());
+        QTest::newRow("memo in one long-value row")
+            << LastColumnOfFirstRow(kMemo, 0, [](QByteArray& f) {
+                   const QByteArray text = Ucs2(QStringLiteral("整车备注"));
+                   return LongValueReference(quint32(text.size()), 0x40, AppendLongValuePage(f, text));
+               })
+            << 4 << 0 << "zxzs" << QVariant(QStringLiteral("整车备注"));
+        QTest::newRow("memo kept in its row") << LastColumnOfFirstRow(kMemo, 0, [](QByteArray&) {
+            const QByteArray text = Ucs2(QStringLiteral("行内备注"));
+            return LongValueReference(quint32(text.size()), 0x80, 0) + text;
+        }) << 4 << 0 << "zxzs" << QVariant(QStringLiteral("行内备注"));
+
+        // Compressed Unicode: FF FE, then one byte a character until a 0 switches to two.
+        QTest::newRow("compressed memo kept in its row") << LastColumnOfFirstRow(kMemo, 0, [](QByteArray&) {
+            const QByteArray text("\xff\xfe" "KR-\x00\x66\x8f", 8);
+            return LongValueReference(quint32(text.size()), 0x80, 0) + text;
+        }) << 4 << 0 << "zxzs" << QVariant(QStringLiteral("KR-车"));
+
+        // Values that are no text go as hex text, never as their bytes.
+        QTest::newRow("OLE value") << LastColumnOfFirstRow(kOle, 0, [](QByteArray&) {
+            return LongValueReference(4, 0x80, 0) + QByteArray("\x00\xff\x80" "A", 4);
+        }) << 4 << 0 << "zxzs" << QVariant(QStringLiteral("00FF8041"));
+        QTest::newRow("binary value") << LastColumnOfFirstRow(kBinary, 255, [](QByteArray&) {
+            return QByteArray("\xfe\x00\xc3", 3);
+        }) << 4 << 0 << "zxzs" << QVariant(QStringLiteral("FE00C3"));
+    }
+    void changedCopiesReadExactly()
+    {
+        QFETCH(Edit, edit);
+        QFETCH(int, rows);
+        QFETCH(int, row);
+        QFETCH(QString, column);
+        QFETCH(QVariant, expected);
+        kopr::test::TestEnvironment env;
+        QByteArray data = FixtureBytes(env);
+        QVERIFY(!data.isEmpty());
+        edit(data);
+        const QString path = env.path(QStringLiteral("changed.mdb"));
+        QVERIFY(WriteFile(path, data));
+
+        Table t;
+        QString error;
+        QVERIFY2(ReadTable(path, QStringLiteral("H_CL"), &t, &error), qPrintable(error));
+        QCOMPARE(t.rows.size(), rows);
+        if (rows == 3)
+            QCOMPARE(value(t, 1, QStringLiteral("CLSBDH")).toString(), QStringLiteral("LKR12345678900003"));
+        const QVariant got = value(t, row, column);
+        QCOMPARE(got.isNull(), expected.isNull());
+        if (!expected.isNull()) {
+            QCOMPARE(got.typeId(), expected.typeId());
+            QCOMPARE(got, expected);
+        }
+        // The unchanged columns read as in the file as shipped.
+        QCOMPARE(value(t, 0, QStringLiteral("CLMC")).toString(), QStringLiteral("厢式运输车"));
+    }
+
+    // Damaged rows and values: the reading fails, the clerk learns the file is damaged; a reading
+    // by key that finds nothing fails the same at the end of its scan.
+    void damagedRowsFailTheReading_data()
+    {
+        using namespace qcsample;
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<QString>("reason");  // after "表 H_CL 的数据已损坏（"
+        QTest::addColumn<bool>("byKeyToo");   // a scan by key meets it too (not a value it skips)
+        QTest::newRow("zeroed data page") << Edit([](QByteArray& f) {
+            f.replace(qsizetype(kDataPage) * kPageSize, kPageSize, QByteArray(kPageSize, '\0'));
+        }) << "the table holds 4 rows, 0 could be read" << true;
+        // libmdb would invent rows out of the page's bytes.
+        QTest::newRow("row count 0xffff on the data page") << Edit([](QByteArray& f) {
+            Put16(f, qsizetype(kDataPage) * kPageSize + kRowCountAt, 0xffff);
+        }) << "the table holds 4 rows, 0 could be read" << true;
+        QTest::newRow("row offset inside the offset table")
+            << Edit([](QByteArray& f) { SetRowOffset(f, 3, 0x0010); })
+            << "the table holds 4 rows, 3 could be read" << true;
+        QTest::newRow("row offset past the page")
+            << Edit([](QByteArray& f) { SetRowOffset(f, 3, 0x1ff0); })
+            << "the table holds 4 rows, 3 could be read" << true;
+        // libmdb passes over a row flagged 0x4000 (its data on another page).
+        QTest::newRow("row whose data lies elsewhere")
+            << Edit([](QByteArray& f) { FlagRow(f, 2, 0x4000); })
+            << "the table holds 4 rows, 3 could be read" << true;
+        QTest::newRow("definition counts a row more")
+            << Edit([](QByteArray& f) { Put32(f, kRowCount, 5); })
+            << "the table holds 5 rows, 4 could be read" << true;
+        QTest::newRow("date past the year 9999")
+            << DateInFirstRow(3e6) << "column zxzs of row 1 holds no date" << false;
+        QTest::newRow("date that is no number")
+            << DateInFirstRow(std::numeric_limits<double>::quiet_NaN()) << "column zxzs of row 1 holds no date" << false;
+        QTest::newRow("memo chain that comes back on itself")
+            << LastColumnOfFirstRow(kMemo, 0, [](QByteArray& f) {
+                   const quint32 self = quint32(f.size() / kPageSize) << 8;
+                   AppendLongValuePage(f, QByteArray(100, 'x'), self);
+                   return LongValueReference(100000, 0x00, self);
+               })
+            << "column zxzs of row 1 leads to a damaged long value" << false;
+        QTest::newRow("memo pointing at a data page")
+            << LastColumnOfFirstRow(kMemo, 0, [](QByteArray&) {
+                   return LongValueReference(20, 0x40, quint32(kDataPage) << 8);
+               })
+            << "column zxzs of row 1 leads to a damaged long value" << false;
+        QTest::newRow("memo longer than its row")
+            << LastColumnOfFirstRow(kMemo, 0, [](QByteArray&) {
+                   return LongValueReference(40, 0x80, 0) + QByteArray(20, 'x');
+               })
+            << "column zxzs of row 1 leads to a damaged long value" << false;
+    }
+    void damagedRowsFailTheReading()
+    {
+        QFETCH(Edit, edit);
+        QFETCH(QString, reason);
+        QFETCH(bool, byKeyToo);
+        kopr::test::TestEnvironment env;
+        QByteArray data = FixtureBytes(env);
+        QVERIFY(!data.isEmpty());
+        edit(data);
+        const QString path = env.path(QStringLiteral("damaged.mdb"));
+        QVERIFY(WriteFile(path, data));
+        const QString expected =
+            DamagedText(path) + QStringLiteral("表 H_CL 的数据已损坏（%1）").arg(reason);
+
+        Table t;
+        QString error;
+        QVERIFY(!ReadTable(path, QStringLiteral("H_CL"), &t, &error));
+        QCOMPARE(error, expected);
+        QVERIFY(t.rows.isEmpty());
+
+        if (!byKeyToo)
+            return;
+        kopr::access::FoundRow match;
+        error.clear();
+        QVERIFY(!kopr::access::FindFirstContaining(path, QStringLiteral("H_CL"), QStringLiteral("CLSBDH"),
+                                                   QStringLiteral("no such VIN"), &match, &error));
+        QCOMPARE(error, expected);
     }
 
     void table_name_ignores_case()
@@ -126,12 +368,22 @@ private slots:
 
     // The fault this reader was built against: libmdb crashes on the damaged copy, this process
     // does not, and the caller learns which file could not be read and why.
+    void damagedDefinitionCrashesOnlyTheReader_data()
+    {
+        QTest::addColumn<int>("usageMapRow");
+        // libmdb follows a NULL map pointer (mdb_map_find_next).
+        QTest::newRow("usage map row 0x1a") << 0x1a;
+        // libmdb reads far outside its buffer.
+        QTest::newRow("usage map row 0xff") << 0xff;
+    }
     void damagedDefinitionCrashesOnlyTheReader()
     {
+        QFETCH(int, usageMapRow);
         kopr::test::TestEnvironment env;
         QByteArray data = FixtureBytes(env);
-        QVERIFY(data.size() > kCrashingByte);
-        data[kCrashingByte] = char(0xff);
+        QVERIFY(data.size() > qcsample::kUsageMapRow);
+        QCOMPARE(data.at(qcsample::kUsageMapRow), char(0x00));
+        data[qcsample::kUsageMapRow] = char(usageMapRow);
         const QString path = env.path(QStringLiteral("damaged.mdb"));
         QVERIFY(WriteFile(path, data));
 
@@ -201,7 +453,7 @@ private slots:
     {
         QFETCH(QString, script);
         QFETCH(QString, reason);
-        kopr::test::TestEnvironment env;
+                kopr::test::TestEnvironment env;
         const QString real = kopr::access::ReaderProgram();
         const auto restore = qScopeGuard([real] { kopr::access::SetReaderProgram(real); });
         const QString file = env.copyFixture(QStringLiteral("qc-sample.mdb"));

@@ -17,9 +17,10 @@ private slots:
         const QString path = env.copyFixture(QStringLiteral("qc-sample.mdb"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
-        // Byte 55 of H_CL's table definition (page 24): see test_access_file.
-        QVERIFY(file.seek(24 * mdbfuzz::kPageSize + 55));
-        QVERIFY(file.putChar(char(0xff)));
+        // The usage-map pointer of H_CL's table definition: libmdb crashes on it (see
+        // qcsample::kUsageMapRow).
+        QVERIFY(file.seek(qcsample::kUsageMapRow));
+        QVERIFY(file.putChar(char(0x1a)));
         file.close();
         Box(16)->setText(QStringLiteral("old16"));
         Line("Text2")->setText(path);
