@@ -6,7 +6,8 @@
 //
 // The readers are this program's own (tools/sheetread): each streams the sheet in sheet order and
 // keeps one row, so memory stays flat whatever the sheet's size, and neither keeps nor writes a
-// cell outside the asked range. Zip members are inflated with their sizes bounded
+// cell outside the asked range. An .xls sheet whose rows come out of order is the exception: its
+// cells in the asked range are held and written in row order at the sheet's end. Zip members are inflated with their sizes bounded
 // (sheetread/Zip.h).
 //
 // Output: the layout in platform/ReaderProtocol.h (read by platform/ChildReader.cpp): "KMR1",
@@ -72,7 +73,8 @@ int main(int argc, char** argv)
 {
     if (argc != 5)
         return failWith(kUsage, "usage: kopr-sheetread FILE SHEET LASTROW COLUMNS");
-    // The readers keep one row and the shared strings: a few hundred MB is far beyond need.
+    // The readers keep one row (or an .xls sheet's asked range) and the shared strings: a few
+    // hundred MB is far beyond need.
     kopr::reader::LimitResources(uint64_t(768) << 20);
     const char* path = argv[1];
     const std::string sheetName = argv[2];
