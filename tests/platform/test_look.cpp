@@ -57,6 +57,31 @@ double inkDifference(const QImage& a, const QImage& b)
 // the Song face's l, 1 and I stay under 0.3 at every designed size.
 constexpr double kClearDifference = 0.4;
 
+// Pairs of letters and digits that certificate numbers and VINs mix, and how much of their ink
+// must differ. In a monospaced face 0 and O share their outline, so what tells them apart (the
+// zero's slash) is a smaller share of their ink.
+struct Pair {
+    const char* letters;
+    double least;
+};
+const Pair kPairs[] = {{"08", kClearDifference}, {"B8", kClearDifference}, {"0O", 0.25},
+                       {"1l", kClearDifference}, {"lI", kClearDifference}, {"5S", kClearDifference},
+                       {"2Z", kClearDifference}};
+
+// The ink of `image` outside the rows from `top` to `bottom` (exclusive).
+int inkOutsideRows(const QImage& image, int top, int bottom)
+{
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        if (y >= top && y < bottom)
+            continue;
+        const uchar* row = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            ink += 255 - row[x];
+    }
+    return ink;
+}
+
 // The families of the faces that draw `text` in `font`, each once, sorted, in lower case (the
 // font engines give a substituted family's name in lower case).
 QStringList facesDrawing(const QFont& font, const QString& text)
@@ -118,6 +143,84 @@ private slots:
                  qPrintable(QStringLiteral("%1 differ by %2 of their ink").arg(which).arg(least)));
     }
 
+    // The pairs read apart at the sizes of the forms' lists and captions. The serif face as it is
+    // installed, drawn as large as 宋体 draws it, has a dotted zero that blurs into its 8 and an
+    // 8 that fills the letter's box as its B does: the comparison must tell.
+    void pairsReadApart_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<QString>("pair");
+        QTest::addColumn<double>("least");
+        QTest::addColumn<bool>("apart");
+        for (double points : {9.0, 10.5})
+            for (const Pair& pair : kPairs)
+                QTest::newRow(qPrintable(QStringLiteral("%1 pt, %2").arg(points).arg(QLatin1String(pair.letters))))
+                    << kopr::SongTi(points) << QString::fromLatin1(pair.letters) << pair.least << true;
+        // Bold (captions): the pairs the reshaped glyphs mend.
+        for (double points : {9.0, 10.5})
+            for (const char* letters : {"08", "B8", "0O"})
+                for (const Pair& pair : kPairs)
+                    if (qstrcmp(pair.letters, letters) == 0)
+                        QTest::newRow(qPrintable(QStringLiteral("%1 pt bold, %2").arg(points).arg(QLatin1String(letters))))
+                            << kopr::SongTi(points, true) << QString::fromLatin1(letters) << pair.least << true;
+        // Its letters are 0.6 em wide; 宋体 draws them half an em wide.
+        QFont serif(QString::fromLatin1(kopr::kSongLatinSource));
+        serif.setPointSizeF(9 / 1.2);
+        for (const Pair& pair : kPairs)
+            if (QByteArray("08 B8 0O").contains(pair.letters))
+                QTest::newRow(qPrintable(QStringLiteral("the serif face as installed, 9 pt, %1").arg(QLatin1String(pair.letters))))
+                    << serif << QString::fromLatin1(pair.letters) << pair.least << false;
+    }
+    void pairsReadApart()
+    {
+        QFETCH(QFont, font);
+        QFETCH(QString, pair);
+        QFETCH(double, least);
+        QFETCH(bool, apart);
+        const double difference = inkDifference(glyphImage(font, pair[0]), glyphImage(font, pair[1]));
+        QVERIFY2((difference >= least) == apart,
+                 qPrintable(QStringLiteral("%1 and %2 differ by %3 of their ink").arg(pair[0]).arg(pair[1]).arg(difference)));
+    }
+
+    // Latin descenders end inside the line: a box exactly as high as the line holds all of a
+    // Latin text's ink, on screen (smoothed and plain) and on pages.
+    void descendersInsideTheLine_data()
+    {
+        QTest::addColumn<QFont>("font");
+        for (double points : {8.25, 9.0, 9.75, 10.5, 11.25, 12.0, 14.25, 15.75})
+            for (bool bold : {false, true})
+                for (bool plain : {false, true}) {
+                    QFont font = kopr::SongTi(points, bold);
+                    if (plain)
+                        font.setStyleStrategy(QFont::NoAntialias);
+                    QTest::newRow(qPrintable(QStringLiteral("%1 pt%2%3").arg(points)
+                                                 .arg(bold ? QStringLiteral(" bold") : QString())
+                                                 .arg(plain ? QStringLiteral(" plain") : QString())))
+                        << font;
+                }
+        // Pages in twips, at a tenth of their size (a page drawn to a 144 dpi image).
+        for (double points : {9.0, 10.5}) {
+            QFont page = kopr::SongTiTwips(points);
+            page.setPixelSize(page.pixelSize() / 10);
+            QTest::newRow(qPrintable(QStringLiteral("page %1 pt").arg(points))) << page;
+        }
+    }
+    void descendersInsideTheLine()
+    {
+        QFETCH(QFont, font);
+        const QFontMetrics metrics(font);
+        const QString text = QStringLiteral("gpyjq Qg,(LZZ1BB8O0SZ5I2018)");
+        const int line = metrics.height();
+        QImage image(metrics.horizontalAdvance(text) + 2 * line, 3 * line, QImage::Format_Grayscale8);
+        image.fill(255);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(line, line + metrics.ascent(), text);
+        painter.end();
+        QCOMPARE(inkOutsideRows(image, line, 2 * line), 0);
+    }
+
     // 宋体 keeps the Song face's line: no caption needs more height than the Song face gives it.
     void lineOfTheSongFace_data()
     {
@@ -174,16 +277,20 @@ private slots:
         for (const QString& name : {QStringLiteral("宋体"), QStringLiteral("新宋体"), QStringLiteral("SimSun")})
             QCOMPARE(QFont::substitutes(name), faces);
 
-        const QString sample = QStringLiteral("l 1 I  Excel  Korlan  Plenwick  某某车辆制造有限公司");
-        QImage picture(520, 110, QImage::Format_RGB32);
+        const QStringList samples = {QStringLiteral("l 1 I  Excel  Korlan  Plenwick  某某车辆制造有限公司"),
+                                     QStringLiteral("2010合格证 B8 0O 1lI 5S 2Z gpyjq LZZ1BB8O0SZ5I2018")};
+        QImage picture(520, 200, QImage::Format_RGB32);
         picture.fill(Qt::white);
         QPainter painter(&picture);
         int y = 4;
         for (double points : {9.0, 10.5, 12.0, 14.25}) {
             painter.setFont(kopr::SongTi(points));
-            y += QFontMetrics(painter.font()).ascent();
-            painter.drawText(4, y, sample);
-            y += QFontMetrics(painter.font()).descent() + 6;
+            for (const QString& sample : samples) {
+                y += QFontMetrics(painter.font()).ascent();
+                painter.drawText(4, y, sample);
+                y += QFontMetrics(painter.font()).descent() + 3;
+            }
+            y += 3;
         }
         painter.end();
         const QDir gallery(QStringLiteral(KOPR_GALLERY_FOLDER));
