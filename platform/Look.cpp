@@ -22,6 +22,8 @@
 
 #include <QtMath>
 
+#include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace kopr {
@@ -146,8 +148,8 @@ constexpr double kTaller = 1.12;
 constexpr double kShorterDescenders = 0.8;
 constexpr double kRaise = 0.08;
 // How wide the 8 is drawn at its foot, and how much narrower at its top, in its own widths.
-constexpr double kEightWidth = 0.88;
-constexpr double kEightTop = 0.0;
+constexpr double kEightWidth = 0.86;
+constexpr double kEightTop = 0.05;
 
 // The outline of a simple glyph: the last point of each contour, the points in font units,
 // and which of them lie on the curve.
@@ -373,10 +375,40 @@ bool narrowTheEight(Outline* eight)
     return true;
 }
 
-// Reshapes every glyph of the font (see Heights), slashes the glyph `zeroGlyph` and narrows
-// `eightGlyph`: the glyph table and its index are written anew at the end of the
-// font. False, with the font unchanged, where the tables cannot be read.
-bool reshapeGlyphs(QByteArray& font, const Heights& heights, quint32 zeroGlyph, quint32 eightGlyph)
+// The m with its three stems on every other pixel column at 12 pixels (9 pt, the size of most
+// lists and captions), where its letter box is 6 pixels wide: drawn where the serif face puts
+// them, each stem falls across two columns and the m is a grey smudge. The glyph is narrowed a
+// little and moved so that the middles of its outer stems (found at its foot) fall on the
+// middles of the first and fifth column; the middle stem follows.
+bool sharpenTheM(Outline* m, int advance)
+{
+    int foot = INT_MAX;
+    for (const QPoint& point : std::as_const(m->points))
+        foot = qMin(foot, point.y());
+    QList<int> feet;
+    for (int i = 0; i < m->points.size(); ++i)
+        if (m->points[i].y() == foot && m->onCurve[i])
+            feet << m->points[i].x();
+    std::sort(feet.begin(), feet.end());
+    feet.erase(std::unique(feet.begin(), feet.end()), feet.end());
+    if (feet.size() < 4)
+        return false;
+    const double left = (feet[0] + feet[1]) / 2.0, right = (feet[feet.size() - 2] + feet.last()) / 2.0;
+    const double column = advance / 6.0;
+    if (right - left < column)
+        return false;
+    const double scale = 4 * column / (right - left);
+    for (QPoint& point : m->points)
+        point.setX(qRound(column / 2 + (point.x() - left) * scale));
+    return true;
+}
+
+// Reshapes every glyph of the font (see Heights), slashes the glyph `zeroGlyph`, narrows
+// `eightGlyph` and sharpens `mGlyph` (the face's glyphs being `advance` wide): the glyph table
+// and its index are written anew at the end of the font. False, with the font unchanged, where
+// the tables cannot be read.
+bool reshapeGlyphs(QByteArray& font, const Heights& heights, quint32 zeroGlyph, quint32 eightGlyph,
+                   quint32 mGlyph, int advance)
 {
     qsizetype locaEntry = -1, glyfEntry = -1;
     const qsizetype head = findTable(font, "head");
@@ -393,6 +425,18 @@ bool reshapeGlyphs(QByteArray& font, const Heights& heights, quint32 zeroGlyph, 
     auto offset = [&](int glyph) -> qsizetype {
         return longOffsets ? qsizetype(readU32(font, loca + 4 * glyph))
                            : 2 * qsizetype(readU16(font, loca + 2 * glyph));
+    };
+    // The font engines place a glyph by its left side bearing: a glyph moved sideways gets its
+    // new one.
+    const qsizetype hhea = findTable(font, "hhea");
+    qsizetype hmtxEntry = -1;
+    const qsizetype hmtx = findTable(font, "hmtx", &hmtxEntry);
+    if (hhea < 0 || hmtx < 0)
+        return false;
+    const int metrics = readU16(font, hhea + 34);
+    auto bearingAt = [&](int glyph) -> qsizetype {
+        const qsizetype at = glyph < metrics ? hmtx + 4 * glyph + 2 : hmtx + 4 * metrics + 2 * (glyph - metrics);
+        return at + 2 <= hmtx + qsizetype(readU32(font, hmtxEntry + 12)) ? at : -1;
     };
     QByteArray newGlyf, newLoca;
     int lowest = 0, highest = 0;
@@ -416,9 +460,13 @@ bool reshapeGlyphs(QByteArray& font, const Heights& heights, quint32 zeroGlyph, 
                     slashTheZero(&outline);
                 else if (quint32(glyph) == eightGlyph)
                     narrowTheEight(&outline);
+                else if (quint32(glyph) == mGlyph)
+                    sharpenTheM(&outline, advance);
                 for (QPoint& point : outline.points)
                     point.setY(heights(point.y()));
                 reshaped = writeOutline(outline);
+                if (const qsizetype bearing = bearingAt(glyph); bearing >= 0)
+                    writeU16(font, bearing, readS16(reshaped, 2));
             }
         }
         if (reshaped.isEmpty())
@@ -465,10 +513,10 @@ QByteArray latinFace(const QString& path, const QString& family, const QString& 
     if (em < 16 || em > 16384)
         return QByteArray();
     writeU16(font, head + 18, em);
-    const QList<quint32> digits = QRawFont(font, 12).glyphIndexesForString(QStringLiteral("08"));
-    if (digits.size() != 2
+    const QList<quint32> glyphs = QRawFont(font, 12).glyphIndexesForString(QStringLiteral("08m"));
+    if (glyphs.size() != 3
         || !reshapeGlyphs(font, Heights{kTaller, kShorterDescenders, qRound(kRaise * em)},
-                          digits[0], digits[1]))
+                          glyphs[0], glyphs[1], glyphs[2], em / 2))
         return QByteArray();
     // Rounded down, so the line is never taller than the Song face's.
     const int ascent = int(line.ascent * em), descent = int(line.descent * em),
