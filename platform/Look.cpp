@@ -4,11 +4,15 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QRawFont>
 #include <QScreen>
@@ -17,6 +21,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QStyle>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -632,6 +637,40 @@ QFont SongTiTwips(double points, bool bold)
     font.setFamily(pageSongTi());
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
+}
+
+void DrawPageText(QPainter& painter, const QRect& box, int flags, const QString& text)
+{
+    QRectF drawn;
+    painter.drawText(QRectF(box), flags, text, &drawn);
+    const QFont font = painter.font();
+    if (!font.bold() || text.isEmpty())
+        return;
+    QTextLayout layout(text, font, painter.device());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return;
+    QPainterPath outlines;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont face = run.rawFont();
+        if (QFontDatabase::styles(face.familyName()).contains(QStringLiteral("Bold"), Qt::CaseInsensitive))
+            continue;  // a face with a bold of its own draws it
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (int i = 0; i < glyphs.size() && i < positions.size(); ++i)
+            outlines.addPath(face.pathForGlyph(glyphs[i]).translated(drawn.topLeft() + positions[i]));
+    }
+    if (outlines.isEmpty())
+        return;
+    // As strong as the font engines' synthesised bold: a 24th of the em in all.
+    const double em = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    QPen pen(painter.pen().brush(), em / 24, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.strokePath(outlines, pen);
+    painter.restore();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QStringList>
 
+class QPainter;
 class QWidget;
 
 namespace kopr {
@@ -51,6 +52,13 @@ inline QFont TwipFont(const QFont& font) { return TwipFont(font, font.pointSizeF
 // mapping for every glyph, so the texts read back even where a shaping CJK face stands in. Its
 // family stands for SongPageFaces().
 QFont SongTiTwips(double points, bool bold = false);
+
+// Draws a text of a page painted in twips (a font of TwipFont's sizes) in `box` as
+// QPainter::drawText does, with the painter's font, pen and flags (one line). A bold text is
+// bold throughout: a face without a bold of its own (the Song face), which previews draw
+// regular at page sizes and the PDF writer barely bolder, is emboldened by stroking its
+// outlines; the text stays text in a PDF.
+void DrawPageText(QPainter& painter, const QRect& box, int flags, const QString& text);
 
 // Moves a top-level window so that its frame (once shown, the window system's border included)
 // lies in the middle of the available area of its screen. A window larger than that area is

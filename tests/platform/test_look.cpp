@@ -68,7 +68,8 @@ const Pair kPairs[] = {{"08", kClearDifference}, {"B8", kClearDifference}, {"0O"
                        {"1l", kClearDifference}, {"lI", kClearDifference}, {"5S", kClearDifference},
                        {"2Z", kClearDifference}};
 
-// The ink of `image` outside the rows from `top` to `bottom` (exclusive).
+// The ink of `image` outside the rows from `top` to `bottom` (exclusive; all of it when they
+// are equal).
 int inkOutsideRows(const QImage& image, int top, int bottom)
 {
     int ink = 0;
@@ -219,6 +220,43 @@ private slots:
         painter.drawText(line, line + metrics.ascent(), text);
         painter.end();
         QCOMPARE(inkOutsideRows(image, line, 2 * line), 0);
+    }
+
+    // A bold page text (a report's title) is bold in its Chinese part as in its Latin part, in a
+    // preview drawn at a fifteenth of the twips: the ink of the bold text against the regular.
+    // Drawn by QPainter alone, the Song face, which has no bold, stays regular there.
+    void boldPageTextBoldThroughout_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("throughPage");  // DrawPageText, or QPainter::drawText
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("Latin") << QStringLiteral("Plenwick") << true << true;
+        QTest::newRow("Chinese") << QStringLiteral("专用汽车合格证") << true << true;
+        QTest::newRow("Latin, QPainter") << QStringLiteral("Plenwick") << false << true;
+        QTest::newRow("Chinese, QPainter") << QStringLiteral("专用汽车合格证") << false << false;
+    }
+    void boldPageTextBoldThroughout()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, throughPage);
+        QFETCH(bool, bold);
+        auto ink = [&](bool boldFont) {
+            QImage image(400, 60, QImage::Format_Grayscale8);
+            image.fill(255);
+            QPainter painter(&image);
+            painter.scale(1.0 / 15, 1.0 / 15);
+            painter.setPen(Qt::black);
+            painter.setFont(kopr::SongTiTwips(18, boldFont));
+            const QRect box(0, 0, 400 * 15, 60 * 15);
+            if (throughPage)
+                kopr::DrawPageText(painter, box, Qt::AlignCenter, text);
+            else
+                painter.drawText(box, Qt::AlignCenter, text);
+            painter.end();
+            return inkOutsideRows(image, 0, 0);
+        };
+        const double ratio = double(ink(true)) / qMax(1, ink(false));
+        QVERIFY2((ratio >= 1.2) == bold, qPrintable(QStringLiteral("bold over regular ink: %1").arg(ratio)));
     }
 
     // 宋体 keeps the Song face's line: no caption needs more height than the Song face gives it.
