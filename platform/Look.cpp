@@ -146,10 +146,12 @@ struct Heights {
     // An offset between two parts of a glyph (a component's place).
     int offset(int dy) const { return qRound(dy * (dy >= 0 ? above : below)); }
 };
+// How much taller the parts above the baseline are drawn: capitals and digits then take as
+// many pixel rows as the Song face's at 9, 10.5 and 12 pt (7, 9 and 10).
 constexpr double kTaller = 1.12;
-// The serif face's descenders (0.175 em) made shorter, and how far every glyph is raised, in
-// ems of the made-over face: a descender then ends at 0.06 em below the baseline, above the
-// screen line's descent.
+// How much shorter the serif face's descenders (0.175 em) are drawn, and how far every glyph
+// is raised, in ems of the made-over face: a descender then ends 0.06 em below the baseline,
+// within the screen line's descent.
 constexpr double kShorterDescenders = 0.8;
 constexpr double kRaise = 0.08;
 // How wide the 8 is drawn at its foot, and how much narrower at its top, in its own widths.
@@ -410,8 +412,8 @@ bool sharpenTheM(Outline* m, int advance)
 
 // Reshapes every glyph of the font (see Heights), slashes the glyph `zeroGlyph`, narrows
 // `eightGlyph` and sharpens `mGlyph` (the face's glyphs being `advance` wide): the glyph table
-// and its index are written anew at the end of the font. False, with the font unchanged, where
-// the tables cannot be read.
+// and its index are written anew at the end of the font. False where the tables cannot be read
+// (the font is then not to be used).
 bool reshapeGlyphs(QByteArray& font, const Heights& heights, quint32 zeroGlyph, quint32 eightGlyph,
                    quint32 mGlyph, int advance)
 {

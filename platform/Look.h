@@ -28,7 +28,9 @@ inline QColor VbColor(long value)
 // The faces that draw 宋体, 新宋体 and SimSun: the Latin face for the Latin letters and digits
 // (l, 1 and I told apart), then the installed Song face for the Chinese characters. The Latin
 // face is the installed monospaced serif face kSongLatinSource, made over by
-// InstallFontSubstitutions to the Song face's line and half-width letters.
+// InstallFontSubstitutions to the Song face's line and half-width letters, its glyphs reshaped
+// to read apart at the forms' sizes: as tall as the Song face's Latin letters, descenders inside
+// the line, a slashed zero, a narrower 8 and an m whose stems fall on pixel columns.
 extern const char* const kSongLatinFace;
 extern const char* const kSongLatinPageFace;  // the Latin face of 宋体 on pages (SongTiTwips)
 extern const char* const kSongLatinSource;
