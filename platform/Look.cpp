@@ -499,20 +499,17 @@ bool reshapeGlyphs(QByteArray& font, const Heights& heights, quint32 zeroGlyph, 
     return true;
 }
 
-// The monospaced face's font file made over as the Latin face `family` of 宋体 with the line
-// `line`; empty when it cannot be read.
-QByteArray latinFace(const QString& path, const QString& family, const QString& style, Line line)
+// The monospaced face's font file with half-width glyphs, reshaped (see Heights); empty when it
+// cannot be read.
+QByteArray halfWidthFace(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     QByteArray font = file.readAll();
-    qsizetype nameEntry = -1;
     const qsizetype head = findTable(font, "head");
     const qsizetype hhea = findTable(font, "hhea");
-    const qsizetype os2 = findTable(font, "OS/2");
-    if (head < 0 || hhea < 0 || os2 < 0 || findTable(font, "name", &nameEntry) < 0
-        || readU32(font, 0) != 0x00010000)
+    if (head < 0 || hhea < 0 || readU32(font, 0) != 0x00010000)
         return QByteArray();
     // A larger em draws every glyph, advance and metric of the face smaller by the same factor:
     // twice the face's advance, every glyph's, makes the glyphs half an em wide.
@@ -525,6 +522,20 @@ QByteArray latinFace(const QString& path, const QString& family, const QString& 
         || !reshapeGlyphs(font, Heights{kTaller, kShorterDescenders, qRound(kRaise * em)},
                           glyphs[0], glyphs[1], glyphs[2], em / 2))
         return QByteArray();
+    return font;
+}
+
+// The half-width face `font` (halfWidthFace) made over as the Latin face `family` of 宋体 with
+// the line `line`; empty when it cannot be read.
+QByteArray latinFace(QByteArray font, const QString& family, const QString& style, Line line)
+{
+    qsizetype nameEntry = -1;
+    const qsizetype head = findTable(font, "head");
+    const qsizetype hhea = findTable(font, "hhea");
+    const qsizetype os2 = findTable(font, "OS/2");
+    if (head < 0 || hhea < 0 || os2 < 0 || findTable(font, "name", &nameEntry) < 0)
+        return QByteArray();
+    const int em = readU16(font, head + 18);
     // Rounded down, so the line is never taller than the Song face's.
     const int ascent = int(line.ascent * em), descent = int(line.descent * em),
               gap = int(line.gap * em);
@@ -561,9 +572,12 @@ void installLatinFaces()
             QStringLiteral("fonts/truetype/liberation2/LiberationMono-%1.ttf").arg(QLatin1String(style)));
         if (path.isEmpty())
             continue;
+        const QByteArray halfWidth = halfWidthFace(path);
+        if (halfWidth.isEmpty())
+            continue;
         for (const auto& [family, line] : faces) {
             const QByteArray face =
-                latinFace(path, QString::fromLatin1(family), QLatin1String(style), line);
+                latinFace(halfWidth, QString::fromLatin1(family), QLatin1String(style), line);
             if (!face.isEmpty())
                 QFontDatabase::addApplicationFontFromData(face);
         }
