@@ -1,6 +1,7 @@
 // The program's 宋体: Latin letters and digits that read right (l, 1 and I clearly different
-// glyphs), Chinese in the Song face, and the desktop's alias for 宋体 naming the same faces. A
-// picture of the sample texts is left in the build folder (gallery/songti.png).
+// glyphs, and the pairs that VINs mix read apart), descenders inside the line, Chinese in the
+// Song face, bold page texts bold throughout, and the desktop's alias for 宋体 naming the same
+// faces. A picture of the sample texts is left in the build folder (gallery/songti.png).
 #include "Look.h"
 
 #include <QDir>
@@ -157,18 +158,18 @@ private slots:
             for (const Pair& pair : kPairs)
                 QTest::newRow(qPrintable(QStringLiteral("%1 pt, %2").arg(points).arg(QLatin1String(pair.letters))))
                     << kopr::SongTi(points) << QString::fromLatin1(pair.letters) << pair.least << true;
-        // Bold (captions): the pairs the reshaped glyphs mend.
+        // The pairs the reshaped zero and 8 mend, in bold (captions) too.
+        auto mended = [](const Pair& pair) { return QByteArray("08 B8 0O").contains(pair.letters); };
         for (double points : {9.0, 10.5})
-            for (const char* letters : {"08", "B8", "0O"})
-                for (const Pair& pair : kPairs)
-                    if (qstrcmp(pair.letters, letters) == 0)
-                        QTest::newRow(qPrintable(QStringLiteral("%1 pt bold, %2").arg(points).arg(QLatin1String(letters))))
-                            << kopr::SongTi(points, true) << QString::fromLatin1(letters) << pair.least << true;
+            for (const Pair& pair : kPairs)
+                if (mended(pair))
+                    QTest::newRow(qPrintable(QStringLiteral("%1 pt bold, %2").arg(points).arg(QLatin1String(pair.letters))))
+                        << kopr::SongTi(points, true) << QString::fromLatin1(pair.letters) << pair.least << true;
         // Its letters are 0.6 em wide; 宋体 draws them half an em wide.
         QFont serif(QString::fromLatin1(kopr::kSongLatinSource));
         serif.setPointSizeF(9 / 1.2);
         for (const Pair& pair : kPairs)
-            if (QByteArray("08 B8 0O").contains(pair.letters))
+            if (mended(pair))
                 QTest::newRow(qPrintable(QStringLiteral("the serif face as installed, 9 pt, %1").arg(QLatin1String(pair.letters))))
                     << serif << QString::fromLatin1(pair.letters) << pair.least << false;
     }
