@@ -392,7 +392,7 @@ void BandedReport::paintSheet(QPainter& painter, int index) const
 
     for (const DrawnText& text : sheetTexts(index)) {
         painter.setFont(text.font);
-        painter.drawText(text.box, text.flags, text.text);
+        kopr::DrawPageText(painter, text.box, text.flags, text.text);
     }
     painter.restore();
 }

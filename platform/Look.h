@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QStringList>
 
+class QPainter;
 class QWidget;
 
 namespace kopr {
@@ -27,7 +28,9 @@ inline QColor VbColor(long value)
 // The faces that draw 宋体, 新宋体 and SimSun: the Latin face for the Latin letters and digits
 // (l, 1 and I told apart), then the installed Song face for the Chinese characters. The Latin
 // face is the installed monospaced serif face kSongLatinSource, made over by
-// InstallFontSubstitutions to the Song face's line and half-width letters.
+// InstallFontSubstitutions to the Song face's line and half-width letters, its glyphs reshaped
+// to read apart at the forms' sizes: as tall as the Song face's Latin letters, descenders inside
+// the line, a slashed zero, a narrower 8 and an m whose stems fall on pixel columns.
 extern const char* const kSongLatinFace;
 extern const char* const kSongLatinPageFace;  // the Latin face of 宋体 on pages (SongTiTwips)
 extern const char* const kSongLatinSource;
@@ -51,6 +54,13 @@ inline QFont TwipFont(const QFont& font) { return TwipFont(font, font.pointSizeF
 // mapping for every glyph, so the texts read back even where a shaping CJK face stands in. Its
 // family stands for SongPageFaces().
 QFont SongTiTwips(double points, bool bold = false);
+
+// Draws a text of a page painted in twips (a font of TwipFont's sizes) in `box` as
+// QPainter::drawText does, with the painter's font, pen and flags (one line). A bold text is
+// bold throughout: a face without a bold of its own (the Song face), which previews draw
+// regular at page sizes and the PDF writer barely bolder, is emboldened by stroking its
+// outlines; the text stays text in a PDF.
+void DrawPageText(QPainter& painter, const QRect& box, int flags, const QString& text);
 
 // Moves a top-level window so that its frame (once shown, the window system's border included)
 // lies in the middle of the available area of its screen. A window larger than that area is
