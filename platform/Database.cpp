@@ -416,14 +416,36 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& values, bool
     return QVariant();
 }
 
-QStringList Connection::columns(const QString& table)
+QStringList Connection::columns(const QString& table, bool* ok)
 {
     QStringList names;
-    if (!isOpen())
+    if (ok)
+        *ok = false;
+    if (!isOpen()) {
+        failNotOpen();
         return names;
-    const QSqlRecord record = db_.record(table);
-    for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i);
+    }
+    if (!isSqlite(db_)) {
+        const QSqlRecord record = db_.record(table);
+        for (int i = 0; i < record.count(); ++i)
+            names << record.fieldName(i);
+        if (ok)
+            *ok = true;
+        return names;
+    }
+    // Read as a statement of its own: the driver's record() gives an empty record for a table
+    // it could not read, which would pass for a missing table.
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdent(table)))) {
+        failStatement(q.lastError());
+        return names;
+    }
+    const int name = q.record().indexOf(QStringLiteral("name"));
+    while (q.next())
+        names << q.value(name).toString();
+    if (ok)
+        *ok = true;
     return names;
 }
 

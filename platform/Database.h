@@ -120,8 +120,10 @@ public:
     QSqlQuery query(const QString& sql, const QVariantList& values, bool* ok);
     // The first column of the first row, or an invalid variant when there is none or it failed.
     QVariant scalar(const QString& sql, const QVariantList& values = {}, bool* ok = nullptr);
-    // Column names of a table, in their order; empty when the table does not exist.
-    QStringList columns(const QString& table);
+    // Column names of a table, in their order; empty when the table does not exist. Empty too
+    // when they cannot be read (another program's lock held past the wait among them): then
+    // *ok is false and lastError() tells why.
+    QStringList columns(const QString& table, bool* ok = nullptr);
 
     bool begin();
     bool commit();

@@ -367,6 +367,12 @@ void DatabaseTest::everyWriteThatMeetsALockSaysNothingWasWritten_data()
             return c.exec(insert, {QStringLiteral("x")}) && c.exec(insert, {QStringLiteral("y")});
         }));
     });
+    // The imports and submits read the table's columns first: a lock there is no missing table.
+    QTest::newRow("columns, read before a write") << false << LockedWrite([](Connection& c) {
+        bool ok = true;
+        const QStringList names = c.columns(QStringLiteral("User"), &ok);
+        return names.isEmpty() && !ok ? told(c, false) : QStringLiteral("(read) ") + names.join(QLatin1Char(','));
+    });
     // The code tables write through the Qt connection itself.
     QTest::newRow("a statement on the Qt connection") << false << LockedWrite([=](Connection& c) {
         QSqlQuery q(c.database());
