@@ -309,6 +309,7 @@ bool Connection::openOrCreate(const QString& path)
         return false;
     }
     lastError_.clear();
+    lastFailureBusy_ = false;
     return true;
 }
 
@@ -321,6 +322,7 @@ bool Connection::adopt(const QString& connectionName)
     if (!isOpen())
         return fail(ErrorText(db_.lastError()));
     lastError_.clear();
+    lastFailureBusy_ = false;
     return true;
 }
 
