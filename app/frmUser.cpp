@@ -430,8 +430,12 @@ void frmUser::cmdOK_Click()
     kopr::db::Connection& db = GlobalConnection();
     if (addMode) {
         if (!db.exec(QStringLiteral(R"(INSERT INTO "User" ("UserName", "UserPW", "UserStyle") VALUES (?, ?, ?))"),
-                     {name, *digest, type}) ||
-            !LoadUserList()) {
+                     {name, *digest, type})) {
+            // A wait for the other program that ran out is told as such, not as a taken name.
+            MsgBox(db.lastFailureBusy() ? db.lastError() : kOperationFailed, MsgIcon::Critical);
+            return;
+        }
+        if (!LoadUserList()) {
             MsgBox(kOperationFailed, MsgIcon::Critical);
             return;
         }
@@ -445,7 +449,7 @@ void frmUser::cmdOK_Click()
                              {name, type, editKey_}, &changed);
         // No changed row: the user was removed meanwhile, so nothing was stored.
         if (!ok || changed == 0) {
-            MsgBox(kOperationFailed, MsgIcon::Critical);
+            MsgBox(!ok && db.lastFailureBusy() ? db.lastError() : kOperationFailed, MsgIcon::Critical);
             return;
         }
         if (editRow_) {

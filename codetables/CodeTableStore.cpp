@@ -138,6 +138,18 @@ bool prepared(QSqlQuery& query, const QString& sql, const QVariantList& values, 
     }
     return true;
 }
+
+// prepared() for the steps of a write: a wait for another program's lock that ran out is told
+// as every write tells it.
+bool preparedForWrite(const QSqlDatabase& db, QSqlQuery& query, const QString& sql,
+                      const QVariantList& values, QString* error)
+{
+    if (prepared(query, sql, values, error))
+        return true;
+    if (error)
+        *error = db::StatementErrorText(db, query.lastError());
+    return false;
+}
 }  // namespace
 
 bool ReadRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values, Rows* out,
@@ -186,7 +198,7 @@ bool InsertByPosition(const QSqlDatabase& db, const QString& table, const QVaria
 {
     // The table's own column order, read at run time: the boxes are written by position.
     QSqlQuery probe(db);
-    if (!prepared(probe,
+    if (!preparedForWrite(db, probe,
                   QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(db::QuoteIdent(table)), {},
                   error))
         return false;
@@ -204,14 +216,14 @@ bool InsertByPosition(const QSqlDatabase& db, const QString& table, const QVaria
     for (int i = 1; i <= values.size(); ++i)
         columns << record.fieldName(i);
     QSqlQuery insert(db);
-    return prepared(insert, db::InsertStatement(table, columns), values, error);
+    return preparedForWrite(db, insert, db::InsertStatement(table, columns), values, error);
 }
 
 bool Execute(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
              int* rowsAffected, QString* error)
 {
     QSqlQuery query(db);
-    if (!prepared(query, sql, values, error))
+    if (!preparedForWrite(db, query, sql, values, error))
         return false;
     if (rowsAffected)
         *rowsAffected = query.numRowsAffected();

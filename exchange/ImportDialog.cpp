@@ -255,9 +255,10 @@ bool StageSheet(const QString& file, const QString& table, int firstRow, int las
         *error = openError;
         return false;
     }
-    const QStringList columns = c->columns(table);
+    bool read = false;
+    const QStringList columns = c->columns(table, &read);
     if (columns.isEmpty()) {
-        *error = QStringLiteral("数据表 [%1] 没有找到！").arg(table);
+        *error = read ? QStringLiteral("数据表 [%1] 没有找到！").arg(table) : c->lastError();
         return false;
     }
     // The reader is asked for the rows read and the table's columns, nothing beyond.

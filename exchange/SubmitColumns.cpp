@@ -154,7 +154,12 @@ const QStringList& ChassisFillColumns()
 bool HasColumns(kopr::db::Connection& connection, const QString& table, const QStringList& columns,
                 QString* error)
 {
-    const QStringList present = connection.columns(table);
+    bool read = false;
+    const QStringList present = connection.columns(table, &read);
+    if (!read) {
+        *error = connection.lastError();
+        return false;
+    }
     if (present.isEmpty()) {
         bool ok = false;
         connection.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + kopr::db::QuoteIdent(table), {}, &ok);

@@ -7,11 +7,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 kopr::db::ConnectionPtr SharedConnection;
@@ -26,6 +30,41 @@ void bindAll(QSqlQuery& q, const QVariantList& values)
 {
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
+}
+
+// SQLite's own busy time-out sleeps ever longer between tries, up to 100 ms, and a write waiting
+// so keeps missing the moments between another program's writes: a program writing again takes
+// the lock back within some tens of microseconds of letting it go, so only a try that falls into
+// that gap gets through. This one tries again every fifth of a millisecond (a try that fails is
+// a few system calls), up to the same budget. SQLite calls it on the thread that runs the
+// statement, with attempt 0 at the start of each wait.
+int waitBriefly(void*, int attempt)
+{
+    using Clock = std::chrono::steady_clock;
+    thread_local Clock::time_point since;
+    const Clock::time_point now = Clock::now();
+    if (attempt == 0)
+        since = now;
+    if (now - since >= std::chrono::milliseconds(kBusyTimeoutMs))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return 1;
+}
+
+// Puts waitBriefly in the place of the time-out on an open QSQLITE connection. Qt's driver and
+// this program use the one system SQLite library, so its handle is this library's connection.
+void installBusyWait(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    if (sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData()))
+        sqlite3_busy_handler(connection, waitBriefly, nullptr);
+}
+
+bool isSqlite(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QSQLITE");
 }
 }  // namespace
 
@@ -186,6 +225,26 @@ QString ErrorText(const QSqlError& error, const QString& fallback)
     return text;
 }
 
+bool IsBusy(const QSqlError& error)
+{
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number);
+    return number && (code & 0xff) == SQLITE_BUSY;
+}
+
+QString BusyText(const QString& fileName, const QSqlError& error)
+{
+    return QStringLiteral("%1 正被另一个写入占用，等候超时，本次没有写入任何内容，请稍后再试。（%2）")
+        .arg(fileName, ErrorText(error));
+}
+
+QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error)
+{
+    if (isSqlite(db) && IsBusy(error))
+        return BusyText(QFileInfo(db.databaseName()).fileName(), error);
+    return ErrorText(error);
+}
+
 Connection::Connection()
     : name_(QStringLiteral("kopr-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
 {
@@ -199,6 +258,22 @@ Connection::~Connection()
 bool Connection::fail(const QString& message)
 {
     lastError_ = message;
+    lastFailureBusy_ = false;
+    return false;
+}
+
+bool Connection::failNotOpen()
+{
+    // The open's own failure (a wait that ran out among them) stays the description.
+    if (lastError_.isEmpty())
+        return fail(QStringLiteral("数据库连接未打开"));
+    return false;
+}
+
+bool Connection::failStatement(const QSqlError& error)
+{
+    fail(StatementErrorText(db_, error));
+    lastFailureBusy_ = isSqlite(db_) && IsBusy(error);
     return false;
 }
 
@@ -222,16 +297,19 @@ bool Connection::openOrCreate(const QString& path)
         close();
         return fail(message);
     }
+    installBusyWait(db_);
     // SQLite opens any file lazily: read its catalogue now so that a file that is no database
-    // fails here, with its description, rather than at the first statement.
+    // fails here, with its description, rather than at the first statement. Another program's
+    // exclusive lock held past the wait fails here too, before anything is written.
     QSqlQuery probe(db_);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        const QString message = ErrorText(probe.lastError());
+        failStatement(probe.lastError());
         probe = QSqlQuery();
         close();
-        return fail(message);
+        return false;
     }
     lastError_.clear();
+    lastFailureBusy_ = false;
     return true;
 }
 
@@ -244,6 +322,7 @@ bool Connection::adopt(const QString& connectionName)
     if (!isOpen())
         return fail(ErrorText(db_.lastError()));
     lastError_.clear();
+    lastFailureBusy_ = false;
     return true;
 }
 
@@ -264,13 +343,13 @@ void Connection::close()
 bool Connection::exec(const QString& sql, const QVariantList& values, int* rowsAffected)
 {
     if (!isOpen())
-        return fail(lastError_.isEmpty() ? QStringLiteral("数据库连接未打开") : lastError_);
+        return failNotOpen();
     QSqlQuery q(db_);
     if (!q.prepare(sql))
-        return fail(ErrorText(q.lastError()));
+        return failStatement(q.lastError());
     bindAll(q, values);
     if (!q.exec())
-        return fail(ErrorText(q.lastError()));
+        return failStatement(q.lastError());
     if (rowsAffected)
         *rowsAffected = q.numRowsAffected();
     return true;
@@ -294,14 +373,14 @@ bool Connection::updateRow(const QString& table, const QStringList& columns,
 bool Connection::execEach(const QString& sql, const QList<QVariantList>& rows)
 {
     if (!isOpen())
-        return fail(lastError_.isEmpty() ? QStringLiteral("数据库连接未打开") : lastError_);
+        return failNotOpen();
     QSqlQuery q(db_);
     if (!q.prepare(sql))
-        return fail(ErrorText(q.lastError()));
+        return failStatement(q.lastError());
     for (const QVariantList& values : rows) {
         bindAll(q, values);
         if (!q.exec())
-            return fail(ErrorText(q.lastError()));
+            return failStatement(q.lastError());
     }
     return true;
 }
@@ -310,18 +389,18 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& values, bool
 {
     *ok = false;
     if (!isOpen()) {
-        fail(lastError_.isEmpty() ? QStringLiteral("数据库连接未打开") : lastError_);
+        failNotOpen();
         return QSqlQuery();
     }
     QSqlQuery q(db_);
     q.setForwardOnly(forwardOnly_);
     if (!q.prepare(sql)) {
-        fail(ErrorText(q.lastError()));
+        failStatement(q.lastError());
         return QSqlQuery();
     }
     bindAll(q, values);
     if (!q.exec()) {
-        fail(ErrorText(q.lastError()));
+        failStatement(q.lastError());
         return QSqlQuery();
     }
     *ok = true;
@@ -339,14 +418,36 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& values, bool
     return QVariant();
 }
 
-QStringList Connection::columns(const QString& table)
+QStringList Connection::columns(const QString& table, bool* ok)
 {
     QStringList names;
-    if (!isOpen())
+    if (ok)
+        *ok = false;
+    if (!isOpen()) {
+        failNotOpen();
         return names;
-    const QSqlRecord record = db_.record(table);
-    for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i);
+    }
+    if (!isSqlite(db_)) {
+        const QSqlRecord record = db_.record(table);
+        for (int i = 0; i < record.count(); ++i)
+            names << record.fieldName(i);
+        if (ok)
+            *ok = true;
+        return names;
+    }
+    // Read as a statement of its own: the driver's record() gives an empty record for a table
+    // it could not read, which would pass for a missing table.
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdent(table)))) {
+        failStatement(q.lastError());
+        return names;
+    }
+    const int name = q.record().indexOf(QStringLiteral("name"));
+    while (q.next())
+        names << q.value(name).toString();
+    if (ok)
+        *ok = true;
     return names;
 }
 
@@ -363,22 +464,23 @@ bool Connection::begin()
     // wanted to write while another connection (another program) was writing would fail at
     // once, without waiting. Begun so, it waits its turn for as long as the busy time-out allows.
     QSqlQuery q(db_);
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        const QSqlError error = q.lastError();
-        // SQLITE_BUSY, also in its extended forms: the time-out passed, nothing was written.
-        if ((error.nativeErrorCode().toInt() & 0xff) == 5)
-            return fail(QStringLiteral("%1 正被另一个写入占用，等候超时，本次没有写入任何内容，"
-                                       "请稍后再试。（%2）")
-                            .arg(QFileInfo(db_.databaseName()).fileName(), ErrorText(error)));
-        return fail(ErrorText(error));
-    }
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return failStatement(q.lastError());
     return true;
 }
 
 bool Connection::commit()
 {
-    if (!db_.commit())
-        return fail(ErrorText(db_.lastError()));
+    if (!isSqlite(db_)) {
+        if (!db_.commit())
+            return fail(ErrorText(db_.lastError()));
+        return true;
+    }
+    // Run as a statement: the driver's own commit drops SQLite's code, and a commit that waited
+    // in vain for another program's readers must say so (the caller then rolls back).
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return failStatement(q.lastError());
     return true;
 }
 

@@ -64,7 +64,21 @@ QStringList RowTexts(const QSqlQuery& query, int count);
 // The description of a failure: the database's own text, else the driver's, else fallback.
 QString ErrorText(const QSqlError& error,
                   const QString& fallback = QStringLiteral("数据库操作失败"));
+// True when an SQLite statement gave up waiting for another connection's lock (SQLITE_BUSY, also
+// in its extended forms): the statement did nothing.
+bool IsBusy(const QSqlError& error);
+// What every write that gave up waiting for another program's write says: the file's name, that
+// nothing was written, and the database's own text.
+QString BusyText(const QString& fileName, const QSqlError& error);
+// The description of a failed statement on db: BusyText for a wait on an SQLite file that ran
+// out, otherwise ErrorText.
+QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error);
 
+// On SQLite files a statement that meets another connection's lock tries again every fifth of a
+// millisecond, for up to 5 seconds in all, so that it gets its turn between the short writes of
+// another program. A statement whose wait runs out fails with BusyText and has written nothing;
+// so does the open, which reads the file's catalogue and so meets another program's exclusive
+// lock too. (A read meets only that lock: one the other program takes to commit, or holds.)
 class Connection {
 public:
     Connection();
@@ -86,6 +100,9 @@ public:
     bool isOpen() const;
     void close();
     QString lastError() const { return lastError_; }
+    // True when the last failure was a wait for another program's lock that ran out (lastError()
+    // is then BusyText: nothing was written).
+    bool lastFailureBusy() const { return lastFailureBusy_; }
     QString filePath() const { return path_; }
     QSqlDatabase database() const { return db_; }
 
@@ -103,8 +120,10 @@ public:
     QSqlQuery query(const QString& sql, const QVariantList& values, bool* ok);
     // The first column of the first row, or an invalid variant when there is none or it failed.
     QVariant scalar(const QString& sql, const QVariantList& values = {}, bool* ok = nullptr);
-    // Column names of a table, in their order; empty when the table does not exist.
-    QStringList columns(const QString& table);
+    // Column names of a table, in their order; empty when the table does not exist. Empty too
+    // when they cannot be read (another program's lock held past the wait among them): then
+    // *ok is false and lastError() tells why.
+    QStringList columns(const QString& table, bool* ok = nullptr);
 
     bool begin();
     bool commit();
@@ -116,11 +135,16 @@ public:
 
 private:
     bool fail(const QString& message);
+    // fail() with the statement's description: BusyText for a wait that ran out.
+    bool failStatement(const QSqlError& error);
+    // The failure of a statement on a connection that is not open: the open's failure, if any.
+    bool failNotOpen();
     QString name_;
     QString path_;
     QString lastError_;
     QSqlDatabase db_;
     bool forwardOnly_ = false;
+    bool lastFailureBusy_ = false;
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;

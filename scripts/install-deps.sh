@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libqt6sql6-sqlite libqt6sql6-odbc libqt6printsupport6
+  libqt6sql6-sqlite libqt6sql6-odbc libqt6printsupport6 libsqlite3-dev
   libzint-dev libxlsxwriter-dev liborcus-dev libfreexl-dev mdbtools-dev
   tdsodbc unixodbc-dev libsodium-dev
   fonts-arphic-uming fonts-noto-cjk fonts-liberation2 xvfb xauth

@@ -40,6 +40,8 @@ private slots:
     void okRefusals();
     void changeWithAndWithoutPassword_data();
     void changeWithAndWithoutPassword();
+    void writeThatMeetsTheOtherProgramSaysNothingWasWritten_data();
+    void writeThatMeetsTheOtherProgramSaysNothingWasWritten();
     void gates_data();
     void gates();
     void ownRow();
@@ -336,6 +338,39 @@ void UsersTest::changeWithAndWithoutPassword()
     QCOMPARE(column(2), (QStringList{"1－员工", "2－初级管理员"}));
     QCOMPARE(status(), QStringLiteral("修改用户 ") + newName + QStringLiteral(" 成功."));
     QVERIFY(!control<QGroupBox>("freItem")->isVisible());
+}
+
+void UsersTest::writeThatMeetsTheOtherProgramSaysNothingWasWritten_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("add") << "cmdAdd";
+    QTest::newRow("change") << "cmdEdit";
+}
+
+// The other program holds KOPR.mdb's lock past the wait (here no wait at all): the box says that
+// nothing was written, not that the name may be taken.
+void UsersTest::writeThatMeetsTheOtherProgramSaysNothingWasWritten()
+{
+    QFETCH(QString, button);
+    addUser(1, QStringLiteral("zhang"), 1);
+    open();
+    select(QStringLiteral("zhang"));
+    click(qPrintable(button));
+    type("txtUser", QStringLiteral("wang"));
+    type("txtPW", QStringLiteral("abc"));
+    type("txtPW2", QStringLiteral("abc"));
+    control<FCombo>("cboStyle")->setListIndex(1);
+    QVERIFY(GlobalConnection().exec(QStringLiteral("PRAGMA busy_timeout = 0")));
+    QVERIFY(env_->db().exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    click("cmdOK");
+    QVERIFY(env_->db().exec(QStringLiteral("ROLLBACK")));
+
+    QCOMPARE(env_->messages.requests.size(), 1);
+    QVERIFY2(env_->messages.lastText().startsWith(QStringLiteral(
+                 "KOPR.mdb 正被另一个写入占用，等候超时，本次没有写入任何内容，请稍后再试。")),
+             qPrintable(env_->messages.lastText()));
+    QCOMPARE(stored(QStringLiteral("zhang")), (QVariantList{"zhang", kOldDigest, 1}));
+    QCOMPARE(userCount(), 1);
 }
 
 void UsersTest::gates_data()

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -31,6 +32,8 @@ private slots:
     void transactionKeepsAllOrNothing();
     void transactionWaitsForAnotherWriter_data();
     void transactionWaitsForAnotherWriter();
+    void everyWriteThatMeetsALockSaysNothingWasWritten_data();
+    void everyWriteThatMeetsALockSaysNothingWasWritten();
 };
 
 namespace {
@@ -318,6 +321,99 @@ void DatabaseTest::transactionWaitsForAnotherWriter()
     // The other program's row is there either way, and the connection goes on working.
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\" WHERE \"UserName\" = 'other'")).toInt(), 1);
     QVERIFY(db.transaction([&] { return db.exec(insert, {QStringLiteral("mine3")}); }));
+}
+
+namespace {
+// A write step on a connection that does not wait (busy_timeout 0): the failure it tells, empty
+// when it wrote.
+using LockedWrite = std::function<QString(Connection&)>;
+
+// What a step on the connection tells: its description, marked when it is not a busy failure.
+QString told(Connection& c, bool done)
+{
+    if (done)
+        return QString();
+    return c.lastFailureBusy() ? c.lastError() : QStringLiteral("(not busy) ") + c.lastError();
+}
+}  // namespace
+
+Q_DECLARE_METATYPE(LockedWrite)
+
+void DatabaseTest::everyWriteThatMeetsALockSaysNothingWasWritten_data()
+{
+    QTest::addColumn<bool>("otherReads");  // the other connection only reads (else it writes)
+    QTest::addColumn<LockedWrite>("write");
+    const QString insert = QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES (?)");
+    QTest::newRow("exec") << false << LockedWrite([=](Connection& c) {
+        return told(c, c.exec(insert, {QStringLiteral("x")}));
+    });
+    QTest::newRow("insertRow") << false << LockedWrite([](Connection& c) {
+        return told(c, c.insertRow(QStringLiteral("User"), {QStringLiteral("UserName")}, {QStringLiteral("x")}));
+    });
+    QTest::newRow("updateRow") << false << LockedWrite([](Connection& c) {
+        return told(c, c.updateRow(QStringLiteral("User"), {QStringLiteral("UserStyle")}, {9},
+                                   QStringLiteral("UserName"), QStringLiteral("kept")));
+    });
+    QTest::newRow("execEach") << false << LockedWrite([=](Connection& c) {
+        return told(c, c.execEach(insert, {{QStringLiteral("x")}, {QStringLiteral("y")}}));
+    });
+    QTest::newRow("transaction, at its beginning") << false << LockedWrite([=](Connection& c) {
+        return told(c, c.transaction([&] { return c.exec(insert, {QStringLiteral("x")}); }));
+    });
+    // Another program only reading: the write gets its own lock, but the commit must wait for
+    // the reader to finish; given up, the transaction is rolled back.
+    QTest::newRow("transaction, at its commit") << true << LockedWrite([=](Connection& c) {
+        return told(c, c.transaction([&] {
+            return c.exec(insert, {QStringLiteral("x")}) && c.exec(insert, {QStringLiteral("y")});
+        }));
+    });
+    // The imports and submits read the table's columns first: a lock there is no missing table.
+    QTest::newRow("columns, read before a write") << false << LockedWrite([](Connection& c) {
+        bool ok = true;
+        const QStringList names = c.columns(QStringLiteral("User"), &ok);
+        return names.isEmpty() && !ok ? told(c, false) : QStringLiteral("(read) ") + names.join(QLatin1Char(','));
+    });
+    // The code tables write through the Qt connection itself.
+    QTest::newRow("a statement on the Qt connection") << false << LockedWrite([=](Connection& c) {
+        QSqlQuery q(c.database());
+        q.prepare(insert);
+        q.addBindValue(QStringLiteral("x"));
+        if (q.exec())
+            return QString();
+        return IsBusy(q.lastError()) ? StatementErrorText(c.database(), q.lastError())
+                                     : QStringLiteral("(not busy) ") + q.lastError().text();
+    });
+}
+
+// Each write meets another connection's lock on KOPR.mdb and, not waiting, tells the one text
+// that says nothing was written, whatever its entry point; and nothing of it is in the file.
+void DatabaseTest::everyWriteThatMeetsALockSaysNothingWasWritten()
+{
+    QFETCH(bool, otherReads);
+    QFETCH(LockedWrite, write);
+    test::TestEnvironment env;
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"User\" (\"UserName\", \"UserStyle\") VALUES ('kept', 1)"));
+    Connection writer;
+    QVERIFY(writer.open(KoprPath()));
+    QVERIFY(writer.exec(QStringLiteral("PRAGMA busy_timeout = 0")));
+    Connection& other = env.db();
+    if (otherReads) {
+        QVERIFY(other.exec(QStringLiteral("BEGIN")));
+        QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).toInt(), 1);
+    } else {
+        QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    }
+    const QString failure = write(writer);
+    QVERIFY(other.exec(QStringLiteral("COMMIT")));
+    QVERIFY2(failure.startsWith(QStringLiteral(
+                 "KOPR.mdb 正被另一个写入占用，等候超时，本次没有写入任何内容，请稍后再试。（database is locked")),
+             qPrintable(failure));
+    QCOMPARE(other.scalar(QStringLiteral("SELECT group_concat(\"UserName\" || \"UserStyle\") FROM \"User\"")).toString(),
+             QStringLiteral("kept1"));
+    // Any other failure is told as before.
+    QVERIFY(!writer.exec(QStringLiteral("INSERT INTO \"no such\" VALUES (1)")));
+    QVERIFY(!writer.lastFailureBusy());
+    QVERIFY2(writer.lastError().contains(QStringLiteral("no such")), qPrintable(writer.lastError()));
 }
 
 QTEST_MAIN(DatabaseTest)
