@@ -223,8 +223,9 @@ bool ReadCountedPage(const PageStatement& run, const PageSource& source, qint64*
         return ReadListPage(run, source, *total, *pageIndex, pageSize, rows, error, anchors);
     };
     const bool ok = read();
-    if (snapshot)
-        runOnly(run, QStringLiteral("COMMIT"));
+    // A read transaction left open would keep every other program from writing.
+    if (snapshot && !runOnly(run, QStringLiteral("COMMIT")))
+        runOnly(run, QStringLiteral("ROLLBACK"));
     return ok;
 }
 

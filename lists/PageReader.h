@@ -76,6 +76,9 @@ bool ReadListPage(const PageStatement& run, const PageSource& source, qint64 tot
                   qint64 pageIndex, qint64 pageSize, QList<QStringList>* rows, QString* error,
                   PageAnchors* anchors = nullptr);
 
+// As ReadCountedPage's *pageIndex: the last page of the count.
+inline constexpr qint64 kLastPage = std::numeric_limits<qint64>::max();
+
 // Page *pageIndex (from 1) of pageSize rows as ReadListPage reads it, against a count that holds
 // for it. *total is the count of the last read (-1: none); it is taken anew unless the anchors
 // show it was taken on this connection for this source with no change to the database seen
@@ -83,9 +86,8 @@ bool ReadListPage(const PageStatement& run, const PageSource& source, qint64 tot
 // program counts again, and one without reads no count. Without anchors (an outside catalog,
 // whose connection is not kept) every step counts. On SQLite the count and the page are read in
 // one read transaction, so that they agree. A page past the count's last page reads the last
-// one (a table that lost rows since the last step; kLastPage asks for it), and *pageIndex then
-// says which page was read; with no rows it is 1. pageSize -1: every selected row, *total their number.
-inline constexpr qint64 kLastPage = std::numeric_limits<qint64>::max();  // as *pageIndex: the last
+// one (a table that lost rows since the last step), and *pageIndex then says which page was
+// read; with no rows it is 1. pageSize -1: every selected row, *total their number.
 bool ReadCountedPage(const PageStatement& run, const PageSource& source, qint64* total,
                      qint64* pageIndex, qint64 pageSize, QList<QStringList>* rows, QString* error,
                      PageAnchors* anchors = nullptr);
