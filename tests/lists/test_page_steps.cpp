@@ -14,6 +14,7 @@
 #include "OutsideServer.h"
 #include "VoidedChassisList.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -114,6 +115,11 @@ public:
     QString file() const { return file_; }
     QString table() const { return kopr::db::QuoteIdent(QString::fromUtf8(kind_.table)); }
     kopr::db::Connection& fileDb() { return kind_.outside ? outside_ : env_.db(); }
+    // The fresh queries take only the rows where the (quoted) column holds this value.
+    void onlyWhere(const QString& column, const QString& value)
+    {
+        where_ = QStringLiteral(" WHERE ") + column + QStringLiteral(" = ") + kopr::db::QuoteLiteral(value);
+    }
 
     // The IDs of page `page` (from 1) as a fresh query on a connection of its own gives them.
     QStringList freshPage(qint64 page)
@@ -123,7 +129,7 @@ public:
         if (!fresh.open(file_))
             return {QStringLiteral("cannot open")};
         bool ok = false;
-        QSqlQuery query = fresh.query(QStringLiteral("SELECT \"ID\" FROM %1 ORDER BY \"ID\" DESC LIMIT ? OFFSET ?").arg(table()),
+        QSqlQuery query = fresh.query(QStringLiteral("SELECT \"ID\" FROM %1%2 ORDER BY \"ID\" DESC LIMIT ? OFFSET ?").arg(table(), where_),
                                       {kind_.perPage, (page - 1) * kind_.perPage}, &ok);
         while (ok && query.next())
             ids << query.value(0).toString();
@@ -132,7 +138,7 @@ public:
     qint64 freshCount()
     {
         kopr::db::Connection fresh;
-        return fresh.open(file_) ? fresh.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table())).toLongLong() : -1;
+        return fresh.open(file_) ? fresh.scalar(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(table(), where_)).toLongLong() : -1;
     }
     qint64 freshPages()
     {
@@ -145,6 +151,7 @@ private:
     TestEnvironment env_;
     kopr::db::Connection outside_;
     QString file_;
+    QString where_;
     bool ok_ = false;
 };
 
@@ -235,6 +242,8 @@ private slots:
     void manyRowsChangedByAnotherProgram();
     void lastPageGoneOrAdded_data();
     void lastPageGoneOrAdded();
+    void searchedListsFollowTheRows_data();
+    void searchedListsFollowTheRows();
 };
 
 // Each list × insert, delete or void × who writes × the next page (read from the newest row) or
@@ -475,6 +484,65 @@ void PageStepsTest::lastPageGoneOrAdded()
     }
     QVERIFY2(showsFreshPage(list, rows, page, &why), qPrintable(why));
     QCOMPARE(pagingButtons(list), page == rows.freshPages() ? QStringLiteral("1100") : QStringLiteral("1111"));
+}
+
+// A list showing the rows of a search: rows that come to meet it, or no longer do, show at the
+// next page step as a fresh query of the search finds them.
+void PageStepsTest::searchedListsFollowTheRows_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("box");  // the search box; FTextBox1: the field combo names the column
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<QString>("button");
+    const char* searches[][3] = {{"frmMerch", "车型系列名称代号", "FTextBox1"},
+                                 {"frmMerchCCC", "车辆型号名称代号", "txtCLXH"},
+                                 {"frmMerch导入数据管理", "车辆型号", "车辆型号名称代号"},
+                                 {"修改打印证A", "CLXH", "txtCLXH"}};
+    for (const auto& search : searches) {
+        for (Writer writer : {Writer::ProgramConnection, Writer::OtherProgram}) {
+            for (const char* button : {"cmdNext", "cmdLast"})
+                QTest::addRow("%s, %s by %s", search[0], button,
+                              writer == Writer::OtherProgram ? "another program" : "this program")
+                    << QString::fromUtf8(search[0]) << QString::fromUtf8(search[1]) << QString::fromUtf8(search[2])
+                    << int(writer) << QString::fromUtf8(button);
+        }
+    }
+}
+
+void PageStepsTest::searchedListsFollowTheRows()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, column);
+    QFETCH(QString, box);
+    QFETCH(int, writer);
+    QFETCH(QString, button);
+    const ListKind& kind = *listKind(form);
+    Rows rows(kind, 4 * kind.perPage + 2);  // the even IDs meet the search: three pages
+    QVERIFY(rows.ok());
+    const QString quoted = kopr::db::QuoteIdent(column);
+    QVERIFY(rows.fileDb().exec(QStringLiteral("UPDATE %1 SET %2 = CASE \"ID\" % 2 WHEN 0 THEN 'XA1' ELSE 'XB1' END")
+                                   .arg(rows.table(), quoted)));
+    rows.onlyWhere(quoted, QStringLiteral("XA1"));
+    frmMerchList* list = showList(form);
+    QVERIFY(list);
+    if (box == QStringLiteral("FTextBox1"))
+        child<QComboBox>(list, "Combo1")->setEditText(column);
+    child<QLineEdit>(list, box.toUtf8().constData())->setText(QStringLiteral("XA1"));
+    click(list, "cmdFind");
+    QString why;
+    QVERIFY2(showsFreshPage(list, rows, 1, &why), qPrintable(why));
+    // Two rows come to meet the search, the oldest one that met it goes, and a row outside it.
+    QVERIFY(write(rows, kind, Writer(writer),
+                  {QStringLiteral("INSERT INTO %1 (%2) VALUES ('XA1'), ('XA1')").arg(rows.table(), quoted),
+                   QStringLiteral("DELETE FROM %1 WHERE \"ID\" IN (2, 201)").arg(rows.table())}));
+    click(list, button.toUtf8().constData());
+    const qint64 pages = rows.freshPages();
+    QVERIFY2(showsFreshPage(list, rows, button == QStringLiteral("cmdNext") ? 2 : pages, &why), qPrintable(why));
+    for (qint64 page = 1; page <= pages; ++page) {
+        list->ChoosePage(int(page));
+        QVERIFY2(showsFreshPage(list, rows, page, &why), qPrintable(why));
+    }
 }
 
 // Started as the other program, the test runs its statements and ends; otherwise the tests run.
