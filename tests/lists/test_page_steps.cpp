@@ -13,6 +13,7 @@
 #include "OutsideCertificateList.h"
 #include "OutsideServer.h"
 #include "VoidedChassisList.h"
+#include "frmTavel公告参数AB.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -190,6 +191,7 @@ void unloadAll()
     作废一至性证书::Unload();
     修改打印证A::Unload();
     kopr::chassis::ChassisCertificateForm::Unload();
+    frmTavel公告参数AB::Unload();
     unloadAllLists();
 }
 
@@ -239,6 +241,7 @@ private slots:
     void deletedFirstRowOnTheIssuedList();
     void voidedChassisVoidAndDelete();
     void importedDialogDelete();
+    void issuedEditorVoid();
     void manyRowsChangedByAnotherProgram();
     void lastPageGoneOrAdded_data();
     void lastPageGoneOrAdded();
@@ -409,6 +412,29 @@ void PageStepsTest::importedDialogDelete()
     QVERIFY2(showsFreshPage(list, rows, 2, &why), qPrintable(why));
     QCOMPARE(pageIds(list).last(), QStringLiteral("1"));
     QCOMPARE(comboEntries(list), pageEntries(2));
+}
+
+// frmMerch作废 with 101 rows: the issued certificate's editor voids its row ("作废证"), and the
+// voided list's next steps show row 102 on page 1 and every row after it one place on.
+void PageStepsTest::issuedEditorVoid()
+{
+    Rows rows(*listKind(QStringLiteral("frmMerch作废")), 101);
+    QVERIFY(rows.ok());
+    KOPR_EXEC(rows.env(), QStringLiteral("INSERT INTO \"Tavel公告参数B\" (\"ID\", \"车辆识别号\") VALUES (1, 'VIN-V')"));
+    frmMerchList* list = showList(QStringLiteral("frmMerch作废"));
+    QVERIFY(list);
+    QString error;
+    QVERIFY2(frmTavel公告参数AB::BindAndShow(1, &error), qPrintable(error));
+    click(frmTavel公告参数AB::Existing(), "XPButton9");
+    QCOMPARE(rows.freshCount(), qint64(102));
+    click(list, "cmdLast");
+    QString why;
+    QVERIFY2(showsFreshPage(list, rows, 3, &why), qPrintable(why));
+    QCOMPARE(pageIds(list), QStringList({"2", "1"}));
+    click(list, "cmdFirst");
+    QVERIFY2(showsFreshPage(list, rows, 1, &why), qPrintable(why));
+    QCOMPARE(pageIds(list).first(), QStringLiteral("102"));
+    frmTavel公告参数AB::Unload();
 }
 
 // frmMerch整车输入 with 100 000 rows on page 499: another program commits 5 inserts, and page 501
