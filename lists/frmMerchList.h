@@ -172,8 +172,9 @@ protected:
     explicit frmMerchList(const kopr::ListDesign& design, QWidget* parent = nullptr);
 
     // Reads one page (pageSize -1: every row). page->total holds on entry the count of the last
-    // open, search or reload, or -1 when the rows must be counted now; the reader leaves the
-    // count there. Must not touch the form. A failure with an empty *error is not reported (the
+    // load, or -1 when the rows must be counted now; the reader leaves there the count the page
+    // was read against (ReadCountedPage counts anew when the rows changed since), and in
+    // page->pageIndex the page it read. Must not touch the form. A failure with an empty *error is not reported (the
     // list just keeps what it shows).
     virtual bool fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
                            QString* error) = 0;
