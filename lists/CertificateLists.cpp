@@ -208,8 +208,7 @@ QString frmMerchRecords::Holder() const
     return frmMain::Instance()->TextValue(table_.holder);
 }
 
-bool frmMerchRecords::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
-                                QString* error)
+bool frmMerchRecords::fetchPage(qint64, qint64 pageSize, kopr::ListPage* page, QString* error)
 {
     kopr::db::Connection* connection = listConnection(error);
     if (!connection)
@@ -231,11 +230,8 @@ bool frmMerchRecords::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPag
     source.condition = condition;
     const kopr::PageStatement run = kopr::StatementsOn(*connection);
     page->anchors->owner = connection->database().connectionName();
-    if (page->total < 0 && pageSize != -1 &&
-        !kopr::CountListRows(run, source, &page->total, error, page->anchors))
-        return false;
-    if (!kopr::ReadListPage(run, source, page->total, pageIndex, pageSize, &page->rows, error,
-                            page->anchors))
+    if (!kopr::ReadCountedPage(run, source, &page->total, &page->pageIndex, pageSize, &page->rows,
+                               error, page->anchors))
         return false;
     if (design_.useState) {
         for (QStringList& row : page->rows)

@@ -145,7 +145,7 @@ void frmMerch导入数据管理::panelInputsTrimmed()
                                           texts.value(3), texts.value(4), texts.value(5)});
 }
 
-bool frmMerch导入数据管理::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
+bool frmMerch导入数据管理::fetchPage(qint64, qint64 pageSize, kopr::ListPage* page,
                                     QString* error)
 {
     kopr::db::Connection& connection = GlobalConnection();
@@ -159,9 +159,9 @@ bool frmMerch导入数据管理::fetchPage(qint64 pageIndex, qint64 pageSize, ko
     if (!terms_.isEmpty())
         source.condition = Condition();
     const kopr::PageStatement run = kopr::StatementsOn(connection);
-    if (page->total < 0 && pageSize != -1 && !kopr::CountListRows(run, source, &page->total, error))
-        return false;
-    return kopr::ReadListPage(run, source, page->total, pageIndex, pageSize, &page->rows, error);
+    page->anchors->owner = connection.database().connectionName();
+    return kopr::ReadCountedPage(run, source, &page->total, &page->pageIndex, pageSize,
+                                 &page->rows, error, page->anchors);
 }
 
 void frmMerch导入数据管理::editRow(QTreeWidgetItem* item, bool fromButton)

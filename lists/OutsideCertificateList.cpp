@@ -216,8 +216,7 @@ void 修改打印证A::panelInputsTrimmed()
         {texts.value(0), texts.value(1), texts.value(2), texts.value(3), texts.value(4)});
 }
 
-bool 修改打印证A::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
-                          QString* error)
+bool 修改打印证A::fetchPage(qint64, qint64 pageSize, kopr::ListPage* page, QString* error)
 {
     kopr::outside::OutsideDatabase database(text(kopr::outsidelist::kCatalog));
     if (!database.open()) {
@@ -244,9 +243,10 @@ bool 修改打印证A::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPa
             *failure = database.lastError();
         return ok;
     };
-    if (page->total < 0 && pageSize != -1 && !kopr::CountListRows(run, source, &page->total, error))
-        return false;
-    if (!kopr::ReadListPage(run, source, page->total, pageIndex, pageSize, &page->rows, error))
+    // Its connection is opened for each page, so no change since the last count can be seen:
+    // each page step counts anew.
+    if (!kopr::ReadCountedPage(run, source, &page->total, &page->pageIndex, pageSize, &page->rows,
+                               error))
         return false;
     for (const QStringList& row : std::as_const(page->rows))
         page->tags << row.value(kopr::outsidelist::kTagColumn);

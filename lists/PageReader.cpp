@@ -35,10 +35,24 @@ QString changesSeen(const PageStatement& run, const QString& owner)
            query.value(1).toString();
 }
 
+// The anchors were taken for this source and this count (whether still valid is asked apart).
+bool anchorsFor(const PageSource& source, qint64 total, const PageAnchors* anchors)
+{
+    return anchors && source.dialect == PageDialect::Sqlite && !anchors->since.isEmpty() &&
+           anchors->table == source.table && anchors->condition == source.condition.trimmed() &&
+           anchors->total == total;
+}
+
 bool anchorsServe(const PageSource& source, qint64 total, const PageAnchors* anchors)
 {
-    return anchors && source.dialect == PageDialect::Sqlite && source.condition.trimmed().isEmpty() &&
-           !anchors->since.isEmpty() && anchors->table == source.table && anchors->total == total;
+    return source.condition.trimmed().isEmpty() && anchorsFor(source, total, anchors);
+}
+
+bool runOnly(const PageStatement& run, const QString& sql)
+{
+    QSqlQuery query;
+    QString ignored;
+    return run(sql, {}, &query, &ignored);
 }
 
 }  // namespace
@@ -95,8 +109,7 @@ QString PageStatementText(const PageSource& source, qint64 total, qint64 pageInd
 bool CountListRows(const PageStatement& run, const PageSource& source, qint64* total,
                    QString* error, PageAnchors* anchors)
 {
-    const bool anchored = anchors && source.dialect == PageDialect::Sqlite &&
-                          source.condition.trimmed().isEmpty();
+    const bool anchored = anchors && source.dialect == PageDialect::Sqlite;
     const QString before = anchored ? changesSeen(run, anchors->owner) : QString();
     QSqlQuery query;
     if (!run(CountStatement(source), {}, &query, error))
@@ -110,6 +123,7 @@ bool CountListRows(const PageStatement& run, const PageSource& source, qint64* t
         if (!before.isEmpty() && changesSeen(run, anchors->owner) == before) {
             anchors->since = before;
             anchors->table = source.table;
+            anchors->condition = source.condition.trimmed();
             anchors->total = *total;
         }
     }
@@ -179,6 +193,40 @@ bool ReadListPage(const PageStatement& run, const PageSource& source, qint64 tot
         anchors->keyAt[offset + (rows->size() - first) - 1] = rows->last().value(0).toLongLong();
     }
     return true;
+}
+
+bool ReadCountedPage(const PageStatement& run, const PageSource& source, qint64* total,
+                     qint64* pageIndex, qint64 pageSize, QList<QStringList>* rows, QString* error,
+                     PageAnchors* anchors)
+{
+    if (pageSize == -1) {
+        const qsizetype first = rows->size();
+        if (!ReadListPage(run, source, 0, 1, -1, rows, error))
+            return false;
+        *total = rows->size() - first;
+        return true;
+    }
+    // One snapshot for the change check, the count and the page: a commit that lands between
+    // them waits for the page to be read (best effort: without it each statement reads alone).
+    const bool sqlite = source.dialect == PageDialect::Sqlite;
+    const bool snapshot = sqlite && runOnly(run, QStringLiteral("BEGIN"));
+    auto read = [&] {
+        const bool counted = *total >= 0 && anchorsFor(source, *total, anchors) &&
+                             changesSeen(run, anchors->owner) == anchors->since;
+        if (!counted && !CountListRows(run, source, total, error, anchors))
+            return false;
+        const qint64 pages = pageSize > 0 ? (*total + pageSize - 1) / pageSize : 0;
+        if (pages == 0)
+            *pageIndex = 1;
+        else if (*pageIndex > pages)
+            *pageIndex = pages;
+        return ReadListPage(run, source, *total, *pageIndex, pageSize, rows, error, anchors);
+    };
+    const bool ok = read();
+    // A read transaction left open would keep every other program from writing.
+    if (snapshot && !runOnly(run, QStringLiteral("COMMIT")))
+        runOnly(run, QStringLiteral("ROLLBACK"));
+    return ok;
 }
 
 }  // namespace kopr

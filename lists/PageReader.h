@@ -7,7 +7,8 @@
 //   then only those rows are read, by key;
 // - a page in the back half is counted from the oldest row, so the last pages cost as little as
 //   the first ones;
-// - the count is taken by the list once per open, search or reload and handed back for each page.
+// - the count is taken at each open, search or reload and handed back for each page step; a
+//   step counts anew when the database has changed since (ReadCountedPage).
 // Statements run through a caller's runner, so KOPR.mdb and an outside catalog (SQL Server, or
 // its SQLite stand-in) share the reader.
 #include <QList>
@@ -17,6 +18,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <limits>
 #include <map>
 
 namespace kopr::db {
@@ -43,16 +45,18 @@ struct PageSource {
 using PageStatement =
     std::function<bool(const QString& sql, const QVariantList& values, QSqlQuery* query, QString* error)>;
 
-// Where a list's pages already read lie among the rows of its last count, so that a page next to
-// one of them (the page before or after, the same page again) is picked from there rather than
-// walked to from an end of the table: kept by the list between its loads, on a KOPR.mdb
-// connection kept between them too. Used for a source without a condition; valid while that
-// connection reports no change to the database since the count (its data version and its own
-// changes), else the pages are walked to as without it.
+// What a list's last count was taken against, and where its pages already read lie among the
+// rows of that count, so that a page next to one of them (the page before or after, the same
+// page again) is picked from there rather than walked to from an end of the table: kept by the
+// list between its loads, on a KOPR.mdb connection kept between them too. Valid while that
+// connection reports no change to the database since the count: its data version (which moves
+// when any other connection commits, of this program or of another) and its own changes. The
+// kept positions serve a source without a condition only.
 struct PageAnchors {
     QString owner;  // the connection's name; set by the caller before each use
     QString since;  // owner, data version and own changes at the count; empty: nothing valid
     QString table;
+    QString condition;  // the source's condition at the count, trimmed
     qint64 total = -1;
     std::map<qint64, qint64> keyAt;  // position from the newest row (from 0) -> its ID
 };
@@ -71,6 +75,22 @@ bool CountListRows(const PageStatement& run, const PageSource& source, qint64* t
 bool ReadListPage(const PageStatement& run, const PageSource& source, qint64 total,
                   qint64 pageIndex, qint64 pageSize, QList<QStringList>* rows, QString* error,
                   PageAnchors* anchors = nullptr);
+
+// As ReadCountedPage's *pageIndex: the last page of the count.
+inline constexpr qint64 kLastPage = std::numeric_limits<qint64>::max();
+
+// Page *pageIndex (from 1) of pageSize rows as ReadListPage reads it, against a count that holds
+// for it. *total is the count of the last read (-1: none); it is taken anew unless the anchors
+// show it was taken on this connection for this source with no change to the database seen
+// since, so a page step after a write by this program (on any of its connections) or by another
+// program counts again, and one without reads no count. Without anchors (an outside catalog,
+// whose connection is not kept) every step counts. On SQLite the count and the page are read in
+// one read transaction, so that they agree. A page past the count's last page reads the last
+// one (a table that lost rows since the last step), and *pageIndex then says which page was
+// read; with no rows it is 1. pageSize -1: every selected row, *total their number.
+bool ReadCountedPage(const PageStatement& run, const PageSource& source, qint64* total,
+                     qint64* pageIndex, qint64 pageSize, QList<QStringList>* rows, QString* error,
+                     PageAnchors* anchors = nullptr);
 
 // The statements the reader sends (for tests of their query plans): the count, and the page
 // with its bound values.

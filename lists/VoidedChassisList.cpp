@@ -101,8 +101,7 @@ void frmMerchCCC::panelInputsTrimmed()
                                        static_cast<FTextBox*>(panelInputs_.value(1))->Text());
 }
 
-bool frmMerchCCC::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
-                            QString* error)
+bool frmMerchCCC::fetchPage(qint64, qint64 pageSize, kopr::ListPage* page, QString* error)
 {
     kopr::db::Connection* connection = listConnection(error);
     if (!connection)
@@ -118,11 +117,8 @@ bool frmMerchCCC::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* p
         source.condition = Condition();
     const kopr::PageStatement run = kopr::StatementsOn(*connection);
     page->anchors->owner = connection->database().connectionName();
-    if (page->total < 0 && pageSize != -1 &&
-        !kopr::CountListRows(run, source, &page->total, error, page->anchors))
-        return false;
-    return kopr::ReadListPage(run, source, page->total, pageIndex, pageSize, &page->rows, error,
-                              page->anchors);
+    return kopr::ReadCountedPage(run, source, &page->total, &page->pageIndex, pageSize,
+                                 &page->rows, error, page->anchors);
 }
 
 作废一至性证书* frmMerchCCC::FillEditor(const QString& idText, bool report)

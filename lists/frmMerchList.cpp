@@ -276,7 +276,11 @@ frmMerchList::frmMerchList(const kopr::ListDesign& design, QWidget* parent)
             [this] { ChoosePage(cboPage_->ListIndex() - 1); });
     connect(cmdNext_, &QAbstractButton::clicked, this,
             [this] { ChoosePage(cboPage_->ListIndex() + 1); });
-    connect(cmdLast_, &QAbstractButton::clicked, this, [this] { ChoosePage(cboPage_->ListCount() - 1); });
+    connect(cmdLast_, &QAbstractButton::clicked, this, [this] {
+        lastPage_ = true;
+        ChoosePage(cboPage_->ListCount() - 1);
+        lastPage_ = false;
+    });
 
     if (!design_.text1.isEmpty()) {
         text1_ = new QLineEdit(this);
@@ -561,6 +565,7 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
         return false;
     kopr::ListPage page;
     page.total = recount ? -1 : counted_;
+    page.pageIndex = lastPage_ && pageSize > 0 ? kopr::kLastPage : pageIndex;
     page.anchors = &anchors_;
     QString error;
     if (!fetchPage(pageIndex, pageSize, &page, &error)) {
@@ -568,6 +573,11 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
             kopr::MsgBox(error, kopr::MsgIcon::Critical);
         return false;
     }
+    // The reader may have counted anew: a page past the rows as they stand shows the last one.
+    if (page.pageIndex == kopr::kLastPage)
+        page.pageIndex = pageIndex;
+    const bool moved = page.pageIndex != pageIndex;
+    pageIndex = page.pageIndex;
     const bool allRows = pageSize == -1;
     if (allRows)
         page.total = page.rows.size();  // every selected row was read: the count as it stands
@@ -599,7 +609,7 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
             cboPage_->setCurrentIndex(-1);
         }
         cboPage_->setListIndex(allRows ? 0 : int(pageIndex));
-    } else if (!loadingChoice_) {
+    } else if (!loadingChoice_ || moved) {
         // Loaded other than by the combo's own choice (a search made on page 3, say): the combo
         // is pointed at the page shown, so that "下一页" goes on from it. A single page's entry
         // 1 reads "[分页]" under "[全部]" and "1" under its page, as a rebuild would write it.

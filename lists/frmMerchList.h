@@ -57,10 +57,14 @@ struct ListColumn {
 // One page as the list shows it: each row holds the item text (the ID) followed by the texts of
 // the sub-items (NULL already read as ""). `states` holds SD per row in lists with a status
 // column; `tags` the item tag per row where the instance keeps one. `total` is the number of
-// rows the list's condition selects; a page step hands the reader the count of the last open,
-// search or reload in it, -1 when the reader must count.
+// rows the list's condition selects; a page step hands the reader the count of the last load in
+// it, -1 when the reader must count; the reader counts anew when the rows may have changed since
+// (ReadCountedPage). `pageIndex` holds the page asked for (kLastPage: "尾页", the last page of
+// the count); a reader that counts leaves there the page it read. One that does not leaves it,
+// having read the page of the chosen entry.
 struct ListPage {
     qint64 total = 0;
+    qint64 pageIndex = 1;
     PageAnchors* anchors = nullptr;  // the list's own, for a reader on a kept connection
     QList<QStringList> rows;
     QList<int> states;
@@ -141,8 +145,10 @@ public:
     // combo then shows the loaded page (or "[全部]"), also when the load was not its own choice.
     // The lists read their filter from their holder and do not use sql. The rows are counted
     // anew (a reload); the page choice and the paging buttons reuse the count of the last load
-    // through here. On failure the error is reported once, the list keeps what it showed and
-    // false is returned.
+    // while the database shows no change since it, else count anew, so the page, the combo and
+    // the status text always match the rows as they stand; "尾页" then shows the last page of
+    // the new count, and a page that no longer exists shows the last one. On failure the error is
+    // reported once, the list keeps what it showed and false is returned.
     bool LoadMerchSQL(const QString& sql, qint64 pageIndex, qint64 pageSize);
     // Colours and marks one row of a status list; the text is "未审证" whatever SD holds.
     QString GetMerchState(QTreeWidgetItem* item, int sd);
@@ -166,8 +172,9 @@ protected:
     explicit frmMerchList(const kopr::ListDesign& design, QWidget* parent = nullptr);
 
     // Reads one page (pageSize -1: every row). page->total holds on entry the count of the last
-    // open, search or reload, or -1 when the rows must be counted now; the reader leaves the
-    // count there. Must not touch the form. A failure with an empty *error is not reported (the
+    // load, or -1 when the rows must be counted now; the reader leaves there the count the page
+    // was read against (ReadCountedPage counts anew when the rows changed since), and in
+    // page->pageIndex the page it read. Must not touch the form. A failure with an empty *error is not reported (the
     // list just keeps what it shows).
     virtual bool fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
                            QString* error) = 0;
@@ -247,6 +254,7 @@ private:
     qint64 counted_ = -1;    // the count of the last open, search or reload; -1 none yet
     bool choosing_ = false;  // ChoosePage is moving the combo itself
     bool loadingChoice_ = false;  // the page combo's own choice is being loaded
+    bool lastPage_ = false;  // "尾页" is choosing: the last page of the rows as they stand
     int sortColumn_ = 0;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     QIcon images_[4];

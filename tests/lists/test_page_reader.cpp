@@ -1,7 +1,8 @@
 // The lists' one page reader and what it stands on: the indexes the schema gives the lists'
 // tables (also on a database made before them), the query plans of the page and count
-// statements, the day key of the imported list's date range, the count taken once per open,
-// search or reload, and the data layer's refusal of control characters in kept conditions.
+// statements, the day key of the imported list's date range, the count taken at each open,
+// search or reload and again by a page step after a change, and the data layer's refusal of
+// control characters in kept conditions.
 #include "FTextBox.h"
 #include "FormRegistry.h"
 #include "ImportedCertificateList.h"
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <memory>
 
 using namespace kopr::test;
@@ -112,7 +114,8 @@ private slots:
     void issueDayRange_data();
     void issueDayRange();
     void importedListFindsADayWithItsTime();
-    void pageStepsKeepTheCountOfTheLastLoad();
+    void pageStepsCountOnlyAfterAChange();
+    void pageStepsFollowTheRows();
     void pageStepsShowOnlyTheNewPage();
     void pagesNearOnesReadMatchWalkedPages();
     void conditionHelpersRefuseControlCharacters_data();
@@ -317,8 +320,59 @@ void PageReaderTest::importedListFindsADayWithItsTime()
     QVERIFY(env.messages.requests.isEmpty());
 }
 
-// A page step shows the count of the last open, search or reload; a reload counts anew.
-void PageReaderTest::pageStepsKeepTheCountOfTheLastLoad()
+// A page step reuses the count of the last load while the database shows no change: it sends no
+// COUNT, on the list's kept connection with or without a condition. A write on that connection,
+// on another one of this program or a new count after "[全部]" makes the next step count again.
+void PageReaderTest::pageStepsCountOnlyAfterAChange()
+{
+    TestEnvironment env;
+    QVERIFY(fillRows(env, QStringLiteral("Tavel公告参数B"), 120));
+    QStringList sent;
+    const kopr::PageStatement statements = kopr::StatementsOn(env.db());
+    const kopr::PageStatement run = [&](const QString& sql, const QVariantList& values, QSqlQuery* query,
+                                        QString* error) {
+        sent << sql;
+        return statements(sql, values, query, error);
+    };
+    auto counts = [&sent] {
+        return int(std::count_if(sent.cbegin(), sent.cend(),
+                                 [](const QString& sql) { return sql.startsWith(QStringLiteral("SELECT COUNT(*)")); }));
+    };
+    kopr::db::Connection other;
+    QVERIFY(other.open(kopr::db::KoprPath()));
+    for (const QString& condition : {QString(), kopr::EqualCondition(QStringLiteral("车型系列名称代号"), QStringLiteral("M1"))}) {
+        const kopr::PageSource s = source(QStringLiteral("Tavel公告参数B"), condition);
+        kopr::PageAnchors anchors;
+        anchors.owner = env.db().database().connectionName();
+        qint64 total = -1;
+        QString error;
+        auto step = [&](qint64 page) {
+            QList<QStringList> rows;
+            qint64 index = page;
+            sent.clear();
+            return kopr::ReadCountedPage(run, s, &total, &index, 20, &rows, &error, &anchors) && !rows.isEmpty();
+        };
+        QVERIFY2(step(1), qPrintable(error));
+        QCOMPARE(counts(), 1);
+        const qint64 counted = total;
+        for (qint64 page : {2, 1, 2})
+            QVERIFY(step(page) && counts() == 0 && total == counted);
+        // The list's own connection writes.
+        QVERIFY(env.db().exec(QStringLiteral("INSERT INTO \"Tavel公告参数B\" (\"车型系列名称代号\") VALUES ('M1')")));
+        QVERIFY(step(2) && counts() == 1 && total == counted + 1);
+        QVERIFY(step(1) && counts() == 0);
+        // Another connection of this program writes.
+        QVERIFY(other.exec(QStringLiteral("DELETE FROM \"Tavel公告参数B\" WHERE \"ID\" = (SELECT min(\"ID\") FROM \"Tavel公告参数B\")")));
+        QVERIFY(step(2) && counts() == 1);
+        QVERIFY(step(2) && counts() == 0);
+        // A count handed in that the anchors were not taken for is counted anew.
+        --total;
+        QVERIFY(step(2) && counts() == 1);
+    }
+}
+
+// On the form: a page step after a write counts anew; "[全部]" reads every row; "全部" reloads.
+void PageReaderTest::pageStepsFollowTheRows()
 {
     TestEnvironment env;
     QVERIFY(fillRows(env, QStringLiteral("Tavel公告参数B"), 120));
@@ -327,7 +381,8 @@ void PageReaderTest::pageStepsKeepTheCountOfTheLastLoad()
     QCOMPARE(statusText(), QStringLiteral("共 120 条商品记录, 当前页 50 条."));
     KOPR_EXEC(env, QStringLiteral("INSERT INTO \"Tavel公告参数B\" (\"ID\") VALUES (500)"));
     click(list, "cmdNext");
-    QCOMPARE(statusText(), QStringLiteral("共 120 条商品记录, 当前页 50 条."));
+    QCOMPARE(statusText(), QStringLiteral("共 121 条商品记录, 当前页 50 条."));
+    QCOMPARE(pageIds(list).first(), QStringLiteral("71"));  // page 1: 500, 120..72
     QCOMPARE(comboEntries(list).size(), 4);
     // "[全部]" reads every row: its count is the rows it shows.
     list->ChoosePage(0);
