@@ -2,6 +2,10 @@
 
 #include "Database.h"
 
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace kopr {
@@ -179,6 +183,121 @@ bool ReadListPage(const PageStatement& run, const PageSource& source, qint64 tot
         anchors->keyAt[offset + (rows->size() - first) - 1] = rows->last().value(0).toLongLong();
     }
     return true;
+}
+
+namespace {
+
+// The view's order of texts: UTF-16 code units compared as unsigned numbers, the shorter text first
+// where one begins the other (QString::compare, case sensitive).
+int gridTextOrder(void*, int leftBytes, const void* left, int rightBytes, const void* right)
+{
+    const auto* a = static_cast<const char16_t*>(left);
+    const auto* b = static_cast<const char16_t*>(right);
+    const int na = leftBytes / 2;
+    const int nb = rightBytes / 2;
+    const int n = std::min(na, nb);
+    for (int i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
+// The key's order in a statement: with a condition, "+" keeps SQLite filtering through the
+// searched column's index and sorting what it finds (as the page pick does).
+QString keyOrder(const PageSource& source)
+{
+    return source.dialect == PageDialect::Sqlite && !source.condition.trimmed().isEmpty()
+               ? QStringLiteral("+\"ID\" DESC")
+               : QStringLiteral("\"ID\" DESC");
+}
+
+bool readKeys(const PageStatement& run, const QString& sql, QList<qint64>* keys, QString* error)
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    if (!run(sql, {}, &query, error))
+        return false;
+    keys->clear();
+    while (query.next())
+        keys->append(query.value(0).toLongLong());
+    return true;
+}
+
+}  // namespace
+
+bool ReadListKeys(const PageStatement& run, const PageSource& source, QList<qint64>* keys,
+                  QString* error)
+{
+    return readKeys(run, QStringLiteral("SELECT \"ID\"") + fromPart(source) + QStringLiteral(" ORDER BY ") +
+                             keyOrder(source),
+                    keys, error);
+}
+
+bool ReadListRowsByKeys(const PageStatement& run, const PageSource& source,
+                        const QList<qint64>& keys, QList<QStringList>* rows, QString* error)
+{
+    if (keys.isEmpty())
+        return true;
+    if (keys.size() > kMostKeysAtOnce) {
+        *error = QStringLiteral("too many keys at once");
+        return false;
+    }
+    QStringList marks;
+    QVariantList values;
+    for (qint64 key : keys) {
+        marks << QStringLiteral("?");
+        values << key;
+    }
+    const QString sql = QStringLiteral("SELECT ") + db::QuoteIdents(source.columns, QStringLiteral(",")) +
+                        QStringLiteral(" FROM ") + db::QuoteIdent(source.table) +
+                        QStringLiteral(" WHERE \"ID\" IN (") + marks.join(QLatin1Char(',')) +
+                        QLatin1Char(')');
+    QSqlQuery query;
+    if (!run(sql, values, &query, error))
+        return false;
+    const int count = int(source.columns.size());
+    while (query.next())
+        *rows << db::RowTexts(query, count);
+    return true;
+}
+
+bool UseGridTextOrder(db::Connection& connection, QString* error)
+{
+    const QVariant handle = connection.database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0 ||
+        !*static_cast<sqlite3* const*>(handle.constData())) {
+        *error = QStringLiteral("not an SQLite connection");
+        return false;
+    }
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    if (sqlite3_create_collation_v2(db, kGridTextOrder, SQLITE_UTF16, nullptr, gridTextOrder,
+                                    nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    return true;
+}
+
+QString SortedKeysStatement(const PageSource& source, const QList<ListSortKey>& order)
+{
+    QStringList terms;
+    for (const ListSortKey& key : order) {
+        if (key.column < 0 || key.column >= source.columns.size())
+            continue;
+        terms << QStringLiteral("COALESCE(CAST(%1 AS TEXT), '') COLLATE %2 %3")
+                     .arg(db::QuoteIdent(source.columns.at(key.column)),
+                          QString::fromLatin1(kGridTextOrder),
+                          key.descending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+    }
+    terms << keyOrder(source);
+    return QStringLiteral("SELECT \"ID\"") + fromPart(source) + QStringLiteral(" ORDER BY ") +
+           terms.join(QStringLiteral(", "));
+}
+
+bool ReadSortedListKeys(const PageStatement& run, const PageSource& source,
+                        const QList<ListSortKey>& order, QList<qint64>* keys, QString* error)
+{
+    return readKeys(run, SortedKeysStatement(source, order), keys, error);
 }
 
 }  // namespace kopr

@@ -1,0 +1,173 @@
+#include "AllRowsModel.h"
+
+#include "Database.h"
+#include "frmMerchList.h"
+
+#include <QTreeWidgetItem>
+
+#include <algorithm>
+
+namespace kopr {
+
+KeyedRows KoprKeyedRows(const PageSource& source, int sortable,
+                        const std::function<void(ListPage* page)>& finish)
+{
+    KeyedRows reader;
+    reader.sortable = sortable;
+    reader.keys = [source](QList<qint64>* keys, QString* error) {
+        db::Connection* connection = ListReadingConnection(error);
+        if (!connection)
+            return false;
+        // Read forward only: the driver then keeps no copy of the million keys.
+        connection->setForwardOnly(true);
+        const bool ok = ReadListKeys(StatementsOn(*connection), source, keys, error);
+        connection->setForwardOnly(false);
+        return ok;
+    };
+    reader.rows = [source, finish](const QList<qint64>& keys, ListPage* page, QString* error) {
+        db::Connection* connection = ListReadingConnection(error);
+        if (!connection || !ReadListRowsByKeys(StatementsOn(*connection), source, keys, &page->rows, error))
+            return false;
+        if (finish)
+            finish(page);
+        return true;
+    };
+    const QString path = db::KoprPath();
+    reader.sorted = [source, path](const QList<ListSortKey>& order, QList<qint64>* keys, QString* error) {
+        db::Connection connection;
+        connection.setForwardOnly(true);
+        if (!connection.open(path)) {
+            *error = connection.lastError();
+            return false;
+        }
+        return UseGridTextOrder(connection, error) &&
+               ReadSortedListKeys(StatementsOn(connection), source, order, keys, error);
+    };
+    return reader;
+}
+
+AllRowsModel::AllRowsModel(KeyedRows reader, QList<qint64> keys, const QTreeWidgetItem* header,
+                           FillRow fill, QObject* parent)
+    : QAbstractTableModel(parent), reader_(std::move(reader)), keys_(std::move(keys)), fill_(std::move(fill))
+{
+    for (int c = 0; c < header->columnCount(); ++c) {
+        headers_ << header->text(c);
+        alignments_ << header->data(c, Qt::TextAlignmentRole);
+    }
+}
+
+AllRowsModel::~AllRowsModel()
+{
+    qDeleteAll(kept_);
+}
+
+int AllRowsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(keys_.size());
+}
+
+int AllRowsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(headers_.size());
+}
+
+QVariant AllRowsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= keys_.size())
+        return QVariant();
+    if (QTreeWidgetItem* item = itemAt(index.row()))
+        return item->data(index.column(), role);
+    // A row gone since the keys were read shows its ID alone.
+    if (index.column() == 0 && role == Qt::DisplayRole)
+        return QString::number(keys_.at(index.row()));
+    return QVariant();
+}
+
+QVariant AllRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= headers_.size())
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return headers_.at(section);
+    if (role == Qt::TextAlignmentRole)
+        return alignments_.at(section);
+    return QVariant();
+}
+
+QTreeWidgetItem* AllRowsModel::itemAt(int row) const
+{
+    if (row < 0 || row >= keys_.size())
+        return nullptr;
+    auto found = kept_.constFind(keys_.at(row));
+    if (found == kept_.constEnd()) {
+        readAround(row);
+        found = kept_.constFind(keys_.at(row));
+    }
+    return found == kept_.constEnd() ? nullptr : found.value();
+}
+
+void AllRowsModel::readAround(int row) const
+{
+    // The block holding the row, so that scrolling on reads once per block.
+    const int first = row - row % kReadRows;
+    const int end = std::min<int>(first + kReadRows, int(keys_.size()));
+    QList<qint64> wanted;
+    for (int r = first; r < end; ++r)
+        if (!kept_.contains(keys_.at(r)))
+            wanted << keys_.at(r);
+    ListPage page;
+    QString error;
+    const bool ok = reader_.rows(wanted, &page, &error);
+    QHash<qint64, int> at;
+    if (ok)
+        for (int r = 0; r < page.rows.size(); ++r)
+            at.insert(page.rows.at(r).value(0).toLongLong(), r);
+    // Rows not read (gone, or the reading failed) are kept as such, so painting does not ask
+    // the database again for each of them.
+    for (qint64 key : std::as_const(wanted)) {
+        QTreeWidgetItem* item = nullptr;
+        const auto r = at.constFind(key);
+        if (r != at.constEnd()) {
+            item = new QTreeWidgetItem;
+            fill_(item, page, r.value());
+        }
+        kept_.insert(key, item);
+        read_.push_back(key);
+    }
+    while (int(read_.size()) > kKeptRows) {
+        delete kept_.take(read_.front());
+        read_.pop_front();
+    }
+}
+
+void AllRowsModel::reorder(QList<qint64> keys)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QList<qint64> keyOf;
+    keyOf.reserve(before.size());
+    QHash<qint64, int> moved;
+    for (const QModelIndex& index : before) {
+        keyOf << keys_.value(index.row());
+        moved.insert(keyOf.last(), -1);
+    }
+    keys_ = std::move(keys);
+    qsizetype found = 0;
+    for (int r = 0; r < keys_.size() && found < moved.size(); ++r) {
+        const auto it = moved.find(keys_.at(r));
+        if (it != moved.end() && it.value() < 0) {
+            it.value() = r;
+            ++found;
+        }
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (int i = 0; i < before.size(); ++i) {
+        const int r = moved.value(keyOf.at(i), -1);
+        after << (r < 0 ? QModelIndex() : index(r, before.at(i).column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+}  // namespace kopr
