@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "frmMerchList.h"
 
+#include <QTimerEvent>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
@@ -14,15 +15,24 @@ KeyedRows KoprKeyedRows(const PageSource& source, int sortable,
 {
     KeyedRows reader;
     reader.sortable = sortable;
-    reader.keys = [source](QList<qint64>* keys, QString* error) {
-        db::Connection* connection = ListReadingConnection(error);
-        if (!connection)
+    const QString path = db::KoprPath();
+    // Read forward only: the driver then keeps no copy of the keys.
+    auto own = std::make_shared<db::Connection>();
+    own->setForwardOnly(true);
+    auto opened = [own, path](QString* error) {
+        if (!own->isOpen() && !own->open(path)) {
+            *error = own->lastError();
             return false;
-        // Read forward only: the driver then keeps no copy of the million keys.
-        connection->setForwardOnly(true);
-        const bool ok = ReadListKeys(StatementsOn(*connection), source, keys, error);
-        connection->setForwardOnly(false);
-        return ok;
+        }
+        return true;
+    };
+    reader.count = [source](qint64* total, QString* error) {
+        db::Connection* connection = ListReadingConnection(error);
+        return connection && CountListRows(StatementsOn(*connection), source, total, error);
+    };
+    reader.keys = [own, opened, source](const qint64* after, qint64 limit, QList<qint64>* keys,
+                                        QString* error) {
+        return opened(error) && ReadListKeys(StatementsOn(*own), source, after, limit, keys, error);
     };
     reader.rows = [source, finish](const QList<qint64>& keys, ListPage* page, QString* error) {
         db::Connection* connection = ListReadingConnection(error);
@@ -32,7 +42,6 @@ KeyedRows KoprKeyedRows(const PageSource& source, int sortable,
             finish(page);
         return true;
     };
-    const QString path = db::KoprPath();
     reader.sorted = [source, path](const QList<ListSortKey>& order, QList<qint64>* keys, QString* error) {
         db::Connection connection;
         connection.setForwardOnly(true);
@@ -46,14 +55,57 @@ KeyedRows KoprKeyedRows(const PageSource& source, int sortable,
     return reader;
 }
 
-AllRowsModel::AllRowsModel(KeyedRows reader, QList<qint64> keys, const QTreeWidgetItem* header,
-                           FillRow fill, QObject* parent)
-    : QAbstractTableModel(parent), reader_(std::move(reader)), keys_(std::move(keys)), fill_(std::move(fill))
+AllRowsModel::AllRowsModel(KeyedRows reader, const QTreeWidgetItem* header, FillRow fill,
+                           QObject* parent)
+    : QAbstractTableModel(parent), reader_(std::move(reader)), fill_(std::move(fill))
 {
     for (int c = 0; c < header->columnCount(); ++c) {
         headers_ << header->text(c);
         alignments_ << header->data(c, Qt::TextAlignmentRole);
     }
+    readKeys(kKeysInSight);
+    rows_ = int(keys_.size());
+    if (!allKeys_)
+        idleTimer_ = startTimer(0);
+}
+
+qint64 AllRowsModel::keyAt(int row) const
+{
+    return row >= 0 && row < rows_ ? keys_.at(row) : -1;
+}
+
+void AllRowsModel::readKeys(qint64 limit)
+{
+    const qsizetype before = keys_.size();
+    QString error;
+    const qint64 last = keys_.isEmpty() ? 0 : keys_.last();
+    const bool ok = reader_.keys(keys_.isEmpty() ? nullptr : &last, limit, &keys_, &error);
+    // A failed reading shows the rows read so far, as a failing page load leaves the rows it
+    // added.
+    if (!ok || keys_.size() - before < limit)
+        allKeys_ = true;
+}
+
+void AllRowsModel::showKeysRead()
+{
+    const int keys = int(keys_.size());
+    if (keys > rows_) {
+        beginInsertRows(QModelIndex(), rows_, keys - 1);
+        rows_ = keys;
+        endInsertRows();
+    }
+    if (allKeys_ && idleTimer_) {
+        killTimer(idleTimer_);
+        idleTimer_ = 0;
+    }
+}
+
+void AllRowsModel::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != idleTimer_)
+        return QAbstractTableModel::timerEvent(event);
+    readKeys(kKeysIdle);
+    showKeysRead();
 }
 
 AllRowsModel::~AllRowsModel()
@@ -63,7 +115,7 @@ AllRowsModel::~AllRowsModel()
 
 int AllRowsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(keys_.size());
+    return parent.isValid() ? 0 : rows_;
 }
 
 int AllRowsModel::columnCount(const QModelIndex& parent) const
@@ -73,13 +125,14 @@ int AllRowsModel::columnCount(const QModelIndex& parent) const
 
 QVariant AllRowsModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= keys_.size())
+    if (!index.isValid() || index.row() >= rows_)
         return QVariant();
     if (QTreeWidgetItem* item = itemAt(index.row()))
         return item->data(index.column(), role);
     // A row gone since the keys were read shows its ID alone.
-    if (index.column() == 0 && role == Qt::DisplayRole)
-        return QString::number(keys_.at(index.row()));
+    const qint64 key = keyAt(index.row());
+    if (index.column() == 0 && role == Qt::DisplayRole && key >= 0)
+        return QString::number(key);
     return QVariant();
 }
 
@@ -96,7 +149,7 @@ QVariant AllRowsModel::headerData(int section, Qt::Orientation orientation, int 
 
 QTreeWidgetItem* AllRowsModel::itemAt(int row) const
 {
-    if (row < 0 || row >= keys_.size())
+    if (keyAt(row) < 0)
         return nullptr;
     auto found = kept_.constFind(keys_.at(row));
     if (found == kept_.constEnd()) {
@@ -110,7 +163,7 @@ void AllRowsModel::readAround(int row) const
 {
     // The block holding the row, so that scrolling on reads once per block.
     const int first = row - row % kReadRows;
-    const int end = std::min<int>(first + kReadRows, int(keys_.size()));
+    const int end = std::min(first + kReadRows, rows_);
     QList<qint64> wanted;
     for (int r = first; r < end; ++r)
         if (!kept_.contains(keys_.at(r)))
@@ -142,6 +195,25 @@ void AllRowsModel::readAround(int row) const
 
 void AllRowsModel::reorder(QList<qint64> keys)
 {
+    // Every key is read first, so the sorted keys can be told from the ones shown.
+    while (!allKeys_)
+        readKeys(kKeysIdle);
+    showKeysRead();
+    bool same = keys.size() == keys_.size();
+    if (same) {
+        QList<qint64> sorted = keys;
+        QList<qint64> shown = keys_;
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(shown.begin(), shown.end());
+        same = sorted == shown;
+    }
+    if (!same) {
+        beginResetModel();
+        keys_ = std::move(keys);
+        rows_ = int(keys_.size());
+        endResetModel();
+        return;
+    }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QList<qint64> keyOf;

@@ -75,9 +75,10 @@ bool ReadListPage(const PageStatement& run, const PageSource& source, qint64 tot
 // All rows by key, for a list that shows every row at once but reads only the rows in sight: the
 // keys of every selected row, then the shown rows of a few keys at a time.
 
-// The keys of every row the condition selects, newest first, read from the key's narrow index.
-bool ReadListKeys(const PageStatement& run, const PageSource& source, QList<qint64>* keys,
-                  QString* error);
+// Appends to *keys the keys of at most `limit` rows the condition selects, newest first: the
+// newest ones, or with `after` the ones older than that key. Read from the key's narrow index.
+bool ReadListKeys(const PageStatement& run, const PageSource& source, const qint64* after,
+                  qint64 limit, QList<qint64>* keys, QString* error);
 // The rows with these keys (at most kMostKeysAtOnce), each the texts of the source's columns
 // (NULL as ""), in no particular order; a key whose row is gone gives none.
 inline constexpr int kMostKeysAtOnce = 500;

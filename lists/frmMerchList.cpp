@@ -27,6 +27,7 @@
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QThreadPool>
 #include <QTreeWidget>
 
@@ -568,18 +569,18 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
     page.anchors = &anchors_;
     QString error;
     const bool allRows = pageSize == -1;
-    // Every row by key where the list can read its rows so: only the keys now, the rows as they
-    // come into sight.
+    // Every row by key where the list can read its rows so: only the count now, the keys and the
+    // rows as they come into sight.
     kopr::KeyedRows keyed;
-    QList<qint64> keys;
-    const bool byKey = allRows && keyedRows(&keyed, &error) && keyed.keys(&keys, &error);
+    qint64 keyedTotal = 0;
+    const bool byKey = allRows && keyedRows(&keyed, &error) && keyed.count(&keyedTotal, &error);
     if (!error.isEmpty() || (!byKey && !fetchPage(pageIndex, pageSize, &page, &error))) {
         if (!error.isEmpty())
             kopr::MsgBox(error, kopr::MsgIcon::Critical);
         return false;
     }
-    if (allRows)  // every selected row was read: the count as it stands
-        page.total = byKey ? keys.size() : page.rows.size();
+    if (allRows)  // every selected row counted or read: the count as it stands
+        page.total = byKey ? keyedTotal : page.rows.size();
     counted_ = page.total;
     if (asOpened)
         resetAsOpened();
@@ -622,6 +623,11 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
 
     const int shown = list1_->topLevelItemCount();
     const int wanted = int(page.rows.size());
+    // The rows of "[全部]" take the height of the rows shown now.
+    const int rowHeight = !byKey ? 0
+                          : shown ? list1_->sizeHintForRow(0)
+                          : allView_ ? allView_->verticalHeader()->defaultSectionSize()
+                                     : 0;
     for (int r = shown - 1; r >= wanted; --r)
         delete list1_->takeTopLevelItem(r);
     QList<QTreeWidgetItem*> items;
@@ -636,7 +642,7 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
     list1_->addTopLevelItems(items);
     list1_->scrollToTop();
     if (byKey)
-        showAllRows(std::move(keyed), std::move(keys));
+        showAllRows(std::move(keyed), rowHeight);
     else
         leaveAllRows();
 
@@ -683,18 +689,20 @@ bool frmMerchList::keyedRows(kopr::KeyedRows*, QString* error)
     return false;
 }
 
-void frmMerchList::showAllRows(kopr::KeyedRows rows, QList<qint64> keys)
+void frmMerchList::showAllRows(kopr::KeyedRows rows, int rowHeight)
 {
     leaveAllRows();
-    auto* view = new QTreeView(this);
+    // A table view: unlike a tree view it keeps nothing for each of a million rows. Made to look
+    // and act as the page's list view, and put in its place.
+    auto* view = new QTableView(this);
     allModel_ = new kopr::AllRowsModel(
-        std::move(rows), std::move(keys), list1_->headerItem(),
+        std::move(rows), list1_->headerItem(),
         [this](QTreeWidgetItem* item, const kopr::ListPage& page, int r) { fillItem(item, page, r, false); },
         view);
-    // Made as the page's list view is, and in its place.
-    view->setRootIsDecorated(false);
-    view->setUniformRowHeights(true);  // a million rows are laid out without asking each one
-    view->setAllColumnsShowFocus(true);
+    view->setShowGrid(false);
+    view->setWordWrap(false);
+    view->setCornerButtonEnabled(false);
+    view->verticalHeader()->hide();
     view->setSelectionMode(list1_->selectionMode());
     view->setSelectionBehavior(list1_->selectionBehavior());
     view->setIconSize(list1_->iconSize());
@@ -704,14 +712,26 @@ void frmMerchList::showAllRows(kopr::KeyedRows rows, QList<qint64> keys)
     for (int c = 1; c < design_.columns.size(); ++c)
         if (QAbstractItemDelegate* delegate = list1_->itemDelegateForColumn(c))
             view->setItemDelegateForColumn(c, delegate);
+    // Every row as high as the page list's rows, set before the million rows come: each change
+    // of it afterwards walks them all.
+    QHeaderView* rowsHeader = view->verticalHeader();
+    rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
+    rowsHeader->setMinimumSectionSize(1);
+    if (rowHeight > 0)
+        rowsHeader->setDefaultSectionSize(rowHeight);
     view->setModel(allModel_);
-    view->header()->setSectionsClickable(true);
-    view->header()->setStretchLastSection(false);
-    view->header()->setSortIndicatorShown(false);
+    if (rowHeight <= 0)
+        rowsHeader->setDefaultSectionSize(qMax(1, static_cast<QAbstractItemView*>(view)->sizeHintForRow(0)));
+    QHeaderView* header = view->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setSectionsClickable(true);
+    header->setStretchLastSection(false);
+    header->setSortIndicatorShown(false);
+    header->setDefaultAlignment(list1_->header()->defaultAlignment());
     for (int c = 0; c < design_.columns.size(); ++c)
         view->setColumnWidth(c, list1_->columnWidth(c));
-    connect(view->header(), &QHeaderView::sectionClicked, this, [this](int column) { columnClick(column); });
-    connect(view, &QTreeView::doubleClicked, this, [this] { editSelected(false); });
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) { columnClick(column); });
+    connect(view, &QTableView::doubleClicked, this, [this] { editSelected(false); });
     view->installEventFilter(this);
     view->setGeometry(list1_->geometry());
     const bool focused = list1_->hasFocus();
@@ -757,7 +777,7 @@ struct SortOutcome {
 
 void frmMerchList::sortAllRows()
 {
-    QHeaderView* header = allView_->header();
+    QHeaderView* header = allView_->horizontalHeader();
     header->setSortIndicator(sortColumn_, sortOrder_);
     header->setSortIndicatorShown(true);
     // A column of one text on every row: a stable sort by it moves nothing.
@@ -872,9 +892,12 @@ QTreeWidgetItem* frmMerchList::selectedItem() const
             return nullptr;
         // A row gone since the keys were read is handed on by its ID, so its form reports it.
         const QTreeWidgetItem* item = allModel_->itemAt(row);
+        const qint64 key = allModel_->keyAt(row);
+        if (!item && key < 0)
+            return nullptr;
         allSelected_.reset(item ? item->clone() : new QTreeWidgetItem);
         if (!item)
-            allSelected_->setText(0, QString::number(allModel_->keyAt(row)));
+            allSelected_->setText(0, QString::number(key));
         return allSelected_.get();
     }
     QTreeWidgetItem* current = list1_->currentItem();

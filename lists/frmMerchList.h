@@ -28,7 +28,7 @@ class XPButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QTreeView;
+class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -251,7 +251,8 @@ private:
     // Fills a list item from row r of a page (key, texts, picture, tag and state).
     void fillItem(QTreeWidgetItem* item, const kopr::ListPage& page, int r, bool reused);
     // All-rows mode by key: shows the keyed view in place of the page's list view, and back.
-    void showAllRows(kopr::KeyedRows rows, QList<qint64> keys);
+    // rowHeight: the height of a row (pixels); 0 to take the first row's.
+    void showAllRows(kopr::KeyedRows rows, int rowHeight);
     void leaveAllRows();
     void sortAllRows();
     void editSelected(bool fromButton);
@@ -268,7 +269,7 @@ private:
     bool loadingChoice_ = false;  // the page combo's own choice is being loaded
     int sortColumn_ = 0;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
-    QTreeView* allView_ = nullptr;           // the keyed view of "[全部]"; nullptr otherwise
+    QTableView* allView_ = nullptr;          // the keyed view of "[全部]"; nullptr otherwise
     kopr::AllRowsModel* allModel_ = nullptr;  // its model (owned by the view)
     QList<kopr::ListSortKey> allOrder_;      // its header sorts, the latest first
     int allGeneration_ = 0;  // moves on with each sort and each leaving: older sorts are dropped
