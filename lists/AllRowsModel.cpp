@@ -7,6 +7,7 @@
 #include <QTreeWidgetItem>
 
 #include <algorithm>
+#include <array>
 
 namespace kopr {
 
@@ -55,10 +56,11 @@ KeyedRows KoprKeyedRows(const PageSource& source, int sortable,
     return reader;
 }
 
-AllRowsModel::AllRowsModel(KeyedRows reader, const QTreeWidgetItem* header, FillRow fill,
-                           QObject* parent)
+AllRowsModel::AllRowsModel(KeyedRows reader, qint64 expected, const QTreeWidgetItem* header,
+                           FillRow fill, QObject* parent)
     : QAbstractTableModel(parent), reader_(std::move(reader)), fill_(std::move(fill))
 {
+    keys_.reserve(qsizetype(std::max<qint64>(0, expected)));
     for (int c = 0; c < header->columnCount(); ++c) {
         headers_ << header->text(c);
         alignments_ << header->data(c, Qt::TextAlignmentRole);
@@ -193,21 +195,32 @@ void AllRowsModel::readAround(int row) const
     }
 }
 
+namespace {
+
+// The count, sum, sum of squares and exclusive or of keys: alike for the same keys in any order,
+// and for no two sets of keys that one list's inserts and deletes make in practice, with no copy
+// of a million keys to compare.
+std::array<quint64, 4> fingerprint(const QList<qint64>& keys)
+{
+    std::array<quint64, 4> print{quint64(keys.size()), 0, 0, 0};
+    for (qint64 key : keys) {
+        const auto k = quint64(key);
+        print[1] += k;
+        print[2] += k * k;
+        print[3] ^= k;
+    }
+    return print;
+}
+
+}  // namespace
+
 void AllRowsModel::reorder(QList<qint64> keys)
 {
     // Every key is read first, so the sorted keys can be told from the ones shown.
     while (!allKeys_)
         readKeys(kKeysIdle);
     showKeysRead();
-    bool same = keys.size() == keys_.size();
-    if (same) {
-        QList<qint64> sorted = keys;
-        QList<qint64> shown = keys_;
-        std::sort(sorted.begin(), sorted.end());
-        std::sort(shown.begin(), shown.end());
-        same = sorted == shown;
-    }
-    if (!same) {
+    if (fingerprint(keys) != fingerprint(keys_)) {
         beginResetModel();
         keys_ = std::move(keys);
         rows_ = int(keys_.size());

@@ -52,8 +52,9 @@ public:
     // Fills a row's item as the page list would hold it, from row `row` of `page`.
     using FillRow = std::function<void(QTreeWidgetItem* item, const ListPage& page, int row)>;
 
-    // `header` gives the column captions and their alignment (the page list's header item).
-    AllRowsModel(KeyedRows reader, const QTreeWidgetItem* header, FillRow fill,
+    // `expected`: the rows counted (room is made for their keys); `header` gives the column
+    // captions and their alignment (the page list's header item).
+    AllRowsModel(KeyedRows reader, qint64 expected, const QTreeWidgetItem* header, FillRow fill,
                  QObject* parent = nullptr);
     ~AllRowsModel() override;
 
@@ -80,7 +81,7 @@ public:
     static constexpr int kReadRows = 100;
     // Keys read at first, and in each later slice.
     static constexpr int kKeysInSight = 1000;
-    static constexpr int kKeysIdle = 50000;
+    static constexpr int kKeysIdle = 10000;
 
 protected:
     void timerEvent(QTimerEvent* event) override;

@@ -11,6 +11,8 @@
 #include "frmMain.h"
 #include "modMain.h"
 
+#include <malloc.h>
+
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QComboBox>
@@ -642,7 +644,7 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
     list1_->addTopLevelItems(items);
     list1_->scrollToTop();
     if (byKey)
-        showAllRows(std::move(keyed), rowHeight);
+        showAllRows(std::move(keyed), keyedTotal, rowHeight);
     else
         leaveAllRows();
 
@@ -689,14 +691,14 @@ bool frmMerchList::keyedRows(kopr::KeyedRows*, QString* error)
     return false;
 }
 
-void frmMerchList::showAllRows(kopr::KeyedRows rows, int rowHeight)
+void frmMerchList::showAllRows(kopr::KeyedRows rows, qint64 total, int rowHeight)
 {
     leaveAllRows();
     // A table view: unlike a tree view it keeps nothing for each of a million rows. Made to look
     // and act as the page's list view, and put in its place.
     auto* view = new QTableView(this);
     allModel_ = new kopr::AllRowsModel(
-        std::move(rows), list1_->headerItem(),
+        std::move(rows), total, list1_->headerItem(),
         [this](QTreeWidgetItem* item, const kopr::ListPage& page, int r) { fillItem(item, page, r, false); },
         view);
     view->setShowGrid(false);
@@ -755,10 +757,12 @@ void frmMerchList::leaveAllRows()
     for (int c = 0; c < design_.columns.size(); ++c)
         list1_->setColumnWidth(c, allView_->columnWidth(c));
     const bool focused = allView_->hasFocus();
-    // The keys and the rows read go with the view.
+    // The keys and the rows read go with the view; the allocator is then told to hand the freed
+    // heap back, which it keeps otherwise (the sort's worker thread has a heap of its own).
     delete allView_;
     allView_ = nullptr;
     allModel_ = nullptr;
+    malloc_trim(0);
     allOrder_.clear();
     list1_->setObjectName(QStringLiteral("List1"));
     list1_->show();

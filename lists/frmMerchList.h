@@ -251,8 +251,8 @@ private:
     // Fills a list item from row r of a page (key, texts, picture, tag and state).
     void fillItem(QTreeWidgetItem* item, const kopr::ListPage& page, int r, bool reused);
     // All-rows mode by key: shows the keyed view in place of the page's list view, and back.
-    // rowHeight: the height of a row (pixels); 0 to take the first row's.
-    void showAllRows(kopr::KeyedRows rows, int rowHeight);
+    // total: the rows counted; rowHeight: the height of a row (pixels), 0 to take the first row's.
+    void showAllRows(kopr::KeyedRows rows, qint64 total, int rowHeight);
     void leaveAllRows();
     void sortAllRows();
     void editSelected(bool fromButton);
