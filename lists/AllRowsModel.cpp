@@ -67,8 +67,9 @@ AllRowsModel::AllRowsModel(KeyedRows reader, qint64 expected, const QTreeWidgetI
     }
     readKeys(kKeysInSight);
     rows_ = int(keys_.size());
+    // The first slice waits a moment, so the view paints its first rows before it.
     if (!allKeys_)
-        idleTimer_ = startTimer(0);
+        idleTimer_ = startTimer(kFirstSliceMs);
 }
 
 qint64 AllRowsModel::keyAt(int row) const
@@ -106,6 +107,11 @@ void AllRowsModel::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != idleTimer_)
         return QAbstractTableModel::timerEvent(event);
+    if (!sliced_) {
+        sliced_ = true;
+        killTimer(idleTimer_);
+        idleTimer_ = startTimer(0);
+    }
     readKeys(kKeysIdle);
     showKeysRead();
 }

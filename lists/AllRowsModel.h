@@ -82,6 +82,7 @@ public:
     // Keys read at first, and in each later slice.
     static constexpr int kKeysInSight = 1000;
     static constexpr int kKeysIdle = 10000;
+    static constexpr int kFirstSliceMs = 10;
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -97,6 +98,7 @@ private:
     bool allKeys_ = false;  // every key read (or their reading failed)
     int rows_ = 0;          // rows shown
     int idleTimer_ = 0;
+    bool sliced_ = false;  // the first slice is read
     QStringList headers_;
     QList<QVariant> alignments_;
     FillRow fill_;

@@ -1,5 +1,6 @@
 #include "ImportedCertificateList.h"
 
+#include "AllRowsModel.h"
 #include "ControlFactory.h"
 #include "Database.h"
 #include "Globals.h"
@@ -162,6 +163,20 @@ bool frmMerch导入数据管理::fetchPage(qint64 pageIndex, qint64 pageSize, ko
     if (page->total < 0 && pageSize != -1 && !kopr::CountListRows(run, source, &page->total, error))
         return false;
     return kopr::ReadListPage(run, source, page->total, pageIndex, pageSize, &page->rows, error);
+}
+
+bool frmMerch导入数据管理::keyedRows(kopr::KeyedRows* rows, QString* error)
+{
+    if (!kopr::imported::hasListColumns(GlobalConnection(), error))
+        return false;
+    kopr::PageSource source;
+    source.table = kopr::imported::kTable;
+    for (const char* column : kopr::imported::kShownColumns)
+        source.columns << QString::fromUtf8(column);
+    if (!terms_.isEmpty())
+        source.condition = Condition();
+    *rows = kopr::KoprKeyedRows(source, int(source.columns.size()), {});
+    return true;
 }
 
 void frmMerch导入数据管理::editRow(QTreeWidgetItem* item, bool fromButton)
