@@ -11,11 +11,10 @@
 #include "frmMain.h"
 #include "modMain.h"
 
-#include <malloc.h>
-
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,12 +25,13 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPainterPath>
-#include <QFutureWatcher>
 #include <QPromise>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QThreadPool>
 #include <QTreeWidget>
+
+#include <malloc.h>
 
 namespace kopr {
 

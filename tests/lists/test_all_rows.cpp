@@ -7,11 +7,13 @@
 #include "RecordBinder.h"
 #include "Settings.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace kopr::test;
@@ -115,6 +117,7 @@ private slots:
     void showsEveryRowInOrder();
     void sortsEveryRowInTextOrder_data();
     void sortsEveryRowInTextOrder();
+    void searchedRowsOnly();
     void selectedRowOpensItsEditor();
     void pagedReturnsToPages();
 
@@ -245,6 +248,29 @@ void AllRowsTest::sortsEveryRowInTextOrder()
     for (int r : {0, kRows / 2, kRows - 1})
         QCOMPARE(shownRow(view, r), expected.at(r));
     QVERIFY(env_->messages.requests.isEmpty());
+}
+
+void AllRowsTest::searchedRowsOnly()
+{
+    // 3 500 rows, of which 1 167 have 车型系列名称代号 "M1": more than the first slice of keys.
+    QVERIFY(fillRows(*env_, QStringLiteral("Tavel公告参数B"), 3500));
+    frmMerchList* list = openList(QStringLiteral("frmMerch"));
+    child<QComboBox>(list, "Combo1")->setEditText(QStringLiteral("车型系列名称代号"));
+    child<QLineEdit>(list, "FTextBox1")->setText(QStringLiteral("M1"));
+    click(list, "cmdFind");
+    QTableView* view = showAll(list, 1167);
+    QVERIFY(view);
+    QStringList ids;
+    for (int id = 3499; id >= 1; id -= 3)
+        ids << QString::number(id);
+    QCOMPARE(pageIds(list), ids);
+    QCOMPARE(statusText(), QStringLiteral("共 1167 条商品记录, 当前页 1167 条."));
+
+    // Sorted, the rows are still the searched ones. The list starts sorted by ID ascending, so
+    // a click on it sorts the IDs as text descending.
+    std::sort(ids.begin(), ids.end(), std::greater<QString>());
+    emit view->horizontalHeader()->sectionClicked(0);
+    QTRY_COMPARE_WITH_TIMEOUT(pageIds(list), ids, 10000);
 }
 
 void AllRowsTest::selectedRowOpensItsEditor()
