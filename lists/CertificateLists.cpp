@@ -1,5 +1,6 @@
 #include "CertificateLists.h"
 
+#include "AllRowsModel.h"
 #include "Database.h"
 #include "EditorFormBase.h"
 #include "FTextBox.h"
@@ -208,11 +209,8 @@ QString frmMerchRecords::Holder() const
     return frmMain::Instance()->TextValue(table_.holder);
 }
 
-bool frmMerchRecords::fetchPage(qint64, qint64 pageSize, kopr::ListPage* page, QString* error)
+bool frmMerchRecords::listSource(kopr::PageSource* source, QString* error) const
 {
-    kopr::db::Connection* connection = listConnection(error);
-    if (!connection)
-        return false;
     // The condition "全部" writes holds for every row; it is left out so the count and the page
     // can use the table's indexes. A whole-table list has no holder to read.
     QString condition = design_.wholeTable ? QString() : Holder();
@@ -222,12 +220,38 @@ bool frmMerchRecords::fetchPage(qint64, qint64 pageSize, kopr::ListPage* page, Q
         *error = QStringLiteral("无法识别的搜索条件：") + condition;
         return false;
     }
-    kopr::PageSource source;
-    source.table = table_.table;
-    source.columns = QStringList{QStringLiteral("ID")} + table_.sources;
+    source->table = table_.table;
+    source->columns = QStringList{QStringLiteral("ID")} + table_.sources;
     if (design_.useState)
-        source.columns << QStringLiteral("SD");
-    source.condition = condition;
+        source->columns << QStringLiteral("SD");
+    source->condition = condition;
+    return true;
+}
+
+bool frmMerchRecords::keyedRows(kopr::KeyedRows* rows, QString* error)
+{
+    kopr::PageSource source;
+    if (!listSource(&source, error))
+        return false;
+    const bool useState = design_.useState;
+    // The shown columns are the source's in order; SD, after them, is no column of the view.
+    const int sortable = int(table_.sources.size()) + 1;
+    *rows = kopr::KoprKeyedRows(source, sortable, [useState](kopr::ListPage* page) {
+        if (useState)
+            for (QStringList& row : page->rows)
+                page->states << row.takeLast().trimmed().toInt();
+    });
+    return true;
+}
+
+bool frmMerchRecords::fetchPage(qint64, qint64 pageSize, kopr::ListPage* page, QString* error)
+{
+    kopr::db::Connection* connection = listConnection(error);
+    if (!connection)
+        return false;
+    kopr::PageSource source;
+    if (!listSource(&source, error))
+        return false;
     const kopr::PageStatement run = kopr::StatementsOn(*connection);
     page->anchors->owner = connection->database().connectionName();
     if (!kopr::ReadCountedPage(run, source, &page->total, &page->pageIndex, pageSize, &page->rows,

@@ -37,6 +37,7 @@ protected:
     frmMerchRecords(const kopr::ListDesign& design, const kopr::RecordTable& table);
     bool fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
                    QString* error) override;
+    bool keyedRows(kopr::KeyedRows* rows, QString* error) override;
     void editRow(QTreeWidgetItem* item, bool fromButton) override;
     // "搜索": refuses, and leaves the filter and the rows as they are, an empty value, a field the
     // list does not offer, a value with a control character, and a value whose condition the
@@ -48,6 +49,10 @@ protected:
     void allStep() override;
 
 private:
+    // The rows the list shows under its held condition; false with *error for a condition it
+    // did not write itself.
+    bool listSource(kopr::PageSource* source, QString* error) const;
+
     kopr::RecordTable table_;
 };
 

@@ -1,5 +1,6 @@
 #include "ImportedCertificateList.h"
 
+#include "AllRowsModel.h"
 #include "ControlFactory.h"
 #include "Database.h"
 #include "Globals.h"
@@ -162,6 +163,20 @@ bool frmMerch导入数据管理::fetchPage(qint64, qint64 pageSize, kopr::ListPa
     page->anchors->owner = connection.database().connectionName();
     return kopr::ReadCountedPage(run, source, &page->total, &page->pageIndex, pageSize,
                                  &page->rows, error, page->anchors);
+}
+
+bool frmMerch导入数据管理::keyedRows(kopr::KeyedRows* rows, QString* error)
+{
+    if (!kopr::imported::hasListColumns(GlobalConnection(), error))
+        return false;
+    kopr::PageSource source;
+    source.table = kopr::imported::kTable;
+    for (const char* column : kopr::imported::kShownColumns)
+        source.columns << QString::fromUtf8(column);
+    if (!terms_.isEmpty())
+        source.condition = Condition();
+    *rows = kopr::KoprKeyedRows(source, int(source.columns.size()), {});
+    return true;
 }
 
 void frmMerch导入数据管理::editRow(QTreeWidgetItem* item, bool fromButton)

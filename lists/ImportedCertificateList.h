@@ -45,6 +45,7 @@ public:
 protected:
     bool fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
                    QString* error) override;
+    bool keyedRows(kopr::KeyedRows* rows, QString* error) override;
     void editRow(QTreeWidgetItem* item, bool fromButton) override;
     void reopen() override;
     void unload() override;

@@ -2,6 +2,10 @@
 
 #include "Database.h"
 
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace kopr {
@@ -227,6 +231,173 @@ bool ReadCountedPage(const PageStatement& run, const PageSource& source, qint64*
     if (snapshot && !runOnly(run, QStringLiteral("COMMIT")))
         runOnly(run, QStringLiteral("ROLLBACK"));
     return ok;
+}
+
+namespace {
+
+// The code point that starts at text[i] (UTF-8; a malformed byte stands for itself).
+char32_t codePointAt(const unsigned char* text, int size, int i)
+{
+    const unsigned char c = text[i];
+    const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (extra == 0 || i + extra >= size)
+        return c;
+    char32_t point = c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k)
+        point = (point << 6) | (text[i + k] & 0x3F);
+    return point;
+}
+
+// The first UTF-16 code unit of a code point.
+char32_t firstUnit(char32_t point)
+{
+    return point < 0x10000 ? point : 0xD800 + ((point - 0x10000) >> 10);
+}
+
+// The view's order of texts: UTF-16 code units compared as unsigned numbers, the shorter text
+// first where one begins the other (QString::compare, case sensitive). The texts come as UTF-8,
+// whose byte order is the code points' order; the two differ only where a code point past
+// U+FFFF (a surrogate pair in UTF-16) meets one from U+E000 to U+FFFF.
+int gridTextOrder(void*, int leftBytes, const void* left, int rightBytes, const void* right)
+{
+    const auto* a = static_cast<const unsigned char*>(left);
+    const auto* b = static_cast<const unsigned char*>(right);
+    const int n = std::min(leftBytes, rightBytes);
+    int i = 0;
+    while (i < n && a[i] == b[i])
+        ++i;
+    if (i == n)
+        return leftBytes == rightBytes ? 0 : (leftBytes < rightBytes ? -1 : 1);
+    // Back to the start of the character that differs (continuation bytes are 10xxxxxx).
+    int start = i;
+    while (start > 0 && (a[start] & 0xC0) == 0x80)
+        --start;
+    const char32_t pa = codePointAt(a, leftBytes, start);
+    const char32_t pb = codePointAt(b, rightBytes, start);
+    const char32_t ua = firstUnit(pa);
+    const char32_t ub = firstUnit(pb);
+    if (ua != ub)
+        return ua < ub ? -1 : 1;
+    return pa < pb ? -1 : (pa > pb ? 1 : 0);
+}
+
+// The key's order in a statement: with a condition, "+" keeps SQLite filtering through the
+// searched column's index and sorting what it finds (as the page pick does).
+QString keyOrder(const PageSource& source)
+{
+    return source.dialect == PageDialect::Sqlite && !source.condition.trimmed().isEmpty()
+               ? QStringLiteral("+\"ID\" DESC")
+               : QStringLiteral("\"ID\" DESC");
+}
+
+bool readKeys(const PageStatement& run, const QString& sql, const QVariantList& values,
+              QList<qint64>* keys, QString* error)
+{
+    QSqlQuery query;
+    if (!run(sql, values, &query, error))
+        return false;
+    while (query.next())
+        keys->append(query.value(0).toLongLong());
+    return true;
+}
+
+}  // namespace
+
+bool ReadListKeys(const PageStatement& run, const PageSource& source, const qint64* after,
+                  qint64 limit, QList<qint64>* keys, QString* error)
+{
+    QString where = fromPart(source);
+    QVariantList values;
+    if (after) {
+        // The kept condition, whatever it joins with OR, stays one term beside the key's bound.
+        const QString condition = source.condition.trimmed();
+        const QLatin1String keyword("where");
+        if (condition.isEmpty()) {
+            where += QStringLiteral(" WHERE \"ID\" < ?");
+        } else if (condition.startsWith(keyword, Qt::CaseInsensitive)) {
+            where = QStringLiteral(" FROM ") + db::QuoteIdent(source.table) + QStringLiteral(" WHERE (") +
+                    condition.mid(keyword.size()) + QStringLiteral(") AND \"ID\" < ?");
+        } else {
+            *error = QStringLiteral("unexpected condition: ") + condition;
+            return false;
+        }
+        values << *after;
+    }
+    QString sql = QStringLiteral("SELECT \"ID\"") + where + QStringLiteral(" ORDER BY ") + keyOrder(source);
+    if (source.dialect == PageDialect::Sqlite)
+        sql += QStringLiteral(" LIMIT ?");
+    else
+        sql += QStringLiteral(" OFFSET 0 ROWS FETCH NEXT ? ROWS ONLY");
+    values << limit;
+    return readKeys(run, sql, values, keys, error);
+}
+
+bool ReadListRowsByKeys(const PageStatement& run, const PageSource& source,
+                        const QList<qint64>& keys, QList<QStringList>* rows, QString* error)
+{
+    if (keys.isEmpty())
+        return true;
+    if (keys.size() > kMostKeysAtOnce) {
+        *error = QStringLiteral("too many keys at once");
+        return false;
+    }
+    QStringList marks;
+    QVariantList values;
+    for (qint64 key : keys) {
+        marks << QStringLiteral("?");
+        values << key;
+    }
+    const QString sql = QStringLiteral("SELECT ") + db::QuoteIdents(source.columns, QStringLiteral(",")) +
+                        QStringLiteral(" FROM ") + db::QuoteIdent(source.table) +
+                        QStringLiteral(" WHERE \"ID\" IN (") + marks.join(QLatin1Char(',')) +
+                        QLatin1Char(')');
+    QSqlQuery query;
+    if (!run(sql, values, &query, error))
+        return false;
+    const int count = int(source.columns.size());
+    while (query.next())
+        *rows << db::RowTexts(query, count);
+    return true;
+}
+
+bool UseGridTextOrder(db::Connection& connection, QString* error)
+{
+    const QVariant handle = connection.database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0 ||
+        !*static_cast<sqlite3* const*>(handle.constData())) {
+        *error = QStringLiteral("not an SQLite connection");
+        return false;
+    }
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    if (sqlite3_create_collation_v2(db, kGridTextOrder, SQLITE_UTF8, nullptr, gridTextOrder,
+                                    nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    return true;
+}
+
+QString SortedKeysStatement(const PageSource& source, const QList<ListSortKey>& order)
+{
+    QStringList terms;
+    for (const ListSortKey& key : order) {
+        if (key.column < 0 || key.column >= source.columns.size())
+            continue;
+        terms << QStringLiteral("COALESCE(CAST(%1 AS TEXT), '') COLLATE %2 %3")
+                     .arg(db::QuoteIdent(source.columns.at(key.column)),
+                          QString::fromLatin1(kGridTextOrder),
+                          key.descending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+    }
+    terms << keyOrder(source);
+    return QStringLiteral("SELECT \"ID\"") + fromPart(source) + QStringLiteral(" ORDER BY ") +
+           terms.join(QStringLiteral(", "));
+}
+
+bool ReadSortedListKeys(const PageStatement& run, const PageSource& source,
+                        const QList<ListSortKey>& order, QList<qint64>* keys, QString* error)
+{
+    keys->clear();
+    return readKeys(run, SortedKeysStatement(source, order), {}, keys, error);
 }
 
 }  // namespace kopr

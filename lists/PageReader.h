@@ -92,6 +92,35 @@ bool ReadCountedPage(const PageStatement& run, const PageSource& source, qint64*
                      qint64* pageIndex, qint64 pageSize, QList<QStringList>* rows, QString* error,
                      PageAnchors* anchors = nullptr);
 
+// All rows by key, for a list that shows every row at once but reads only the rows in sight: the
+// keys of every selected row, then the shown rows of a few keys at a time.
+
+// Appends to *keys the keys of at most `limit` rows the condition selects, newest first: the
+// newest ones, or with `after` the ones older than that key. Read from the key's narrow index.
+bool ReadListKeys(const PageStatement& run, const PageSource& source, const qint64* after,
+                  qint64 limit, QList<qint64>* keys, QString* error);
+// The rows with these keys (at most kMostKeysAtOnce), each the texts of the source's columns
+// (NULL as ""), in no particular order; a key whose row is gone gives none.
+inline constexpr int kMostKeysAtOnce = 500;
+bool ReadListRowsByKeys(const PageStatement& run, const PageSource& source,
+                        const QList<qint64>& keys, QList<QStringList>* rows, QString* error);
+
+// One column of a list's text sort: the source column's index and the direction.
+struct ListSortKey {
+    int column = 0;
+    bool descending = false;
+};
+// Registers on a KOPR.mdb connection the collation kGridTextOrder, which orders texts as the list
+// view does (UTF-16 code units, case sensitive), so SQLite sorts rows as the view would.
+inline constexpr char kGridTextOrder[] = "kopr_grid_text";
+bool UseGridTextOrder(db::Connection& connection, QString* error);
+// The keys of every selected row in the view's text order of the columns, the first column the
+// most significant (NULL as the empty text, numbers as their decimal text); rows alike in them
+// keep the list's own order, newest first. SQLite only, on a connection with UseGridTextOrder.
+bool ReadSortedListKeys(const PageStatement& run, const PageSource& source,
+                        const QList<ListSortKey>& order, QList<qint64>* keys, QString* error);
+QString SortedKeysStatement(const PageSource& source, const QList<ListSortKey>& order);
+
 // The statements the reader sends (for tests of their query plans): the count, and the page
 // with its bound values.
 QString CountStatement(const PageSource& source);

@@ -1,5 +1,6 @@
 #include "VoidedChassisList.h"
 
+#include "AllRowsModel.h"
 #include "ControlFactory.h"
 #include "Database.h"
 #include "Look.h"
@@ -119,6 +120,21 @@ bool frmMerchCCC::fetchPage(qint64, qint64 pageSize, kopr::ListPage* page, QStri
     page->anchors->owner = connection->database().connectionName();
     return kopr::ReadCountedPage(run, source, &page->total, &page->pageIndex, pageSize,
                                  &page->rows, error, page->anchors);
+}
+
+bool frmMerchCCC::keyedRows(kopr::KeyedRows* rows, QString* error)
+{
+    kopr::db::Connection* connection = listConnection(error);
+    if (!connection || !kopr::voided::hasListColumns(*connection, error))
+        return false;
+    kopr::PageSource source;
+    source.table = kopr::voided::kTable;
+    for (const char* column : kopr::voided::kShownColumns)
+        source.columns << QString::fromUtf8(column);
+    if (!terms_.isEmpty())
+        source.condition = Condition();
+    *rows = kopr::KoprKeyedRows(source, int(source.columns.size()), {});
+    return true;
 }
 
 作废一至性证书* frmMerchCCC::FillEditor(const QString& idText, bool report)

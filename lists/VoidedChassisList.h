@@ -64,6 +64,7 @@ public:
 protected:
     bool fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
                    QString* error) override;
+    bool keyedRows(kopr::KeyedRows* rows, QString* error) override;
     // Fills the editor and shows it modally; the list is not reloaded afterwards.
     void editRow(QTreeWidgetItem* item, bool fromButton) override;
     void reopen() override;

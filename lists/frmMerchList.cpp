@@ -1,5 +1,6 @@
 #include "frmMerchList.h"
 
+#include "AllRowsModel.h"
 #include "ControlFactory.h"
 #include "Database.h"
 #include "FCombo.h"
@@ -13,6 +14,7 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,8 +25,13 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPromise>
 #include <QStyledItemDelegate>
+#include <QTableView>
+#include <QThreadPool>
 #include <QTreeWidget>
+
+#include <malloc.h>
 
 namespace kopr {
 
@@ -242,9 +249,7 @@ frmMerchList::frmMerchList(const kopr::ListDesign& design, QWidget* parent)
     if (!design_.edit.isEmpty()) {
         cmdEdit_ = kopr::MakeXPButton(this, QStringLiteral("cmdEdit"), design_.editCaption,
                                       design_.edit);
-        connect(cmdEdit_, &QAbstractButton::clicked, this, [this] {
-            editRow(selectedItem(), true);
-        });
+        connect(cmdEdit_, &QAbstractButton::clicked, this, [this] { editSelected(true); });
     }
     cmdSearch_ = kopr::MakeXPButton(this, QStringLiteral("cmdSearch"), design_.searchCaption,
                                     design_.search.isEmpty() ? QRect(0, 0, 975, 345) : design_.search);
@@ -348,10 +353,8 @@ frmMerchList::frmMerchList(const kopr::ListDesign& design, QWidget* parent)
     list1_->header()->setStretchLastSection(false);
     connect(list1_->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { columnClick(column); });
-    connect(list1_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) {
-        if (QTreeWidgetItem* item = selectedItem())
-            editRow(item, false);
-    });
+    connect(list1_, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem*, int) { editSelected(false); });
     list1_->installEventFilter(this);
 
     picRight_ = new QWidget(this);
@@ -445,7 +448,11 @@ frmMerchList::frmMerchList(const kopr::ListDesign& design, QWidget* parent)
     shLeft->lower();
 }
 
-frmMerchList::~frmMerchList() = default;
+frmMerchList::~frmMerchList()
+{
+    // The keyed view shares the page list's delegates: it goes first.
+    delete allView_;
+}
 
 XButton* frmMerchList::makePageButton(const QString& name, const QRect& twips, int arrow)
 {
@@ -568,7 +575,13 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
     page.pageIndex = lastPage_ && pageSize > 0 ? kopr::kLastPage : pageIndex;
     page.anchors = &anchors_;
     QString error;
-    if (!fetchPage(pageIndex, pageSize, &page, &error)) {
+    const bool allRows = pageSize == -1;
+    // Every row by key where the list can read its rows so: only the count now, the keys and the
+    // rows as they come into sight.
+    kopr::KeyedRows keyed;
+    qint64 keyedTotal = 0;
+    const bool byKey = allRows && keyedRows(&keyed, &error) && keyed.count(&keyedTotal, &error);
+    if (!error.isEmpty() || (!byKey && !fetchPage(pageIndex, pageSize, &page, &error))) {
         if (!error.isEmpty())
             kopr::MsgBox(error, kopr::MsgIcon::Critical);
         return false;
@@ -578,9 +591,8 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
         page.pageIndex = pageIndex;
     const bool moved = page.pageIndex != pageIndex;
     pageIndex = page.pageIndex;
-    const bool allRows = pageSize == -1;
-    if (allRows)
-        page.total = page.rows.size();  // every selected row was read: the count as it stands
+    if (allRows)  // every selected row counted or read: the count as it stands
+        page.total = byKey ? keyedTotal : page.rows.size();
     counted_ = page.total;
     if (asOpened)
         resetAsOpened();
@@ -623,37 +635,32 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
 
     const int shown = list1_->topLevelItemCount();
     const int wanted = int(page.rows.size());
+    // The rows of "[全部]" take the height of the rows shown now.
+    const int rowHeight = !byKey ? 0
+                          : shown ? list1_->sizeHintForRow(0)
+                          : allView_ ? allView_->verticalHeader()->defaultSectionSize()
+                                     : 0;
     for (int r = shown - 1; r >= wanted; --r)
         delete list1_->takeTopLevelItem(r);
     QList<QTreeWidgetItem*> items;
     items.reserve(qMax(0, wanted - shown));
-    const int columns = design_.columns.size();
     for (int r = 0; r < wanted; ++r) {
-        const QStringList& row = page.rows.at(r);
         const bool reused = r < shown;
         QTreeWidgetItem* item = reused ? list1_->topLevelItem(r) : new QTreeWidgetItem;
-        item->setText(0, row.value(0));
-        item->setData(0, kKeyRole, QStringLiteral("k") + row.value(0));
-        item->setIcon(0, images_[kPlainImage]);
-        item->setData(0, kImageRole, kPlainImage);
-        const int sourced = design_.useState ? columns - 1 : columns;
-        for (int c = 1; c < sourced; ++c)
-            item->setText(c, row.value(c));
-        if (r < page.tags.size())
-            item->setData(0, kTagRole, page.tags.at(r));
-        else if (reused)
-            item->setData(0, kTagRole, QVariant());
-        if (design_.useState)
-            item->setText(columns - 1, GetMerchState(item, page.states.value(r)));
+        fillItem(item, page, r, reused);
         if (!reused)
             items << item;
     }
     list1_->addTopLevelItems(items);
     list1_->scrollToTop();
+    if (byKey)
+        showAllRows(std::move(keyed), keyedTotal, rowHeight);
+    else
+        leaveAllRows();
 
     SetStatusText(2, QStringLiteral("共 %1 条商品记录, 当前页 %2 条.")
                          .arg(page.total)
-                         .arg(page.rows.size()));
+                         .arg(byKey ? page.total : page.rows.size()));
     if (asOpened) {
         reloadedAsOpened();
         kopr::HostList(this);
@@ -667,6 +674,165 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
         }
     }
     return true;
+}
+
+void frmMerchList::fillItem(QTreeWidgetItem* item, const kopr::ListPage& page, int r, bool reused)
+{
+    const QStringList& row = page.rows.at(r);
+    const int columns = design_.columns.size();
+    item->setText(0, row.value(0));
+    item->setData(0, kKeyRole, QStringLiteral("k") + row.value(0));
+    item->setIcon(0, images_[kPlainImage]);
+    item->setData(0, kImageRole, kPlainImage);
+    const int sourced = design_.useState ? columns - 1 : columns;
+    for (int c = 1; c < sourced; ++c)
+        item->setText(c, row.value(c));
+    if (r < page.tags.size())
+        item->setData(0, kTagRole, page.tags.at(r));
+    else if (reused)
+        item->setData(0, kTagRole, QVariant());
+    if (design_.useState)
+        item->setText(columns - 1, GetMerchState(item, page.states.value(r)));
+}
+
+bool frmMerchList::keyedRows(kopr::KeyedRows*, QString* error)
+{
+    error->clear();
+    return false;
+}
+
+void frmMerchList::showAllRows(kopr::KeyedRows rows, qint64 total, int rowHeight)
+{
+    leaveAllRows();
+    // A table view: unlike a tree view it keeps nothing for each of a million rows. Made to look
+    // and act as the page's list view, and put in its place.
+    auto* view = new QTableView(this);
+    allModel_ = new kopr::AllRowsModel(
+        std::move(rows), total, list1_->headerItem(),
+        [this](QTreeWidgetItem* item, const kopr::ListPage& page, int r) { fillItem(item, page, r, false); },
+        view);
+    view->setShowGrid(false);
+    view->setWordWrap(false);
+    view->setCornerButtonEnabled(false);
+    view->verticalHeader()->hide();
+    view->setSelectionMode(list1_->selectionMode());
+    view->setSelectionBehavior(list1_->selectionBehavior());
+    view->setIconSize(list1_->iconSize());
+    view->setPalette(list1_->palette());
+    view->setFont(list1_->font());
+    view->setItemDelegateForColumn(0, new FirstColumnDelegate(view));
+    for (int c = 1; c < design_.columns.size(); ++c)
+        if (QAbstractItemDelegate* delegate = list1_->itemDelegateForColumn(c))
+            view->setItemDelegateForColumn(c, delegate);
+    // Every row as high as the page list's rows, set before the million rows come: each change
+    // of it afterwards walks them all.
+    QHeaderView* rowsHeader = view->verticalHeader();
+    rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
+    rowsHeader->setMinimumSectionSize(1);
+    if (rowHeight > 0)
+        rowsHeader->setDefaultSectionSize(rowHeight);
+    view->setModel(allModel_);
+    if (rowHeight <= 0)
+        rowsHeader->setDefaultSectionSize(qMax(1, static_cast<QAbstractItemView*>(view)->sizeHintForRow(0)));
+    QHeaderView* header = view->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setSectionsClickable(true);
+    header->setStretchLastSection(false);
+    header->setSortIndicatorShown(false);
+    header->setDefaultAlignment(list1_->header()->defaultAlignment());
+    for (int c = 0; c < design_.columns.size(); ++c)
+        view->setColumnWidth(c, list1_->columnWidth(c));
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) { columnClick(column); });
+    connect(view, &QTableView::doubleClicked, this, [this] { editSelected(false); });
+    view->installEventFilter(this);
+    view->setGeometry(list1_->geometry());
+    const bool focused = list1_->hasFocus();
+    list1_->setObjectName(QString());
+    view->setObjectName(QStringLiteral("List1"));
+    QWidget::setTabOrder(list1_, view);
+    list1_->hide();
+    view->show();
+    if (focused)
+        view->setFocus(Qt::OtherFocusReason);
+    allView_ = view;
+    allOrder_.clear();
+}
+
+void frmMerchList::leaveAllRows()
+{
+    allSelected_.reset();
+    if (!allView_)
+        return;
+    ++allGeneration_;
+    for (int c = 0; c < design_.columns.size(); ++c)
+        list1_->setColumnWidth(c, allView_->columnWidth(c));
+    const bool focused = allView_->hasFocus();
+    // The keys and the rows read go with the view; the allocator is then told to hand the freed
+    // heap back, which it keeps otherwise (the sort's worker thread has a heap of its own).
+    delete allView_;
+    allView_ = nullptr;
+    allModel_ = nullptr;
+    malloc_trim(0);
+    allOrder_.clear();
+    list1_->setObjectName(QStringLiteral("List1"));
+    list1_->show();
+    if (focused)
+        list1_->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+
+struct SortOutcome {
+    bool ok = false;
+    QList<qint64> keys;
+};
+
+}  // namespace
+
+void frmMerchList::sortAllRows()
+{
+    QHeaderView* header = allView_->horizontalHeader();
+    header->setSortIndicator(sortColumn_, sortOrder_);
+    header->setSortIndicatorShown(true);
+    // A column of one text on every row: a stable sort by it moves nothing.
+    if (sortColumn_ >= allModel_->reader().sortable)
+        return;
+    // The view's sort is stable: rows alike in the clicked column keep the order the earlier
+    // clicks gave them, so those columns follow it in the statement.
+    allOrder_.removeIf([this](const kopr::ListSortKey& key) { return key.column == sortColumn_; });
+    allOrder_.prepend({sortColumn_, sortOrder_ == Qt::DescendingOrder});
+    const int generation = ++allGeneration_;
+    auto promise = std::make_shared<QPromise<SortOutcome>>();
+    auto* watcher = new QFutureWatcher<SortOutcome>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != allGeneration_ || !allModel_)
+            return;  // left, or sorted again since
+        allView_->viewport()->unsetCursor();
+        const SortOutcome outcome = watcher->result();
+        // A sort that fails leaves the order as it was, as a failing sort of a page does.
+        if (outcome.ok)
+            allModel_->reorder(outcome.keys);
+    });
+    watcher->setFuture(promise->future());
+    allView_->viewport()->setCursor(Qt::BusyCursor);
+    promise->start();
+    QThreadPool::globalInstance()->start(
+        [promise, sorted = allModel_->reader().sorted, order = allOrder_] {
+            SortOutcome outcome;
+            QString error;
+            outcome.ok = sorted(order, &outcome.keys, &error);
+            promise->addResult(std::move(outcome));
+            promise->finish();
+        });
+}
+
+void frmMerchList::editSelected(bool fromButton)
+{
+    // The button reports that no row is selected; a double-click beside the rows does nothing.
+    QTreeWidgetItem* item = selectedItem();
+    if (item || fromButton)
+        editRow(item, fromButton);
 }
 
 QString frmMerchList::GetMerchState(QTreeWidgetItem* item, int sd)
@@ -712,6 +878,10 @@ void frmMerchList::columnClick(int column)
         sortColumn_ = column;
         sortOrder_ = Qt::AscendingOrder;
     }
+    if (allView_) {
+        sortAllRows();
+        return;
+    }
     list1_->header()->setSortIndicatorShown(true);
     list1_->sortItems(sortColumn_, sortOrder_);
 }
@@ -723,6 +893,27 @@ kopr::db::Connection* frmMerchList::listConnection(QString* error)
 
 QTreeWidgetItem* frmMerchList::selectedItem() const
 {
+    if (allView_) {
+        // The current row when it is selected, else the first selected one.
+        const QItemSelectionModel* selection = allView_->selectionModel();
+        const QModelIndex current = allView_->currentIndex();
+        int row = -1;
+        if (current.isValid() && selection->isSelected(current))
+            row = current.row();
+        else if (!selection->selection().isEmpty())
+            row = selection->selection().first().top();
+        if (row < 0)
+            return nullptr;
+        // A row gone since the keys were read is handed on by its ID, so its form reports it.
+        const QTreeWidgetItem* item = allModel_->itemAt(row);
+        const qint64 key = allModel_->keyAt(row);
+        if (!item && key < 0)
+            return nullptr;
+        allSelected_.reset(item ? item->clone() : new QTreeWidgetItem);
+        if (!item)
+            allSelected_->setText(0, QString::number(key));
+        return allSelected_.get();
+    }
     QTreeWidgetItem* current = list1_->currentItem();
     if (current && current->isSelected())
         return current;
@@ -738,11 +929,11 @@ bool frmMerchList::eventFilter(QObject* watched, QEvent* event)
         unload();
         return true;
     }
-    if (watched == list1_ && event->type() == QEvent::KeyPress) {
+    if ((watched == list1_ || (allView_ && watched == allView_)) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_A) {
             if (key->modifiers() == Qt::ControlModifier)
-                list1_->selectAll();
+                static_cast<QAbstractItemView*>(watched)->selectAll();
             return true;
         }
         if (key->key() == Qt::Key_Delete)
@@ -757,6 +948,8 @@ void frmMerchList::layoutList()
     const int h = height();
     const bool panel = !picRight_->isHidden();
     list1_->resize(qMax(0, panel ? w - 222 : w - 40), qMax(0, h - 116));
+    if (allView_)
+        allView_->setGeometry(list1_->geometry());
     picRight_->move(qMax(0, w - 202), picRight_->y());
     picRight_->resize(picRight_->width(), list1_->height() + 5);
     if (picTop_)

@@ -1,7 +1,10 @@
 #pragma once
 // The record list form: one page of rows of one table in a list view, newest first, with a page
 // combo and four paging buttons, text sort within the page, a collapsible search panel and an
-// edit button that opens the selected row's form. Every list of the program is an instance of
+// edit button that opens the selected row's form. Under "[全部]" a list that reads its rows by
+// key (keyedRows) shows them through a view over AllRowsModel in place of the page's list view:
+// that view then is the widget named List1 (the page's one is hidden, emptied and unnamed), reads
+// only the rows in sight and sorts every row in SQL. Every list of the program is an instance of
 // it; an instance supplies its design (ListDesign), the page reader and its edit, search and
 // reopen steps.
 #include "PageReader.h"
@@ -16,6 +19,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class FCombo;
 class FTextBox;
 class XButton;
@@ -23,6 +28,7 @@ class XPButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -32,7 +38,9 @@ namespace db {
 class Connection;
 }
 
+class AllRowsModel;
 class PageEntries;
+struct KeyedRows;
 
 // One input of a search panel built from data (ListDesign::panelInputs), with its label at its
 // left. Places are in twips within the panel.
@@ -178,6 +186,10 @@ protected:
     // list just keeps what it shows).
     virtual bool fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
                            QString* error) = 0;
+    // How "[全部]" reads the rows by key (AllRowsModel.h), with the list's condition as it stands.
+    // False with an empty *error: the list cannot, and "[全部]" reads every row into the page's
+    // list view (fetchPage with -1); false with *error set: reported, the list keeps what it shows.
+    virtual bool keyedRows(kopr::KeyedRows* rows, QString* error);
     // Opens the row's form; fromButton false when started by a double-click.
     virtual void editRow(QTreeWidgetItem* item, bool fromButton) = 0;
     // Unloads the form and shows it again (the load steps run anew).
@@ -243,6 +255,14 @@ protected:
 private:
     // The loader behind LoadMerchSQL, the page choice and ReloadAsOpened.
     bool load(qint64 pageIndex, qint64 pageSize, bool recount, bool asOpened);
+    // Fills a list item from row r of a page (key, texts, picture, tag and state).
+    void fillItem(QTreeWidgetItem* item, const kopr::ListPage& page, int r, bool reused);
+    // All-rows mode by key: shows the keyed view in place of the page's list view, and back.
+    // total: the rows counted; rowHeight: the height of a row (pixels), 0 to take the first row's.
+    void showAllRows(kopr::KeyedRows rows, qint64 total, int rowHeight);
+    void leaveAllRows();
+    void sortAllRows();
+    void editSelected(bool fromButton);
     void resetAsOpened();
     void pageChoice(int entry);
     void columnClick(int column);
@@ -257,6 +277,11 @@ private:
     bool lastPage_ = false;  // "尾页" is choosing: the last page of the rows as they stand
     int sortColumn_ = 0;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    QTableView* allView_ = nullptr;          // the keyed view of "[全部]"; nullptr otherwise
+    kopr::AllRowsModel* allModel_ = nullptr;  // its model (owned by the view)
+    QList<kopr::ListSortKey> allOrder_;      // its header sorts, the latest first
+    int allGeneration_ = 0;  // moves on with each sort and each leaving: older sorts are dropped
+    mutable std::unique_ptr<QTreeWidgetItem> allSelected_;  // the row handed to editRow
     QIcon images_[4];
 };
 

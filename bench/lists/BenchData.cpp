@@ -241,15 +241,30 @@ double AverageRowBytes(kopr::db::Connection& connection, const QString& table)
         .toDouble();
 }
 
-double PeakMemoryMb()
+namespace {
+
+// A line "Name:   1234 kB" of /proc/self/status, in MB.
+double statusMb(const QByteArray& name)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toDouble() / 1024;
     return 0;
+}
+
+}  // namespace
+
+double PeakMemoryMb()
+{
+    return statusMb("VmHWM:");
+}
+
+double ResidentMemoryMb()
+{
+    return statusMb("VmRSS:");
 }
 
 }  // namespace kopr::bench

@@ -48,5 +48,7 @@ double AverageRowBytes(kopr::db::Connection& connection, const QString& table);
 
 // Peak resident memory of this process so far, in MB.
 double PeakMemoryMb();
+// Resident memory of this process now, in MB.
+double ResidentMemoryMb();
 
 }  // namespace kopr::bench

@@ -18,7 +18,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTreeWidget>
+#include <QHeaderView>
+#include <QTableView>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,16 +60,18 @@ struct ListKind {
     const char* box;     // the box the searched text is typed into
     const char* button;  // the search button
     const char* column;  // the column whose unique text is searched
+    int sortColumn;      // the view column "[全部]" is sorted by; -1: "[全部]" is not measured
 };
 
 const ListKind kKinds[] = {
-    {"frmMerch整车输入", "Tavel公告参数", Source::Kopr, "Combo1", "车辆识别号", "FTextBox1", "cmdFind", "车辆识别号"},
-    {"frmMerch", "Tavel公告参数B", Source::Kopr, "Combo1", "车辆识别号", "FTextBox1", "cmdFind", "车辆识别号"},
-    {"frmMerch作废", "作废证", Source::Kopr, "Combo1", "车辆识别号", "FTextBox1", "cmdFind", "车辆识别号"},
-    {"frmMerch导入数据管理", "imputedAAA", Source::Kopr, nullptr, nullptr, "车辆识别号", "cmdFind", "VN码"},
-    {"frmMerchCCC", "作废一致性证书特商", Source::Kopr, nullptr, nullptr, "txtZCHGZBH", "cmdFind", "合格证编号"},
-    {"修改打印证A", "VC_VEHICLE081", Source::Outside, nullptr, nullptr, "txtZCHGZBH", "cmdFind", "ZCHGZBH"},
-    {"frmMerchEEE", "H_CL", Source::QualityFile, "Combo1", "CLSBDH", "Text3", "XPButton5", "CLSBDH"},
+    {"frmMerch整车输入", "Tavel公告参数", Source::Kopr, "Combo1", "车辆识别号", "FTextBox1", "cmdFind", "车辆识别号", 6},
+    {"frmMerch", "Tavel公告参数B", Source::Kopr, "Combo1", "车辆识别号", "FTextBox1", "cmdFind", "车辆识别号", 3},
+    {"frmMerch作废", "作废证", Source::Kopr, "Combo1", "车辆识别号", "FTextBox1", "cmdFind", "车辆识别号", 3},
+    {"frmMerch导入数据管理", "imputedAAA", Source::Kopr, nullptr, nullptr, "车辆识别号", "cmdFind", "VN码", 1},
+    {"frmMerchCCC", "作废一致性证书特商", Source::Kopr, nullptr, nullptr, "txtZCHGZBH", "cmdFind", "合格证编号", 4},
+    // The lists below read every row of "[全部]" into the list, which takes minutes at a million.
+    {"修改打印证A", "VC_VEHICLE081", Source::Outside, nullptr, nullptr, "txtZCHGZBH", "cmdFind", "ZCHGZBH", -1},
+    {"frmMerchEEE", "H_CL", Source::QualityFile, "Combo1", "CLSBDH", "Text3", "XPButton5", "CLSBDH", -1},
 };
 
 const ListKind* kindOf(const QString& form)
@@ -152,8 +155,78 @@ T* child(QWidget* form, const QString& name)
 
 int shownRows(QWidget* form)
 {
-    auto* list = child<QTreeWidget>(form, QStringLiteral("List1"));
-    return list ? list->topLevelItemCount() : -1;
+    auto* list = child<QAbstractItemView>(form, QStringLiteral("List1"));
+    return list ? list->model()->rowCount() : -1;
+}
+
+// Waits for what a step started elsewhere: until done() holds and then the list has painted, in
+// ms from `timer`'s start; -1 after a minute.
+double untilDoneAndPainted(const QElapsedTimer& timer, const std::function<bool()>& done)
+{
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (timer.elapsed() > 60000)
+            return -1;
+    }
+    g_watch->painted = false;
+    while (!g_watch->painted) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (timer.elapsed() > 60000)
+            return -1;
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+struct AllRowsFigures {
+    double open = -1, sort = -1, paged = -1;  // ms
+    double above = -1, aboveAfter = -1;       // MB above the page's resident memory
+};
+
+// "[全部]" from page 1: its opening, a header click, the rows at its end, and "[分页]", each up to
+// the painted list; the resident memory above page 1's while the rows are shown (the most seen)
+// and after "[分页]".
+bool measureAllRows(frmMerchList* form, int sortColumn, qint64 rows, AllRowsFigures* figures)
+{
+    std::vector<double> open, sort, paged;
+    const double pageMemory = ResidentMemoryMb();
+    double most = 0;
+    double after = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        open.push_back(untilPainted([form] { form->ChoosePage(0); }));
+        auto* view = child<QTableView>(form, QStringLiteral("List1"));
+        // The rows join the view as their keys are read, while the event loop runs.
+        QElapsedTimer joining;
+        joining.start();
+        while (view && view->model()->rowCount() < rows && joining.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (!view || view->model()->rowCount() != rows) {
+            std::fprintf(stderr, "\"[全部]\" shows %d rows\n", view ? view->model()->rowCount() : -1);
+            return false;
+        }
+        most = std::max(most, ResidentMemoryMb());
+        QElapsedTimer timer;
+        timer.start();
+        emit view->horizontalHeader()->sectionClicked(sortColumn);
+        // The view shows the wait cursor until the sorted keys are in.
+        sort.push_back(untilDoneAndPainted(
+            timer, [view] { return !view->viewport()->testAttribute(Qt::WA_SetCursor); }));
+        most = std::max(most, ResidentMemoryMb());
+        view->scrollToBottom();
+        untilPainted([] {});
+        most = std::max(most, ResidentMemoryMb());
+        paged.push_back(untilPainted([form] { form->ChoosePage(1); }));
+        flush();
+        after = ResidentMemoryMb();
+    }
+    for (const std::vector<double>* v : {&open, &sort, &paged})
+        if (std::find(v->begin(), v->end(), -1.0) != v->end())
+            return false;
+    figures->open = median(open);
+    figures->sort = median(sort);
+    figures->paged = median(paged);
+    figures->above = most - pageMemory;
+    figures->aboveAfter = after - pageMemory;
+    return true;
 }
 
 }  // namespace
@@ -258,6 +331,11 @@ int MeasureList(int argc, char** argv, const QString& list, qint64 rows)
         std::fprintf(stderr, "%s: first page of %d rows\n", qPrintable(list), shownRows(form));
         return 1;
     }
+    AllRowsFigures all;
+    if (kind->sortColumn >= 0 && !measureAllRows(paged, kind->sortColumn, rows, &all)) {
+        std::printf("FAILED: \"[全部]\" did not paint within a minute\n");
+        return 1;
+    }
 
     // A search for one row by its unique text, near the middle of the table.
     const QString wanted = UniqueText(QString::fromUtf8(kind->column), rows / 2 + 7);
@@ -286,8 +364,9 @@ int MeasureList(int argc, char** argv, const QString& list, qint64 rows)
             std::printf("FAILED: the list did not paint within a minute\n");
             return 1;
         }
-    std::printf("RESULT %.2f %.2f %.2f %.2f %.2f %.1f\n", median(open), median(firstPage),
-                median(middlePage), median(lastPage), median(search), PeakMemoryMb());
+    std::printf("RESULT %.2f %.2f %.2f %.2f %.2f %.1f %.2f %.2f %.2f %.1f %.1f\n", median(open),
+                median(firstPage), median(middlePage), median(lastPage), median(search), PeakMemoryMb(),
+                all.open, all.sort, all.paged, all.above, all.aboveAfter);
     return 0;
 }
 

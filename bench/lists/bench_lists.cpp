@@ -4,7 +4,11 @@
 // having painted its new rows. Every column of the table is filled as clerks fill it (BenchData.h).
 // Each figure is the median of several runs in milliseconds; the last column of a size's line is
 // the peak memory of the process that measured it, and the last line of a list gives every
-// figure at the largest size divided by the one at the smallest.
+// figure at the largest size divided by the one at the smallest. For the lists whose "[全部]"
+// reads its rows as they come into sight, a second table gives "[全部]" from page 1 (open), a
+// header click there (sort) and "[分页]" back (paged), timed up to the painted list, and the
+// resident memory above page 1's while every row is shown, scrolled to the end and sorted (MB
+// above page), and after "[分页]" (MB after).
 //
 // Each list and size is measured in a process of its own (this program started again with
 // --measure), so the peak memory is that of one list at one size. Databases are built once and
@@ -27,6 +31,7 @@ namespace {
 
 struct Figures {
     double open = 0, first = 0, middle = 0, last = 0, search = 0, peak = 0;
+    double allOpen = -1, allSort = -1, allPaged = -1, allAbove = -1, allAfter = -1;
     bool ok = false;
     QString failure;
 };
@@ -65,6 +70,13 @@ Figures measureInChild(const QString& list, qint64 rows)
     f.last = parts.at(4).toDouble();
     f.search = parts.at(5).toDouble();
     f.peak = parts.at(6).toDouble();
+    if (parts.size() >= 12) {
+        f.allOpen = parts.at(7).toDouble();
+        f.allSort = parts.at(8).toDouble();
+        f.allPaged = parts.at(9).toDouble();
+        f.allAbove = parts.at(10).toDouble();
+        f.allAfter = parts.at(11).toDouble();
+    }
     f.ok = true;
     return f;
 }
@@ -120,6 +132,18 @@ int main(int argc, char** argv)
             else
                 std::printf("%10lld %s\n", static_cast<long long>(rows), qPrintable(f.failure));
             std::fflush(stdout);
+        }
+        bool allRows = false;
+        for (const auto& [rows, f] : results)
+            allRows = allRows || (f.ok && f.allOpen >= 0);
+        if (allRows) {
+            std::printf("%10s %10s %10s %10s %10s %10s %10s\n", "[全部]", "open", "sort", "paged",
+                        "page open", "MB above", "MB after");
+            for (const auto& [rows, f] : results)
+                if (f.ok && f.allOpen >= 0)
+                    std::printf("%10lld %10.2f %10.2f %10.2f %10.2f %10.1f %10.1f\n",
+                                static_cast<long long>(rows), f.allOpen, f.allSort, f.allPaged, f.open,
+                                f.allAbove, f.allAfter);
         }
         const Figures& small = results[counts.front()];
         const Figures& large = results[counts.back()];

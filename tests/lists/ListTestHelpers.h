@@ -9,6 +9,7 @@
 #include "frmRegister04gl08.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTest>
@@ -61,13 +62,19 @@ inline QTreeWidget* list1(QWidget* form)
     return child<QTreeWidget>(form, "List1");
 }
 
-// The item texts (IDs) of the page, top to bottom.
+// The view named List1 in either mode: the page's list view, or the keyed view of "[全部]".
+inline QAbstractItemView* shownList(QWidget* form)
+{
+    return child<QAbstractItemView>(form, "List1");
+}
+
+// The item texts (IDs) of the page, top to bottom (under "[全部]" every row's).
 inline QStringList pageIds(QWidget* form)
 {
     QStringList ids;
-    QTreeWidget* list = list1(form);
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        ids << list->topLevelItem(i)->text(0);
+    const QAbstractItemModel* model = shownList(form)->model();
+    for (int i = 0; i < model->rowCount(); ++i)
+        ids << model->index(i, 0).data().toString();
     return ids;
 }
 
