@@ -152,13 +152,7 @@ bool frmMerch导入数据管理::fetchPage(qint64, qint64 pageSize, kopr::ListPa
     kopr::db::Connection& connection = GlobalConnection();
     if (!kopr::imported::hasListColumns(connection, error))
         return false;
-    kopr::PageSource source;
-    source.table = kopr::imported::kTable;
-    for (const char* column : kopr::imported::kShownColumns)
-        source.columns << QString::fromUtf8(column);
-    // Without a term the condition is met by every row: left out, the count reads the ID index.
-    if (!terms_.isEmpty())
-        source.condition = Condition();
+    const kopr::PageSource source = listSource();
     const kopr::PageStatement run = kopr::StatementsOn(connection);
     page->anchors->owner = connection.database().connectionName();
     return kopr::ReadCountedPage(run, source, &page->total, &page->pageIndex, pageSize,
@@ -169,14 +163,21 @@ bool frmMerch导入数据管理::keyedRows(kopr::KeyedRows* rows, QString* error
 {
     if (!kopr::imported::hasListColumns(GlobalConnection(), error))
         return false;
+    const kopr::PageSource source = listSource();
+    *rows = kopr::KoprKeyedRows(source, int(source.columns.size()), {});
+    return true;
+}
+
+kopr::PageSource frmMerch导入数据管理::listSource() const
+{
     kopr::PageSource source;
     source.table = kopr::imported::kTable;
     for (const char* column : kopr::imported::kShownColumns)
         source.columns << QString::fromUtf8(column);
+    // Without a term the condition is met by every row: left out, the count reads the ID index.
     if (!terms_.isEmpty())
         source.condition = Condition();
-    *rows = kopr::KoprKeyedRows(source, int(source.columns.size()), {});
-    return true;
+    return source;
 }
 
 void frmMerch导入数据管理::editRow(QTreeWidgetItem* item, bool fromButton)

@@ -48,6 +48,7 @@ protected:
     bool keyedRows(kopr::KeyedRows* rows, QString* error) override;
     void editRow(QTreeWidgetItem* item, bool fromButton) override;
     void reopen() override;
+
     void unload() override;
     // "搜索(&S)": the six trimmed boxes give the new condition (page 1 is then shown); all
     // empty resets it and leaves the rows as they are, without a message.
@@ -55,6 +56,9 @@ protected:
 
 private:
     frmMerch导入数据管理();
+
+    // The shown columns of the table under the kept terms, read by pages and by key alike.
+    kopr::PageSource listSource() const;
 
     QString terms_;  // the condition part after "Where "
 };

@@ -109,13 +109,7 @@ bool frmMerchCCC::fetchPage(qint64, qint64 pageSize, kopr::ListPage* page, QStri
         return false;
     if (!kopr::voided::hasListColumns(*connection, error))
         return false;
-    kopr::PageSource source;
-    source.table = kopr::voided::kTable;
-    for (const char* column : kopr::voided::kShownColumns)
-        source.columns << QString::fromUtf8(column);
-    // Without a term the condition is met by every row: left out, the count reads the ID index.
-    if (!terms_.isEmpty())
-        source.condition = Condition();
+    const kopr::PageSource source = listSource();
     const kopr::PageStatement run = kopr::StatementsOn(*connection);
     page->anchors->owner = connection->database().connectionName();
     return kopr::ReadCountedPage(run, source, &page->total, &page->pageIndex, pageSize,
@@ -127,14 +121,21 @@ bool frmMerchCCC::keyedRows(kopr::KeyedRows* rows, QString* error)
     kopr::db::Connection* connection = listConnection(error);
     if (!connection || !kopr::voided::hasListColumns(*connection, error))
         return false;
+    const kopr::PageSource source = listSource();
+    *rows = kopr::KoprKeyedRows(source, int(source.columns.size()), {});
+    return true;
+}
+
+kopr::PageSource frmMerchCCC::listSource() const
+{
     kopr::PageSource source;
     source.table = kopr::voided::kTable;
     for (const char* column : kopr::voided::kShownColumns)
         source.columns << QString::fromUtf8(column);
+    // Without a term the condition is met by every row: left out, the count reads the ID index.
     if (!terms_.isEmpty())
         source.condition = Condition();
-    *rows = kopr::KoprKeyedRows(source, int(source.columns.size()), {});
-    return true;
+    return source;
 }
 
 作废一至性证书* frmMerchCCC::FillEditor(const QString& idText, bool report)

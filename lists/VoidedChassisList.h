@@ -68,6 +68,7 @@ protected:
     // Fills the editor and shows it modally; the list is not reloaded afterwards.
     void editRow(QTreeWidgetItem* item, bool fromButton) override;
     void reopen() override;
+
     void unload() override;
     // "搜索(&S)": both trimmed boxes give the new condition (page 1 is then shown); both empty
     // reset it, say "请指定条件!" and leave the rows as they are.
@@ -75,6 +76,9 @@ protected:
 
 private:
     frmMerchCCC();
+
+    // The shown columns of the table under the kept terms, read by pages and by key alike.
+    kopr::PageSource listSource() const;
 
     QString terms_;  // the condition part after "Where "
     QLineEdit* modelBox_ = nullptr;  // Text1 of the tool row
