@@ -5,6 +5,7 @@
 #include "FormRegistry.h"
 #include "Look.h"
 #include "OutsideServer.h"
+#include "AllRowsModel.h"
 #include "PageReader.h"
 #include "Services.h"
 #include "frmRegister04glAA.h"
@@ -16,6 +17,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+
+#include <iterator>
 
 namespace kopr::outsidelist {
 namespace {
@@ -77,6 +80,45 @@ bool hasListColumns(outside::OutsideDatabase& database, QString* error)
     for (const char* column : kSearchOnlyColumns)
         needed << text(column);
     return db::HasEveryColumn(present, text(kTable), needed, error);
+}
+
+// Opens the catalog anew and runs one reading on it with the list's source in the catalog's
+// dialect (`condition` empty: every row); the connection and its statements are let go when it
+// returns, so nothing stays open between pages, slices of keys or rows read by key. On any
+// thread: the connection is made and let go on the caller's.
+using CatalogReading = std::function<bool(outside::OutsideDatabase& database, const PageStatement& run,
+                                          const PageSource& source, QString* error)>;
+bool onCatalog(const QString& condition, bool checkColumns, const CatalogReading& read, QString* error)
+{
+    outside::OutsideDatabase database(text(kCatalog));
+    if (!database.open()) {
+        *error = database.lastError();
+        return false;
+    }
+    if (checkColumns && !hasListColumns(database, error))
+        return false;
+    PageSource source;
+    source.table = text(kTable);
+    for (const char* column : kShownColumns)
+        source.columns << text(column);
+    source.condition = condition;
+    source.dialect = database.dialect() == outside::Dialect::SqlServer ? PageDialect::SqlServer
+                                                                       : PageDialect::Sqlite;
+    const PageStatement run = [&database](const QString& sql, const QVariantList& values,
+                                          QSqlQuery* query, QString* failure) {
+        bool ok = false;
+        *query = database.query(sql, values, &ok);
+        if (!ok)
+            *failure = database.lastError();
+        return ok;
+    };
+    return read(database, run, source, error);
+}
+
+void tagRows(ListPage* page)
+{
+    for (const QStringList& row : std::as_const(page->rows))
+        page->tags << row.value(kTagColumn);
 }
 
 QString equalTerm(const char* column, const QString& value)
@@ -216,40 +258,79 @@ void 修改打印证A::panelInputsTrimmed()
         {texts.value(0), texts.value(1), texts.value(2), texts.value(3), texts.value(4)});
 }
 
+QString 修改打印证A::sourceCondition() const
+{
+    // Without a term the condition is met by every row: left out, the count can use an index.
+    return terms_.isEmpty() ? QString() : Condition();
+}
+
 bool 修改打印证A::fetchPage(qint64, qint64 pageSize, kopr::ListPage* page, QString* error)
 {
-    kopr::outside::OutsideDatabase database(text(kopr::outsidelist::kCatalog));
-    if (!database.open()) {
-        *error = database.lastError();
-        return false;
-    }
-    if (!kopr::outsidelist::hasListColumns(database, error))
-        return false;
-    kopr::PageSource source;
-    source.table = text(kopr::outsidelist::kTable);
-    for (const char* column : kopr::outsidelist::kShownColumns)
-        source.columns << text(column);
-    // Without a term the condition is met by every row: left out, the count can use an index.
-    if (!terms_.isEmpty())
-        source.condition = Condition();
-    source.dialect = database.dialect() == kopr::outside::Dialect::SqlServer
-                         ? kopr::PageDialect::SqlServer
-                         : kopr::PageDialect::Sqlite;
-    const kopr::PageStatement run = [&database](const QString& sql, const QVariantList& values,
-                                                QSqlQuery* query, QString* failure) {
-        bool ok = false;
-        *query = database.query(sql, values, &ok);
-        if (!ok)
-            *failure = database.lastError();
-        return ok;
-    };
     // Its connection is opened for each page, so no change since the last count can be seen:
     // each page step counts anew.
-    if (!kopr::ReadCountedPage(run, source, &page->total, &page->pageIndex, pageSize, &page->rows,
-                               error))
-        return false;
-    for (const QStringList& row : std::as_const(page->rows))
-        page->tags << row.value(kopr::outsidelist::kTagColumn);
+    return kopr::outsidelist::onCatalog(
+        sourceCondition(), true,
+        [page, pageSize](kopr::outside::OutsideDatabase&, const kopr::PageStatement& run,
+                         const kopr::PageSource& source, QString* failure) {
+            if (!kopr::ReadCountedPage(run, source, &page->total, &page->pageIndex, pageSize,
+                                       &page->rows, failure))
+                return false;
+            kopr::outsidelist::tagRows(page);
+            return true;
+        },
+        error);
+}
+
+bool 修改打印证A::keyedRows(kopr::KeyedRows* rows, QString* error)
+{
+    using namespace kopr;
+    using outsidelist::onCatalog;
+    error->clear();
+    const QString condition = sourceCondition();
+    KeyedRows reader;
+    reader.sortable = int(std::size(outsidelist::kShownColumns));
+    // The count checks the table's columns, as each page does.
+    reader.count = [condition](qint64* total, QString* failure) {
+        return onCatalog(
+            condition, true,
+            [total](outside::OutsideDatabase&, const PageStatement& run, const PageSource& source,
+                    QString* e) { return CountListRows(run, source, total, e); },
+            failure);
+    };
+    reader.keys = [condition](const qint64* after, qint64 limit, QList<qint64>* keys, QString* failure) {
+        return onCatalog(
+            condition, false,
+            [after, limit, keys](outside::OutsideDatabase&, const PageStatement& run,
+                                 const PageSource& source, QString* e) {
+                return ReadListKeys(run, source, after, limit, keys, e);
+            },
+            failure);
+    };
+    reader.rows = [condition](const QList<qint64>& keys, ListPage* page, QString* failure) {
+        return onCatalog(
+            condition, false,
+            [&keys, page](outside::OutsideDatabase&, const PageStatement& run,
+                          const PageSource& source, QString* e) {
+                if (!ReadListRowsByKeys(run, source, keys, &page->rows, e))
+                    return false;
+                outsidelist::tagRows(page);
+                return true;
+            },
+            failure);
+    };
+    // On the worker thread, on a connection it opens itself.
+    reader.sorted = [condition](const QList<ListSortKey>& order, QList<qint64>* keys, QString* failure) {
+        return onCatalog(
+            condition, false,
+            [&order, keys](outside::OutsideDatabase& database, const PageStatement& run,
+                           const PageSource& source, QString* e) {
+                if (source.dialect == PageDialect::Sqlite && !UseGridTextOrder(database.database(), e))
+                    return false;
+                return ReadSortedListKeys(run, source, order, keys, e);
+            },
+            failure);
+    };
+    *rows = std::move(reader);
     return true;
 }
 

@@ -53,6 +53,9 @@ public:
 protected:
     bool fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
                    QString* error) override;
+    // "[全部]" by key: the count, each slice of keys and each read of rows in sight on a
+    // connection opened for it (as each page), the sort on one the worker opens.
+    bool keyedRows(kopr::KeyedRows* rows, QString* error) override;
     void editRow(QTreeWidgetItem* item, bool fromButton) override;
     void reopen() override;
     void unload() override;
@@ -61,6 +64,8 @@ protected:
 
 private:
     修改打印证A();
+    // The condition a page or "[全部]" reads with: empty when no search term is kept.
+    QString sourceCondition() const;
 
     QString terms_;  // the condition part after "Where "
 };

@@ -362,7 +362,12 @@ bool ReadListRowsByKeys(const PageStatement& run, const PageSource& source,
 
 bool UseGridTextOrder(db::Connection& connection, QString* error)
 {
-    const QVariant handle = connection.database().driver()->handle();
+    return UseGridTextOrder(connection.database(), error);
+}
+
+bool UseGridTextOrder(const QSqlDatabase& database, QString* error)
+{
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0 ||
         !*static_cast<sqlite3* const*>(handle.constData())) {
         *error = QStringLiteral("not an SQLite connection");
@@ -379,14 +384,24 @@ bool UseGridTextOrder(db::Connection& connection, QString* error)
 
 QString SortedKeysStatement(const PageSource& source, const QList<ListSortKey>& order)
 {
+    const bool sqlite = source.dialect == PageDialect::Sqlite;
     QStringList terms;
     for (const ListSortKey& key : order) {
         if (key.column < 0 || key.column >= source.columns.size())
             continue;
-        terms << QStringLiteral("COALESCE(CAST(%1 AS TEXT), '') COLLATE %2 %3")
-                     .arg(db::QuoteIdent(source.columns.at(key.column)),
-                          QString::fromLatin1(kGridTextOrder),
-                          key.descending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+        const QString column = db::QuoteIdent(source.columns.at(key.column));
+        const QString direction = key.descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
+        if (sqlite) {
+            terms << QStringLiteral("COALESCE(CAST(%1 AS TEXT), '') COLLATE %2 %3")
+                         .arg(column, QString::fromLatin1(kGridTextOrder), direction);
+            continue;
+        }
+        // A binary collation compares nvarchar by UTF-16 code units, as the view does. SQL Server
+        // compares texts as if padded with blanks, so "a" and "a " tie there: the length then
+        // puts the shorter first, as the view does.
+        const QString text = QStringLiteral("COALESCE(CAST(%1 AS NVARCHAR(MAX)), N'')").arg(column);
+        terms << QStringLiteral("%1 COLLATE Latin1_General_BIN2 %2").arg(text, direction)
+              << QStringLiteral("DATALENGTH(%1) %2").arg(text, direction);
     }
     terms << keyOrder(source);
     return QStringLiteral("SELECT \"ID\"") + fromPart(source) + QStringLiteral(" ORDER BY ") +

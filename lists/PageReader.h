@@ -12,6 +12,7 @@
 // Statements run through a caller's runner, so KOPR.mdb and an outside catalog (SQL Server, or
 // its SQLite stand-in) share the reader.
 #include <QList>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -114,9 +115,12 @@ struct ListSortKey {
 // view does (UTF-16 code units, case sensitive), so SQLite sorts rows as the view would.
 inline constexpr char kGridTextOrder[] = "kopr_grid_text";
 bool UseGridTextOrder(db::Connection& connection, QString* error);
+// The same on any SQLite connection (an outside catalog's stand-in); false on another driver.
+bool UseGridTextOrder(const QSqlDatabase& database, QString* error);
 // The keys of every selected row in the view's text order of the columns, the first column the
 // most significant (NULL as the empty text, numbers as their decimal text); rows alike in them
-// keep the list's own order, newest first. SQLite only, on a connection with UseGridTextOrder.
+// keep the list's own order, newest first. On SQLite the connection needs UseGridTextOrder; SQL
+// Server orders the texts as nvarchar in the binary collation Latin1_General_BIN2.
 bool ReadSortedListKeys(const PageStatement& run, const PageSource& source,
                         const QList<ListSortKey>& order, QList<qint64>* keys, QString* error);
 QString SortedKeysStatement(const PageSource& source, const QList<ListSortKey>& order);

@@ -1,6 +1,7 @@
 // The outside quality-certificate list 修改打印证A over VC_VEHICLE081 of the outside catalog KOPR
 // (an SQLite stand-in here): paging, the five-box search kept in the form, the record step that
-// fills frmRegister04glAA and shows it modal, and what a failure leaves.
+// fills frmRegister04glAA and shows it modal, what a failure leaves, and "[全部]" read by key
+// (every row compared with a fresh query, the header sort, the editor a row opens, "[分页]").
 #include "FTextBox.h"
 #include "FormRegistry.h"
 #include "ListForms.h"
@@ -19,6 +20,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSqlRecord>
+#include <QTableView>
+
+#include <algorithm>
 
 using namespace kopr::test;
 using kopr::MsgIcon;
@@ -123,6 +127,55 @@ struct ModalRecorder {
     }
 };
 
+// The list's nine columns, as a fresh query reads them.
+const char* const kShownColumns =
+    "\"ID\",\"ZCHGZBH\",\"WZHGZBH\",\"DPHGZBH\",\"FZRQ\",\"CLZZQYMC\",\"CLLX\",\"CLXH\",\"FDJXH\"";
+
+// The rows a fresh query reads (after `where`, which may be empty), newest first.
+QList<QStringList> freshRows(OutsideCatalog& catalog, const QString& where)
+{
+    bool ok = false;
+    QSqlQuery query = catalog.db().query(QStringLiteral("SELECT %1 FROM \"VC_VEHICLE081\" %2 ORDER BY \"ID\" DESC")
+                                             .arg(QString::fromUtf8(kShownColumns), where),
+                                         {}, &ok);
+    QList<QStringList> rows;
+    while (ok && query.next())
+        rows << kopr::db::RowTexts(query, 9);
+    return rows;
+}
+
+QStringList idsOf(const QList<QStringList>& rows)
+{
+    QStringList ids;
+    for (const QStringList& row : rows)
+        ids << row.at(0);
+    return ids;
+}
+
+QStringList shownRow(QAbstractItemView* view, int r)
+{
+    QStringList texts;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        texts << view->model()->index(r, c).data().toString();
+    return texts;
+}
+
+// The connections this program has open on the outside catalog.
+QStringList outsideConnections()
+{
+    return QSqlDatabase::connectionNames().filter(QStringLiteral("kopr-outside-"));
+}
+
+// Chooses "[全部]" and waits until `rows` rows have joined the keyed view.
+QTableView* showAll(修改打印证A* list, int rows)
+{
+    list->ChoosePage(0);
+    auto* view = qobject_cast<QTableView*>(shownList(list));
+    if (!view || !QTest::qWaitFor([view, rows] { return view->model()->rowCount() == rows; }, 10000))
+        return nullptr;
+    return view;
+}
+
 void unloadAll()
 {
     修改打印证A::Unload();
@@ -153,6 +206,12 @@ private slots:
     void failingServerReportedOnce_data();
     void failingServerReportedOnce();
     void titleClosePictureUnloads();
+    void allRowsByKey_data();
+    void allRowsByKey();
+    void allRowsSortInTextOrder_data();
+    void allRowsSortInTextOrder();
+    void allRowsSelectionOpensItsRecord();
+    void allRowsPagedReturnsToPages();
 
 private:
     ModalRecorder recorder_;
@@ -543,6 +602,167 @@ void OutsideListTest::titleClosePictureUnloads()
     QVERIFY(!修改打印证A::Existing());
     flushDeletes();
     QVERIFY(form.isNull());
+}
+
+void OutsideListTest::allRowsByKey_data()
+{
+    QTest::addColumn<int>("fill");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("where");  // the fresh query's condition
+    // More rows than the view reads keys for at first, so the rest join it slice by slice.
+    QTest::newRow("every row") << 2500 << QStringList{} << QString();
+    QTest::newRow("searched model, more than the first slice")
+        << 3500 << QStringList{"", "XXY"} << QStringLiteral("WHERE \"CLXH\" LIKE '%XXY%'");
+}
+
+void OutsideListTest::allRowsByKey()
+{
+    QFETCH(int, fill);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, where);
+    TestEnvironment env;
+    OutsideCatalog catalog(env);
+    QVERIFY(catalog.fill(fill));
+    修改打印证A* list = openList();
+    if (!boxes.isEmpty())
+        search(list, boxes);
+    const QList<QStringList> fresh = freshRows(catalog, where);
+    QVERIFY(fresh.size() > 1000);
+
+    list->ChoosePage(0);
+    // Shown with its first keys, the rest still to come: no connection is held meanwhile.
+    auto* view = qobject_cast<QTableView*>(shownList(list));
+    QVERIFY(view);
+    QVERIFY(view->model()->rowCount() < fresh.size());
+    QCOMPARE(outsideConnections(), QStringList());
+    QVERIFY(QTest::qWaitFor([&] { return view->model()->rowCount() == fresh.size(); }, 10000));
+    QCOMPARE(outsideConnections(), QStringList());
+
+    QCOMPARE(pageIds(list), idsOf(fresh));
+    for (int r : {0, 1, 999, 1000, int(fresh.size()) / 2, int(fresh.size()) - 1})
+        QCOMPARE(shownRow(view, r), fresh.at(r));
+    const QModelIndex top = view->model()->index(0, 0);
+    QCOMPARE(top.data(frmMerchList::kKeyRole).toString(), QStringLiteral("k") + fresh.first().at(0));
+    QCOMPARE(top.data(frmMerchList::kTagRole).toString(), fresh.first().at(7));  // CLXH
+    QCOMPARE(comboEntries(list), QStringList({"[全部]", "[分页]"}));
+    QCOMPARE(pagingButtons(list), QStringLiteral("0000"));
+    QCOMPARE(statusText(), QStringLiteral("共 %1 条商品记录, 当前页 %1 条.").arg(fresh.size()));
+    QVERIFY2(env.messages.requests.isEmpty(), qPrintable(env.messages.texts().join(QLatin1Char('\n'))));
+}
+
+void OutsideListTest::allRowsSortInTextOrder_data()
+{
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::newRow("ZCHGZBH ascending, then descending") << QList<int>{1, 1};
+    // IDs sort as text ("100" before "99"); then rows alike in CLXH keep that order.
+    QTest::newRow("ID, then CLXH") << QList<int>{0, 7};
+    QTest::newRow("FZRQ descending, then WZHGZBH") << QList<int>{4, 4, 2};
+}
+
+// The texts of ZCHGZBH order differently by case, as numbers and as UTF-16 code units ("😀", a
+// surrogate pair, before "！" U+FF01); NULL reads as ""; "a" comes before "a ".
+void OutsideListTest::allRowsSortInTextOrder()
+{
+    QFETCH(QList<int>, clicks);
+    TestEnvironment env;
+    OutsideCatalog catalog(env);
+    const int rows = 2500;
+    QVERIFY(catalog.fill(rows));
+    EXEC_OUTSIDE(catalog, QStringLiteral("UPDATE \"VC_VEHICLE081\" SET \"ZCHGZBH\" = CASE \"ID\" WHEN 5 THEN NULL "
+                                         "WHEN 6 THEN '' WHEN 7 THEN 'a' WHEN 8 THEN 'B' WHEN 9 THEN ? WHEN 10 "
+                                         "THEN ? WHEN 11 THEN '99' WHEN 12 THEN '100' WHEN 13 THEN 'a ' "
+                                         "ELSE \"ZCHGZBH\" END"),
+                 QStringLiteral("😀"), QStringLiteral("！"));
+    修改打印证A* list = openList();
+    QTableView* view = showAll(list, rows);
+    QVERIFY(view);
+
+    // The list view's own sort: stable, by the texts' QString order, over the order shown.
+    QList<QStringList> expected = freshRows(catalog, QString());
+    int column = 0;
+    Qt::SortOrder order = Qt::AscendingOrder;
+    for (int click : clicks) {
+        order = click == column && order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        column = click;
+        std::stable_sort(expected.begin(), expected.end(), [column, order](const QStringList& a, const QStringList& b) {
+            return order == Qt::AscendingOrder ? a.at(column) < b.at(column) : b.at(column) < a.at(column);
+        });
+        emit view->horizontalHeader()->sectionClicked(click);
+        QTRY_COMPARE_WITH_TIMEOUT(pageIds(list), idsOf(expected), 10000);
+        QCOMPARE(view->horizontalHeader()->sortIndicatorSection(), column);
+        QCOMPARE(view->horizontalHeader()->sortIndicatorOrder(), order);
+        QCOMPARE(outsideConnections(), QStringList());
+    }
+    for (int r : {0, rows / 2, rows - 1})
+        QCOMPARE(shownRow(view, r), expected.at(r));
+    QVERIFY(env.messages.requests.isEmpty());
+}
+
+void OutsideListTest::allRowsSelectionOpensItsRecord()
+{
+    TestEnvironment env;
+    OutsideCatalog catalog(env);
+    const int rows = 2500;
+    QVERIFY(catalog.fill(rows));
+    修改打印证A* list = openList();
+    QTableView* view = showAll(list, rows);
+    QVERIFY(view);
+
+    click(list, "cmdEdit");
+    QCOMPARE(env.messages.texts(), QStringList{"请先选择一条记录！"});
+
+    // Sorted by CLXH, row 1700 is no longer ID 800.
+    emit view->horizontalHeader()->sectionClicked(7);
+    QTRY_VERIFY_WITH_TIMEOUT(pageIds(list).first() == QStringLiteral("2498"), 10000);
+    const QModelIndex row = view->model()->index(1700, 1);
+    const QString id = view->model()->index(1700, 0).data().toString();
+    QVERIFY(id != QStringLiteral("800"));
+    view->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    click(list, "cmdEdit");
+    QCOMPARE(recorder_.shows, 1);
+    QCOMPARE(recorder_.boxes.value(42), id);                      // ID
+    QCOMPARE(recorder_.boxes.value(1), row.data().toString());    // ZCHGZBH
+    QCOMPARE(recorder_.boxes.value(6), QStringLiteral("LKRB%1").arg(id.toInt(), 13, 10, QLatin1Char('0')));
+
+    // A double-click opens the row far down the list.
+    view->scrollToBottom();
+    const QModelIndex last = view->model()->index(rows - 1, 0);
+    view->selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    emit view->doubleClicked(last);
+    QCOMPARE(recorder_.shows, 2);
+    QCOMPARE(recorder_.boxes.value(42), last.data().toString());
+    QCOMPARE(env.messages.requests.size(), 1);
+}
+
+void OutsideListTest::allRowsPagedReturnsToPages()
+{
+    TestEnvironment env;
+    OutsideCatalog catalog(env);
+    const int rows = 2500;
+    QVERIFY(catalog.fill(rows));
+    修改打印证A* list = openList();
+    QTableView* view = showAll(list, rows);
+    QVERIFY(view);
+    emit view->horizontalHeader()->sectionClicked(1);
+    QTRY_VERIFY_WITH_TIMEOUT(pageIds(list).first() == QStringLiteral("1"), 10000);
+
+    list->ChoosePage(1);  // "[分页]"
+    QVERIFY(list->findChildren<QTableView*>().isEmpty());
+    QVERIFY(list1(list) && !list1(list)->isHidden());
+    QStringList firstPage;
+    for (int id = rows; id > rows - 50; --id)
+        firstPage << QString::number(id);
+    QCOMPARE(pageIds(list), firstPage);
+    QCOMPARE(comboEntries(list).size(), 1 + rows / 50);
+    QCOMPARE(child<FCombo>(list, "cboPage")->ListIndex(), 1);
+    QCOMPARE(statusText(), QStringLiteral("共 %1 条商品记录, 当前页 50 条.").arg(rows));
+    QCOMPARE(outsideConnections(), QStringList());
+
+    // "[全部]" again starts in the list's own order.
+    view = showAll(list, rows);
+    QVERIFY(view);
+    QCOMPARE(pageIds(list).first(), QString::number(rows));
+    QVERIFY(env.messages.requests.isEmpty());
 }
 
 QTEST_MAIN(OutsideListTest)

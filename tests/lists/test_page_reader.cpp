@@ -1,8 +1,8 @@
 // The lists' one page reader and what it stands on: the indexes the schema gives the lists'
 // tables (also on a database made before them), the query plans of the page and count
 // statements, the day key of the imported list's date range, the count taken at each open,
-// search or reload and again by a page step after a change, and the data layer's refusal of
-// control characters in kept conditions.
+// search or reload and again by a page step after a change, the data layer's refusal of
+// control characters in kept conditions, and the statements "[全部]" sends to SQL Server.
 #include "FTextBox.h"
 #include "FormRegistry.h"
 #include "ImportedCertificateList.h"
@@ -120,6 +120,8 @@ private slots:
     void pagesNearOnesReadMatchWalkedPages();
     void conditionHelpersRefuseControlCharacters_data();
     void conditionHelpersRefuseControlCharacters();
+    void sqlServerStatements_data();
+    void sqlServerStatements();
 };
 
 // A KOPR.mdb made before the lists' indexes existed gets them when the schema is applied, and a
@@ -520,6 +522,102 @@ void PageReaderTest::conditionHelpersRefuseControlCharacters()
     KOPR_EXEC(env, QStringLiteral("INSERT INTO \"Tavel公告参数B\" (\"ID\", \"车辆识别号\") VALUES (3, ?)"), value);
     for (const QString& condition : {column + QStringLiteral(" = ") + literal, equal, contains})
         QCOMPARE(env.db().scalar(QStringLiteral("SELECT \"ID\" FROM \"Tavel公告参数B\" WHERE ") + condition).toInt(), 3);
+}
+
+// What the reader sends to SQL Server for "[全部]" of the outside list: no server is at hand, so
+// the texts are checked. Its paging is OFFSET ... FETCH, a key list IN (?, ...) of bound values,
+// and its text sort the binary collation that compares nvarchar as the list view compares texts.
+enum class ServerStep { Count, FirstKeys, NextKeys, RowsByKey, Sorted };
+Q_DECLARE_METATYPE(ServerStep)
+
+void PageReaderTest::sqlServerStatements_data()
+{
+    const QString searched = QStringLiteral("Where \"CLXH\" LIKE '%XXY%' ESCAPE '\\' and "
+                                            "\"VC_VEHICLE081\".\"ID\" = \"VC_VEHICLE081\".\"ID\"");
+    QTest::addColumn<ServerStep>("step");
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("values");
+    QTest::newRow("count") << ServerStep::Count << QString() << "SELECT COUNT(*) FROM \"VC_VEHICLE081\"" << QVariantList{};
+    QTest::newRow("first keys")
+        << ServerStep::FirstKeys << QString()
+        << "SELECT \"ID\" FROM \"VC_VEHICLE081\" ORDER BY \"ID\" DESC OFFSET 0 ROWS FETCH NEXT ? ROWS ONLY"
+        << QVariantList{qint64(1000)};
+    QTest::newRow("first keys, searched")
+        << ServerStep::FirstKeys << searched
+        << "SELECT \"ID\" FROM \"VC_VEHICLE081\" " + searched +
+               " ORDER BY \"ID\" DESC OFFSET 0 ROWS FETCH NEXT ? ROWS ONLY"
+        << QVariantList{qint64(1000)};
+    QTest::newRow("next keys")
+        << ServerStep::NextKeys << QString()
+        << "SELECT \"ID\" FROM \"VC_VEHICLE081\" WHERE \"ID\" < ? ORDER BY \"ID\" DESC OFFSET 0 ROWS FETCH "
+           "NEXT ? ROWS ONLY"
+        << QVariantList{qint64(4001), qint64(10000)};
+    QTest::newRow("next keys, searched")
+        << ServerStep::NextKeys << searched
+        << "SELECT \"ID\" FROM \"VC_VEHICLE081\" WHERE ( \"CLXH\" LIKE '%XXY%' ESCAPE '\\' and "
+           "\"VC_VEHICLE081\".\"ID\" = \"VC_VEHICLE081\".\"ID\") AND \"ID\" < ? ORDER BY \"ID\" DESC OFFSET 0 "
+           "ROWS FETCH NEXT ? ROWS ONLY"
+        << QVariantList{qint64(4001), qint64(10000)};
+    QTest::newRow("rows by key")
+        << ServerStep::RowsByKey << QString()
+        << "SELECT \"ID\",\"ZCHGZBH\",\"CLXH\" FROM \"VC_VEHICLE081\" WHERE \"ID\" IN (?,?,?)"
+        << QVariantList{qint64(7), qint64(3), qint64(12)};
+    // NULL as "", numbers as their text; "a" and "a " tie in the collation, the length decides.
+    QTest::newRow("sorted keys, searched")
+        << ServerStep::Sorted << searched
+        << "SELECT \"ID\" FROM \"VC_VEHICLE081\" " + searched +
+               " ORDER BY COALESCE(CAST(\"CLXH\" AS NVARCHAR(MAX)), N'') COLLATE Latin1_General_BIN2 DESC, "
+               "DATALENGTH(COALESCE(CAST(\"CLXH\" AS NVARCHAR(MAX)), N'')) DESC, "
+               "COALESCE(CAST(\"ID\" AS NVARCHAR(MAX)), N'') COLLATE Latin1_General_BIN2 ASC, "
+               "DATALENGTH(COALESCE(CAST(\"ID\" AS NVARCHAR(MAX)), N'')) ASC, \"ID\" DESC"
+        << QVariantList{};
+}
+
+void PageReaderTest::sqlServerStatements()
+{
+    QFETCH(ServerStep, step);
+    QFETCH(QString, condition);
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, values);
+    kopr::PageSource source;
+    source.table = QStringLiteral("VC_VEHICLE081");
+    source.columns = {QStringLiteral("ID"), QStringLiteral("ZCHGZBH"), QStringLiteral("CLXH")};
+    source.condition = condition;
+    source.dialect = kopr::PageDialect::SqlServer;
+    QStringList sent;
+    QList<QVariantList> bound;
+    const kopr::PageStatement run = [&](const QString& text, const QVariantList& v, QSqlQuery*, QString*) {
+        sent << text;
+        bound << v;
+        return true;  // an empty result
+    };
+    QString error;
+    qint64 total = -1;
+    const qint64 after = 4001;
+    QList<qint64> keys;
+    QList<QStringList> rows;
+    bool ok = false;
+    switch (step) {
+    case ServerStep::Count:
+        ok = kopr::CountListRows(run, source, &total, &error);
+        break;
+    case ServerStep::FirstKeys:
+        ok = kopr::ReadListKeys(run, source, nullptr, 1000, &keys, &error);
+        break;
+    case ServerStep::NextKeys:
+        ok = kopr::ReadListKeys(run, source, &after, 10000, &keys, &error);
+        break;
+    case ServerStep::RowsByKey:
+        ok = kopr::ReadListRowsByKeys(run, source, {7, 3, 12}, &rows, &error);
+        break;
+    case ServerStep::Sorted:
+        ok = kopr::ReadSortedListKeys(run, source, {{2, true}, {0, false}}, &keys, &error);
+        break;
+    }
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(sent, QStringList{sql});
+    QCOMPARE(bound.value(0), values);
 }
 
 QTEST_MAIN(PageReaderTest)
