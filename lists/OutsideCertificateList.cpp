@@ -285,7 +285,7 @@ bool 修改打印证A::keyedRows(kopr::KeyedRows* rows, QString* error)
 {
     using namespace kopr;
     using outsidelist::onCatalog;
-    error->clear();
+    Q_UNUSED(error);
     const QString condition = sourceCondition();
     KeyedRows reader;
     reader.sortable = int(std::size(outsidelist::kShownColumns));

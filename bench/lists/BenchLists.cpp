@@ -69,8 +69,8 @@ const ListKind kKinds[] = {
     {"frmMerch作废", "作废证", Source::Kopr, "Combo1", "车辆识别号", "FTextBox1", "cmdFind", "车辆识别号", 3},
     {"frmMerch导入数据管理", "imputedAAA", Source::Kopr, nullptr, nullptr, "车辆识别号", "cmdFind", "VN码", 1},
     {"frmMerchCCC", "作废一致性证书特商", Source::Kopr, nullptr, nullptr, "txtZCHGZBH", "cmdFind", "合格证编号", 4},
-    // The lists below read every row of "[全部]" into the list, which takes minutes at a million.
-    {"修改打印证A", "VC_VEHICLE081", Source::Outside, nullptr, nullptr, "txtZCHGZBH", "cmdFind", "ZCHGZBH", -1},
+    {"修改打印证A", "VC_VEHICLE081", Source::Outside, nullptr, nullptr, "txtZCHGZBH", "cmdFind", "ZCHGZBH", 1},
+    // The list below reads every row of "[全部]" into the list, which takes minutes at a million.
     {"frmMerchEEE", "H_CL", Source::QualityFile, "Combo1", "CLSBDH", "Text3", "XPButton5", "CLSBDH", -1},
 };
 
