@@ -1,11 +1,11 @@
 #include "OutsideCertificateList.h"
 
+#include "AllRowsModel.h"
 #include "ControlFactory.h"
 #include "Database.h"
 #include "FormRegistry.h"
 #include "Look.h"
 #include "OutsideServer.h"
-#include "AllRowsModel.h"
 #include "PageReader.h"
 #include "Services.h"
 #include "frmRegister04glAA.h"
