@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace kopr::test {
 
 template <typename T>
@@ -121,6 +123,18 @@ inline void selectRow(QWidget* form, const QString& id)
         }
     }
     QFAIL(qPrintable(QStringLiteral("no row ") + id));
+}
+
+// The rows as the list view orders them after a click on header `click`: a second click on the
+// same column turns the order, and the sort is stable, by the texts' QString order, over the
+// order shown. `column` and `order` carry the view's sort from click to click.
+inline void sortAsTheViewDoes(QList<QStringList>& rows, int click, int& column, Qt::SortOrder& order)
+{
+    order = click == column && order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    column = click;
+    std::stable_sort(rows.begin(), rows.end(), [column, order](const QStringList& a, const QStringList& b) {
+        return order == Qt::AscendingOrder ? a.at(column) < b.at(column) : b.at(column) < a.at(column);
+    });
 }
 
 }  // namespace kopr::test

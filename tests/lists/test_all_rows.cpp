@@ -232,11 +232,7 @@ void AllRowsTest::sortsEveryRowInTextOrder()
     int column = 0;
     Qt::SortOrder order = Qt::AscendingOrder;
     for (int click : clicks) {
-        order = click == column && order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-        column = click;
-        std::stable_sort(expected.begin(), expected.end(), [column, order](const QStringList& a, const QStringList& b) {
-            return order == Qt::AscendingOrder ? a.at(column) < b.at(column) : b.at(column) < a.at(column);
-        });
+        sortAsTheViewDoes(expected, click, column, order);
         QStringList ids;
         for (const QStringList& row : std::as_const(expected))
             ids << row.at(0);

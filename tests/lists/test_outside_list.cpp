@@ -682,11 +682,7 @@ void OutsideListTest::allRowsSortInTextOrder()
     int column = 0;
     Qt::SortOrder order = Qt::AscendingOrder;
     for (int click : clicks) {
-        order = click == column && order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-        column = click;
-        std::stable_sort(expected.begin(), expected.end(), [column, order](const QStringList& a, const QStringList& b) {
-            return order == Qt::AscendingOrder ? a.at(column) < b.at(column) : b.at(column) < a.at(column);
-        });
+        sortAsTheViewDoes(expected, click, column, order);
         emit view->horizontalHeader()->sectionClicked(click);
         QTRY_COMPARE_WITH_TIMEOUT(pageIds(list), idsOf(expected), 10000);
         QCOMPARE(view->horizontalHeader()->sortIndicatorSection(), column);
