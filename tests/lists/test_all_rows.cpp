@@ -102,6 +102,18 @@ bool fillSortTexts(TestEnvironment& env, const QString& table, const QString& co
                          {QStringLiteral("😀"), QStringLiteral("！")});
 }
 
+// Another program's write that does not wait: it commits only when no read of the list holds
+// the file (the database keeps a rollback journal, so an open read blocks the commit).
+bool writesWithoutWaiting(int id)
+{
+    kopr::db::Connection writer;
+    return writer.open(kopr::db::KoprPath()) &&
+           writer.exec(QStringLiteral("PRAGMA busy_timeout = 0")) &&
+           writer.exec(QStringLiteral("BEGIN IMMEDIATE")) &&
+           writer.exec(QStringLiteral("INSERT INTO \"Tavel公告参数B\" (\"ID\") VALUES (?)"), {id}) &&
+           writer.exec(QStringLiteral("COMMIT"));
+}
+
 }  // namespace
 
 class AllRowsTest : public QObject {
@@ -120,6 +132,7 @@ private slots:
     void searchedRowsOnly();
     void selectedRowOpensItsEditor();
     void pagedReturnsToPages();
+    void anotherProgramWritesMeanwhile();
 
 private:
     // Opens the list, chooses "[全部]" and waits until every row has joined the view.
@@ -346,3 +359,25 @@ void AllRowsTest::pagedReturnsToPages()
 
 QTEST_MAIN(AllRowsTest)
 #include "test_all_rows.moc"
+
+// Between page steps, while "[全部]" reads its keys in slices and its rows in sight, and after its
+// sort, the list holds no read open on the file.
+void AllRowsTest::anotherProgramWritesMeanwhile()
+{
+    QVERIFY(fillRows(*env_, QStringLiteral("Tavel公告参数B"), kRows));
+    frmMerchList* list = openList(QStringLiteral("frmMerch"));
+    click(list, "cmdNext");
+    QVERIFY(writesWithoutWaiting(10001));
+    list->ChoosePage(0);
+    QTableView* view = allRowsView(list);
+    QVERIFY(view);
+    QVERIFY(view->model()->rowCount() < kRows + 1);  // slices still to come
+    QVERIFY(!shownRow(view, 0).first().isEmpty());
+    QVERIFY(writesWithoutWaiting(10002));
+    QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), kRows + 1, 10000);
+    QVERIFY(!shownRow(view, kRows - 1).first().isEmpty());
+    QVERIFY(writesWithoutWaiting(10003));
+    emit view->horizontalHeader()->sectionClicked(3);
+    QTRY_VERIFY_WITH_TIMEOUT(view->model()->rowCount() == kRows + 3, 10000);
+    QVERIFY(writesWithoutWaiting(10004));
+}
