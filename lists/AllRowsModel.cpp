@@ -1,6 +1,7 @@
 #include "AllRowsModel.h"
 
 #include "Database.h"
+#include "Services.h"
 #include "frmMerchList.h"
 
 #include <QTimerEvent>
@@ -84,9 +85,18 @@ void AllRowsModel::readKeys(qint64 limit)
     const qint64 last = keys_.isEmpty() ? 0 : keys_.last();
     const bool ok = reader_.keys(keys_.isEmpty() ? nullptr : &last, limit, &keys_, &error);
     // A failed reading shows the rows read so far, as a failing page load leaves the rows it
-    // added.
+    // added, and is reported as such a load is: the view then holds fewer rows than counted.
     if (!ok || keys_.size() - before < limit)
         allKeys_ = true;
+    if (!ok) {
+        // Stopped first: the message's own event loop must not read the next slice.
+        if (idleTimer_) {
+            killTimer(idleTimer_);
+            idleTimer_ = 0;
+        }
+        if (!error.isEmpty())
+            MsgBox(error, MsgIcon::Critical);
+    }
 }
 
 void AllRowsModel::showKeysRead()

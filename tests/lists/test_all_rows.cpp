@@ -133,6 +133,7 @@ private slots:
     void selectedRowOpensItsEditor();
     void pagedReturnsToPages();
     void anotherProgramWritesMeanwhile();
+    void aSliceThatFailsIsNotTheEnd();
 
 private:
     // Opens the list, chooses "[全部]" and waits until every row has joined the view.
@@ -380,4 +381,26 @@ void AllRowsTest::anotherProgramWritesMeanwhile()
     emit view->horizontalHeader()->sectionClicked(3);
     QTRY_VERIFY_WITH_TIMEOUT(view->model()->rowCount() == kRows + 3, 10000);
     QVERIFY(writesWithoutWaiting(10004));
+}
+
+// A slice of keys that cannot be read (here the table is briefly gone; in use, another program's
+// lock held past the wait) must not end the list silently at the keys read so far.
+void AllRowsTest::aSliceThatFailsIsNotTheEnd()
+{
+    QVERIFY(fillRows(*env_, QStringLiteral("Tavel公告参数B"), kRows));
+    frmMerchList* list = openList(QStringLiteral("frmMerch"));
+    list->ChoosePage(0);
+    QTableView* view = allRowsView(list);
+    QVERIFY(view);
+    QCOMPARE(view->model()->rowCount(), 1000);
+    kopr::db::Connection other;
+    QVERIFY(other.open(kopr::db::KoprPath()));
+    QVERIFY(other.exec(QStringLiteral("ALTER TABLE \"Tavel公告参数B\" RENAME TO \"gone\"")));
+    QTest::qWait(100);  // the slices' timer runs
+    QVERIFY(other.exec(QStringLiteral("ALTER TABLE \"gone\" RENAME TO \"Tavel公告参数B\"")));
+    QTest::qWait(500);
+    const bool told = !env_->messages.requests.isEmpty();
+    QVERIFY2(told || view->model()->rowCount() == kRows,
+             qPrintable(QStringLiteral("%1 rows of %2 shown, no message; status: %3")
+                            .arg(view->model()->rowCount()).arg(kRows).arg(statusText())));
 }
