@@ -4,6 +4,7 @@
 #include "Services.h"
 #include "frmMerchList.h"
 
+#include <QTimer>
 #include <QTimerEvent>
 #include <QTreeWidgetItem>
 
@@ -170,7 +171,7 @@ QTreeWidgetItem* AllRowsModel::itemAt(int row) const
     if (keyAt(row) < 0)
         return nullptr;
     auto found = kept_.constFind(keys_.at(row));
-    if (found == kept_.constEnd()) {
+    if (found == kept_.constEnd() && !readFailed_) {
         readAround(row);
         found = kept_.constFind(keys_.at(row));
     }
@@ -188,13 +189,24 @@ void AllRowsModel::readAround(int row) const
             wanted << keys_.at(r);
     ListPage page;
     QString error;
-    const bool ok = reader_.rows(wanted, &page, &error);
+    if (!reader_.rows(wanted, &page, &error)) {
+        // Painting asks for no row until the retry, so a lock held past the wait costs one wait,
+        // not one for each row painted; the rows are then painted anew and read again.
+        readFailed_ = true;
+        auto* self = const_cast<AllRowsModel*>(this);
+        QTimer::singleShot(kRetryReadMs, self, [self] {
+            self->readFailed_ = false;
+            if (self->rows_ > 0)
+                emit self->dataChanged(self->index(0, 0),
+                                       self->index(self->rows_ - 1, self->columnCount() - 1));
+        });
+        return;
+    }
     QHash<qint64, int> at;
-    if (ok)
-        for (int r = 0; r < page.rows.size(); ++r)
-            at.insert(page.rows.at(r).value(0).toLongLong(), r);
-    // Rows not read (gone, or the reading failed) are kept as such, so painting does not ask
-    // the database again for each of them.
+    for (int r = 0; r < page.rows.size(); ++r)
+        at.insert(page.rows.at(r).value(0).toLongLong(), r);
+    // Rows not found are gone: kept as such, so painting does not ask the database again for
+    // each of them.
     for (qint64 key : std::as_const(wanted)) {
         QTreeWidgetItem* item = nullptr;
         const auto r = at.constFind(key);

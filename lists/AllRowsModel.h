@@ -83,6 +83,9 @@ public:
     static constexpr int kKeysInSight = 1000;
     static constexpr int kKeysIdle = 10000;
     static constexpr int kFirstSliceMs = 10;
+    // How long after a failed read of rows (another program's lock held past the wait) the
+    // rows not kept are asked for again; meanwhile they show their ID alone.
+    static constexpr int kRetryReadMs = 1000;
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -102,9 +105,11 @@ private:
     QStringList headers_;
     QList<QVariant> alignments_;
     FillRow fill_;
-    // Rows read, by key (nullptr: the row is gone or its reading failed), oldest first in `read_`.
+    // Rows read, by key (nullptr: the row is gone), oldest first in `read_`.
     mutable QHash<qint64, QTreeWidgetItem*> kept_;
     mutable std::deque<qint64> read_;
+    // The last read of rows failed: none is asked for again until the retry timer has run.
+    mutable bool readFailed_ = false;
 };
 
 }  // namespace kopr

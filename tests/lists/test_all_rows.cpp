@@ -134,6 +134,7 @@ private slots:
     void pagedReturnsToPages();
     void anotherProgramWritesMeanwhile();
     void aSliceThatFailsIsNotTheEnd();
+    void rowsThatFailToReadAreReadAgain();
 
 private:
     // Opens the list, chooses "[全部]" and waits until every row has joined the view.
@@ -359,6 +360,29 @@ void AllRowsTest::pagedReturnsToPages()
 }
 
 QTEST_MAIN(AllRowsTest)
+// A read of the rows in sight that fails (another program's lock held past the wait) leaves
+// those rows showing their ID alone for a moment, then reads them again: they are not taken for
+// rows that are gone.
+void AllRowsTest::rowsThatFailToReadAreReadAgain()
+{
+    const ListOf& of = listOf(QStringLiteral("frmMerch"));
+    QVERIFY(fillRows(*env_, QString::fromUtf8(of.table), kRows));
+    frmMerchList* list = openList(QString::fromUtf8(of.form));
+    QTableView* view = showAll(list, kRows);
+    QVERIFY(view);
+    const QList<QStringList> fresh = freshRows(*env_, of);
+    kopr::db::Connection other;
+    QVERIFY(other.open(kopr::db::KoprPath()));
+    QVERIFY(other.exec(QStringLiteral("ALTER TABLE \"Tavel公告参数B\" RENAME TO \"gone\"")));
+    const int last = kRows - 1;  // far from the rows read so far
+    QStringList shown = shownRow(view, last);
+    QCOMPARE(shown.first(), fresh.at(last).first());
+    QVERIFY(shown.mid(1).join(QString()).isEmpty());
+    QVERIFY(other.exec(QStringLiteral("ALTER TABLE \"gone\" RENAME TO \"Tavel公告参数B\"")));
+    QTRY_COMPARE_WITH_TIMEOUT(shownRow(view, last), fresh.at(last), 5000);
+    QVERIFY(env_->messages.requests.isEmpty());
+}
+
 #include "test_all_rows.moc"
 
 // Between page steps, while "[全部]" reads its keys in slices and its rows in sight, and after its
