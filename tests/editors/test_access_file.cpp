@@ -39,6 +39,18 @@ bool WriteFile(const QString& path, const QByteArray& data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
+// A copy of the sample file changed by `edit`, written as `name` in the test's folder; empty when
+// the sample cannot be read or the copy written.
+QString ChangedCopy(const kopr::test::TestEnvironment& env, const Edit& edit, const QString& name)
+{
+    QByteArray data = FixtureBytes(env);
+    if (data.isEmpty())
+        return QString();
+    edit(data);
+    const QString path = env.path(name);
+    return WriteFile(path, data) ? path : QString();
+}
+
 QString DamagedText(const QString& path)
 {
     return QStringLiteral("无法读取文件 [%1]：").arg(path);
@@ -223,11 +235,8 @@ private slots:
         QFETCH(QString, column);
         QFETCH(QVariant, expected);
         kopr::test::TestEnvironment env;
-        QByteArray data = FixtureBytes(env);
-        QVERIFY(!data.isEmpty());
-        edit(data);
-        const QString path = env.path(QStringLiteral("changed.mdb"));
-        QVERIFY(WriteFile(path, data));
+        const QString path = ChangedCopy(env, edit, QStringLiteral("changed.mdb"));
+        QVERIFY(!path.isEmpty());
 
         Table t;
         QString error;
@@ -301,11 +310,8 @@ private slots:
         QFETCH(QString, reason);
         QFETCH(bool, byKeyToo);
         kopr::test::TestEnvironment env;
-        QByteArray data = FixtureBytes(env);
-        QVERIFY(!data.isEmpty());
-        edit(data);
-        const QString path = env.path(QStringLiteral("damaged.mdb"));
-        QVERIFY(WriteFile(path, data));
+        const QString path = ChangedCopy(env, edit, QStringLiteral("damaged.mdb"));
+        QVERIFY(!path.isEmpty());
         const QString expected =
             DamagedText(path) + QStringLiteral("表 H_CL 的数据已损坏（%1）").arg(reason);
 
