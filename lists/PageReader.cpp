@@ -367,13 +367,11 @@ bool UseGridTextOrder(db::Connection& connection, QString* error)
 
 bool UseGridTextOrder(const QSqlDatabase& database, QString* error)
 {
-    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0 ||
-        !*static_cast<sqlite3* const*>(handle.constData())) {
+    sqlite3* db = db::SqliteHandle(database);
+    if (!db) {
         *error = QStringLiteral("not an SQLite connection");
         return false;
     }
-    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
     if (sqlite3_create_collation_v2(db, kGridTextOrder, SQLITE_UTF8, nullptr, gridTextOrder,
                                     nullptr) != SQLITE_OK) {
         *error = QString::fromUtf8(sqlite3_errmsg(db));

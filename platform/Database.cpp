@@ -55,10 +55,7 @@ int waitBriefly(void*, int attempt)
 // this program use the one system SQLite library, so its handle is this library's connection.
 void installBusyWait(const QSqlDatabase& db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    if (sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData()))
+    if (sqlite3* connection = SqliteHandle(db))
         sqlite3_busy_handler(connection, waitBriefly, nullptr);
 }
 
@@ -71,6 +68,14 @@ bool isSqlite(const QSqlDatabase& db)
 QString KoprPath()
 {
     return ProgramFolder() + QStringLiteral("KOPR.mdb");
+}
+
+sqlite3* SqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
 }
 
 QString DataSourceOf(const QString& connectionString)

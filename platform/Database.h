@@ -11,10 +11,16 @@
 #include <functional>
 #include <memory>
 
+struct sqlite3;
+
 namespace kopr::db {
 
 // Full path of KOPR.mdb in the program folder.
 QString KoprPath();
+
+// The SQLite library's own connection under an open QSQLITE connection (Qt's driver and this
+// program use the one system library), or nullptr for another driver or a closed connection.
+sqlite3* SqliteHandle(const QSqlDatabase& db);
 // The file a connection string names. Every form that names KOPR.mdb (with the program folder,
 // bare, with security info persisted or not) resolves to KoprPath(): the current folder is never
 // used. A string naming another file gives that file's path.
