@@ -125,8 +125,8 @@ constexpr int kRowCountAt = 12;  // of a Jet 4 data page; the row offsets follow
 constexpr qsizetype kRowCount = qsizetype(kDefinitionPage) * kPageSize + 16;  // in the definition
 constexpr qsizetype kVariableCount = qsizetype(kDefinitionPage) * kPageSize + 43;
 constexpr qsizetype kFirstColumn = qsizetype(kDefinitionPage) * kPageSize + 75;  // 25 bytes each
-// Byte 55 of H_CL's definition: the row of its page-usage map's pointer. 0x1a there makes libmdb
-// itself crash on a NULL pointer (in mdb_map_find_next), 0xff read outside its buffer.
+// Byte 55 of H_CL's definition: the row of its page-usage map's pointer. 0x1a or 0xff there leave
+// the table without a page map (libmdb's own row reading crashed on them).
 constexpr qsizetype kUsageMapRow = qsizetype(kDefinitionPage) * kPageSize + 55;
 constexpr int kLastColumn = 54;  // zxzs, the last variable column
 
@@ -241,6 +241,76 @@ inline void FlagRow(QByteArray& file, int row, quint16 flags)
 inline void SetRowOffset(QByteArray& file, int row, quint16 offset)
 {
     Put16(file, qsizetype(kDataPage) * kPageSize + kRowCountAt + 2 + 2 * row, offset);
+}
+
+// The rowSlots of data page `page`: each row's bytes and the flag bits of its offset.
+struct Slot {
+    QByteArray bytes;
+    quint16 flags = 0;
+};
+
+inline QList<Slot> Slots(const QByteArray& file, int page = kDataPage)
+{
+    const qsizetype at = qsizetype(page) * kPageSize;
+    QList<Slot> rowSlots;
+    int end = kPageSize;
+    for (int i = 0, n = Get16(file, at + kRowCountAt); i < n; ++i) {
+        const quint16 offset = Get16(file, at + kRowCountAt + 2 + 2 * i);
+        const int start = offset & 0x1fff;
+        rowSlots << Slot{file.mid(at + start, end - start), quint16(offset & 0xc000)};
+        end = start;
+    }
+    return rowSlots;
+}
+
+// A data page of H_CL holding `rowSlots`, from its end down as Jet stores them.
+inline QByteArray DataPage(const QList<Slot>& rowSlots)
+{
+    QByteArray p(kPageSize, '\0');
+    p[0] = 0x01;
+    p[1] = 0x01;
+    Put32(p, 4, kDefinitionPage);
+    const int tableEnd = kRowCountAt + 2 + 2 * int(rowSlots.size());
+    Put16(p, kRowCountAt, quint16(rowSlots.size()));
+    int end = kPageSize;
+    for (int i = 0; i < rowSlots.size(); ++i) {
+        end -= int(rowSlots.at(i).bytes.size());
+        p.replace(end, rowSlots.at(i).bytes.size(), rowSlots.at(i).bytes);
+        Put16(p, kRowCountAt + 2 + 2 * i, quint16(end | rowSlots.at(i).flags));
+    }
+    Put16(p, 2, quint16(end - tableEnd));  // free space
+    return p;
+}
+
+inline void SetSlots(QByteArray& file, const QList<Slot>& rowSlots, int page = kDataPage)
+{
+    file.replace(qsizetype(page) * kPageSize, kPageSize, DataPage(rowSlots));
+}
+
+// The four bytes a moved row leaves in its old slot: the slot and page where it now lies.
+inline QByteArray MovedRowPointer(int slot, quint32 page)
+{
+    QByteArray b(4, '\0');
+    Put32(b, 0, page << 8 | quint32(slot));
+    return b;
+}
+
+// Moves row `row` of the data page to a new data page appended to the file, as an update that
+// outgrows its page does: the new place is flagged 0x8000 (no row of the scan), the old slot
+// keeps a pointer to it, flagged 0x4000. `hops` moves it that many times, each new place
+// pointing at the next. Returns the page of its last place.
+inline quint32 MoveRow(QByteArray& file, int row, int hops = 1)
+{
+    QList<Slot> rowSlots = Slots(file);
+    const QByteArray bytes = rowSlots.at(row).bytes;
+    const quint32 first = quint32(file.size() / kPageSize);
+    rowSlots[row] = Slot{MovedRowPointer(0, first), 0x4000};
+    SetSlots(file, rowSlots);
+    for (int i = 0; i < hops; ++i) {
+        const bool last = i + 1 == hops;
+        file += DataPage({last ? Slot{bytes, 0x8000} : Slot{MovedRowPointer(0, first + quint32(i) + 1), 0xc000}});
+    }
+    return first + quint32(hops) - 1;
 }
 
 // Redefines a column: its kind, flags, place among the fixed values and length.

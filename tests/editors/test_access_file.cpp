@@ -153,10 +153,10 @@ private slots:
         QTest::addColumn<QVariant>("expected");  // QVariant() for NULL
         const QVariant null;
 
-        // A deleted row keeps its bytes and its place; its offset carries the flag 0x8000 (which
+        // A deleted row keeps its bytes and its place; its offset carries the flags 0xC000 (which
         // libmdb reads as a row), the table's count leaves it out. Row 3 keeps its NULL ZBZL.
         QTest::newRow("deleted row") << Edit([](QByteArray& f) {
-            FlagRow(f, 1, 0x8000);
+            FlagRow(f, 1, 0xc000);
             Put32(f, kRowCount, 3);
         }) << 3 << 1 << "ZBZL" << null;
         // Row 3 written before the last column was added: it stores 54 columns (its mask keeps
@@ -167,6 +167,23 @@ private slots:
             rows[3].variable.removeLast();
             SetRows(f, rows);
         }) << 4 << 3 << "zxzs" << null;
+        // An update that outgrew the page moved row 1 elsewhere (once, or on and on); its old slot
+        // leads to it and it is read in its place. libmdb lost such rows.
+        QTest::newRow("row moved to another page") << Edit([](QByteArray& f) { MoveRow(f, 1); })
+                                                   << 4 << 1 << "CLSBDH" << QVariant(QStringLiteral("LKR12345678900002"));
+        QTest::newRow("row moved three times") << Edit([](QByteArray& f) { MoveRow(f, 1, 3); })
+                                               << 4 << 1 << "CLSBDH" << QVariant(QStringLiteral("LKR12345678900002"));
+        QTest::newRow("moved row's NULL") << Edit([](QByteArray& f) { MoveRow(f, 2); }) << 4 << 2 << "ZBZL" << null;
+        // The count a definition keeps may lag the rows its pages hold: all of them are read.
+        QTest::newRow("definition counts fewer rows")
+            << Edit([](QByteArray& f) { Put32(f, kRowCount, 2); }) << 4 << 2 << "ZBZL" << null;
+        // A column descriptor holds two column numbers; the null mask is indexed by the first.
+        // They are equal in this file and differ in many others: with the second, ZBZL would
+        // take its neighbour's flag.
+        QTest::newRow("second column number unlike the first") << Edit([](QByteArray& f) {
+            for (int c = 0; c <= kLastColumn; ++c)
+                Put16(f, kFirstColumn + 25 * c + 9, quint16((c + 1) % (kLastColumn + 1)));
+        }) << 4 << 2 << "ZBZL" << null;
         const Edit yesNo = [](QByteArray& f) {
             MakeLastColumnFixed(f, kBool, 0);
             QList<Row> rows = Rows(f);
@@ -264,21 +281,38 @@ private slots:
         QTest::addColumn<bool>("byKeyToo");   // a scan by key meets it too (not a value it skips)
         QTest::newRow("zeroed data page") << Edit([](QByteArray& f) {
             f.replace(qsizetype(kDataPage) * kPageSize, kPageSize, QByteArray(kPageSize, '\0'));
-        }) << "the table holds 4 rows, 0 could be read" << true;
+        }) << "page 27 of the table is no data page of it" << true;
         // libmdb would invent rows out of the page's bytes.
         QTest::newRow("row count 0xffff on the data page") << Edit([](QByteArray& f) {
             Put16(f, qsizetype(kDataPage) * kPageSize + kRowCountAt, 0xffff);
-        }) << "the table holds 4 rows, 0 could be read" << true;
+        }) << "the table of rows of page 27 leaves its page" << true;
         QTest::newRow("row offset inside the offset table")
             << Edit([](QByteArray& f) { SetRowOffset(f, 3, 0x0010); })
-            << "the table holds 4 rows, 3 could be read" << true;
+            << "row 3 of page 27 lies outside its page" << true;
         QTest::newRow("row offset past the page")
             << Edit([](QByteArray& f) { SetRowOffset(f, 3, 0x1ff0); })
-            << "the table holds 4 rows, 3 could be read" << true;
-        // libmdb passes over a row flagged 0x4000 (its data on another page).
-        QTest::newRow("row whose data lies elsewhere")
-            << Edit([](QByteArray& f) { FlagRow(f, 2, 0x4000); })
-            << "the table holds 4 rows, 3 could be read" << true;
+            << "row 3 of page 27 lies outside its page" << true;
+        // A moved row's pointer that leads nowhere a row of the table can be.
+        auto pointing = [](int slot, quint32 page) {
+            return Edit([=](QByteArray& f) {
+                QList<Slot> rowSlots = Slots(f);
+                rowSlots[2] = Slot{MovedRowPointer(slot, page), 0x4000};
+                SetSlots(f, rowSlots);
+            });
+        };
+        QTest::newRow("moved row pointing past the file")
+            << pointing(0, 9999) << "a moved row points past the end of the file (row 0 of page 9999)" << true;
+        QTest::newRow("moved row pointing at the definition")
+            << pointing(0, kDefinitionPage) << "page 24 of the table is no data page of it" << true;
+        QTest::newRow("moved row pointing at a slot its page lacks")
+            << pointing(5, kDataPage) << "row 5 of page 27 is not in its page's table of rows" << true;
+        QTest::newRow("moved row pointing at itself")
+            << pointing(2, kDataPage) << "a moved row leads on past 16 moves" << true;
+        QTest::newRow("moved row whose pointer is cut short") << Edit([](QByteArray& f) {
+            QList<Slot> rowSlots = Slots(f);
+            rowSlots[2] = Slot{MovedRowPointer(0, kDataPage).left(3), 0x4000};
+            SetSlots(f, rowSlots);
+        }) << "a moved row's pointer is cut short" << true;
         QTest::newRow("definition counts a row more")
             << Edit([](QByteArray& f) { Put32(f, kRowCount, 5); })
             << "the table holds 5 rows, 4 could be read" << true;
@@ -372,17 +406,15 @@ private slots:
         QVERIFY(t.rows.isEmpty());
     }
 
-    // The fault this reader was built against: libmdb crashes on the damaged copy, this process
-    // does not, and the caller learns which file could not be read and why.
-    void damagedDefinitionCrashesOnlyTheReader_data()
+    // A definition whose page map cannot be found (libmdb itself crashed reading its rows): the
+    // caller learns which file could not be read and why, and the next reading works.
+    void damagedPageMapIsReported_data()
     {
         QTest::addColumn<int>("usageMapRow");
-        // libmdb follows a NULL map pointer (mdb_map_find_next).
         QTest::newRow("usage map row 0x1a") << 0x1a;
-        // libmdb reads far outside its buffer.
         QTest::newRow("usage map row 0xff") << 0xff;
     }
-    void damagedDefinitionCrashesOnlyTheReader()
+    void damagedPageMapIsReported()
     {
         QFETCH(int, usageMapRow);
         kopr::test::TestEnvironment env;
@@ -397,7 +429,8 @@ private slots:
         t.columns << QStringLiteral("stale");
         QString error;
         QVERIFY(!ReadTable(path, QStringLiteral("H_CL"), &t, &error));
-        QCOMPARE(error, DamagedText(path) + QStringLiteral("读取程序异常终止，文件可能已损坏"));
+        QCOMPARE(error, DamagedText(path)
+                     + QStringLiteral("表 H_CL 的数据已损坏（the table's pages cannot be found: its page map is empty）"));
         QVERIFY(t.columns.isEmpty());
         QVERIFY(t.rows.isEmpty());
 

@@ -1,5 +1,5 @@
-// The VIN look-up on a quality-certificate file damaged so that libmdb crashes on it: the clerk
-// sees which file could not be read and why, the boxes stay as they were, the program lives on.
+// The VIN look-up on a damaged quality-certificate file (its table's page map cannot be found):
+// the clerk sees which file could not be read and why, the boxes stay as they were.
 #include "EditorTestHelpers.h"
 #include "MdbMutations.h"
 
@@ -17,8 +17,7 @@ private slots:
         const QString path = env.copyFixture(QStringLiteral("qc-sample.mdb"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
-        // The usage-map pointer of H_CL's table definition: libmdb crashes on it (see
-        // qcsample::kUsageMapRow).
+        // The usage-map pointer of H_CL's table definition (see qcsample::kUsageMapRow).
         QVERIFY(file.seek(qcsample::kUsageMapRow));
         QVERIFY(file.putChar(char(0x1a)));
         file.close();
@@ -28,7 +27,8 @@ private slots:
         PRESS("Command5");
 
         QCOMPARE(env.messages.texts(),
-                 QStringList{QStringLiteral("无法读取文件 [%1]：读取程序异常终止，文件可能已损坏")
+                 QStringList{QStringLiteral("无法读取文件 [%1]：表 H_CL 的数据已损坏（the table's pages cannot be "
+                                            "found: its page map is empty）")
                                  .arg(path)});
         QCOMPARE(env.messages.requests.last().icon, kopr::MsgIcon::Critical);
         QCOMPARE(Box(16)->text(), QStringLiteral("old16"));

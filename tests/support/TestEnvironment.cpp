@@ -6,7 +6,9 @@
 #include "Settings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 #include <QTest>
@@ -76,6 +78,7 @@ QString TestEnvironment::copyFixture(const QString& name) const
     if (source.isEmpty())
         source = QStringLiteral(KOPR_FIXTURES_DIR);
     const QString target = folder() + name;
+    QDir().mkpath(QFileInfo(target).path());
     QFile::remove(target);
     if (!QFile::copy(source + QLatin1Char('/') + name, target))
         qFatal("cannot copy fixture %s", qPrintable(name));

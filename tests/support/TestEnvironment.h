@@ -18,7 +18,8 @@ public:
     QString path(const QString& relative) const { return folder() + relative; }
     // A connection of the test's own on KOPR.mdb, for arranging and checking rows.
     kopr::db::Connection& db();
-    // Copies a file of the project's fixtures folder (tests/fixtures) into the program folder; returns its new path.
+    // Copies a file of the project's fixtures folder (tests/fixtures; `name` may lead through its
+    // subfolders, made alike) into the program folder; returns its new path.
     QString copyFixture(const QString& name) const;
 
     RecordingMessages messages;

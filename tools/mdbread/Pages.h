@@ -1,0 +1,47 @@
+#pragma once
+// The pages of an Access file, read through libmdb (which undoes a Jet 4 file's page
+// encryption), and the page map that names the pages a table's rows lie on.
+#include "Bytes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// mdbtools.h includes glib inside its extern "C" block; glib's C++ parts need the standard
+// headers above to be seen first.
+#include <glib.h>
+#include <mdbtools.h>
+
+namespace kopr::mdb {
+
+constexpr unsigned char kDataPage = 0x01;
+constexpr unsigned char kDefinitionPage = 0x02;
+constexpr unsigned char kPageMapPage = 0x05;
+
+class PageSource {
+public:
+    // fileSize: the file's size in bytes; pages past it are never read.
+    PageSource(MdbHandle* mdb, uint64_t fileSize);
+
+    MdbHandle* handle() const { return mdb_; }
+    bool jet3() const { return IS_JET3(mdb_); }
+    size_t pageSize() const { return pageSize_; }
+    uint64_t pageCount() const { return pageCount_; }
+
+    // Reads page `number` whole into *into; false when it lies outside the file or cannot be read.
+    bool read(uint64_t number, std::vector<unsigned char>* into) const;
+
+private:
+    MdbHandle* mdb_;
+    size_t pageSize_;
+    uint64_t pageCount_;
+};
+
+// The pages a usage map names, in ascending order: a map of type 0 holds its first page and a
+// bit a page; one of type 1 names map pages, each a bit a page for its stretch of the file.
+// False (and why in *problem) when the map is of another type, too short, or names a page past
+// the end of the file or a map page that is none.
+bool MappedPages(const PageSource& pages, const unsigned char* map, size_t mapSize,
+                 std::vector<uint32_t>* numbers, std::string* problem);
+
+}  // namespace kopr::mdb

@@ -1,0 +1,235 @@
+#include "Rows.h"
+
+#include <utility>
+
+namespace kopr::mdb {
+namespace {
+
+constexpr unsigned kOffsetMask = 0x1FFF;
+constexpr unsigned kNoScanRow = 0x8000;
+constexpr unsigned kMovedRow = 0x4000;
+// How many moves a row may have made before it lies where its last pointer says. Access moves a
+// row once per update that outgrows its page; a longer chain is taken for a loop.
+constexpr int kMaxMoves = 16;
+
+std::string PageText(uint32_t page)
+{
+    return "page " + std::to_string(page);
+}
+
+std::string SlotText(unsigned slot, uint32_t page)
+{
+    return "row " + std::to_string(slot) + " of " + PageText(page);
+}
+
+}  // namespace
+
+RowWalk::RowWalk(const PageSource& pages, const Definition& definition, std::vector<uint32_t> dataPages)
+    : pages_(pages), definition_(definition), dataPages_(std::move(dataPages))
+{
+}
+
+bool RowWalk::loadPage(uint32_t number, std::vector<unsigned char>* into, std::string* problem) const
+{
+    if (!pages_.read(number, into)) {
+        *problem = PageText(number) + " of the table cannot be read";
+        return false;
+    }
+    if ((*into)[0] != kDataPage || Get32(into->data() + 4) != definition_.page) {
+        *problem = PageText(number) + " of the table is no data page of it";
+        return false;
+    }
+    return true;
+}
+
+bool RowWalk::placeSlot(const std::vector<unsigned char>& page, uint32_t pageNumber, unsigned slot,
+                        Bytes* row, unsigned* flags, std::string* problem) const
+{
+    const size_t size = pages_.pageSize();
+    const unsigned at = pages_.handle()->fmt->row_count_offset;
+    const unsigned slots = Get16(page.data() + at);
+    const size_t tableEnd = at + 2 + 2 * size_t(slots);
+    if (slot >= slots || tableEnd > size) {
+        *problem = SlotText(slot, pageNumber) + " is not in its page's table of rows";
+        return false;
+    }
+    const unsigned offset = Get16(page.data() + at + 2 + 2 * slot);
+    *flags = offset & ~kOffsetMask;
+    const size_t start = offset & kOffsetMask;
+    const size_t end = slot == 0 ? size : Get16(page.data() + at + 2 * slot) & kOffsetMask;
+    if (start < tableEnd || start >= end || end > size) {
+        // A slot the scan passes over may hold anything.
+        if (*flags & kNoScanRow)
+            return true;
+        *problem = SlotText(slot, pageNumber) + " lies outside its page";
+        return false;
+    }
+    *row = Bytes{page.data() + start, end - start};
+    return true;
+}
+
+bool RowWalk::follow(Bytes pointer, Bytes* row, std::string* problem)
+{
+    for (int move = 0; move < kMaxMoves; ++move) {
+        if (pointer.size < 4) {
+            *problem = "a moved row's pointer is cut short";
+            return false;
+        }
+        const unsigned slot = pointer.data[0];
+        const uint32_t page = Get24(pointer.data + 1);
+        if (page >= pages_.pageCount()) {
+            *problem = "a moved row points past the end of the file (" + SlotText(slot, page) + ")";
+            return false;
+        }
+        if (!loadPage(page, &moved_, problem))
+            return false;
+        unsigned flags = 0;
+        if (!placeSlot(moved_, page, slot, row, &flags, problem))
+            return false;
+        if (row->data == nullptr) {
+            *problem = "a moved row points at " + SlotText(slot, page) + ", which holds no row";
+            return false;
+        }
+        if ((flags & kMovedRow) == 0)
+            return true;
+        pointer = *row;
+    }
+    *problem = "a moved row leads on past " + std::to_string(kMaxMoves) + " moves";
+    return false;
+}
+
+bool RowWalk::next(Bytes* row, std::string* problem)
+{
+    for (;;) {
+        if (!loaded_) {
+            if (pageAt_ >= dataPages_.size())
+                return false;
+            if (!loadPage(dataPages_[pageAt_], &page_, problem))
+                return false;
+            const unsigned at = pages_.handle()->fmt->row_count_offset;
+            slots_ = Get16(page_.data() + at);
+            if (at + 2 + 2 * size_t(slots_) > pages_.pageSize()) {
+                *problem = "the table of rows of " + PageText(dataPages_[pageAt_]) + " leaves its page";
+                return false;
+            }
+            slot_ = 0;
+            loaded_ = true;
+        }
+        if (slot_ >= slots_) {
+            loaded_ = false;
+            ++pageAt_;
+            continue;
+        }
+        const unsigned slot = slot_++;
+        unsigned flags = 0;
+        Bytes placed;
+        if (!placeSlot(page_, dataPages_[pageAt_], slot, &placed, &flags, problem))
+            return false;
+        if (flags & kNoScanRow)
+            continue;
+        if (flags & kMovedRow)
+            return follow(placed, row, problem);
+        *row = placed;
+        return true;
+    }
+}
+
+bool CrackRow(const Definition& definition, bool jet3, Bytes row, std::vector<Field>* fields,
+              std::string* problem)
+{
+    const size_t countSize = jet3 ? 1 : 2;
+    if (row.size < countSize) {
+        *problem = "is shorter than its header";
+        return false;
+    }
+    const unsigned rowColumns = jet3 ? row.data[0] : Get16(row.data);
+    const size_t maskSize = (size_t(rowColumns) + 7) / 8;
+    if (countSize + maskSize > row.size) {
+        *problem = "is shorter than its null mask";
+        return false;
+    }
+    const unsigned char* mask = row.data + row.size - maskSize;
+    size_t fixedEnd = row.size - maskSize;  // where the fixed-length values must end
+
+    // The table of variable-length values: its entries (the last one the end of the values),
+    // stored backwards before the count of values and the null mask. Jet 3 keeps one byte an
+    // entry and a jump table that adds 256 for the values past each 256-byte stretch of the row.
+    std::vector<size_t> offsets;
+    size_t tableStart = row.size - maskSize;
+    unsigned variableCount = 0;
+    if (definition.variableColumns > 0) {
+        if (jet3) {
+            if (row.size < maskSize + 1) {
+                *problem = "is shorter than its table of values";
+                return false;
+            }
+            const size_t countAt = row.size - maskSize - 1;
+            variableCount = row.data[countAt];
+            size_t jumps = (row.size - 1) / 256;
+            if (countAt < jumps + size_t(variableCount) + 1) {
+                *problem = "is shorter than its table of values";
+                return false;
+            }
+            const size_t lastEntry = countAt - jumps - 1;  // entry 0, the entries go down from it
+            // A row just past a 256-byte boundary may carry a jump entry it does not need.
+            if ((lastEntry - variableCount) / 256 < jumps)
+                --jumps;
+            size_t jumpsUsed = 0;
+            for (unsigned i = 0; i <= variableCount; ++i) {
+                while (jumpsUsed < jumps && i == row.data[countAt - 1 - jumpsUsed])
+                    ++jumpsUsed;
+                offsets.push_back(row.data[lastEntry - i] + 256 * jumpsUsed);
+            }
+            tableStart = lastEntry - variableCount;
+        } else {
+            if (row.size < countSize + maskSize + 2) {
+                *problem = "is shorter than its table of values";
+                return false;
+            }
+            const size_t countAt = row.size - maskSize - 2;
+            variableCount = Get16(row.data + countAt);
+            if (countAt < countSize + 2 * (size_t(variableCount) + 1)) {
+                *problem = "is shorter than its table of values";
+                return false;
+            }
+            for (unsigned i = 0; i <= variableCount; ++i)
+                offsets.push_back(Get16(row.data + countAt - 2 - 2 * i));
+            tableStart = countAt - 2 * (size_t(variableCount) + 1);
+        }
+        fixedEnd = offsets.front();
+    }
+
+    fields->resize(definition.columns.size());
+    for (size_t i = 0; i < definition.columns.size(); ++i) {
+        const Column& column = definition.columns[i];
+        Field& field = (*fields)[i];
+        field = Field();
+        const unsigned n = column.number;
+        if (n >= rowColumns || (mask[n / 8] & (1u << (n % 8))) == 0)
+            continue;  // NULL, No, or a column added after the row was written
+        field.null = false;
+        if (column.kind == kBool && !column.calculated)
+            continue;
+        if (column.fixed && !column.calculated) {
+            const size_t start = countSize + column.fixedOffset;
+            if (start > fixedEnd || column.length > fixedEnd - start)
+                field.outside = true;
+            else
+                field.bytes = row.sub(start, column.length);
+            continue;
+        }
+        if (column.variableIndex >= variableCount) {
+            field.null = true;  // not stored by a row written before the column was added
+            continue;
+        }
+        const size_t start = offsets[column.variableIndex];
+        const size_t end = offsets[column.variableIndex + 1];
+        if (start < countSize || start > end || end > tableStart)
+            field.outside = true;
+        else
+            field.bytes = row.sub(start, end - start);
+    }
+    return true;
+}
+
+}  // namespace kopr::mdb

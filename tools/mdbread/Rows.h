@@ -1,0 +1,58 @@
+#pragma once
+// A table's rows as its data pages hold them. Each data page keeps a table of row slots: a slot's
+// offset names where its row starts (the row runs to the start of the slot before it, or to the
+// page's end), and its two high bits say what the slot is:
+//   0x8000  no row of the scan: a deleted row (0xC000), or the new place of a row an update
+//           moved here (its old slot leads to it)
+//   0x4000  a row an update made too long for its page: its first four bytes name where it now
+//           lies (byte 0 the slot, bytes 1-3 the page), perhaps after further moves
+// Each row is given in the place of its slot. A row holds its column count, its fixed-length
+// values, its variable-length values with their table of offsets, and its null mask.
+#include "Definition.h"
+#include "Pages.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kopr::mdb {
+
+// Walks the rows of a table, page by page and slot by slot.
+class RowWalk {
+public:
+    RowWalk(const PageSource& pages, const Definition& definition, std::vector<uint32_t> dataPages);
+
+    // The next row's bytes (valid until the next call): true with *row; false at the end, or
+    // when a page or a slot cannot be read (then *problem says why).
+    bool next(Bytes* row, std::string* problem);
+
+private:
+    bool loadPage(uint32_t number, std::vector<unsigned char>* into, std::string* problem) const;
+    bool placeSlot(const std::vector<unsigned char>& page, uint32_t pageNumber, unsigned slot,
+                   Bytes* row, unsigned* flags, std::string* problem) const;
+    bool follow(Bytes pointer, Bytes* row, std::string* problem);
+
+    const PageSource& pages_;
+    const Definition& definition_;
+    std::vector<uint32_t> dataPages_;
+    size_t pageAt_ = 0;
+    unsigned slot_ = 0;
+    unsigned slots_ = 0;
+    bool loaded_ = false;
+    std::vector<unsigned char> page_;
+    std::vector<unsigned char> moved_;
+};
+
+// Where a row keeps one column's value.
+struct Field {
+    bool null = true;      // for a yes/no column: No
+    bool outside = false;  // its offsets leave the row: damaged
+    Bytes bytes;           // the value as stored (a long value's reference for memo and OLE)
+};
+
+// Splits a row into the fields of the definition's columns; false (and why in *problem) when
+// the row is too short for its own header and null mask.
+bool CrackRow(const Definition& definition, bool jet3, Bytes row, std::vector<Field>* fields,
+              std::string* problem);
+
+}  // namespace kopr::mdb

@@ -1,0 +1,53 @@
+#pragma once
+// The values of a row as the reader passes them on: whole and floating numbers, dates and yes/no
+// as such; text and memo (whole, whatever its length) as text; currency and decimal as decimal
+// text; GUIDs in their standard form; OLE, binary and kinds the format does not define as hex
+// text of their stored bytes, never as an empty text.
+#include "Definition.h"
+#include "Pages.h"
+#include "Rows.h"
+#include "Text.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kopr::mdb {
+
+struct Cell {
+    enum Type { Null, Text, Date, Whole, Floating, Flag } type = Null;
+    std::string text;
+    int64_t whole = 0;
+    double floating = 0;
+    bool flag = false;
+};
+
+// Access keeps a date as days since 1899-12-30 with the time of day as the fraction, which for a
+// day before that one counts forward from its midnight (-1.25 is 1899-12-29 06:00); Access holds
+// the years 100 to 9999. The text "yyyy-MM-dd HH:mm:ss", rounded to the second; nothing for a
+// number that is no such date.
+std::optional<std::string> DateText(double stored);
+
+class ValueReader {
+public:
+    // pageReads: how many long-value rows a whole reading may read (see read()).
+    ValueReader(const PageSource& pages, const TextDecoder& text, uint64_t pageReads);
+
+    // The value of `column` in `field`; false, and why in *problem ("holds no date", ...), when
+    // the stored bytes are no value of the column's kind. Memo and OLE values are read whole from
+    // their long-value rows; each such row is read once for its one value, so a file whose values
+    // lead to the same rows over and over is damaged, and cannot hold the reader for long.
+    bool read(const Column& column, const Field& field, Cell* cell, std::string* problem);
+
+private:
+    bool value(int kind, const Column& column, Bytes bytes, Cell* cell, std::string* problem);
+    std::optional<std::string> longValue(Bytes reference);
+
+    const PageSource& pages_;
+    const TextDecoder& text_;
+    uint64_t pageReads_;
+    std::vector<unsigned char> page_;
+};
+
+}  // namespace kopr::mdb
