@@ -1,7 +1,8 @@
 #pragma once
 // Reading outside Access files (.mdb written by other programs, such as the quality-certificate
-// file with its table H_CL). The file is read from its path with libmdb, in the child process
-// kopr-mdbread (tools/kopr-mdbread.cpp), so that a damaged file that makes libmdb crash or hang
+// file with its table H_CL). The file is read from its path in the child process kopr-mdbread
+// (tools/kopr-mdbread.cpp: libmdb's pages and catalog, its own rows and values), so that a
+// damaged file that makes the reader crash or hang
 // costs a message, never the program. No connection string is ever built from the path, and the
 // path reaches the reader as one argument, never through a shell.
 #include "ChildReader.h"
@@ -20,16 +21,20 @@ struct Table {
 };
 
 // Reads every row of `table` (its name compared without regard to case) from the Access file
-// at `filePath`. Text and memo columns give QString (converted from the file's Unicode, or for
-// old Jet 3 files from the code page their header names, the Chinese one where it names none;
-// a memo whole), binary and OLE columns their bytes as hex text ("00FF…"), whole numbers
-// qlonglong, floating numbers double, yes/no bool, dates their text "yyyy-MM-dd HH:mm:ss"
-// (years 100 to 9999); a NULL column, or one the row does not store, gives a null QVariant
-// (QVariant().isNull() is true), never an empty text (a yes/no column false).
+// at `filePath`, in the order of its row slots (a row an update moved to another page in its old
+// place). Text and memo columns give QString (converted from the file's UTF-16, or for old Jet 3
+// files from the code page their header names, the Chinese one where it names none; a memo
+// whole), binary, OLE and kinds the format does not define their bytes as hex text ("00FF…"),
+// whole numbers (the large number too) qlonglong, floating numbers double, currency and decimal
+// their decimal text, GUIDs "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", yes/no bool, dates (the
+// extended kind too) their text "yyyy-MM-dd HH:mm:ss" (years 100 to 9999), a calculated column
+// the value of its result kind; a NULL column, or one the row does not store, gives a null
+// QVariant (QVariant().isNull() is true), never an empty text (a yes/no column false).
 // On failure (missing file, not an Access file, no such table) returns false, leaves *out empty
 // and puts a description naming the file or table into *error. A damaged file (the reader
-// crashes, runs past kReaderTimeLimitMs, or its output is cut short or malformed; fewer or more
-// rows can be read than the table's definition counts, or a value is no date or leads to a
+// crashes, runs past kReaderTimeLimitMs, or its output is cut short or malformed; a page of the
+// table is no data page of it, a row lies outside its page or moved to no row, fewer rows can be
+// read than the table's definition counts, or a value is no value of its kind or leads to a
 // damaged memo) gives "无法读取文件 [filePath]：" followed by the reason; so does a reader whose
 // output passes what a file of that size can hold (OutputCap). Waits until the reader ends (on the GUI thread with
 // the windows painting and user input dropped, see ChildReader.h); safe to call from several

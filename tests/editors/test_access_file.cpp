@@ -240,6 +240,18 @@ private slots:
         QTest::newRow("OLE value") << LastColumnOfFirstRow(kOle, 0, [](QByteArray&) {
             return LongValueReference(4, 0x80, 0) + QByteArray("\x00\xff\x80" "A", 4);
         }) << 4 << 0 << "zxzs" << QVariant(QStringLiteral("00FF8041"));
+        // A GUID in its standard form: the first three groups little-endian, four hyphens.
+        QTest::newRow("GUID") << Edit([](QByteArray& f) {
+            MakeLastColumnFixed(f, kGuid, 16, {QByteArray::fromHex("6A27398EA8BCC44A891E49911D8438DD")});
+        }) << 4 << 0 << "zxzs" << QVariant(QStringLiteral("{8E39276A-BCA8-4AC4-891E-49911D8438DD}"));
+        // UTF-16 as stored: a pair joined (U+20000, a name's CJK Extension B character), a lone
+        // surrogate replaced.
+        QTest::newRow("text with a surrogate pair") << LastColumnOfFirstRow(kText, 510, [](QByteArray&) {
+            return QByteArray::fromHex("8B7340D800DC");
+        }) << 4 << 0 << "zxzs" << QVariant(QStringLiteral("王") + QString::fromUcs4(U"\U00020000"));
+        QTest::newRow("text with a lone surrogate") << LastColumnOfFirstRow(kText, 510, [](QByteArray&) {
+            return QByteArray::fromHex("410000D84200");
+        }) << 4 << 0 << "zxzs" << QVariant(QStringLiteral("A\uFFFDB"));
         QTest::newRow("binary value") << LastColumnOfFirstRow(kBinary, 255, [](QByteArray&) {
             return QByteArray("\xfe\x00\xc3", 3);
         }) << 4 << 0 << "zxzs" << QVariant(QStringLiteral("FE00C3"));
@@ -320,6 +332,9 @@ private slots:
             << DateInFirstRow(3e6) << "column zxzs of row 1 holds no date" << false;
         QTest::newRow("date that is no number")
             << DateInFirstRow(std::numeric_limits<double>::quiet_NaN()) << "column zxzs of row 1 holds no date" << false;
+        QTest::newRow("text cut in the middle of a character")
+            << LastColumnOfFirstRow(kText, 510, [](QByteArray&) { return QByteArray::fromHex("410042"); })
+            << "column zxzs of row 1 holds no valid text" << false;
         QTest::newRow("memo chain that comes back on itself")
             << LastColumnOfFirstRow(kMemo, 0, [](QByteArray& f) {
                    const quint32 self = quint32(f.size() / kPageSize) << 8;
@@ -406,22 +421,33 @@ private slots:
         QVERIFY(t.rows.isEmpty());
     }
 
-    // A definition whose page map cannot be found (libmdb itself crashed reading its rows): the
-    // caller learns which file could not be read and why, and the next reading works.
-    void damagedPageMapIsReported_data()
+    // Damaged definitions. Of H_CL's: its page map cannot be found (libmdb's own row reading
+    // crashed on it), the caller learns which file could not be read and why. Of the catalog's:
+    // libmdb crashes reading the catalog, the reader process ends, this one does not, and the
+    // caller learns it too. The next reading works as before.
+    void damagedDefinition_data()
     {
-        QTest::addColumn<int>("usageMapRow");
-        QTest::newRow("usage map row 0x1a") << 0x1a;
-        QTest::newRow("usage map row 0xff") << 0xff;
+        QTest::addColumn<qsizetype>("at");
+        QTest::addColumn<int>("byte");
+        QTest::addColumn<QString>("reason");
+        const QString noPageMap =
+            QStringLiteral("表 H_CL 的数据已损坏（the table's pages cannot be found: its page map is empty）");
+        const QString crashed = QStringLiteral("读取程序异常终止，文件可能已损坏");
+        QTest::newRow("table's usage map row 0x1a") << qcsample::kUsageMapRow << 0x1a << noPageMap;
+        QTest::newRow("table's usage map row 0xff") << qcsample::kUsageMapRow << 0xff << noPageMap;
+        QTest::newRow("catalog's usage map row 0x27") << qcsample::kCatalogUsageMapRow << 0x27 << crashed;
+        QTest::newRow("catalog's usage map row 0xff") << qcsample::kCatalogUsageMapRow << 0xff << crashed;
     }
-    void damagedPageMapIsReported()
+    void damagedDefinition()
     {
-        QFETCH(int, usageMapRow);
+        QFETCH(qsizetype, at);
+        QFETCH(int, byte);
+        QFETCH(QString, reason);
         kopr::test::TestEnvironment env;
         QByteArray data = FixtureBytes(env);
-        QVERIFY(data.size() > qcsample::kUsageMapRow);
-        QCOMPARE(data.at(qcsample::kUsageMapRow), char(0x00));
-        data[qcsample::kUsageMapRow] = char(usageMapRow);
+        QVERIFY(data.size() > at);
+        QCOMPARE(data.at(at), char(0x00));
+        data[at] = char(byte);
         const QString path = env.path(QStringLiteral("damaged.mdb"));
         QVERIFY(WriteFile(path, data));
 
@@ -429,12 +455,10 @@ private slots:
         t.columns << QStringLiteral("stale");
         QString error;
         QVERIFY(!ReadTable(path, QStringLiteral("H_CL"), &t, &error));
-        QCOMPARE(error, DamagedText(path)
-                     + QStringLiteral("表 H_CL 的数据已损坏（the table's pages cannot be found: its page map is empty）"));
+        QCOMPARE(error, DamagedText(path) + reason);
         QVERIFY(t.columns.isEmpty());
         QVERIFY(t.rows.isEmpty());
 
-        // The next reading works as before.
         QVERIFY2(ReadTable(env.copyFixture(QStringLiteral("qc-sample.mdb")), QStringLiteral("H_CL"),
                            &t, &error),
                  qPrintable(error));

@@ -1,5 +1,6 @@
-// The VIN look-up on a damaged quality-certificate file (its table's page map cannot be found):
-// the clerk sees which file could not be read and why, the boxes stay as they were.
+// The VIN look-up on a quality-certificate file damaged so that libmdb crashes reading its
+// catalog: the clerk sees which file could not be read and why, the boxes stay as they were, the
+// program lives on.
 #include "EditorTestHelpers.h"
 #include "MdbMutations.h"
 
@@ -17,9 +18,8 @@ private slots:
         const QString path = env.copyFixture(QStringLiteral("qc-sample.mdb"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
-        // The usage-map pointer of H_CL's table definition (see qcsample::kUsageMapRow).
-        QVERIFY(file.seek(qcsample::kUsageMapRow));
-        QVERIFY(file.putChar(char(0x1a)));
+        QVERIFY(file.seek(qcsample::kCatalogUsageMapRow));
+        QVERIFY(file.putChar(char(0x27)));
         file.close();
         Box(16)->setText(QStringLiteral("old16"));
         Line("Text2")->setText(path);
@@ -27,8 +27,7 @@ private slots:
         PRESS("Command5");
 
         QCOMPARE(env.messages.texts(),
-                 QStringList{QStringLiteral("无法读取文件 [%1]：表 H_CL 的数据已损坏（the table's pages cannot be "
-                                            "found: its page map is empty）")
+                 QStringList{QStringLiteral("无法读取文件 [%1]：读取程序异常终止，文件可能已损坏")
                                  .arg(path)});
         QCOMPARE(env.messages.requests.last().icon, kopr::MsgIcon::Critical);
         QCOMPARE(Box(16)->text(), QStringLiteral("old16"));
