@@ -183,48 +183,45 @@ size_t FixedSize(int kind)
 bool CalculatedNumber(int kind, Bytes bytes, Cell* cell, std::string* problem)
 {
     const bool floating = kind == kDouble || kind == kFloat;
-    std::string decimal;
-    if (bytes.size == 4) {
-        const double v = SingleValue(GetFloat(bytes.data));
+    auto fromDecimal = [&](const std::string& text) {
+        if (floating) {
+            cell->type = Cell::Floating;
+            cell->floating = std::strtod(text.c_str(), nullptr);
+        } else {
+            cell->type = Cell::Text;
+            cell->text = text;
+        }
+        return true;
+    };
+    auto fromFloating = [&](double v) {
         if (floating) {
             cell->type = Cell::Floating;
             cell->floating = v;
             return true;
         }
+        // The shortest text that reads back as the same double.
         char text[32];
-        std::snprintf(text, sizeof text, "%.9g", v);
-        decimal = text;
-    } else if (bytes.size == 8) {
-        const uint64_t bits = Get64(bytes.data);
-        const unsigned exponent = unsigned(bits >> 52) & 0x7FF;
-        if (kind != kMoney && exponent != 0 && exponent != 0x7FF) {
-            const double v = GetDouble(bytes.data);
-            if (floating) {
-                cell->type = Cell::Floating;
-                cell->floating = v;
-                return true;
-            }
-            char text[32];
-            std::snprintf(text, sizeof text, "%.17g", v);
-            decimal = text;
-        } else {
-            decimal = MoneyText(bytes.data);
+        for (int digits = 15; digits <= 17; ++digits) {
+            std::snprintf(text, sizeof text, "%.*g", digits, v);
+            if (std::strtod(text, nullptr) == v)
+                break;
         }
-    } else if (bytes.size == 16) {
+        return fromDecimal(text);
+    };
+    if (bytes.size == 4)
+        return fromFloating(SingleValue(GetFloat(bytes.data)));
+    if (bytes.size == 8) {
+        const unsigned exponent = unsigned(Get64(bytes.data) >> 52) & 0x7FF;
+        if (kind != kMoney && exponent != 0 && exponent != 0x7FF)
+            return fromFloating(GetDouble(bytes.data));
+        return fromDecimal(MoneyText(bytes.data));
+    }
+    if (bytes.size == 16) {
         const unsigned __int128 magnitude = (unsigned __int128)Get32(bytes.data + 4) << 64 | Get64(bytes.data + 8);
-        decimal = DecimalText(bytes.data[3] != 0, magnitude, std::min(unsigned(bytes.data[2]), 38u));
-    } else {
-        *problem = "holds a damaged calculated value";
-        return false;
+        return fromDecimal(DecimalText(bytes.data[3] != 0, magnitude, std::min(unsigned(bytes.data[2]), 38u)));
     }
-    if (floating) {
-        cell->type = Cell::Floating;
-        cell->floating = std::strtod(decimal.c_str(), nullptr);
-    } else {
-        cell->type = Cell::Text;
-        cell->text = decimal;
-    }
-    return true;
+    *problem = "holds a damaged calculated value";
+    return false;
 }
 
 }  // namespace
