@@ -199,14 +199,16 @@ QByteArray xlsStream(const QByteArray& cells, const QByteArray& globals = {}, in
 
 // Where a compound file places its parts after the header and the sector table: the directory,
 // then the stream; the stream, then the directory (as xlwt and others do); or a stream under
-// 4 096 bytes in the mini stream, which comes last after the directory and the mini sector table.
-enum class Layout { DirectoryFirst, DirectoryLast, Mini };
+// 4 096 bytes in the mini stream, which comes last after the directory and the mini sector table,
+// its size in the root entry counting its 64-byte mini sectors or, as some writers count it, its
+// whole 512-byte sectors.
+enum class Layout { DirectoryFirst, DirectoryLast, Mini, MiniWholeSectors };
 
 // A compound file of 512-byte sectors holding `stream` as "Workbook".
 QByteArray compoundFile(const QByteArray& stream, Layout layout = Layout::DirectoryFirst)
 {
     const quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
-    const bool mini = layout == Layout::Mini;
+    const bool mini = layout == Layout::Mini || layout == Layout::MiniWholeSectors;
     // The sectors' data: the stream's own, or the mini stream's (64-byte mini sectors).
     QByteArray data = stream;
     if (mini)
@@ -240,8 +242,9 @@ QByteArray compoundFile(const QByteArray& stream, Layout layout = Layout::Direct
         e += le(kFree, 4) + le(kFree, 4) + le(child, 4) + QByteArray(16 + 4 + 16, '\0');
         return e + le(start, 4) + le(size, 4) + le(0, 4);
     };
+    const quint32 miniStreamSize = layout == Layout::MiniWholeSectors ? quint32(dataSectors * 512) : mini ? quint32(data.size()) : 0;
     const QByteArray directorySector =
-        entry(QStringLiteral("Root Entry"), 5, 1, mini ? quint32(firstData) : kEnd, mini ? quint32(data.size()) : 0) +
+        entry(QStringLiteral("Root Entry"), 5, 1, mini ? quint32(firstData) : kEnd, miniStreamSize) +
         entry(QStringLiteral("Workbook"), 2, kFree, mini ? 0 : quint32(firstData), quint32(stream.size())) +
         entry({}, 0, kFree, kEnd, 0) + entry({}, 0, kFree, kEnd, 0);
     const QByteArray dataSectorsBytes = data + QByteArray(dataSectors * 512 - int(data.size()), '\0');
@@ -605,6 +608,12 @@ void WorkbookCellsTest::xlsRecords_data()
     QTest::newRow("file ends inside the stream") << "stream cut" << QVariantList() << "cut short";
     QTest::newRow("file ends inside the mini stream's last sector") << "mini last" << QVariantList{u("车辆")} << QString();
     QTest::newRow("file ends inside the mini stream") << "mini cut" << QVariantList() << "damaged compound file mini stream";
+    // The root entry counts the mini stream's whole last sector, which the file ends inside.
+    const QVariantList miniCells{u("车辆"), QStringLiteral("44")};
+    QTest::newRow("mini stream of whole sectors, file 11 bytes short") << "whole 11 short" << miniCells << QString();
+    QTest::newRow("mini stream of whole sectors, file ends at the stream's end") << "whole to the end" << miniCells << QString();
+    QTest::newRow("mini stream of whole sectors, file ends inside the stream") << "whole cut" << QVariantList()
+                                                                              << "mini stream (stream Workbook cut short)";
     QTest::newRow("rows out of order") << "order"
                                        << QVariantList{u("甲"), u("乙 own"), QStringLiteral("3"), QVariant(), QStringLiteral("True")}
                                        << QString();
@@ -645,6 +654,15 @@ void WorkbookCellsTest::xlsRecords()
         if (mini)
             QVERIFY(stream.size() < 4096 && stream.size() % 512 < 512 - 64 - 11);  // the mini stream ends 11 bytes before its sector
         file.chop(kind.endsWith(QLatin1String(" cut")) ? (mini ? 512 - stream.size() % 512 + 1 : 512 - 90) : 11);
+    } else if (kind.startsWith(QLatin1String("whole"))) {
+        // Cut 11 bytes short, as a PHP library writes it; right after the stream's last byte; or
+        // into that byte.
+        const QByteArray cells = biff(0x0204, xlsCell(0, 1) + xlsString(u("车辆"))) + xlsNumber(1, 1, 44);
+        const QByteArray stream = xlsStream(cells, {}, 0);
+        const int tail = 512 - int(stream.size() % 512);  // the bytes of the last sector after the stream
+        QVERIFY(stream.size() < 4096 && tail >= 11 && tail < 512);
+        file = compoundFile(stream, Layout::MiniWholeSectors);
+        file.chop(kind == QLatin1String("whole 11 short") ? 11 : kind == QLatin1String("whole to the end") ? tail : tail + 1);
     } else if (kind == QLatin1String("order")) {
         // Rows 3, 1, a row past the asked ones, 2 and 5; a shared string held for row 1.
         const QByteArray sst = xlsSharedStrings(2, xlsString(u("甲")) + xlsString(u("乙")), {});
