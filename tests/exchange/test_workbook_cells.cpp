@@ -619,6 +619,11 @@ void WorkbookCellsTest::xlsRecords_data()
                                        << QString();
     QTest::newRow("negative number in a date cell") << "negative date" << QVariantList{QStringLiteral("-5"), QStringLiteral("2024-03-07")}
                                                     << QString();
+    // Day 60 is the 1900-02-29 Excel counts and shows, which the calendar does not have.
+    QTest::newRow("days 59 to 61 in a date cell") << "day 60"
+                                                  << QVariantList{QStringLiteral("1900-02-28"), QStringLiteral("60"),
+                                                                  QStringLiteral("60.5"), QStringLiteral("1900-03-01")}
+                                                  << QString();
     QTest::newRow("text of 32 767 characters") << "32767" << QVariantList{QString(32767, QLatin1Char('a'))} << QString();
     QTest::newRow("text of 32 768 characters, 1 byte each") << "32768" << QVariantList() << "longer than a cell may hold";
     QTest::newRow("shared strings split with option bytes") << "split" << QVariantList{u("ABCDEF"), u("红色AB")} << QString();
@@ -672,10 +677,14 @@ void WorkbookCellsTest::xlsRecords()
         file = compoundFile(xlsStream(cells, sst), Layout::DirectoryLast);
     } else if (kind.startsWith(QLatin1String("3276"))) {
         file = compoundFile(xlsStream(xlsLabel(0, 1, QByteArray(kind.toInt(), 'a'))));
-    } else if (kind == QLatin1String("negative date")) {
+    } else if (kind == QLatin1String("negative date") || kind == QLatin1String("day 60")) {
         // XF 0 general, XF 1 the built-in date format 14.
         const QByteArray xfs = biff(0x00E0, le(0, 2) + le(0, 2) + QByteArray(16, '\0')) + biff(0x00E0, le(0, 2) + le(14, 2) + QByteArray(16, '\0'));
-        file = compoundFile(xlsStream(xlsNumber(0, 1, -5, 1) + xlsNumber(1, 1, 45358, 1), xfs));
+        const QList<double> numbers = kind == QLatin1String("day 60") ? QList<double>{59, 60, 60.5, 61} : QList<double>{-5, 45358};
+        QByteArray cells;
+        for (int i = 0; i < numbers.size(); ++i)
+            cells += xlsNumber(i, 1, numbers.at(i), 1);
+        file = compoundFile(xlsStream(cells, xfs));
     } else {
         // "ABCDEF" cut after "ABC"; "红色AB" cut after 红色, going on compressed. Broken: an
         // empty CONTINUE where "DEF" goes on, then "DEF" without the option byte it needs, and
@@ -825,9 +834,9 @@ void WorkbookCellsTest::importRefusesAnUnreadableCell_data()
     QTest::newRow("number that is none") << QByteArray("<c r=\"B2\"><v>12abc</v></c>") << "cannot read cell B2";
     QTest::newRow("shared string not held") << QByteArray("<c r=\"B2\" t=\"s\"><v>7</v></c>") << "cannot read cell B2";
     QTest::newRow("yes/no that is neither") << QByteArray("<c r=\"B2\" t=\"b\"><v>2</v></c>") << "cannot read cell B2";
-    // Day 60 is the 1900-02-29 Excel counts and the calendar does not have (a negative number
-    // in a date format reads as the number).
-    QTest::newRow("date number that is no date") << QByteArray("<c r=\"B2\" s=\"1\"><v>60</v></c>") << "cannot read cell B2";
+    // A strict date the calendar does not have (a number in a date format that shows no date,
+    // negative, 0 or Excel's day 60, reads as the number).
+    QTest::newRow("date that is no date") << QByteArray("<c r=\"B2\" t=\"d\"><v>1900-02-29</v></c>") << "cannot read cell B2";
 }
 
 void WorkbookCellsTest::importRefusesAnUnreadableCell()
@@ -879,6 +888,16 @@ void WorkbookCellsTest::readAsShown_data()
     row("0 in a duration format", "xlsx", "<c r=\"@\" s=\"1\"><v>0</v></c>", "[h]:mm:ss", u("0"));
     row("0 from a formula in a date format (00/01/1900)", "xlsx", "<c r=\"@\" s=\"1\"><f>A1</f><v>0</v></c>", "14", u("0"));
     row("negative number in a date format", "xlsx", "<c r=\"@\" s=\"1\"><v>-5</v></c>", "yyyy-mm-dd", u("-5"));
+    // Day 60 of the 1900 system is the 1900-02-29 Excel counts and shows, which the calendar does
+    // not have: it stays the number, with or without a time; the days around it are dates. The
+    // 1904 system and strict dates have no such day.
+    row("day 59 in a date format", "xlsx", "<c r=\"@\" s=\"1\"><v>59</v></c>", "14", u("1900-02-28"));
+    row("day 60 in a date format", "xlsx", "<c r=\"@\" s=\"1\"><v>60</v></c>", "14", u("60"));
+    row("day 60 and a time in a date-time format", "xlsx", "<c r=\"@\" s=\"1\"><v>60.5</v></c>", "yyyy-mm-dd hh:mm:ss", u("60.5"));
+    row("day 60 in a time format", "xlsx", "<c r=\"@\" s=\"1\"><v>60.25</v></c>", "21", u("60.25"));
+    row("day 61 in a date format", "xlsx", "<c r=\"@\" s=\"1\"><v>61</v></c>", "14", u("1900-03-01"));
+    row("day 60 in the 1904 system", "xlsx 1904 x15", "<c r=\"@\" s=\"1\"><v>60</v></c>", "14", u("1904-03-01"));
+    row("strict 1900-02-29", "xlsx", "<c r=\"@\" t=\"d\"><v>1900-02-29</v></c>", "", none, u("its date is \"1900-02-29\""));
     // Times of day and durations.
     row("strict time of day, seconds rounded", "xlsx", "<c r=\"@\" t=\"d\"><v>10:59:59.9999999999984</v></c>", "", u("11:00:00"));
     row("strict duration", "xlsx", "<c r=\"@\" t=\"d\"><v>PT0H11M0.000S</v></c>", "", kopr::workbook::NumberText(11.0 / 1440));
