@@ -932,6 +932,13 @@ void WorkbookCellsTest::readAsShown_data()
     // The cell bound in UTF-16 units.
     row("40000 ASCII letters", "xlsx", "<c r=\"@\" t=\"inlineStr\"><is><t>" + QByteArray(40000, 'a') + "</t></is></c>", "", none, u("longer than a cell may hold"));
     row("40000 ASCII letters, ods", "ods", "<table:table-cell office:value-type=\"string\"><text:p>" + QByteArray(40000, 'a') + "</text:p></table:table-cell>", "", none, u("longer than a cell may hold"));
+    // References in text: bounded, yet never too short for one a writer makes, nor slow in bulk
+    // (one text of 32 767 characters holds some thousands of them, some cut between the pieces
+    // the part is inflated in).
+    row("character reference of 64 characters", "xlsx", "<c r=\"@\" t=\"inlineStr\"><is><t>&#" + QByteArray(59, '0') + "65;</t></is></c>", "", u("A"));
+    row("32767 characters with 10922 &amp;", "xlsx", "<c r=\"@\" t=\"inlineStr\"><is><t>" + QByteArray("a&amp;b").repeated(10922) + "a</t></is></c>", "",
+        QString(QStringLiteral("a&b").repeated(10922) + QLatin1Char('a')));
+    row("32767 character references", "xlsx", "<c r=\"@\" t=\"inlineStr\"><is><t>" + QByteArray("&#20013;").repeated(32767) + "</t></is></c>", "", QString(32767, QChar(0x4E2D)));
     row("32767 Chinese characters", "xlsx", "<c r=\"@\" t=\"inlineStr\"><is><t>" + QString(32767, QChar(0x4E2D)).toUtf8() + "</t></is></c>", "", QString(32767, QChar(0x4E2D)));
 }
 
@@ -994,8 +1001,8 @@ void WorkbookCellsTest::readAsShown()
     QCOMPARE(rows.first().at(1), expected);
 }
 
-// Whole workbooks refused with a clear reason, in moments: one huge markup, elements nested
-// without end, a password, and a failure line that would quote a huge value.
+// Whole workbooks refused with a clear reason, in moments: one huge markup or reference, elements
+// nested without end, a password, and a failure line that would quote a huge value.
 void WorkbookCellsTest::refusedWholeFiles_data()
 {
     QTest::addColumn<QString>("kind");
@@ -1003,6 +1010,10 @@ void WorkbookCellsTest::refusedWholeFiles_data()
     QTest::newRow("64 MB attribute") << "huge attribute" << u("longer than 4 MB");
     QTest::newRow("64 MB comment") << "huge comment" << u("longer than 4 MB");
     QTest::newRow("ten million nested elements") << "deep" << u("more than 256 deep");
+    // A reference in a cell's text (from its '&' to its ';') of more than 64 characters.
+    QTest::newRow("64 MB entity reference") << "huge entity reference" << u("malformed reference: no ';' within 64 characters of its '&'");
+    QTest::newRow("64 MB character reference, shared string") << "huge character reference" << u("malformed reference");
+    QTest::newRow("character reference of 65 characters") << "long character reference" << u("malformed reference");
     QTest::newRow("xlsx protected by a password") << "encrypted xlsx" << u("protected by a password");
     QTest::newRow("ods protected by a password") << "encrypted ods" << u("protected by a password");
     QTest::newRow("xls renamed xlsx is no password") << "xls as xlsx" << u("not a zip archive");
@@ -1019,6 +1030,14 @@ void WorkbookCellsTest::refusedWholeFiles()
         QVERIFY(kopr::test::WriteZip(file, xlsxParts("<row r=\"1\" x=\"" + QByteArray(64 << 20, 'a') + "\"/>", {}, {}, false)));
     } else if (kind == QLatin1String("huge comment")) {
         QVERIFY(kopr::test::WriteZip(file, xlsxParts("<!--" + QByteArray(64 << 20, 'a') + "-->", {}, {}, false)));
+    } else if (kind.endsWith(QLatin1String("reference"))) {
+        const QByteArray reference = kind == QLatin1String("huge entity reference") ? "&" + QByteArray(64 << 20, 'a') + ";"
+                                     : kind == QLatin1String("huge character reference") ? "&#" + QByteArray(64 << 20, '0') + "65;"
+                                                                                         : "&#" + QByteArray(60, '0') + "65;";
+        if (kind == QLatin1String("huge character reference"))
+            QVERIFY(kopr::test::WriteZip(file, xlsxParts(xmlRow(1, "<c r=\"@\" t=\"s\"><v>0</v></c>"), {"<t>" + reference + "</t>"}, {}, false)));
+        else
+            QVERIFY(kopr::test::WriteZip(file, xlsxParts(xmlRow(1, "<c r=\"@\" t=\"inlineStr\"><is><t>" + reference + "</t></is></c>"), {}, {}, false)));
     } else if (kind == QLatin1String("deep")) {
         QByteArray deep;
         deep.reserve(30'000'000);
