@@ -19,7 +19,7 @@
 //       of day alone "HH:mm:ss" (a number below one day in a time format, a strict .xlsx time,
 //       an .ods time below one day not shown as elapsed hours), each with its seconds rounded as
 //       the workbook shows them; a number in a date format that shows no date (negative, day 0
-//       of the 1900 system) and a duration ([h]:mm:ss, [HH]:MM, an ISO 8601 "PT…" value) are
+//       or day 60, Excel's 1900-02-29, of the 1900 system) and a duration ([h]:mm:ss, [HH]:MM, an ISO 8601 "PT…" value) are
 //       numbers of days,
 // then 'E' and the row count. Exit status 0 after a complete output; otherwise a line
 // "kopr-sheetread: description" on standard error and one of the statuses in

@@ -199,14 +199,16 @@ QByteArray xlsStream(const QByteArray& cells, const QByteArray& globals = {}, in
 
 // Where a compound file places its parts after the header and the sector table: the directory,
 // then the stream; the stream, then the directory (as xlwt and others do); or a stream under
-// 4 096 bytes in the mini stream, which comes last after the directory and the mini sector table.
-enum class Layout { DirectoryFirst, DirectoryLast, Mini };
+// 4 096 bytes in the mini stream, which comes last after the directory and the mini sector table,
+// its size in the root entry counting its 64-byte mini sectors or, as some writers count it, its
+// whole 512-byte sectors.
+enum class Layout { DirectoryFirst, DirectoryLast, Mini, MiniWholeSectors };
 
 // A compound file of 512-byte sectors holding `stream` as "Workbook".
 QByteArray compoundFile(const QByteArray& stream, Layout layout = Layout::DirectoryFirst)
 {
     const quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
-    const bool mini = layout == Layout::Mini;
+    const bool mini = layout == Layout::Mini || layout == Layout::MiniWholeSectors;
     // The sectors' data: the stream's own, or the mini stream's (64-byte mini sectors).
     QByteArray data = stream;
     if (mini)
@@ -240,8 +242,9 @@ QByteArray compoundFile(const QByteArray& stream, Layout layout = Layout::Direct
         e += le(kFree, 4) + le(kFree, 4) + le(child, 4) + QByteArray(16 + 4 + 16, '\0');
         return e + le(start, 4) + le(size, 4) + le(0, 4);
     };
+    const quint32 miniStreamSize = layout == Layout::MiniWholeSectors ? quint32(dataSectors * 512) : mini ? quint32(data.size()) : 0;
     const QByteArray directorySector =
-        entry(QStringLiteral("Root Entry"), 5, 1, mini ? quint32(firstData) : kEnd, mini ? quint32(data.size()) : 0) +
+        entry(QStringLiteral("Root Entry"), 5, 1, mini ? quint32(firstData) : kEnd, miniStreamSize) +
         entry(QStringLiteral("Workbook"), 2, kFree, mini ? 0 : quint32(firstData), quint32(stream.size())) +
         entry({}, 0, kFree, kEnd, 0) + entry({}, 0, kFree, kEnd, 0);
     const QByteArray dataSectorsBytes = data + QByteArray(dataSectors * 512 - int(data.size()), '\0');
@@ -605,11 +608,22 @@ void WorkbookCellsTest::xlsRecords_data()
     QTest::newRow("file ends inside the stream") << "stream cut" << QVariantList() << "cut short";
     QTest::newRow("file ends inside the mini stream's last sector") << "mini last" << QVariantList{u("车辆")} << QString();
     QTest::newRow("file ends inside the mini stream") << "mini cut" << QVariantList() << "damaged compound file mini stream";
+    // The root entry counts the mini stream's whole last sector, which the file ends inside.
+    const QVariantList miniCells{u("车辆"), QStringLiteral("44")};
+    QTest::newRow("mini stream of whole sectors, file 11 bytes short") << "whole 11 short" << miniCells << QString();
+    QTest::newRow("mini stream of whole sectors, file ends at the stream's end") << "whole to the end" << miniCells << QString();
+    QTest::newRow("mini stream of whole sectors, file ends inside the stream") << "whole cut" << QVariantList()
+                                                                              << "mini stream (stream Workbook cut short)";
     QTest::newRow("rows out of order") << "order"
                                        << QVariantList{u("甲"), u("乙 own"), QStringLiteral("3"), QVariant(), QStringLiteral("True")}
                                        << QString();
     QTest::newRow("negative number in a date cell") << "negative date" << QVariantList{QStringLiteral("-5"), QStringLiteral("2024-03-07")}
                                                     << QString();
+    // Day 60 is the 1900-02-29 Excel counts and shows, which the calendar does not have.
+    QTest::newRow("days 59 to 61 in a date cell") << "day 60"
+                                                  << QVariantList{QStringLiteral("1900-02-28"), QStringLiteral("60"),
+                                                                  QStringLiteral("60.5"), QStringLiteral("1900-03-01")}
+                                                  << QString();
     QTest::newRow("text of 32 767 characters") << "32767" << QVariantList{QString(32767, QLatin1Char('a'))} << QString();
     QTest::newRow("text of 32 768 characters, 1 byte each") << "32768" << QVariantList() << "longer than a cell may hold";
     QTest::newRow("shared strings split with option bytes") << "split" << QVariantList{u("ABCDEF"), u("红色AB")} << QString();
@@ -645,6 +659,15 @@ void WorkbookCellsTest::xlsRecords()
         if (mini)
             QVERIFY(stream.size() < 4096 && stream.size() % 512 < 512 - 64 - 11);  // the mini stream ends 11 bytes before its sector
         file.chop(kind.endsWith(QLatin1String(" cut")) ? (mini ? 512 - stream.size() % 512 + 1 : 512 - 90) : 11);
+    } else if (kind.startsWith(QLatin1String("whole"))) {
+        // Cut 11 bytes short, as a PHP library writes it; right after the stream's last byte; or
+        // into that byte.
+        const QByteArray cells = biff(0x0204, xlsCell(0, 1) + xlsString(u("车辆"))) + xlsNumber(1, 1, 44);
+        const QByteArray stream = xlsStream(cells, {}, 0);
+        const int tail = 512 - int(stream.size() % 512);  // the bytes of the last sector after the stream
+        QVERIFY(stream.size() < 4096 && tail >= 11 && tail < 512);
+        file = compoundFile(stream, Layout::MiniWholeSectors);
+        file.chop(kind == QLatin1String("whole 11 short") ? 11 : kind == QLatin1String("whole to the end") ? tail : tail + 1);
     } else if (kind == QLatin1String("order")) {
         // Rows 3, 1, a row past the asked ones, 2 and 5; a shared string held for row 1.
         const QByteArray sst = xlsSharedStrings(2, xlsString(u("甲")) + xlsString(u("乙")), {});
@@ -654,10 +677,14 @@ void WorkbookCellsTest::xlsRecords()
         file = compoundFile(xlsStream(cells, sst), Layout::DirectoryLast);
     } else if (kind.startsWith(QLatin1String("3276"))) {
         file = compoundFile(xlsStream(xlsLabel(0, 1, QByteArray(kind.toInt(), 'a'))));
-    } else if (kind == QLatin1String("negative date")) {
+    } else if (kind == QLatin1String("negative date") || kind == QLatin1String("day 60")) {
         // XF 0 general, XF 1 the built-in date format 14.
         const QByteArray xfs = biff(0x00E0, le(0, 2) + le(0, 2) + QByteArray(16, '\0')) + biff(0x00E0, le(0, 2) + le(14, 2) + QByteArray(16, '\0'));
-        file = compoundFile(xlsStream(xlsNumber(0, 1, -5, 1) + xlsNumber(1, 1, 45358, 1), xfs));
+        const QList<double> numbers = kind == QLatin1String("day 60") ? QList<double>{59, 60, 60.5, 61} : QList<double>{-5, 45358};
+        QByteArray cells;
+        for (int i = 0; i < numbers.size(); ++i)
+            cells += xlsNumber(i, 1, numbers.at(i), 1);
+        file = compoundFile(xlsStream(cells, xfs));
     } else {
         // "ABCDEF" cut after "ABC"; "红色AB" cut after 红色, going on compressed. Broken: an
         // empty CONTINUE where "DEF" goes on, then "DEF" without the option byte it needs, and
@@ -807,9 +834,9 @@ void WorkbookCellsTest::importRefusesAnUnreadableCell_data()
     QTest::newRow("number that is none") << QByteArray("<c r=\"B2\"><v>12abc</v></c>") << "cannot read cell B2";
     QTest::newRow("shared string not held") << QByteArray("<c r=\"B2\" t=\"s\"><v>7</v></c>") << "cannot read cell B2";
     QTest::newRow("yes/no that is neither") << QByteArray("<c r=\"B2\" t=\"b\"><v>2</v></c>") << "cannot read cell B2";
-    // Day 60 is the 1900-02-29 Excel counts and the calendar does not have (a negative number
-    // in a date format reads as the number).
-    QTest::newRow("date number that is no date") << QByteArray("<c r=\"B2\" s=\"1\"><v>60</v></c>") << "cannot read cell B2";
+    // A strict date the calendar does not have (a number in a date format that shows no date,
+    // negative, 0 or Excel's day 60, reads as the number).
+    QTest::newRow("date that is no date") << QByteArray("<c r=\"B2\" t=\"d\"><v>1900-02-29</v></c>") << "cannot read cell B2";
 }
 
 void WorkbookCellsTest::importRefusesAnUnreadableCell()
@@ -861,6 +888,16 @@ void WorkbookCellsTest::readAsShown_data()
     row("0 in a duration format", "xlsx", "<c r=\"@\" s=\"1\"><v>0</v></c>", "[h]:mm:ss", u("0"));
     row("0 from a formula in a date format (00/01/1900)", "xlsx", "<c r=\"@\" s=\"1\"><f>A1</f><v>0</v></c>", "14", u("0"));
     row("negative number in a date format", "xlsx", "<c r=\"@\" s=\"1\"><v>-5</v></c>", "yyyy-mm-dd", u("-5"));
+    // Day 60 of the 1900 system is the 1900-02-29 Excel counts and shows, which the calendar does
+    // not have: it stays the number, with or without a time; the days around it are dates. The
+    // 1904 system and strict dates have no such day.
+    row("day 59 in a date format", "xlsx", "<c r=\"@\" s=\"1\"><v>59</v></c>", "14", u("1900-02-28"));
+    row("day 60 in a date format", "xlsx", "<c r=\"@\" s=\"1\"><v>60</v></c>", "14", u("60"));
+    row("day 60 and a time in a date-time format", "xlsx", "<c r=\"@\" s=\"1\"><v>60.5</v></c>", "yyyy-mm-dd hh:mm:ss", u("60.5"));
+    row("day 60 in a time format", "xlsx", "<c r=\"@\" s=\"1\"><v>60.25</v></c>", "21", u("60.25"));
+    row("day 61 in a date format", "xlsx", "<c r=\"@\" s=\"1\"><v>61</v></c>", "14", u("1900-03-01"));
+    row("day 60 in the 1904 system", "xlsx 1904 x15", "<c r=\"@\" s=\"1\"><v>60</v></c>", "14", u("1904-03-01"));
+    row("strict 1900-02-29", "xlsx", "<c r=\"@\" t=\"d\"><v>1900-02-29</v></c>", "", none, u("its date is \"1900-02-29\""));
     // Times of day and durations.
     row("strict time of day, seconds rounded", "xlsx", "<c r=\"@\" t=\"d\"><v>10:59:59.9999999999984</v></c>", "", u("11:00:00"));
     row("strict duration", "xlsx", "<c r=\"@\" t=\"d\"><v>PT0H11M0.000S</v></c>", "", kopr::workbook::NumberText(11.0 / 1440));
@@ -895,6 +932,13 @@ void WorkbookCellsTest::readAsShown_data()
     // The cell bound in UTF-16 units.
     row("40000 ASCII letters", "xlsx", "<c r=\"@\" t=\"inlineStr\"><is><t>" + QByteArray(40000, 'a') + "</t></is></c>", "", none, u("longer than a cell may hold"));
     row("40000 ASCII letters, ods", "ods", "<table:table-cell office:value-type=\"string\"><text:p>" + QByteArray(40000, 'a') + "</text:p></table:table-cell>", "", none, u("longer than a cell may hold"));
+    // References in text: bounded, yet never too short for one a writer makes, nor slow in bulk
+    // (one text of 32 767 characters holds some thousands of them, some cut between the pieces
+    // the part is inflated in).
+    row("character reference of 64 characters", "xlsx", "<c r=\"@\" t=\"inlineStr\"><is><t>&#" + QByteArray(59, '0') + "65;</t></is></c>", "", u("A"));
+    row("32767 characters with 10922 &amp;", "xlsx", "<c r=\"@\" t=\"inlineStr\"><is><t>" + QByteArray("a&amp;b").repeated(10922) + "a</t></is></c>", "",
+        QString(QStringLiteral("a&b").repeated(10922) + QLatin1Char('a')));
+    row("32767 character references", "xlsx", "<c r=\"@\" t=\"inlineStr\"><is><t>" + QByteArray("&#20013;").repeated(32767) + "</t></is></c>", "", QString(32767, QChar(0x4E2D)));
     row("32767 Chinese characters", "xlsx", "<c r=\"@\" t=\"inlineStr\"><is><t>" + QString(32767, QChar(0x4E2D)).toUtf8() + "</t></is></c>", "", QString(32767, QChar(0x4E2D)));
 }
 
@@ -957,8 +1001,8 @@ void WorkbookCellsTest::readAsShown()
     QCOMPARE(rows.first().at(1), expected);
 }
 
-// Whole workbooks refused with a clear reason, in moments: one huge markup, elements nested
-// without end, a password, and a failure line that would quote a huge value.
+// Whole workbooks refused with a clear reason, in moments: one huge markup or reference, elements
+// nested without end, a password, and a failure line that would quote a huge value.
 void WorkbookCellsTest::refusedWholeFiles_data()
 {
     QTest::addColumn<QString>("kind");
@@ -966,6 +1010,10 @@ void WorkbookCellsTest::refusedWholeFiles_data()
     QTest::newRow("64 MB attribute") << "huge attribute" << u("longer than 4 MB");
     QTest::newRow("64 MB comment") << "huge comment" << u("longer than 4 MB");
     QTest::newRow("ten million nested elements") << "deep" << u("more than 256 deep");
+    // A reference in a cell's text (from its '&' to its ';') of more than 64 characters.
+    QTest::newRow("64 MB entity reference") << "huge entity reference" << u("malformed reference: no ';' within 64 characters of its '&'");
+    QTest::newRow("64 MB character reference, shared string") << "huge character reference" << u("malformed reference");
+    QTest::newRow("character reference of 65 characters") << "long character reference" << u("malformed reference");
     QTest::newRow("xlsx protected by a password") << "encrypted xlsx" << u("protected by a password");
     QTest::newRow("ods protected by a password") << "encrypted ods" << u("protected by a password");
     QTest::newRow("xls renamed xlsx is no password") << "xls as xlsx" << u("not a zip archive");
@@ -982,6 +1030,14 @@ void WorkbookCellsTest::refusedWholeFiles()
         QVERIFY(kopr::test::WriteZip(file, xlsxParts("<row r=\"1\" x=\"" + QByteArray(64 << 20, 'a') + "\"/>", {}, {}, false)));
     } else if (kind == QLatin1String("huge comment")) {
         QVERIFY(kopr::test::WriteZip(file, xlsxParts("<!--" + QByteArray(64 << 20, 'a') + "-->", {}, {}, false)));
+    } else if (kind.endsWith(QLatin1String("reference"))) {
+        const QByteArray reference = kind == QLatin1String("huge entity reference") ? "&" + QByteArray(64 << 20, 'a') + ";"
+                                     : kind == QLatin1String("huge character reference") ? "&#" + QByteArray(64 << 20, '0') + "65;"
+                                                                                         : "&#" + QByteArray(60, '0') + "65;";
+        if (kind == QLatin1String("huge character reference"))
+            QVERIFY(kopr::test::WriteZip(file, xlsxParts(xmlRow(1, "<c r=\"@\" t=\"s\"><v>0</v></c>"), {"<t>" + reference + "</t>"}, {}, false)));
+        else
+            QVERIFY(kopr::test::WriteZip(file, xlsxParts(xmlRow(1, "<c r=\"@\" t=\"inlineStr\"><is><t>" + reference + "</t></is></c>"), {}, {}, false)));
     } else if (kind == QLatin1String("deep")) {
         QByteArray deep;
         deep.reserve(30'000'000);

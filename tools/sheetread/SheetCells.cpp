@@ -273,13 +273,12 @@ bool SetShownNumber(Cell* cell, double v, Shown shown, bool system1904)
     if (system1904) {
         epoch = daysFromCivil(1904, 1, 1);
     } else {
-        if (days == 0) {
-            // Day 0 ("1900-01-00", as Excel shows a 0 in a date format) is no date.
+        if (days == 0 || days == 60) {
+            // Day 0 ("1900-01-00", as Excel shows a 0 in a date format) and day 60 (the
+            // 1900-02-29 Excel counts, which the calendar does not have) are no dates.
             cell->setNumber(v);
             return true;
         }
-        if (days == 60)
-            return false;  // 1900-02-29, which the calendar does not have
         epoch = days < 60 ? daysFromCivil(1899, 12, 31) : daysFromCivil(1899, 12, 30);
     }
     if (epoch + days > kLastDay) {

@@ -75,12 +75,13 @@ Shown NumberFormatShows(uint32_t id, const std::string* code);
 // Sets *cell to what number v shown by such a format reads as, its seconds rounded as the
 // workbook shows them:
 // - a Date cell "yyyy-MM-dd[ HH:mm:ss]" for a date (or a time-of-day format's value of a day or
-//   more) of a day the workbook's date system has (1900 system: day 1 is 1900-01-01 and day 60
-//   the 1900-02-29 Excel counts; 1904 system: day 0 is 1904-01-01);
+//   more) of a day the workbook's date system has (1900 system: day 1 is 1900-01-01, day 61
+//   1900-03-01; 1904 system: day 0 is 1904-01-01);
 // - a Date cell "HH:mm:ss" for a time-of-day format's value below one day, 0 ("00:00:00") too;
 // - a Number for every value of a Number or Duration format, and for a value a date format shows
-//   with no date: negative, day 0 of the 1900 system ("1900-01-00"), past 9999-12-31.
-// False, with the cell untouched, for a date or time that is not finite or names 1900-02-29.
+//   with no date: negative, day 0 of the 1900 system ("1900-01-00"), day 60 of the 1900 system
+//   (the 1900-02-29 Excel counts and shows, which the calendar does not have), past 9999-12-31.
+// False, with the cell untouched, for a date or time that is not finite.
 bool SetShownNumber(Cell* cell, double v, Shown shown, bool system1904);
 // "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss" from the parts; the time is left out at midnight.
 std::string DateText(int year, int month, int day, int hour, int minute, int second);

@@ -143,10 +143,14 @@ public:
             const uint64_t unit = stream->mini ? 64 : sectorSize_;
             if (uint64_t(stream->sectors.size()) * unit < stream->size)
                 return (*error = "damaged compound file stream " + std::string(name) + " (cut short)"), false;
-            // The file may end inside the sector holding the stream's last byte, not before it.
-            for (size_t i = 0; !stream->mini && i * unit < stream->size; ++i) {
+            // The file may end inside the sector holding the stream's last byte, not before it;
+            // a mini stream's bytes must all be among those the file holds of the mini stream.
+            for (size_t i = 0; i * unit < stream->size; ++i) {
                 const uint64_t used = std::min<uint64_t>(unit, stream->size - i * unit);
-                if ((uint64_t(stream->sectors[i]) + 1) * sectorSize_ + used > fileSize_)
+                const uint64_t from = uint64_t(stream->sectors[i]) * 64;
+                if (stream->mini && from < miniHoleEnd_ && from + used > miniHoleBegin_)
+                    return (*error = "damaged compound file mini stream (stream " + std::string(name) + " cut short)"), false;
+                if (!stream->mini && (uint64_t(stream->sectors[i]) + 1) * sectorSize_ + used > fileSize_)
                     return (*error = "damaged compound file stream " + std::string(name) + " (cut short)"), false;
             }
             return true;
@@ -234,6 +238,9 @@ private:
                 miniFat_.push_back(Le32(&sector[4 * i]));
         }
         // The mini stream is the root entry's stream; small (its streams are under 4 096 bytes).
+        // Its size may count the whole of its last sector, which the file may end inside: it is
+        // read as far as the file holds it, and only a stream using bytes past that is refused
+        // (findStream).
         const uint64_t size = Le32(&directory_[120]);
         if (!chain(fat_, Le32(&directory_[116]), sectorCount_, &sectors)
             || uint64_t(sectors.size()) * sectorSize_ < size || size > fileSize_)
@@ -241,8 +248,14 @@ private:
         miniStream_.resize(size_t(size));
         for (size_t i = 0; i * sectorSize_ < size; ++i) {
             const size_t n = std::min<size_t>(sectorSize_, size_t(size) - i * sectorSize_);
-            if (!ReadAt(fd_, (uint64_t(sectors[i]) + 1) * sectorSize_, &miniStream_[i * sectorSize_], n))
+            const size_t present = readSector(sectors[i], sector.data(), 0);
+            if (present == 0)
                 return (*error = "damaged compound file mini stream"), false;
+            std::memcpy(&miniStream_[i * sectorSize_], sector.data(), n);
+            if (present < n) {  // only the file's last sector can be cut, so this happens once
+                miniHoleBegin_ = i * sectorSize_ + present;
+                miniHoleEnd_ = i * sectorSize_ + n;
+            }
         }
         return true;
     }
@@ -257,6 +270,7 @@ private:
     bool miniLoaded_ = false;
     std::vector<uint32_t> miniFat_;
     std::vector<unsigned char> miniStream_;
+    uint64_t miniHoleBegin_ = 0, miniHoleEnd_ = 0;  // the mini stream's bytes the file does not hold
 };
 
 // ---- BIFF records --------------------------------------------------------------------------

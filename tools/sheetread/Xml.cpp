@@ -2,6 +2,7 @@
 
 #include "SheetCells.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kopr::sheet {
@@ -106,16 +107,49 @@ bool XmlStream::feed(const char* data, size_t size, const std::string& name, std
 {
     const uint64_t base = fed_ + pending_.size();  // the offset of data[0] in the part
     size_t closed = scan_ == Scan::Content ? 0 : size;  // where the markup left open before ends
+    size_t open = 0;  // in text: the next '<' at or after i (size for none), once known
+    bool openKnown = false;
     for (size_t i = 0; i < size; ++i) {
         const char c = data[i];
         switch (scan_) {
         case Scan::Content: {
-            const void* open = std::memchr(data + i, '<', size - i);
-            if (!open) {
-                i = size;
+            if (reference_ > 0) {
+                // In a reference: its ';' must come within kMaxXmlReference characters of its
+                // '&', since expat holds a reference whole and scans it again for every piece
+                // fed. A '<' or '&' before it makes the text malformed, which expat tells.
+                const size_t end = i + std::min(kMaxXmlReference - reference_, size - i);
+                size_t at = i;
+                while (at < end && data[at] != ';' && data[at] != '<' && data[at] != '&')
+                    ++at;
+                if (at == end) {
+                    reference_ += end - i;
+                    if (reference_ == kMaxXmlReference) {
+                        *error = "part " + Quoted(name) + " holds a malformed reference: no ';' within "
+                                 + std::to_string(kMaxXmlReference) + " characters of its '&'";
+                        return false;
+                    }
+                    i = size;
+                    continue;
+                }
+                reference_ = 0;
+                i = at;
+                if (data[at] == ';')
+                    continue;
+            }
+            // The next '<' is looked for once, then each '&' before it.
+            if (!openKnown || open < i) {
+                const void* at = std::memchr(data + i, '<', size - i);
+                open = at ? size_t(static_cast<const char*>(at) - data) : size;
+                openKnown = true;
+            }
+            if (const void* ampersand = std::memchr(data + i, '&', open - i)) {
+                i = size_t(static_cast<const char*>(ampersand) - data);
+                reference_ = 1;
                 continue;
             }
-            i = size_t(static_cast<const char*>(open) - data);
+            i = open;
+            if (i == size)
+                continue;
             scan_ = Scan::Open;
             markupStart_ = base + i;
             continue;

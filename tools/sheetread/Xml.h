@@ -2,8 +2,9 @@
 // A streaming XML reader over expat for the workbook parts: fed in pieces as they are inflated,
 // it hands each element's local name (namespace left off) and attributes to a handler, which
 // may stop the parse once it has what it needs. Documents with a DOCTYPE are refused, so no
-// entity can expand; so are elements nested deeper than kMaxXmlDepth and a single tag, comment
-// or other markup longer than kMaxXmlToken, which expat would scan again for every piece fed.
+// entity can expand; so are elements nested deeper than kMaxXmlDepth, a single tag, comment
+// or other markup longer than kMaxXmlToken, and a reference in text ("&amp;", "&#65;") longer
+// than kMaxXmlReference, which expat would scan again for every piece fed.
 #include "ReaderProtocol.h"
 #include "Zip.h"
 
@@ -18,6 +19,9 @@ namespace kopr::sheet {
 // one markup (a tag with its attributes, a comment) of more than some hundred KB.
 inline constexpr int kMaxXmlDepth = 256;
 inline constexpr size_t kMaxXmlToken = size_t(4) << 20;
+// A reference in text, from its '&' to its ';': the longest name or character number a part
+// writes takes a dozen characters.
+inline constexpr size_t kMaxXmlReference = 64;
 
 class XmlHandler {
 public:
@@ -80,6 +84,7 @@ private:
     char quote_ = 0;       // in a tag: the quote of the attribute value being read
     int run_ = 0;          // dashes, brackets or '?' just seen; in a declaration its '[' depth
     std::string bang_;     // the characters after "<!" while telling a comment from CDATA
+    size_t reference_ = 0;  // in text: the characters read of a reference without its ';', 0 none
     uint64_t markupStart_ = 0;
     uint64_t fed_ = 0;
     std::string pending_;
