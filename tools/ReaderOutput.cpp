@@ -34,6 +34,49 @@ bool KeepOutputApart()
     return true;
 }
 
+void AppendUtf8(std::string* out, uint32_t cp)
+{
+    if (cp < 0x80) {
+        out->push_back(char(cp));
+    } else if (cp < 0x800) {
+        out->push_back(char(0xC0 | (cp >> 6)));
+        out->push_back(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out->push_back(char(0xE0 | (cp >> 12)));
+        out->push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+        out->push_back(char(0x80 | (cp & 0x3F)));
+    } else {
+        out->push_back(char(0xF0 | (cp >> 18)));
+        out->push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+        out->push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+        out->push_back(char(0x80 | (cp & 0x3F)));
+    }
+}
+
+void Utf16ToUtf8::unit(uint32_t u)
+{
+    if (u >= 0xD800 && u < 0xDC00) {
+        if (pending_)
+            AppendUtf8(out_, 0xFFFD);
+        pending_ = u;
+        return;
+    }
+    if (u >= 0xDC00 && u < 0xE000 && pending_) {
+        AppendUtf8(out_, 0x10000 + ((pending_ - 0xD800) << 10) + (u - 0xDC00));
+        pending_ = 0;
+        return;
+    }
+    finish();
+    AppendUtf8(out_, u >= 0xDC00 && u < 0xE000 ? 0xFFFD : u);
+}
+
+void Utf16ToUtf8::finish()
+{
+    if (pending_)
+        AppendUtf8(out_, 0xFFFD);
+    pending_ = 0;
+}
+
 int Fail(const char* program, int status, const std::string& description)
 {
     std::fprintf(stderr, "%s: %s\n", program, description.c_str());

@@ -12,6 +12,22 @@
 
 namespace kopr::reader {
 
+// Appends the UTF-8 form of code point cp to *out.
+void AppendUtf8(std::string* out, uint32_t cp);
+
+// Turns UTF-16 code units, given one at a time, into UTF-8 appended to *out: a pair is joined, a
+// lone surrogate becomes U+FFFD. finish() after the last unit.
+class Utf16ToUtf8 {
+public:
+    explicit Utf16ToUtf8(std::string* out) : out_(out) {}
+    void unit(uint32_t u);
+    void finish();
+
+private:
+    std::string* out_;
+    uint32_t pending_ = 0;  // a high surrogate waiting for its pair
+};
+
 // Writes "program: description" on standard error, the line the program shows for a failed
 // reading, and returns status.
 int Fail(const char* program, int status, const std::string& description);

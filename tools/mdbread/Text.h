@@ -32,7 +32,4 @@ private:
     iconv_t converter_ = iconv_t(-1);
 };
 
-// Appends the UTF-8 form of a code point.
-void AppendUtf8(char32_t c, std::string* out);
-
 }  // namespace kopr::mdb

@@ -97,8 +97,7 @@ bool IsoDurationDays(std::string_view s, double* days);
 // The number a workbook part writes as text ("12", "1.5", "-1E+3"), spaces around it allowed;
 // false when s is not one.
 bool ParseNumber(std::string_view s, double* value);
-// Appends the UTF-8 form of code point cp.
-void AppendUtf8(std::string* out, uint32_t cp);
+using reader::AppendUtf8;
 // The length of UTF-8 text s in UTF-16 units, the unit of the cell bound kMaxCellChars.
 size_t Utf16Length(std::string_view s);
 // s for a failure line: at most a few dozen characters, cut at a character's start with "..."

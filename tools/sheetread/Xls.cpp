@@ -431,7 +431,7 @@ public:
         if (units)
             *units = count;
         bool wide = flags & 0x01;
-        uint32_t pending = 0;  // a high surrogate waiting for its pair
+        reader::Utf16ToUtf8 text(out);
         for (uint32_t i = 0; i < count; ++i) {
             if (piece_ >= pieces_.size())
                 return false;
@@ -452,23 +452,9 @@ public:
             uint32_t unit = piece[at_++];
             if (wide)
                 unit |= uint32_t(piece[at_++]) << 8;
-            if (unit >= 0xD800 && unit < 0xDC00) {
-                if (pending)
-                    AppendUtf8(out, 0xFFFD);
-                pending = unit;
-                continue;
-            }
-            if (unit >= 0xDC00 && unit < 0xE000 && pending) {
-                AppendUtf8(out, 0x10000 + ((pending - 0xD800) << 10) + (unit - 0xDC00));
-                pending = 0;
-                continue;
-            }
-            if (pending)
-                AppendUtf8(out, 0xFFFD), pending = 0;
-            AppendUtf8(out, unit >= 0xDC00 && unit < 0xE000 ? 0xFFFD : unit);
+            text.unit(unit);
         }
-        if (pending)
-            AppendUtf8(out, 0xFFFD);
+        text.finish();
         return skip(uint64_t(runs) * 4 + ext);
     }
 
