@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_set>
+#include <utility>
 
 namespace kopr::mdb {
 namespace {
@@ -12,6 +13,28 @@ namespace {
 constexpr size_t kLongValueReference = 12;  // length and flags, pointer, and 4 bytes unused
 constexpr size_t kCalculatedHeader = 16;    // before a calculated value's length
 constexpr size_t kExtDateTimeLength = 42;
+
+// Sets *cell to a value of each type; true, for a case that has its value.
+bool SetWhole(Cell* cell, int64_t v)
+{
+    cell->type = Cell::Whole;
+    cell->whole = v;
+    return true;
+}
+
+bool SetFloating(Cell* cell, double v)
+{
+    cell->type = Cell::Floating;
+    cell->floating = v;
+    return true;
+}
+
+bool SetText(Cell* cell, std::string text, Cell::Type type = Cell::Text)
+{
+    cell->type = type;
+    cell->text = std::move(text);
+    return true;
+}
 
 std::string HexText(const unsigned char* data, size_t size)
 {
@@ -184,21 +207,11 @@ bool CalculatedNumber(int kind, Bytes bytes, Cell* cell, std::string* problem)
 {
     const bool floating = kind == kDouble || kind == kFloat;
     auto fromDecimal = [&](const std::string& text) {
-        if (floating) {
-            cell->type = Cell::Floating;
-            cell->floating = std::strtod(text.c_str(), nullptr);
-        } else {
-            cell->type = Cell::Text;
-            cell->text = text;
-        }
-        return true;
+        return floating ? SetFloating(cell, std::strtod(text.c_str(), nullptr)) : SetText(cell, text);
     };
     auto fromFloating = [&](double v) {
-        if (floating) {
-            cell->type = Cell::Floating;
-            cell->floating = v;
-            return true;
-        }
+        if (floating)
+            return SetFloating(cell, v);
         // The shortest text that reads back as the same double.
         char text[32];
         for (int digits = 15; digits <= 17; ++digits) {
@@ -312,64 +325,34 @@ bool ValueReader::value(int kind, const Column& column, Bytes bytes, Cell* cell,
         cell->flag = std::any_of(p, p + bytes.size, [](unsigned char b) { return b != 0; });
         return true;
     case kByte:
-        cell->type = Cell::Whole;
-        cell->whole = p[0];
-        return true;
+        return SetWhole(cell, p[0]);
     case kInt:
-        cell->type = Cell::Whole;
-        cell->whole = int16_t(Get16(p));
-        return true;
+        return SetWhole(cell, int16_t(Get16(p)));
     case kLong:
-        cell->type = Cell::Whole;
-        cell->whole = int32_t(Get32(p));
-        return true;
+        return SetWhole(cell, int32_t(Get32(p)));
     case kBigInt:
-        cell->type = Cell::Whole;
-        cell->whole = int64_t(Get64(p));
-        return true;
+        return SetWhole(cell, int64_t(Get64(p)));
     case kComplex:
-        cell->type = Cell::Text;
-        cell->text = std::to_string(int32_t(Get32(p)));
-        return true;
+        return SetText(cell, std::to_string(int32_t(Get32(p))));
     case kFloat:
-        cell->type = Cell::Floating;
-        cell->floating = SingleValue(GetFloat(p));
-        return true;
+        return SetFloating(cell, SingleValue(GetFloat(p)));
     case kDouble:
-        cell->type = Cell::Floating;
-        cell->floating = GetDouble(p);
-        return true;
+        return SetFloating(cell, GetDouble(p));
     case kMoney:
-        cell->type = Cell::Text;
-        cell->text = MoneyText(p);
-        return true;
+        return SetText(cell, MoneyText(p));
     case kNumeric:
-        cell->type = Cell::Text;
-        cell->text = NumericText(p, column.scale);
-        return true;
+        return SetText(cell, NumericText(p, column.scale));
     case kGuid:
-        cell->type = Cell::Text;
-        cell->text = GuidText(p);
-        return true;
-    case kDateTime: {
-        const std::optional<std::string> date = DateText(GetDouble(p));
-        if (!date) {
-            *problem = "holds no date";
-            return false;
-        }
-        cell->type = Cell::Date;
-        cell->text = *date;
-        return true;
-    }
+        return SetText(cell, GuidText(p));
+    case kDateTime:
     case kExtDateTime: {
-        const std::optional<std::string> date = ExtDateTimeText(bytes);
+        const std::optional<std::string> date =
+            kind == kDateTime ? DateText(GetDouble(p)) : ExtDateTimeText(bytes);
         if (!date) {
             *problem = "holds no date";
             return false;
         }
-        cell->type = Cell::Date;
-        cell->text = *date;
-        return true;
+        return SetText(cell, *date, Cell::Date);
     }
     case kText:
         cell->type = Cell::Text;
@@ -396,9 +379,7 @@ bool ValueReader::value(int kind, const Column& column, Bytes bytes, Cell* cell,
         return true;
     }
     default:  // binary, and kinds the format does not define: their stored bytes
-        cell->type = Cell::Text;
-        cell->text = HexText(p, bytes.size);
-        return true;
+        return SetText(cell, HexText(p, bytes.size));
     }
 }
 
