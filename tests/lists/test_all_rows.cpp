@@ -135,6 +135,7 @@ private slots:
     void anotherProgramWritesMeanwhile();
     void aSliceThatFailsIsNotTheEnd();
     void rowsThatFailToReadAreReadAgain();
+    void statusCountsTheRowsHeldAfterASort();
 
 private:
     // Opens the list, chooses "[全部]" and waits until every row has joined the view.
@@ -380,6 +381,22 @@ void AllRowsTest::rowsThatFailToReadAreReadAgain()
     QVERIFY(shown.mid(1).join(QString()).isEmpty());
     QVERIFY(other.exec(QStringLiteral("ALTER TABLE \"gone\" RENAME TO \"Tavel公告参数B\"")));
     QTRY_COMPARE_WITH_TIMEOUT(shownRow(view, last), fresh.at(last), 5000);
+    QVERIFY(env_->messages.requests.isEmpty());
+}
+
+// Another program deleted rows after "[全部]" read its keys; a header sort reads them again: the
+// status line counts the rows the view then holds, not the ones counted before.
+void AllRowsTest::statusCountsTheRowsHeldAfterASort()
+{
+    QVERIFY(fillRows(*env_, QStringLiteral("Tavel公告参数B"), kRows));
+    frmMerchList* list = openList(QStringLiteral("frmMerch"));
+    QTableView* view = showAll(list, kRows);
+    QVERIFY(view);
+    QCOMPARE(statusText(), QStringLiteral("共 %1 条商品记录, 当前页 %1 条.").arg(kRows));
+    KOPR_EXEC(*env_, QStringLiteral("DELETE FROM \"Tavel公告参数B\" WHERE \"ID\" IN (7, 1500)"));
+    emit view->horizontalHeader()->sectionClicked(3);
+    QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), kRows - 2, 10000);
+    QCOMPARE(statusText(), QStringLiteral("共 %1 条商品记录, 当前页 %1 条.").arg(kRows - 2));
     QVERIFY(env_->messages.requests.isEmpty());
 }
 
