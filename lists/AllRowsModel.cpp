@@ -126,9 +126,11 @@ void AllRowsModel::showKeysRead()
     if (allKeys_ && idleTimer_) {
         killTimer(idleTimer_);
         idleTimer_ = 0;
-        // Rows deleted since the count, or keys that could not be read: the view holds fewer.
-        if (rows_ != expected_ && rowsHeld_)
-            rowsHeld_(rows_);
+    }
+    // Rows deleted since the count, or keys that could not be read: the view holds fewer.
+    if (allKeys_ && rows_ != expected_ && rowsHeld_) {
+        expected_ = rows_;
+        rowsHeld_(rows_);
     }
 }
 
