@@ -645,12 +645,17 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
             pageEntries_->setSinglePageLabel(allRows);
         if (entry < cboPage_->count())
             cboPage_->setListIndex(entry);
-    } else if (const int entry = allRows ? 0 : int(pageIndex); cboPage_->ListIndex() != entry) {
-        // A page button's choice: the combo moves to the entry only now that its rows are shown.
+    }
+    cboPage_->setEnabled(true);
+    if (const int entry = allRows ? 0 : int(pageIndex);
+        entry < cboPage_->count() && cboPage_->ListIndex() != entry) {
+        // A page button's choice: the combo moves to the entry (and takes the focus, as a choice
+        // in it does) only now that its rows are shown.
+        choosing_ = true;
         cboPage_->setListIndex(entry);
+        choosing_ = false;
     }
     shownEntry_ = cboPage_->ListIndex();
-    cboPage_->setEnabled(true);
 
     const int shown = list1_->topLevelItemCount();
     const int wanted = int(page.rows.size());
