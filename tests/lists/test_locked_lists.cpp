@@ -187,23 +187,38 @@ void LockedListsTest::stepUnderLock_data()
     QTest::addColumn<Lock>("lock");
     QTest::addColumn<Step>("step");
     QTest::addColumn<int>("shown");  // the page shown after the step (0 "[全部]", -1 none)
-    QTest::addColumn<int>("after");  // the page 下一页 (首页 when none was shown) then shows
+    QTest::addColumn<QByteArray>("then");  // the button clicked once the lock has ended
+    QTest::addColumn<int>("after");        // the page it shows
     // The list stands on page 3 before each step but opening it.
-    QTest::newRow("next, writer") << Lock::Writer << Step::Next << 4 << 5;
-    QTest::newRow("last, writer") << Lock::Writer << Step::Last << 10 << 10;
-    QTest::newRow("combo entry, writer") << Lock::Writer << Step::ComboEntry << 6 << 7;
+    QTest::newRow("next, writer") << Lock::Writer << Step::Next << 4 << QByteArray("cmdNext") << 5;
+    QTest::newRow("last, writer") << Lock::Writer
+        << Step::Last << 10 << QByteArray("cmdNext") << 10;
+    QTest::newRow("combo entry, writer") << Lock::Writer
+        << Step::ComboEntry << 6 << QByteArray("cmdNext") << 7;
     // "[全部]" shows every row: 下一页 is off there.
-    QTest::newRow("all rows, writer") << Lock::Writer << Step::AllRows << 0 << 0;
-    QTest::newRow("open, writer") << Lock::Writer << Step::Open << 1 << 2;
-    QTest::newRow("rows in sight, writer") << Lock::Writer << Step::RowsInSight << 0 << 0;
-    QTest::newRow("next, exclusive") << Lock::RollbackExclusive << Step::Next << 3 << 4;
-    QTest::newRow("last, exclusive") << Lock::RollbackExclusive << Step::Last << 3 << 4;
-    QTest::newRow("combo entry, exclusive") << Lock::RollbackExclusive << Step::ComboEntry << 3 << 4;
-    QTest::newRow("all rows, exclusive") << Lock::RollbackExclusive << Step::AllRows << 3 << 4;
-    QTest::newRow("open, exclusive") << Lock::RollbackExclusive << Step::Open << -1 << 1;
-    QTest::newRow("open, whole file") << Lock::WholeFile << Step::Open << -1 << 1;
+    QTest::newRow("all rows, writer") << Lock::Writer
+        << Step::AllRows << 0 << QByteArray("cmdNext") << 0;
+    QTest::newRow("open, writer") << Lock::Writer << Step::Open << 1 << QByteArray("cmdNext") << 2;
+    QTest::newRow("rows in sight, writer") << Lock::Writer
+        << Step::RowsInSight << 0 << QByteArray() << 0;
+    QTest::newRow("next, exclusive") << Lock::RollbackExclusive
+        << Step::Next << 3 << QByteArray("cmdNext") << 4;
+    QTest::newRow("last, exclusive") << Lock::RollbackExclusive
+        << Step::Last << 3 << QByteArray("cmdNext") << 4;
+    QTest::newRow("combo entry, exclusive") << Lock::RollbackExclusive
+        << Step::ComboEntry << 3 << QByteArray("cmdNext") << 4;
+    QTest::newRow("all rows, exclusive") << Lock::RollbackExclusive
+        << Step::AllRows << 3 << QByteArray("cmdNext") << 4;
+    // A list opened under the lock shows no row; its page buttons load once the lock has ended.
+    QTest::newRow("open, exclusive") << Lock::RollbackExclusive
+        << Step::Open << -1 << QByteArray("cmdFirst") << 1;
+    QTest::newRow("open, exclusive, then next") << Lock::RollbackExclusive << Step::Open << -1
+                                                << QByteArray("cmdNext") << 1;
+    QTest::newRow("open, whole file") << Lock::WholeFile
+        << Step::Open << -1 << QByteArray("cmdLast") << 10;
     // The rows in sight are read once the lock ends, without a step of the clerk's.
-    QTest::newRow("rows in sight, exclusive") << Lock::RollbackExclusive << Step::RowsInSight << 0 << 0;
+    QTest::newRow("rows in sight, exclusive") << Lock::RollbackExclusive
+        << Step::RowsInSight << 0 << QByteArray() << 0;
 }
 
 // Each row waits for the lock to end (8 s); CTest runs every row as a test of its own.
@@ -212,6 +227,7 @@ void LockedListsTest::stepUnderLock()
     QFETCH(Lock, lock);
     QFETCH(Step, step);
     QFETCH(int, shown);
+    QFETCH(QByteArray, then);
     QFETCH(int, after);
     TestEnvironment env;
     QVERIFY(fillRows(env, QStringLiteral("Tavel公告参数B"), kRows));
@@ -285,7 +301,8 @@ void LockedListsTest::stepUnderLock()
                      "KOPR.mdb 正被其他程序使用，等候超时，暂时无法读取列表，请稍后再试。")),
                  qPrintable(told));
         QVERIFY2(!told.contains(QStringLiteral("写入")), qPrintable(told));
-        QVERIFY2(painted.texts.contains(kopr::WaitingStatusText()), qPrintable(painted.texts.join(QLatin1Char('|'))));
+        QVERIFY2(painted.texts.contains(kopr::WaitingStatusText()),
+                 qPrintable(painted.texts.join(QLatin1Char('|'))));
         // The status text describes the rows shown again (none for a list opened under the lock).
         QCOMPARE(shownStatus, statusOf(shown));
     } else {
@@ -301,7 +318,7 @@ void LockedListsTest::stepUnderLock()
         QVERIFY(env.messages.requests.size() <= 1);
         return;
     }
-    click(list, shown < 0 ? "cmdFirst" : "cmdNext");
+    click(list, then.constData());
     QCOMPARE(pageShown(list), after);
     QCOMPARE(comboPage(list), after);
     QCOMPARE(statusText(), statusOf(after));
