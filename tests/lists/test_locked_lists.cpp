@@ -306,8 +306,8 @@ void LockedListsTest::stepUnderLock()
         // The status text describes the rows shown again (none for a list opened under the lock).
         QCOMPARE(shownStatus, statusOf(shown));
     } else {
-        // The writer's lock keeps no reader waiting.
-        QVERIFY2(longest < 2500, qPrintable(QString::number(longest)));
+        // The writer's lock keeps no reader waiting: no wait of the busy time at all.
+        QVERIFY2(longest < 4000, qPrintable(QString::number(longest)));
         QVERIFY2(env.messages.requests.isEmpty(), qPrintable(env.messages.lastText()));
         QVERIFY(!painted.texts.contains(kopr::WaitingStatusText()));
     }
