@@ -11,3 +11,10 @@ void SetStatusText(int index, const QString& text)
         label->adjustSize();
     }
 }
+
+void ShowStatusTextNow(int index, const QString& text)
+{
+    SetStatusText(index, text);
+    if (QLabel* label = frmMain::Instance()->LBSB(index))
+        label->repaint();
+}

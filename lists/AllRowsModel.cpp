@@ -24,7 +24,7 @@ KeyedRows KoprKeyedRows(const PageSource& source, int sortable,
     own->setForwardOnly(true);
     auto opened = [own, path](QString* error) {
         if (!own->isOpen() && !own->open(path)) {
-            *error = own->lastError();
+            *error = own->lastReadError();
             return false;
         }
         return true;
@@ -49,7 +49,7 @@ KeyedRows KoprKeyedRows(const PageSource& source, int sortable,
         db::Connection connection;
         connection.setForwardOnly(true);
         if (!connection.open(path)) {
-            *error = connection.lastError();
+            *error = connection.lastReadError();
             return false;
         }
         return UseGridTextOrder(connection, error) &&
@@ -60,7 +60,7 @@ KeyedRows KoprKeyedRows(const PageSource& source, int sortable,
 
 AllRowsModel::AllRowsModel(KeyedRows reader, qint64 expected, const QTreeWidgetItem* header,
                            FillRow fill, QObject* parent)
-    : QAbstractTableModel(parent), reader_(std::move(reader)), fill_(std::move(fill))
+    : QAbstractTableModel(parent), reader_(std::move(reader)), fill_(std::move(fill)), expected_(expected)
 {
     keys_.reserve(qsizetype(std::max<qint64>(0, expected)));
     for (int c = 0; c < header->columnCount(); ++c) {
@@ -100,6 +100,21 @@ void AllRowsModel::readKeys(qint64 limit)
     }
 }
 
+void AllRowsModel::readKeysWaiting(qint64 limit)
+{
+    bool waited = false;
+    {
+        const db::SharedWait wait([this] {
+            if (waitNotice_)
+                waitNotice_(true);
+        });
+        readKeys(limit);
+        waited = wait.waited();
+    }
+    if (waited && waitNotice_)
+        waitNotice_(false);
+}
+
 void AllRowsModel::showKeysRead()
 {
     const int keys = int(keys_.size());
@@ -112,6 +127,11 @@ void AllRowsModel::showKeysRead()
         killTimer(idleTimer_);
         idleTimer_ = 0;
     }
+    // Rows deleted since the count, or keys that could not be read: the view holds fewer.
+    if (allKeys_ && rows_ != expected_ && rowsHeld_) {
+        expected_ = rows_;
+        rowsHeld_(rows_);
+    }
 }
 
 void AllRowsModel::timerEvent(QTimerEvent* event)
@@ -123,7 +143,7 @@ void AllRowsModel::timerEvent(QTimerEvent* event)
         killTimer(idleTimer_);
         idleTimer_ = startTimer(0);
     }
-    readKeys(kKeysIdle);
+    readKeysWaiting(kKeysIdle);
     showKeysRead();
 }
 
@@ -180,6 +200,25 @@ QTreeWidgetItem* AllRowsModel::itemAt(int row) const
 
 void AllRowsModel::readAround(int row) const
 {
+    bool locked = false;
+    QString error;
+    if (readBlock(row, false, &locked, &error)) {
+        told_ = false;
+        return;
+    }
+    // Painting asks for no row until the retry, so a failed read costs one try, not one for each
+    // row painted; the rows are then painted anew and read again.
+    readFailed_ = true;
+    failedRow_ = row;
+    auto* self = const_cast<AllRowsModel*>(this);
+    if (locked && !told_)
+        QTimer::singleShot(0, self, [self] { self->readWaiting(); });
+    else
+        QTimer::singleShot(kRetryReadMs, self, [self] { self->readAgain(); });
+}
+
+bool AllRowsModel::readBlock(int row, bool mayWait, bool* locked, QString* error) const
+{
     // The block holding the row, so that scrolling on reads once per block.
     const int first = row - row % kReadRows;
     const int end = std::min(first + kReadRows, rows_);
@@ -188,20 +227,24 @@ void AllRowsModel::readAround(int row) const
         if (!kept_.contains(keys_.at(r)))
             wanted << keys_.at(r);
     ListPage page;
-    QString error;
-    if (!reader_.rows(wanted, &page, &error)) {
-        // Painting asks for no row until the retry, so a lock held past the wait costs one wait,
-        // not one for each row painted; the rows are then painted anew and read again.
-        readFailed_ = true;
-        auto* self = const_cast<AllRowsModel*>(this);
-        QTimer::singleShot(kRetryReadMs, self, [self] {
-            self->readFailed_ = false;
-            if (self->rows_ > 0)
-                emit self->dataChanged(self->index(0, 0),
-                                       self->index(self->rows_ - 1, self->columnCount() - 1));
-        });
-        return;
+    bool ok = false;
+    bool waited = false;
+    {
+        std::function<void()> notice;
+        if (mayWait)
+            notice = [this] {
+                if (waitNotice_)
+                    waitNotice_(true);
+            };
+        const db::SharedWait wait(std::move(notice), mayWait);
+        ok = reader_.rows(wanted, &page, error);
+        *locked = wait.gaveUp();
+        waited = mayWait && wait.waited();
     }
+    if (waited && waitNotice_)
+        waitNotice_(false);
+    if (!ok)
+        return false;
     QHash<qint64, int> at;
     for (int r = 0; r < page.rows.size(); ++r)
         at.insert(page.rows.at(r).value(0).toLongLong(), r);
@@ -221,6 +264,33 @@ void AllRowsModel::readAround(int row) const
         delete kept_.take(read_.front());
         read_.pop_front();
     }
+    return true;
+}
+
+void AllRowsModel::readWaiting()
+{
+    bool locked = false;
+    QString error;
+    if (failedRow_ >= 0 && failedRow_ < rows_ && !kept_.contains(keys_.at(failedRow_))) {
+        if (!readBlock(failedRow_, true, &locked, &error)) {
+            if (locked) {
+                // Told once; the rows are tried again without waiting until they are read.
+                told_ = true;
+                MsgBox(error, MsgIcon::Critical);
+            }
+            QTimer::singleShot(kRetryReadMs, this, [this] { readAgain(); });
+            return;
+        }
+        told_ = false;
+    }
+    readAgain();
+}
+
+void AllRowsModel::readAgain()
+{
+    readFailed_ = false;
+    if (rows_ > 0)
+        emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
 }
 
 namespace {
@@ -246,13 +316,15 @@ void AllRowsModel::reorder(QList<qint64> keys)
 {
     // Every key is read first, so the sorted keys can be told from the ones shown.
     while (!allKeys_)
-        readKeys(kKeysIdle);
+        readKeysWaiting(kKeysIdle);
     showKeysRead();
     if (fingerprint(keys) != fingerprint(keys_)) {
         beginResetModel();
         keys_ = std::move(keys);
         rows_ = int(keys_.size());
         endResetModel();
+        if (rowsHeld_)
+            rowsHeld_(rows_);
         return;
     }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -281,6 +353,8 @@ void AllRowsModel::reorder(QList<qint64> keys)
     }
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (rowsHeld_)
+        rowsHeld_(rows_);
 }
 
 }  // namespace kopr

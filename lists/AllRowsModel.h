@@ -73,8 +73,15 @@ public:
     const KeyedRows& reader() const { return reader_; }
     // Puts the rows in the order of `keys`; selected and current rows stay selected and current.
     // When the keys are not the ones shown (rows added or deleted since they were read), the
-    // rows are shown anew.
+    // rows are shown anew. Then tells the rows held (setRowsHeld).
     void reorder(QList<qint64> keys);
+
+    // Called as a read of this model begins to wait for another program's lock (true), and as
+    // that wait is over (false): the window says meanwhile that it waits.
+    void setWaitNotice(std::function<void(bool waiting)> notice) { waitNotice_ = std::move(notice); }
+    // Called with the number of rows held once the keys are read again (a sort), and once every
+    // key is read when that number differs from the count the model was made with.
+    void setRowsHeld(std::function<void(int rows)> held) { rowsHeld_ = std::move(held); }
 
     // Rows kept at most, and read at once around a row that is not kept.
     static constexpr int kKeptRows = 3000;
@@ -83,8 +90,11 @@ public:
     static constexpr int kKeysInSight = 1000;
     static constexpr int kKeysIdle = 10000;
     static constexpr int kFirstSliceMs = 10;
-    // How long after a failed read of rows (another program's lock held past the wait) the
-    // rows not kept are asked for again; meanwhile they show their ID alone.
+    // How long after a failed read of rows the rows not kept are asked for again; meanwhile they
+    // show their ID alone. Painting waits for no lock: a read of rows in sight that meets
+    // another program's lock is made again at once outside the paint, waiting once (the busy
+    // time at most); when that gives up too, the clerk is told once and the rows are tried
+    // again every kRetryReadMs without waiting, until they are read.
     static constexpr int kRetryReadMs = 1000;
 
 protected:
@@ -92,6 +102,14 @@ protected:
 
 private:
     void readAround(int row) const;
+    // Reads and keeps the block of rows holding `row`; *locked: it met another program's lock.
+    bool readBlock(int row, bool mayWait, bool* locked, QString* error) const;
+    // The read of rows in sight that met a lock while painting, made again with one wait.
+    void readWaiting();
+    // Lets painting ask for rows again, and paints them.
+    void readAgain();
+    // readKeys with one wait at most, told in the status text.
+    void readKeysWaiting(qint64 limit);
     void readKeys(qint64 limit);
     // Shows the rows whose keys are read.
     void showKeysRead();
@@ -110,6 +128,11 @@ private:
     mutable std::deque<qint64> read_;
     // The last read of rows failed: none is asked for again until the retry timer has run.
     mutable bool readFailed_ = false;
+    mutable int failedRow_ = -1;  // the row whose read failed
+    mutable bool told_ = false;   // the clerk was told that rows could not be read; none read since
+    qint64 expected_ = 0;
+    std::function<void(bool)> waitNotice_;
+    std::function<void(int)> rowsHeld_;
 };
 
 }  // namespace kopr

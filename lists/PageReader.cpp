@@ -25,18 +25,33 @@ QString fromPart(const PageSource& source)
 constexpr size_t kMostAnchors = 4096;
 
 // What the connection reports about changes now: its name, the database's data version (which
-// moves when another connection writes) and its own changes. Empty when it cannot be read.
-QString changesSeen(const PageStatement& run, const QString& owner)
+// moves when another connection writes) and its own changes; empty without an owner. False with
+// *error when it cannot be read (another program's lock held past the wait among them): the read
+// then fails, rather than taking it for a change and waiting once more to count.
+bool changesSeen(const PageStatement& run, const QString& owner, QString* seen, QString* error)
 {
+    seen->clear();
+    if (owner.isEmpty())
+        return true;
     QSqlQuery query;
-    QString ignored;
-    if (owner.isEmpty() ||
-        !run(QStringLiteral("SELECT data_version, total_changes() FROM pragma_data_version"), {}, &query,
-             &ignored) ||
-        !query.next())
-        return QString();
-    return owner + QLatin1Char('|') + query.value(0).toString() + QLatin1Char('|') +
-           query.value(1).toString();
+    if (!run(QStringLiteral("SELECT data_version, total_changes() FROM pragma_data_version"), {}, &query,
+             error))
+        return false;
+    if (query.next())
+        *seen = owner + QLatin1Char('|') + query.value(0).toString() + QLatin1Char('|') +
+                query.value(1).toString();
+    return true;
+}
+
+// Whether the connection reports no change since the anchors' count; false with *error set when
+// that cannot be read.
+bool unchangedSince(const PageStatement& run, const PageAnchors* anchors, bool* unchanged, QString* error)
+{
+    QString now;
+    if (!changesSeen(run, anchors->owner, &now, error))
+        return false;
+    *unchanged = !now.isEmpty() && now == anchors->since;
+    return true;
 }
 
 // The anchors were taken for this source and this count (whether still valid is asked apart).
@@ -68,7 +83,7 @@ PageStatement StatementsOn(db::Connection& connection)
         bool ok = false;
         *query = connection.query(sql, values, &ok);
         if (!ok)
-            *error = connection.lastError();
+            *error = connection.lastReadError();
         return ok;
     };
 }
@@ -114,7 +129,9 @@ bool CountListRows(const PageStatement& run, const PageSource& source, qint64* t
                    QString* error, PageAnchors* anchors)
 {
     const bool anchored = anchors && source.dialect == PageDialect::Sqlite;
-    const QString before = anchored ? changesSeen(run, anchors->owner) : QString();
+    QString before;
+    if (anchored && !changesSeen(run, anchors->owner, &before, error))
+        return false;
     QSqlQuery query;
     if (!run(CountStatement(source), {}, &query, error))
         return false;
@@ -123,8 +140,11 @@ bool CountListRows(const PageStatement& run, const PageSource& source, qint64* t
     if (anchors) {
         anchors->since.clear();
         anchors->keyAt.clear();
+        QString after;
+        if (!before.isEmpty() && !changesSeen(run, anchors->owner, &after, error))
+            return false;
         // Nothing changed while counting: the count holds until the connection sees a change.
-        if (!before.isEmpty() && changesSeen(run, anchors->owner) == before) {
+        if (!before.isEmpty() && after == before) {
             anchors->since = before;
             anchors->table = source.table;
             anchors->condition = source.condition.trimmed();
@@ -142,8 +162,9 @@ bool ReadListPage(const PageStatement& run, const PageSource& source, qint64 tot
     QString sql = PageStatementText(source, total, pageIndex, pageSize, &values);
     if (sql.isEmpty())
         return true;
-    const bool anchored = pageSize > 0 && anchorsServe(source, total, anchors) &&
-                          changesSeen(run, anchors->owner) == anchors->since;
+    bool anchored = pageSize > 0 && anchorsServe(source, total, anchors);
+    if (anchored && !unchangedSince(run, anchors, &anchored, error))
+        return false;
     const qint64 offset = (pageIndex - 1) * pageSize;
     if (anchored) {
         // The walk from the nearer end, or from the nearest row of a page already read when
@@ -215,8 +236,9 @@ bool ReadCountedPage(const PageStatement& run, const PageSource& source, qint64*
     const bool sqlite = source.dialect == PageDialect::Sqlite;
     const bool snapshot = sqlite && runOnly(run, QStringLiteral("BEGIN"));
     auto read = [&] {
-        const bool counted = *total >= 0 && anchorsFor(source, *total, anchors) &&
-                             changesSeen(run, anchors->owner) == anchors->since;
+        bool counted = *total >= 0 && anchorsFor(source, *total, anchors);
+        if (counted && !unchangedSince(run, anchors, &counted, error))
+            return false;
         if (!counted && !CountListRows(run, source, total, error, anchors))
             return false;
         const qint64 pages = pageSize > 0 ? (*total + pageSize - 1) / pageSize : 0;

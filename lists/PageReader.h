@@ -62,7 +62,8 @@ struct PageAnchors {
     std::map<qint64, qint64> keyAt;  // position from the newest row (from 0) -> its ID
 };
 
-// A runner on a KOPR.mdb connection (SQLite); the connection must outlive the runner.
+// A runner on a KOPR.mdb connection (SQLite); the connection must outlive the runner. Its
+// failures are told as reads (a lock held past the wait: Connection::lastReadError).
 PageStatement StatementsOn(db::Connection& connection);
 
 // The number of rows the condition selects.

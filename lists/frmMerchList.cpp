@@ -276,12 +276,21 @@ frmMerchList::frmMerchList(const kopr::ListDesign& design, QWidget* parent)
     });
     cmdNext_ = makePageButton(QStringLiteral("cmdNext"), design_.next, 2);
     cmdLast_ = makePageButton(QStringLiteral("cmdLast"), design_.last, 3);
-    connect(cmdFirst_, &QAbstractButton::clicked, this, [this] { ChoosePage(1); });
-    connect(cmdPre_, &QAbstractButton::clicked, this,
-            [this] { ChoosePage(cboPage_->ListIndex() - 1); });
-    connect(cmdNext_, &QAbstractButton::clicked, this,
-            [this] { ChoosePage(cboPage_->ListIndex() + 1); });
+    connect(cmdFirst_, &QAbstractButton::clicked, this, [this] {
+        if (!loadWhenNothingShown(false))
+            ChoosePage(1);
+    });
+    connect(cmdPre_, &QAbstractButton::clicked, this, [this] {
+        if (!loadWhenNothingShown(false))
+            ChoosePage(cboPage_->ListIndex() - 1);
+    });
+    connect(cmdNext_, &QAbstractButton::clicked, this, [this] {
+        if (!loadWhenNothingShown(false))
+            ChoosePage(cboPage_->ListIndex() + 1);
+    });
     connect(cmdLast_, &QAbstractButton::clicked, this, [this] {
+        if (loadWhenNothingShown(true))
+            return;
         lastPage_ = true;
         ChoosePage(cboPage_->ListCount() - 1);
         lastPage_ = false;
@@ -570,6 +579,8 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
 {
     if (pageSize == 0 || pageSize < -1 || pageIndex < 1)
         return false;
+    // Another program's lock stalls the window once at most, however many statements meet it.
+    const kopr::db::SharedWait wait([this] { showWaiting(); });
     kopr::ListPage page;
     page.total = recount ? -1 : counted_;
     page.pageIndex = lastPage_ && pageSize > 0 ? kopr::kLastPage : pageIndex;
@@ -582,6 +593,10 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
     qint64 keyedTotal = 0;
     const bool byKey = allRows && keyedRows(&keyed, &error) && keyed.count(&keyedTotal, &error);
     if (!error.isEmpty() || (!byKey && !fetchPage(pageIndex, pageSize, &page, &error))) {
+        // The status text describes the rows still shown again; none before the first load (not
+        // the count of the list shown before this one).
+        if (wait.waited() || (shownEntry_ < 0 && !error.isEmpty()))
+            SetStatusText(2, statusText_);
         if (!error.isEmpty())
             kopr::MsgBox(error, kopr::MsgIcon::Critical);
         return false;
@@ -632,6 +647,15 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
             cboPage_->setListIndex(entry);
     }
     cboPage_->setEnabled(true);
+    if (const int entry = allRows ? 0 : int(pageIndex);
+        entry < cboPage_->count() && cboPage_->ListIndex() != entry) {
+        // A page button's choice: the combo moves to the entry (and takes the focus, as a choice
+        // in it does) only now that its rows are shown.
+        choosing_ = true;
+        cboPage_->setListIndex(entry);
+        choosing_ = false;
+    }
+    shownEntry_ = cboPage_->ListIndex();
 
     const int shown = list1_->topLevelItemCount();
     const int wanted = int(page.rows.size());
@@ -658,9 +682,9 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
     else
         leaveAllRows();
 
-    SetStatusText(2, QStringLiteral("共 %1 条商品记录, 当前页 %2 条.")
-                         .arg(page.total)
-                         .arg(byKey ? page.total : page.rows.size()));
+    // "[全部]" whose keys are all read already counts the rows it holds.
+    const qint64 held = byKey && allModel_->allKeysRead() ? allModel_->rowCount() : page.total;
+    showStatus(byKey ? held : page.total, byKey ? held : page.rows.size());
     if (asOpened) {
         reloadedAsOpened();
         kopr::HostList(this);
@@ -711,6 +735,15 @@ void frmMerchList::showAllRows(kopr::KeyedRows rows, qint64 total, int rowHeight
         std::move(rows), total, list1_->headerItem(),
         [this](QTreeWidgetItem* item, const kopr::ListPage& page, int r) { fillItem(item, page, r, false); },
         view);
+    // Its later reads (rows coming into sight, slices of keys) say in the status text that they
+    // wait, as a page step does; once its keys are read again the status counts the rows it holds.
+    allModel_->setWaitNotice([this](bool waiting) {
+        if (waiting)
+            showWaiting();
+        else
+            SetStatusText(2, statusText_);
+    });
+    allModel_->setRowsHeld([this](int rows) { showStatus(rows, rows); });
     view->setShowGrid(false);
     view->setWordWrap(false);
     view->setCornerButtonEnabled(false);
@@ -851,9 +884,6 @@ void frmMerchList::ChoosePage(int entry)
     if (entry < 0 || entry >= cboPage_->count())
         return;
     // The choice loads its page even when the entry is already the selected one.
-    choosing_ = true;
-    cboPage_->setListIndex(entry);
-    choosing_ = false;
     pageChoice(entry);
 }
 
@@ -861,13 +891,38 @@ void frmMerchList::pageChoice(int entry)
 {
     if (!cboPage_->isEnabled() || entry < 0)
         return;
-    // The combo already shows the chosen entry: the load leaves it there.
+    // A choice in the combo already shows its entry, a page button's moves it once loaded.
     loadingChoice_ = true;
-    if (entry == 0)
-        load(1, -1, false, false);
-    else
-        load(entry, rowsPerPage_, false, false);
+    const bool loaded = entry == 0 ? load(1, -1, false, false) : load(entry, rowsPerPage_, false, false);
     loadingChoice_ = false;
+    if (!loaded && shownEntry_ >= 0 && shownEntry_ < cboPage_->count() &&
+        cboPage_->ListIndex() != shownEntry_) {
+        // The rows shown stay: the combo names their entry again, without loading it.
+        choosing_ = true;
+        cboPage_->setListIndex(shownEntry_);
+        choosing_ = false;
+    }
+}
+
+bool frmMerchList::loadWhenNothingShown(bool last)
+{
+    if (cboPage_->count() > 0)
+        return false;
+    lastPage_ = last;
+    load(1, rowsPerPage_, true, false);
+    lastPage_ = false;
+    return true;
+}
+
+void frmMerchList::showStatus(qint64 total, qint64 shown)
+{
+    statusText_ = QStringLiteral("共 %1 条商品记录, 当前页 %2 条.").arg(total).arg(shown);
+    SetStatusText(2, statusText_);
+}
+
+void frmMerchList::showWaiting()
+{
+    ShowStatusTextNow(2, kopr::WaitingStatusText());
 }
 
 void frmMerchList::columnClick(int column)
@@ -995,6 +1050,11 @@ void ReleaseList(QWidget* form)
 }  // namespace kopr
 
 namespace kopr {
+
+QString WaitingStatusText()
+{
+    return QStringLiteral("正在等待其他程序……");
+}
 
 QString ControlCharacterRefusal()
 {

@@ -151,17 +151,22 @@ public:
     // Loads page pageIndex (from 1) with pageSize rows a page, or every row on one page when
     // pageSize is -1; rebuilds the page combo, the paging buttons and the status text. The page
     // combo then shows the loaded page (or "[全部]"), also when the load was not its own choice.
+    // Its reads wait for another program's lock once at most in all (db::SharedWait), the status
+    // text saying meanwhile that the window waits (kopr::WaitingStatusText).
     // The lists read their filter from their holder and do not use sql. The rows are counted
     // anew (a reload); the page choice and the paging buttons reuse the count of the last load
     // while the database shows no change since it, else count anew, so the page, the combo and
     // the status text always match the rows as they stand; "尾页" then shows the last page of
     // the new count, and a page that no longer exists shows the last one. On failure the error is
-    // reported once, the list keeps what it showed and false is returned.
+    // reported once, the list keeps what it showed (the status text describes it again after a
+    // wait, and is emptied when the list shows nothing yet) and false is returned.
     bool LoadMerchSQL(const QString& sql, qint64 pageIndex, qint64 pageSize);
     // Colours and marks one row of a status list; the text is "未审证" whatever SD holds.
     QString GetMerchState(QTreeWidgetItem* item, int sd);
 
-    // Selects entry `entry` of the page combo as a user's choice does (ignored out of range).
+    // Loads the page of entry `entry` of the page combo as a user's choice does (ignored out of
+    // range); the combo shows the entry once its rows are shown, and stays on the rows still
+    // shown when they cannot be read.
     void ChoosePage(int entry);
     int RowsPerPage() const { return rowsPerPage_; }
     const kopr::ListDesign& Design() const { return design_; }
@@ -265,6 +270,12 @@ private:
     void editSelected(bool fromButton);
     void resetAsOpened();
     void pageChoice(int entry);
+    // The page buttons of a list that shows no page yet (its first load failed): the first page,
+    // or with `last` the last one, counted anew. False when the list shows a page.
+    bool loadWhenNothingShown(bool last);
+    // Sets the status text for rows counted and rows shown, and keeps it as the list's own.
+    void showStatus(qint64 total, qint64 shown);
+    void showWaiting();
     void columnClick(int column);
     void layoutList();
     XButton* makePageButton(const QString& name, const QRect& twips, int arrow);
@@ -275,6 +286,8 @@ private:
     bool choosing_ = false;  // ChoosePage is moving the combo itself
     bool loadingChoice_ = false;  // the page combo's own choice is being loaded
     bool lastPage_ = false;  // "尾页" is choosing: the last page of the rows as they stand
+    int shownEntry_ = -1;    // the combo entry of the rows shown; -1 before the first load
+    QString statusText_;     // the status text describing the rows shown
     int sortColumn_ = 0;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     QTableView* allView_ = nullptr;          // the keyed view of "[全部]"; nullptr otherwise
@@ -286,6 +299,9 @@ private:
 };
 
 namespace kopr {
+
+// The status text while a list's read waits for another program's lock.
+QString WaitingStatusText();
 
 // The row pictures of the lists, in pixels.
 inline constexpr QSize kListPictureSize{16, 16};

@@ -32,6 +32,23 @@ void bindAll(QSqlQuery& q, const QVariantList& values)
         q.bindValue(i, values.at(i));
 }
 
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+struct SharedWait::State {
+    std::function<void()> waiting;
+    bool mayWait = true;
+    bool started = false;
+    bool gaveUp = false;
+    Clock::time_point deadline;
+};
+
+namespace {
+
+// The SharedWait living on this thread, if any.
+thread_local SharedWait::State* t_sharedWait = nullptr;
+
 // SQLite's own busy time-out sleeps ever longer between tries, up to 100 ms, and a write waiting
 // so keeps missing the moments between another program's writes: a program writing again takes
 // the lock back within some tens of microseconds of letting it go, so only a try that falls into
@@ -40,13 +57,31 @@ void bindAll(QSqlQuery& q, const QVariantList& values)
 // statement, with attempt 0 at the start of each wait.
 int waitBriefly(void*, int attempt)
 {
-    using Clock = std::chrono::steady_clock;
     thread_local Clock::time_point since;
-    const Clock::time_point now = Clock::now();
-    if (attempt == 0)
-        since = now;
-    if (now - since >= std::chrono::milliseconds(kBusyTimeoutMs))
-        return 0;
+    Clock::time_point now = Clock::now();
+    if (SharedWait::State* shared = t_sharedWait) {
+        // One budget for every statement while the SharedWait lives.
+        if (!shared->mayWait || shared->gaveUp) {
+            shared->gaveUp = true;
+            return 0;
+        }
+        if (!shared->started) {
+            shared->started = true;
+            if (shared->waiting)
+                shared->waiting();
+            now = Clock::now();
+            shared->deadline = now + std::chrono::milliseconds(kBusyTimeoutMs);
+        }
+        if (now >= shared->deadline) {
+            shared->gaveUp = true;
+            return 0;
+        }
+    } else {
+        if (attempt == 0)
+            since = now;
+        if (now - since >= std::chrono::milliseconds(kBusyTimeoutMs))
+            return 0;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
     return 1;
 }
@@ -243,6 +278,41 @@ QString BusyText(const QString& fileName, const QSqlError& error)
         .arg(fileName, ErrorText(error));
 }
 
+QString BusyReadText(const QString& fileName, const QSqlError& error)
+{
+    return QStringLiteral("%1 正被其他程序使用，等候超时，暂时无法读取列表，请稍后再试。（%2）")
+        .arg(fileName, ErrorText(error));
+}
+
+SharedWait::SharedWait(std::function<void()> waiting, bool mayWait)
+{
+    if (t_sharedWait) {
+        state_ = t_sharedWait;
+        return;
+    }
+    own_ = std::make_unique<State>();
+    own_->waiting = std::move(waiting);
+    own_->mayWait = mayWait;
+    state_ = own_.get();
+    t_sharedWait = state_;
+}
+
+SharedWait::~SharedWait()
+{
+    if (own_)
+        t_sharedWait = nullptr;
+}
+
+bool SharedWait::gaveUp() const
+{
+    return state_->gaveUp;
+}
+
+bool SharedWait::waited() const
+{
+    return state_->started;
+}
+
 QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error)
 {
     if (isSqlite(db) && IsBusy(error))
@@ -278,8 +348,16 @@ bool Connection::failNotOpen()
 bool Connection::failStatement(const QSqlError& error)
 {
     fail(StatementErrorText(db_, error));
+    lastSqlError_ = error;
     lastFailureBusy_ = isSqlite(db_) && IsBusy(error);
     return false;
+}
+
+QString Connection::lastReadError() const
+{
+    if (!lastFailureBusy_)
+        return lastError_;
+    return BusyReadText(QFileInfo(path_).fileName(), lastSqlError_);
 }
 
 bool Connection::open(const QString& pathOrConnectionString)
@@ -594,7 +672,7 @@ kopr::db::Connection* ListReadingConnection(QString* error)
     auto opened = std::make_unique<kopr::db::Connection>();
     if (!opened->open(path)) {
         if (error)
-            *error = opened->lastError();
+            *error = opened->lastReadError();
         return nullptr;
     }
     // Best effort: with the default cache the pages are read again each time.

@@ -79,12 +79,42 @@ QString BusyText(const QString& fileName, const QSqlError& error);
 // The description of a failed statement on db: BusyText for a wait on an SQLite file that ran
 // out, otherwise ErrorText.
 QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error);
+// What a read that gave up waiting for another program's lock says: the file's name, that the
+// list cannot be read now and may be tried again, and the database's own text.
+QString BusyReadText(const QString& fileName, const QSqlError& error);
+
+// While one lives, the statements run on its thread (on any connection, opens among them) wait
+// for another program's lock at most once in all: the first that meets a lock waits up to the
+// busy time, later ones only what is left of it, and none once it has run out. A step a clerk
+// takes (a page of a list) so stalls the window once, not once for each of its statements.
+// `waiting` is called as the wait begins, before the thread blocks (a window says there that it
+// waits); it must run no statement. With `mayWait` false no statement waits: one that meets a
+// lock fails at once. One made while another lives on its thread joins that one.
+class SharedWait {
+public:
+    explicit SharedWait(std::function<void()> waiting = {}, bool mayWait = true);
+    ~SharedWait();
+    SharedWait(const SharedWait&) = delete;
+    SharedWait& operator=(const SharedWait&) = delete;
+    // Whether a statement met another program's lock and gave up (its failure is SQLITE_BUSY).
+    bool gaveUp() const;
+    // Whether a statement has waited (or is waiting) for another program's lock.
+    bool waited() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> own_;  // null when joined to an outer one
+    State* state_;
+};
 
 // On SQLite files a statement that meets another connection's lock tries again every fifth of a
 // millisecond, for up to 5 seconds in all, so that it gets its turn between the short writes of
 // another program. A statement whose wait runs out fails with BusyText and has written nothing;
 // so does the open, which reads the file's catalogue and so meets another program's exclusive
-// lock too. (A read meets only that lock: one the other program takes to commit, or holds.)
+// lock too. (In write-ahead-log mode a read meets no writer: only a program that holds the whole
+// file to itself. In a file still on its rollback journal a read meets the lock another program
+// takes to commit, or holds.)
 class Connection {
 public:
     Connection();
@@ -109,6 +139,9 @@ public:
     // True when the last failure was a wait for another program's lock that ran out (lastError()
     // is then BusyText: nothing was written).
     bool lastFailureBusy() const { return lastFailureBusy_; }
+    // lastError() as a read tells it: BusyReadText for a wait that ran out (a statement that only
+    // read, or the open), otherwise lastError().
+    QString lastReadError() const;
     QString filePath() const { return path_; }
     QSqlDatabase database() const { return db_; }
 
@@ -149,6 +182,7 @@ private:
     QString path_;
     QString lastError_;
     QSqlDatabase db_;
+    QSqlError lastSqlError_;  // the failing statement's own error, for lastReadError()
     bool forwardOnly_ = false;
     bool lastFailureBusy_ = false;
 };
@@ -158,7 +192,9 @@ using ConnectionPtr = std::shared_ptr<Connection>;
 // A new connection of its own on KOPR.mdb; on failure nullptr and the description in *error.
 ConnectionPtr OpenKopr(QString* error);
 
-// Applies the project's schema (idempotent: creates missing tables and columns, adds fixed rows).
+// Applies the project's schema (idempotent: creates missing tables and columns, adds fixed rows)
+// and puts a database file into write-ahead-log mode, in which readers never wait for a writer
+// (kept in the file; best effort: a file that cannot take it keeps its rollback journal).
 bool ApplySchema(Connection& connection, QString* error);
 
 }  // namespace kopr::db

@@ -65,6 +65,11 @@ bool ApplySchema(Connection& connection, QString* error)
             *error = QStringLiteral("schema resource missing");
         return false;
     }
+    // Readers never wait for a writer in write-ahead-log mode, and the mode stays with the file.
+    // A file that cannot take it now (another program holding it) keeps its rollback journal,
+    // with which everything works too; the next setup tries again.
+    if (connection.filePath() != QLatin1String(":memory:"))
+        connection.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     for (const QString& statement : statements(text)) {
         if (!connection.exec(statement)) {
             if (error)

@@ -102,8 +102,16 @@ bool fillSortTexts(TestEnvironment& env, const QString& table, const QString& co
                          {QStringLiteral("😀"), QStringLiteral("！")});
 }
 
-// Another program's write that does not wait: it commits only when no read of the list holds
-// the file (the database keeps a rollback journal, so an open read blocks the commit).
+// Puts KOPR.mdb on its rollback journal ("DELETE") or back in write-ahead-log mode ("WAL"): the
+// program's connections are closed first, as the mode changes only on the file's one connection.
+bool useJournal(TestEnvironment& env, const QString& mode)
+{
+    ReleaseProgramConnections();
+    return env.db().scalar(QStringLiteral("PRAGMA journal_mode = ") + mode).toString() == mode.toLower();
+}
+
+// Another program's write that does not wait: on a file on its rollback journal it commits only
+// when no read of the list holds the file (an open read blocks the commit there).
 bool writesWithoutWaiting(int id)
 {
     kopr::db::Connection writer;
@@ -135,6 +143,7 @@ private slots:
     void anotherProgramWritesMeanwhile();
     void aSliceThatFailsIsNotTheEnd();
     void rowsThatFailToReadAreReadAgain();
+    void statusCountsTheRowsHeldAfterASort();
 
 private:
     // Opens the list, chooses "[全部]" and waits until every row has joined the view.
@@ -162,6 +171,7 @@ void AllRowsTest::init()
 void AllRowsTest::cleanup()
 {
     unloadAllLists();
+    QVERIFY(useJournal(*env_, QStringLiteral("WAL")));
     kopr::RegisterRecordBinder(QStringLiteral("frmTavel公告参数AB"), {});
 }
 
@@ -383,12 +393,31 @@ void AllRowsTest::rowsThatFailToReadAreReadAgain()
     QVERIFY(env_->messages.requests.isEmpty());
 }
 
+// Another program deleted rows after "[全部]" read its keys; a header sort reads them again: the
+// status line counts the rows the view then holds, not the ones counted before.
+void AllRowsTest::statusCountsTheRowsHeldAfterASort()
+{
+    QVERIFY(fillRows(*env_, QStringLiteral("Tavel公告参数B"), kRows));
+    frmMerchList* list = openList(QStringLiteral("frmMerch"));
+    QTableView* view = showAll(list, kRows);
+    QVERIFY(view);
+    QCOMPARE(statusText(), QStringLiteral("共 %1 条商品记录, 当前页 %1 条.").arg(kRows));
+    KOPR_EXEC(*env_, QStringLiteral("DELETE FROM \"Tavel公告参数B\" WHERE \"ID\" IN (7, 1500)"));
+    emit view->horizontalHeader()->sectionClicked(3);
+    QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), kRows - 2, 10000);
+    QCOMPARE(statusText(), QStringLiteral("共 %1 条商品记录, 当前页 %1 条.").arg(kRows - 2));
+    QVERIFY(env_->messages.requests.isEmpty());
+}
+
 #include "test_all_rows.moc"
 
 // Between page steps, while "[全部]" reads its keys in slices and its rows in sight, and after its
 // sort, the list holds no read open on the file.
 void AllRowsTest::anotherProgramWritesMeanwhile()
 {
+    // In write-ahead-log mode no read holds up a write: the file keeps a rollback journal here,
+    // so that a read left open would show.
+    QVERIFY(useJournal(*env_, QStringLiteral("DELETE")));
     QVERIFY(fillRows(*env_, QStringLiteral("Tavel公告参数B"), kRows));
     frmMerchList* list = openList(QStringLiteral("frmMerch"));
     click(list, "cmdNext");

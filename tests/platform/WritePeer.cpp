@@ -2,9 +2,12 @@
 //
 // FOLDER is the program folder whose KOPR.mdb the peer works on.
 //
-//   kopr-writepeer hold FOLDER MS
-//       Takes the file's exclusive lock (no other connection reads or writes), prints "held",
-//       keeps it MS milliseconds, rolls back (nothing written) and ends.
+//   kopr-writepeer hold FOLDER MS [whole]
+//       Takes the file's exclusive lock, prints "held", keeps it MS milliseconds, rolls back
+//       (nothing written) and ends. No other connection writes meanwhile; on a file still on its
+//       rollback journal none reads either. With "whole" it holds the whole file (exclusive
+//       locking mode): none reads in write-ahead-log mode too (taken only while no other
+//       connection has the file open).
 //   kopr-writepeer write FOLDER NAME COUNT MS [transaction]
 //       Prints "ready", waits for a line on its input, then adds one row to "User" at a time
 //       (UserName NAME-n, each its own statement as the forms' adds and deletes write, or each in
@@ -30,11 +33,12 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: kopr-writepeer hold FOLDER MS | write FOLDER NAME COUNT MS [transaction]\n", stderr);
+    std::fputs("usage: kopr-writepeer hold FOLDER MS [whole] | write FOLDER NAME COUNT MS [transaction]\n",
+               stderr);
     return 2;
 }
 
-int hold(int ms)
+int hold(int ms, bool whole)
 {
     const QString name = QStringLiteral("holder");
     int status = 0;
@@ -42,7 +46,8 @@ int hold(int ms)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(kopr::db::KoprPath());
         QSqlQuery q(db);
-        if (!db.open() || !q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
+        if (!db.open() || (whole && !q.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"))) ||
+            !q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
             std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text() + db.lastError().text()));
             status = 1;
         } else {
@@ -103,8 +108,9 @@ int main(int argc, char** argv)
     if (args.size() < 3)
         return usage();
     kopr::SetProgramFolder(args.at(2));
-    if (args.size() == 4 && args.at(1) == QLatin1String("hold"))
-        return hold(args.at(3).toInt());
+    if ((args.size() == 4 || (args.size() == 5 && args.at(4) == QLatin1String("whole"))) &&
+        args.at(1) == QLatin1String("hold"))
+        return hold(args.at(3).toInt(), args.size() == 5);
     if ((args.size() == 6 || args.size() == 7) && args.at(1) == QLatin1String("write"))
         return write(args.at(3), args.at(4).toInt(), args.at(5).toInt(),
                      args.value(6) == QLatin1String("transaction"));

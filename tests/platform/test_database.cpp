@@ -34,6 +34,7 @@ private slots:
     void transactionWaitsForAnotherWriter();
     void everyWriteThatMeetsALockSaysNothingWasWritten_data();
     void everyWriteThatMeetsALockSaysNothingWasWritten();
+    void aReaderHoldsUpNoWrite();
 };
 
 namespace {
@@ -199,7 +200,10 @@ void DatabaseTest::listReadingConnectionFollowsTheFile()
                  qPrintable(writer.lastError()));
         QCOMPARE(users(ListReadingConnection(&error)), 2);
 
-        // Another database put in KOPR.mdb's place is the one read next.
+        // Another database put in KOPR.mdb's place is the one read next. (The copy is made once
+        // the write-ahead log is checkpointed into the file, and the log left empty: a file
+        // copied or put in place beside a log that still holds commits is not whole.)
+        QVERIFY(writer.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
         const QString other = env.path(QStringLiteral("other.mdb"));
         QVERIFY(QFile::copy(KoprPath(), other));
         {
@@ -342,39 +346,42 @@ Q_DECLARE_METATYPE(LockedWrite)
 void DatabaseTest::everyWriteThatMeetsALockSaysNothingWasWritten_data()
 {
     QTest::addColumn<bool>("otherReads");  // the other connection only reads (else it writes)
+    // The file is still on its rollback journal, where a reader holds up a commit and a writer
+    // a read (in write-ahead-log mode neither: aReaderHoldsUpNoWrite).
+    QTest::addColumn<bool>("rollbackJournal");
     QTest::addColumn<LockedWrite>("write");
     const QString insert = QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES (?)");
-    QTest::newRow("exec") << false << LockedWrite([=](Connection& c) {
+    QTest::newRow("exec") << false << false << LockedWrite([=](Connection& c) {
         return told(c, c.exec(insert, {QStringLiteral("x")}));
     });
-    QTest::newRow("insertRow") << false << LockedWrite([](Connection& c) {
+    QTest::newRow("insertRow") << false << false << LockedWrite([](Connection& c) {
         return told(c, c.insertRow(QStringLiteral("User"), {QStringLiteral("UserName")}, {QStringLiteral("x")}));
     });
-    QTest::newRow("updateRow") << false << LockedWrite([](Connection& c) {
+    QTest::newRow("updateRow") << false << false << LockedWrite([](Connection& c) {
         return told(c, c.updateRow(QStringLiteral("User"), {QStringLiteral("UserStyle")}, {9},
                                    QStringLiteral("UserName"), QStringLiteral("kept")));
     });
-    QTest::newRow("execEach") << false << LockedWrite([=](Connection& c) {
+    QTest::newRow("execEach") << false << false << LockedWrite([=](Connection& c) {
         return told(c, c.execEach(insert, {{QStringLiteral("x")}, {QStringLiteral("y")}}));
     });
-    QTest::newRow("transaction, at its beginning") << false << LockedWrite([=](Connection& c) {
+    QTest::newRow("transaction, at its beginning") << false << false << LockedWrite([=](Connection& c) {
         return told(c, c.transaction([&] { return c.exec(insert, {QStringLiteral("x")}); }));
     });
     // Another program only reading: the write gets its own lock, but the commit must wait for
     // the reader to finish; given up, the transaction is rolled back.
-    QTest::newRow("transaction, at its commit") << true << LockedWrite([=](Connection& c) {
+    QTest::newRow("transaction, at its commit") << true << true << LockedWrite([=](Connection& c) {
         return told(c, c.transaction([&] {
             return c.exec(insert, {QStringLiteral("x")}) && c.exec(insert, {QStringLiteral("y")});
         }));
     });
     // The imports and submits read the table's columns first: a lock there is no missing table.
-    QTest::newRow("columns, read before a write") << false << LockedWrite([](Connection& c) {
+    QTest::newRow("columns, read before a write") << false << true << LockedWrite([](Connection& c) {
         bool ok = true;
         const QStringList names = c.columns(QStringLiteral("User"), &ok);
         return names.isEmpty() && !ok ? told(c, false) : QStringLiteral("(read) ") + names.join(QLatin1Char(','));
     });
     // The code tables write through the Qt connection itself.
-    QTest::newRow("a statement on the Qt connection") << false << LockedWrite([=](Connection& c) {
+    QTest::newRow("a statement on the Qt connection") << false << false << LockedWrite([=](Connection& c) {
         QSqlQuery q(c.database());
         q.prepare(insert);
         q.addBindValue(QStringLiteral("x"));
@@ -390,9 +397,12 @@ void DatabaseTest::everyWriteThatMeetsALockSaysNothingWasWritten_data()
 void DatabaseTest::everyWriteThatMeetsALockSaysNothingWasWritten()
 {
     QFETCH(bool, otherReads);
+    QFETCH(bool, rollbackJournal);
     QFETCH(LockedWrite, write);
     test::TestEnvironment env;
     KOPR_EXEC(env, QStringLiteral("INSERT INTO \"User\" (\"UserName\", \"UserStyle\") VALUES ('kept', 1)"));
+    if (rollbackJournal)
+        QCOMPARE(env.db().scalar(QStringLiteral("PRAGMA journal_mode = DELETE")).toString(), QStringLiteral("delete"));
     Connection writer;
     QVERIFY(writer.open(KoprPath()));
     QVERIFY(writer.exec(QStringLiteral("PRAGMA busy_timeout = 0")));
@@ -414,6 +424,28 @@ void DatabaseTest::everyWriteThatMeetsALockSaysNothingWasWritten()
     QVERIFY(!writer.exec(QStringLiteral("INSERT INTO \"no such\" VALUES (1)")));
     QVERIFY(!writer.lastFailureBusy());
     QVERIFY2(writer.lastError().contains(QStringLiteral("no such")), qPrintable(writer.lastError()));
+}
+
+// KOPR.mdb is set up in write-ahead-log mode: another program's read holds up no write, its
+// commit among them, and the read goes on seeing the rows as they stood when it began.
+void DatabaseTest::aReaderHoldsUpNoWrite()
+{
+    test::TestEnvironment env;
+    Connection& reader = env.db();
+    QCOMPARE(reader.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    Connection writer;
+    QVERIFY(writer.open(KoprPath()));
+    QVERIFY(writer.exec(QStringLiteral("PRAGMA busy_timeout = 0")));
+    QVERIFY(reader.exec(QStringLiteral("BEGIN")));
+    QCOMPARE(reader.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).toInt(), 0);
+    QVERIFY2(writer.transaction([&] {
+        return writer.exec(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('x')")) &&
+               writer.exec(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('y')"));
+    }),
+             qPrintable(writer.lastError()));
+    QCOMPARE(reader.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).toInt(), 0);
+    QVERIFY(reader.exec(QStringLiteral("COMMIT")));
+    QCOMPARE(reader.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).toInt(), 2);
 }
 
 QTEST_MAIN(DatabaseTest)

@@ -235,6 +235,9 @@ void TestPrograms::run(const QString& steps, const QString& grabs, int signal, O
     QVERIFY2(run.exitCode() == 0, output.constData());
     const QStringList locks = QDir(temp.path()).entryList({QStringLiteral("*.lock")}, QDir::Files);
     QVERIFY2(locks.isEmpty(), qPrintable(locks.join(QLatin1Char(' '))));
+    // Its data closed: KOPR.mdb is whole, its write-ahead log taken into it and gone.
+    const QStringList logs = QDir(folder_.path()).entryList({QStringLiteral("KOPR.mdb-*")}, QDir::Files);
+    QVERIFY2(logs.isEmpty(), qPrintable(logs.join(QLatin1Char(' '))));
     // The settings may hold the outside servers' passwords.
     const QString settings = temp.filePath(QStringLiteral("config/Plenwick/Plenwick.conf"));
     struct stat info = {};

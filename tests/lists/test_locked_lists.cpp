@@ -1,0 +1,330 @@
+// The record lists while another program holds KOPR.mdb past the busy time. The other program is
+// a real process (kopr-writepeer), as Brevik and Tessane are to each other. Under its write lock
+// the lists read on at once (write-ahead log); under a lock that keeps readers out too (a file
+// still on its rollback journal, or a program holding the whole file) a step stalls the window
+// once at most, says so while it waits, tells that the list could not be read, and leaves the
+// page combo on the rows shown; once the lock ends the next step goes on from them.
+#include "Database.h"
+#include "FormRegistry.h"
+#include "Globals.h"
+#include "ListForms.h"
+#include "ListTestHelpers.h"
+#include "frmMerchList.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+using namespace kopr::test;
+
+namespace {
+
+const QString kPeer = QStringLiteral(KOPR_WRITEPEER_PROGRAM);
+constexpr int kRows = 500;  // ten pages of 50
+constexpr int kPerPage = 50;
+constexpr int kHoldMs = 8000;  // past the busy time of 5 s
+
+// What the other program holds.
+enum class Lock {
+    Writer,             // its write lock, on a file in write-ahead-log mode: readers go on
+    RollbackExclusive,  // its exclusive lock on a file still on its rollback journal
+    WholeFile,          // the whole file in write-ahead-log mode (taken while no one had it open)
+};
+
+enum class Step { Next, Last, ComboEntry, AllRows, Open, RowsInSight };
+
+// The other program holding the lock for kHoldMs; ended with this object.
+class LockHolder {
+public:
+    bool start(bool wholeFile)
+    {
+        QStringList arguments{QStringLiteral("hold"), kopr::ProgramFolder(), QString::number(kHoldMs)};
+        if (wholeFile)
+            arguments << QStringLiteral("whole");
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(kPeer, arguments);
+        return process_.waitForStarted() && process_.waitForReadyRead(10000) &&
+               process_.readLine().trimmed() == "held";
+    }
+    bool running() const { return process_.state() != QProcess::NotRunning; }
+    ~LockHolder()
+    {
+        process_.kill();
+        process_.waitForFinished();
+    }
+
+private:
+    QProcess process_;
+};
+
+// The longest time the event loop went without running a timer, from start() on.
+class StallWatch {
+public:
+    void start()
+    {
+        clock_.start();
+        last_ = 0;
+        longest_ = 0;
+        QObject::connect(&beat_, &QTimer::timeout, [this] { tick(); });
+        beat_.start(10);
+    }
+    qint64 longest()
+    {
+        tick();
+        return longest_;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = clock_.elapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+    QTimer beat_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+// Every text the status label painted.
+class PaintedTexts : public QObject {
+public:
+    explicit PaintedTexts(QLabel* label) : label_(label) { label->installEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == label_ && event->type() == QEvent::Paint)
+            texts << label_->text();
+        return false;
+    }
+
+private:
+    QLabel* label_;
+};
+
+frmMerchList* openList()
+{
+    return qobject_cast<frmMerchList*>(kopr::ShowForm(QStringLiteral("frmMerch")));
+}
+
+// The IDs of page p (newest first).
+QStringList pageOf(int p)
+{
+    QStringList ids;
+    for (int id = kRows - (p - 1) * kPerPage; id > std::max(0, kRows - p * kPerPage); --id)
+        ids << QString::number(id);
+    return ids;
+}
+
+QTableView* allRowsView(QWidget* form)
+{
+    return qobject_cast<QTableView*>(shownList(form));
+}
+
+QStringList shownRow(QAbstractItemView* view, int r)
+{
+    QStringList texts;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        texts << view->model()->index(r, c).data().toString();
+    return texts;
+}
+
+// What the list shows: the page number its rows are (0: "[全部]" with every row, -1: no row),
+// checked against its rows.
+int pageShown(frmMerchList* list)
+{
+    if (allRowsView(list))
+        return allRowsView(list)->model()->rowCount() == kRows ? 0 : -2;
+    const QStringList ids = pageIds(list);
+    if (ids.isEmpty())
+        return -1;
+    const int p = (kRows - ids.first().toInt()) / kPerPage + 1;
+    return ids == pageOf(p) ? p : -2;
+}
+
+// The status text of a list of kRows rows on page p (0: "[全部]", -1: no row shown yet).
+QString statusOf(int p)
+{
+    if (p < 0)
+        return QString();
+    return QStringLiteral("共 %1 条商品记录, 当前页 %2 条.").arg(kRows).arg(p == 0 ? kRows : kPerPage);
+}
+
+// The page the combo names (0: "[全部]", -1: none).
+int comboPage(frmMerchList* list)
+{
+    return child<FCombo>(list, "cboPage")->ListIndex();
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Lock)
+Q_DECLARE_METATYPE(Step)
+
+class LockedListsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void stepUnderLock_data();
+    void stepUnderLock();
+};
+
+void LockedListsTest::initTestCase()
+{
+    RegisterListForms();
+}
+
+void LockedListsTest::stepUnderLock_data()
+{
+    QTest::addColumn<Lock>("lock");
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<int>("shown");  // the page shown after the step (0 "[全部]", -1 none)
+    QTest::addColumn<QByteArray>("then");  // the button clicked once the lock has ended
+    QTest::addColumn<int>("after");        // the page it shows
+    // The list stands on page 3 before each step but opening it.
+    QTest::newRow("next, writer") << Lock::Writer << Step::Next << 4 << QByteArray("cmdNext") << 5;
+    QTest::newRow("last, writer") << Lock::Writer
+        << Step::Last << 10 << QByteArray("cmdNext") << 10;
+    QTest::newRow("combo entry, writer") << Lock::Writer
+        << Step::ComboEntry << 6 << QByteArray("cmdNext") << 7;
+    // "[全部]" shows every row: 下一页 is off there.
+    QTest::newRow("all rows, writer") << Lock::Writer
+        << Step::AllRows << 0 << QByteArray("cmdNext") << 0;
+    QTest::newRow("open, writer") << Lock::Writer << Step::Open << 1 << QByteArray("cmdNext") << 2;
+    QTest::newRow("rows in sight, writer") << Lock::Writer
+        << Step::RowsInSight << 0 << QByteArray() << 0;
+    QTest::newRow("next, exclusive") << Lock::RollbackExclusive
+        << Step::Next << 3 << QByteArray("cmdNext") << 4;
+    QTest::newRow("last, exclusive") << Lock::RollbackExclusive
+        << Step::Last << 3 << QByteArray("cmdNext") << 4;
+    QTest::newRow("combo entry, exclusive") << Lock::RollbackExclusive
+        << Step::ComboEntry << 3 << QByteArray("cmdNext") << 4;
+    QTest::newRow("all rows, exclusive") << Lock::RollbackExclusive
+        << Step::AllRows << 3 << QByteArray("cmdNext") << 4;
+    // A list opened under the lock shows no row; its page buttons load once the lock has ended.
+    QTest::newRow("open, exclusive") << Lock::RollbackExclusive
+        << Step::Open << -1 << QByteArray("cmdFirst") << 1;
+    QTest::newRow("open, exclusive, then next") << Lock::RollbackExclusive << Step::Open << -1
+                                                << QByteArray("cmdNext") << 1;
+    QTest::newRow("open, whole file") << Lock::WholeFile
+        << Step::Open << -1 << QByteArray("cmdLast") << 10;
+    // The rows in sight are read once the lock ends, without a step of the clerk's.
+    QTest::newRow("rows in sight, exclusive") << Lock::RollbackExclusive
+        << Step::RowsInSight << 0 << QByteArray() << 0;
+}
+
+// Each row waits for the lock to end (8 s); CTest runs every row as a test of its own.
+void LockedListsTest::stepUnderLock()
+{
+    QFETCH(Lock, lock);
+    QFETCH(Step, step);
+    QFETCH(int, shown);
+    QFETCH(QByteArray, then);
+    QFETCH(int, after);
+    TestEnvironment env;
+    QVERIFY(fillRows(env, QStringLiteral("Tavel公告参数B"), kRows));
+    if (lock == Lock::RollbackExclusive)
+        KOPR_EXEC(env, QStringLiteral("PRAGMA journal_mode = DELETE"));
+    frmMain::Instance()->show();
+    PaintedTexts painted(frmMain::Instance()->LBSB(2));
+
+    frmMerchList* list = nullptr;
+    QTableView* view = nullptr;
+    if (step != Step::Open) {
+        list = openList();
+        QVERIFY(list);
+        list->ChoosePage(3);
+        QCOMPARE(pageShown(list), 3);
+    }
+    if (step == Step::RowsInSight) {
+        list->ChoosePage(0);
+        view = allRowsView(list);
+        QVERIFY(view);
+        QCOMPARE(view->model()->rowCount(), kRows);
+    }
+    env.db().close();  // the test's own connection holds nothing either
+    LockHolder holder;
+    QVERIFY(holder.start(lock == Lock::WholeFile));
+
+    StallWatch watch;
+    watch.start();
+    QTest::qWait(50);
+    switch (step) {
+    case Step::Next:
+        click(list, "cmdNext");
+        break;
+    case Step::Last:
+        click(list, "cmdLast");
+        break;
+    case Step::ComboEntry:
+        child<FCombo>(list, "cboPage")->setListIndex(6);  // as the clerk picks it
+        break;
+    case Step::AllRows:
+        child<FCombo>(list, "cboPage")->setListIndex(0);
+        break;
+    case Step::Open:
+        list = openList();
+        QVERIFY(list);
+        break;
+    case Step::RowsInSight:
+        view->scrollToBottom();
+        // Read where the view paints them, or here when it is not painted.
+        QCOMPARE(shownRow(view, kRows - 1).first(), QStringLiteral("1"));
+        break;
+    }
+    const qint64 stepped = watch.longest();
+    QCOMPARE(pageShown(list), shown);
+    if (shown >= 0)
+        QCOMPARE(comboPage(list), shown);
+    else
+        QCOMPARE(child<FCombo>(list, "cboPage")->count(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return !holder.running(); }, kHoldMs + 10000));
+    const qint64 longest = watch.longest();
+    qInfo("longest stall: %lld ms (the step %lld ms)", longest, stepped);
+
+    const QString shownStatus = statusText();
+    const bool blocked = lock != Lock::Writer;
+    if (blocked) {
+        // One wait of 5 s, not one for each statement the step runs (10 to 15 s).
+        QVERIFY2(longest < 9000, qPrintable(QString::number(longest)));
+        QCOMPARE(env.messages.requests.size(), 1);
+        const QString told = env.messages.lastText();
+        QVERIFY2(told.startsWith(QStringLiteral(
+                     "KOPR.mdb 正被其他程序使用，等候超时，暂时无法读取列表，请稍后再试。")),
+                 qPrintable(told));
+        QVERIFY2(!told.contains(QStringLiteral("写入")), qPrintable(told));
+        QVERIFY2(painted.texts.contains(kopr::WaitingStatusText()),
+                 qPrintable(painted.texts.join(QLatin1Char('|'))));
+        // The status text describes the rows shown again (none for a list opened under the lock).
+        QCOMPARE(shownStatus, statusOf(shown));
+    } else {
+        // The writer's lock keeps no reader waiting: no wait of the busy time at all.
+        QVERIFY2(longest < 4000, qPrintable(QString::number(longest)));
+        QVERIFY2(env.messages.requests.isEmpty(), qPrintable(env.messages.lastText()));
+        QVERIFY(!painted.texts.contains(kopr::WaitingStatusText()));
+    }
+
+    // The lock has ended: the list goes on from the rows shown.
+    if (step == Step::RowsInSight) {
+        QTRY_COMPARE_WITH_TIMEOUT(shownRow(view, kRows - 1).value(2), QStringLiteral("B1"), 5000);
+        QVERIFY(env.messages.requests.size() <= 1);
+        return;
+    }
+    click(list, then.constData());
+    QCOMPARE(pageShown(list), after);
+    QCOMPARE(comboPage(list), after);
+    QCOMPARE(statusText(), statusOf(after));
+    QCOMPARE(env.messages.requests.size(), blocked ? 1 : 0);
+    unloadAllLists();
+}
+
+QTEST_MAIN(LockedListsTest)
+#include "test_locked_lists.moc"
