@@ -818,13 +818,17 @@ namespace {
 struct SortOutcome {
     bool ok = false;
     QList<qint64> keys;
+    QString error;
 };
 
 }  // namespace
 
-void frmMerchList::sortAllRows()
+void frmMerchList::sortAllRows(int previousColumn, Qt::SortOrder previousOrder)
 {
     QHeaderView* header = allView_->horizontalHeader();
+    const int arrow = header->sortIndicatorSection();
+    const Qt::SortOrder arrowOrder = header->sortIndicatorOrder();
+    const bool arrowShown = header->isSortIndicatorShown();
     header->setSortIndicator(sortColumn_, sortOrder_);
     header->setSortIndicatorShown(true);
     // A column of one text on every row: a stable sort by it moves nothing.
@@ -832,20 +836,31 @@ void frmMerchList::sortAllRows()
         return;
     // The view's sort is stable: rows alike in the clicked column keep the order the earlier
     // clicks gave them, so those columns follow it in the statement.
+    const QList<kopr::ListSortKey> previous = allOrder_;
     allOrder_.removeIf([this](const kopr::ListSortKey& key) { return key.column == sortColumn_; });
     allOrder_.prepend({sortColumn_, sortOrder_ == Qt::DescendingOrder});
     const int generation = ++allGeneration_;
     auto promise = std::make_shared<QPromise<SortOutcome>>();
     auto* watcher = new QFutureWatcher<SortOutcome>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [=] {
         watcher->deleteLater();
         if (generation != allGeneration_ || !allModel_)
             return;  // left, or sorted again since
         allView_->viewport()->unsetCursor();
         const SortOutcome outcome = watcher->result();
-        // A sort that fails leaves the order as it was, as a failing sort of a page does.
-        if (outcome.ok)
+        if (outcome.ok) {
             allModel_->reorder(outcome.keys);
+            return;
+        }
+        // A sort that fails (another program holding the file past the wait) leaves the rows,
+        // the header's arrow and the next click as they were, and says why.
+        allOrder_ = previous;
+        sortColumn_ = previousColumn;
+        sortOrder_ = previousOrder;
+        allView_->horizontalHeader()->setSortIndicator(arrow, arrowOrder);
+        allView_->horizontalHeader()->setSortIndicatorShown(arrowShown);
+        if (!outcome.error.isEmpty())
+            kopr::MsgBox(outcome.error, kopr::MsgIcon::Critical);
     });
     watcher->setFuture(promise->future());
     allView_->viewport()->setCursor(Qt::BusyCursor);
@@ -853,8 +868,7 @@ void frmMerchList::sortAllRows()
     QThreadPool::globalInstance()->start(
         [promise, sorted = allModel_->reader().sorted, order = allOrder_] {
             SortOutcome outcome;
-            QString error;
-            outcome.ok = sorted(order, &outcome.keys, &error);
+            outcome.ok = sorted(order, &outcome.keys, &outcome.error);
             promise->addResult(std::move(outcome));
             promise->finish();
         });
@@ -927,6 +941,8 @@ void frmMerchList::showWaiting()
 
 void frmMerchList::columnClick(int column)
 {
+    const int previousColumn = sortColumn_;
+    const Qt::SortOrder previousOrder = sortOrder_;
     if (column == sortColumn_) {
         sortOrder_ = sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     } else {
@@ -934,7 +950,7 @@ void frmMerchList::columnClick(int column)
         sortOrder_ = Qt::AscendingOrder;
     }
     if (allView_) {
-        sortAllRows();
+        sortAllRows(previousColumn, previousOrder);
         return;
     }
     list1_->header()->setSortIndicatorShown(true);

@@ -266,7 +266,9 @@ private:
     // total: the rows counted; rowHeight: the height of a row (pixels), 0 to take the first row's.
     void showAllRows(kopr::KeyedRows rows, qint64 total, int rowHeight);
     void leaveAllRows();
-    void sortAllRows();
+    // Sorts the all-rows view by sortColumn_/sortOrder_ on a worker thread; a sort that fails
+    // goes back to previousColumn/previousOrder and says why.
+    void sortAllRows(int previousColumn, Qt::SortOrder previousOrder);
     void editSelected(bool fromButton);
     void resetAsOpened();
     void pageChoice(int entry);

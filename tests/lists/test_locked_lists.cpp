@@ -12,6 +12,7 @@
 #include "frmMerchList.h"
 
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
 #include <QTableView>
@@ -175,6 +176,7 @@ private slots:
     void initTestCase();
     void stepUnderLock_data();
     void stepUnderLock();
+    void sortUnderLock();
 };
 
 void LockedListsTest::initTestCase()
@@ -323,6 +325,48 @@ void LockedListsTest::stepUnderLock()
     QCOMPARE(comboPage(list), after);
     QCOMPARE(statusText(), statusOf(after));
     QCOMPARE(env.messages.requests.size(), blocked ? 1 : 0);
+    unloadAllLists();
+}
+
+// A header sort of "[全部]" that cannot read the file (its worker waits the busy time, the window
+// does not) keeps the rows and the header's arrow as they were and says so; once the lock has
+// ended the same click sorts.
+void LockedListsTest::sortUnderLock()
+{
+    TestEnvironment env;
+    QVERIFY(fillRows(env, QStringLiteral("Tavel公告参数B"), kRows));
+    KOPR_EXEC(env, QStringLiteral("PRAGMA journal_mode = DELETE"));
+    frmMain::Instance()->show();
+    frmMerchList* list = openList();
+    QVERIFY(list);
+    list->ChoosePage(0);
+    QTableView* view = allRowsView(list);
+    QVERIFY(view);
+    QHeaderView* header = view->horizontalHeader();
+    const QStringList before = pageIds(list);
+    const int arrow = header->sortIndicatorSection();
+    const Qt::SortOrder arrowOrder = header->sortIndicatorOrder();
+    env.db().close();
+    LockHolder holder;
+    QVERIFY(holder.start(false));
+
+    StallWatch watch;
+    watch.start();
+    emit header->sectionClicked(3);
+    QTRY_COMPARE_WITH_TIMEOUT(env.messages.requests.size(), 1, kHoldMs);
+    QVERIFY2(watch.longest() < 4000, qPrintable(QString::number(watch.longest())));
+    QVERIFY2(env.messages.lastText().startsWith(QStringLiteral("KOPR.mdb 正被其他程序使用")),
+             qPrintable(env.messages.lastText()));
+    QCOMPARE(pageIds(list), before);
+    QCOMPARE(header->sortIndicatorSection(), arrow);
+    QCOMPARE(header->sortIndicatorOrder(), arrowOrder);
+
+    QVERIFY(QTest::qWaitFor([&] { return !holder.running(); }, kHoldMs + 10000));
+    emit header->sectionClicked(3);
+    QTRY_VERIFY_WITH_TIMEOUT(pageIds(list).first() == QStringLiteral("1"), 10000);
+    QCOMPARE(header->sortIndicatorSection(), 3);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    QCOMPARE(env.messages.requests.size(), 1);
     unloadAllLists();
 }
 
