@@ -184,6 +184,13 @@ private slots:
             for (int c = 0; c <= kLastColumn; ++c)
                 Put16(f, kFirstColumn + 25 * c + 9, quint16((c + 1) % (kLastColumn + 1)));
         }) << 4 << 2 << "ZBZL" << null;
+        // A row written while the table had ID alone: its column count, ID and null mask, no
+        // table of variable-length values.
+        QTest::newRow("row written before the text columns were added") << Edit([](QByteArray& f) {
+            QList<Slot> rowSlots = Slots(f);
+            rowSlots[3] = Slot{QByteArray::fromHex("01000400000001"), 0};
+            SetSlots(f, rowSlots);
+        }) << 4 << 3 << "CLMC" << null;
         const Edit yesNo = [](QByteArray& f) {
             MakeLastColumnFixed(f, kBool, 0);
             QList<Row> rows = Rows(f);

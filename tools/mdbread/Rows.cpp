@@ -1,5 +1,6 @@
 #include "Rows.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kopr::mdb {
@@ -154,10 +155,17 @@ bool CrackRow(const Definition& definition, bool jet3, Bytes row, std::vector<Fi
     // The table of variable-length values: its entries (the last one the end of the values),
     // stored backwards before the count of values and the null mask. Jet 3 keeps one byte an
     // entry and a jump table that adds 256 for the values past each 256-byte stretch of the row.
+    // A row stores a table only when its table had variable-length columns as it was written: one
+    // written before the first was added stores none, and needs none for the columns it stores.
     std::vector<size_t> offsets;
     size_t tableStart = row.size - maskSize;
     unsigned variableCount = 0;
-    if (definition.variableColumns > 0) {
+    const bool storesVariable =
+        definition.variableColumns > 0
+        && std::any_of(definition.columns.begin(), definition.columns.end(), [&](const Column& c) {
+               return c.kind != kBool && (!c.fixed || c.calculated) && c.number < rowColumns;
+           });
+    if (storesVariable) {
         if (jet3) {
             if (row.size < maskSize + 1) {
                 *problem = "is shorter than its table of values";
