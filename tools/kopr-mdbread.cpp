@@ -31,7 +31,6 @@
 #include <string>
 #include <vector>
 
-#include <iconv.h>
 #include <sys/stat.h>
 
 namespace {

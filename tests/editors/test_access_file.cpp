@@ -327,6 +327,12 @@ private slots:
             << pointing(5, kDataPage) << "row 5 of page 27 is not in its page's table of rows" << true;
         QTest::newRow("moved row pointing at itself")
             << pointing(2, kDataPage) << "a moved row leads on past 16 moves" << true;
+        QTest::newRow("moved row pointing at a slot that holds no row") << Edit([](QByteArray& f) {
+            QList<Slot> rowSlots = Slots(f);
+            rowSlots[2] = Slot{MovedRowPointer(3, kDataPage), 0x4000};
+            SetSlots(f, rowSlots);
+            SetRowOffset(f, 3, 0x8010);  // passed over by the scan, and inside the table of slots
+        }) << "a moved row points at row 3 of page 27, which holds no row" << true;
         QTest::newRow("moved row whose pointer is cut short") << Edit([](QByteArray& f) {
             QList<Slot> rowSlots = Slots(f);
             rowSlots[2] = Slot{MovedRowPointer(0, kDataPage).left(3), 0x4000};

@@ -43,30 +43,41 @@ bool RowWalk::loadPage(uint32_t number, std::vector<unsigned char>* into, std::s
     return true;
 }
 
+SlotPlace PlaceSlot(const unsigned char* page, size_t pageSize, unsigned rowCountAt, unsigned slot,
+                    Bytes* row, unsigned* flags)
+{
+    *row = Bytes{};
+    const unsigned slots = Get16(page + rowCountAt);
+    const size_t tableEnd = rowCountAt + 2 + 2 * size_t(slots);
+    if (slot >= slots || tableEnd > pageSize)
+        return SlotPlace::NotInTable;
+    const unsigned offset = Get16(page + rowCountAt + 2 + 2 * slot);
+    *flags = offset & ~kOffsetMask;
+    const size_t start = offset & kOffsetMask;
+    const size_t end = slot == 0 ? pageSize : Get16(page + rowCountAt + 2 * slot) & kOffsetMask;
+    if (start < tableEnd || start >= end || end > pageSize)
+        return SlotPlace::Outside;
+    *row = Bytes{page + start, end - start};
+    return SlotPlace::Placed;
+}
+
 bool RowWalk::placeSlot(const std::vector<unsigned char>& page, uint32_t pageNumber, unsigned slot,
                         Bytes* row, unsigned* flags, std::string* problem) const
 {
-    const size_t size = pages_.pageSize();
-    const unsigned at = pages_.handle()->fmt->row_count_offset;
-    const unsigned slots = Get16(page.data() + at);
-    const size_t tableEnd = at + 2 + 2 * size_t(slots);
-    if (slot >= slots || tableEnd > size) {
+    switch (PlaceSlot(page.data(), pages_.pageSize(), pages_.handle()->fmt->row_count_offset, slot, row, flags)) {
+    case SlotPlace::Placed:
+        return true;
+    case SlotPlace::NotInTable:
         *problem = SlotText(slot, pageNumber) + " is not in its page's table of rows";
         return false;
-    }
-    const unsigned offset = Get16(page.data() + at + 2 + 2 * slot);
-    *flags = offset & ~kOffsetMask;
-    const size_t start = offset & kOffsetMask;
-    const size_t end = slot == 0 ? size : Get16(page.data() + at + 2 * slot) & kOffsetMask;
-    if (start < tableEnd || start >= end || end > size) {
+    case SlotPlace::Outside:
         // A slot the scan passes over may hold anything.
         if (*flags & kNoScanRow)
             return true;
         *problem = SlotText(slot, pageNumber) + " lies outside its page";
         return false;
     }
-    *row = Bytes{page.data() + start, end - start};
-    return true;
+    return false;
 }
 
 bool RowWalk::follow(Bytes pointer, Bytes* row, std::string* problem)

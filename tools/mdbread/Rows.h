@@ -17,6 +17,14 @@
 
 namespace kopr::mdb {
 
+// Where slot `slot` of a data page (or long-value page) lies. NotInTable: the page's table of
+// slots leaves the page or lacks the slot; Outside: its row does not lie between that table and
+// the row stored before it (the page's end for slot 0). *flags gets the offset's flag bits
+// whenever the slot is in the table, *row the row's bytes when it is Placed (else empty).
+enum class SlotPlace { Placed, NotInTable, Outside };
+SlotPlace PlaceSlot(const unsigned char* page, size_t pageSize, unsigned rowCountAt, unsigned slot,
+                    Bytes* row, unsigned* flags);
+
 // Walks the rows of a table, page by page and slot by slot.
 class RowWalk {
 public:

@@ -410,20 +410,15 @@ std::optional<std::string> ValueReader::longValue(Bytes reference)
         --pageReads_;
         if (!pages_.read(pointer >> 8, &page_))
             return std::nullopt;
-        const unsigned char* page = page_.data();
-        const size_t pageSize = pages_.pageSize();
-        const unsigned slot = pointer & 0xFF;
-        const unsigned slots = Get16(page + rowCountAt);
-        const size_t tableEnd = rowCountAt + 2 + 2 * size_t(slots);
-        if (page[0] != kDataPage || std::memcmp(page + 4, "LVAL", 4) != 0 || slot >= slots || tableEnd > pageSize)
+        Bytes row;
+        unsigned flags = 0;
+        if (page_[0] != kDataPage || std::memcmp(page_.data() + 4, "LVAL", 4) != 0
+            || PlaceSlot(page_.data(), pages_.pageSize(), rowCountAt, pointer & 0xFF, &row, &flags)
+                   != SlotPlace::Placed
+            || (flags & 0xC000) != 0)
             return std::nullopt;
-        const unsigned offset = Get16(page + rowCountAt + 2 + 2 * slot);
-        const size_t start = offset & 0x1FFF;
-        const size_t end = slot == 0 ? pageSize : Get16(page + rowCountAt + 2 * slot) & 0x1FFF;
-        if ((offset & 0xC000) != 0 || start < tableEnd || start >= end || end > pageSize)
-            return std::nullopt;
-        const unsigned char* data = page + start;
-        size_t dataSize = end - start;
+        const unsigned char* data = row.data;
+        size_t dataSize = row.size;
         if (!oneRow) {
             if (dataSize <= 4)
                 return std::nullopt;
