@@ -7,6 +7,7 @@
 #include "SingleInstance.h"
 #include "frmLogin.h"
 #include "frmMain.h"
+#include "modMain.h"
 #include "modSQL.h"
 
 #include <QApplication>
@@ -60,6 +61,10 @@ bool StartApplication()
     if (!kopr::AcquireSingleInstance(program.isEmpty() ? QStringLiteral("Brevik") : program))
         return false;
     AppPath = kopr::ProgramFolder();
+    // A KOPR.mdb an earlier version left in write-ahead-log mode goes back to its rollback
+    // journal here, unless the other program has it open.
+    kopr::db::SettleKoprJournal();
+    kopr::InstallWaitNotice();
     LoadSqlServerSettings();
     kopr::InstallFontSubstitutions();
     // Every window stays on the screen; one larger than it scrolls its contents.

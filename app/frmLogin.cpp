@@ -9,8 +9,10 @@
 #include "PasswordHash.h"
 #include "Services.h"
 #include "frmMain.h"
+#include "modMain.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -36,22 +38,27 @@ int levelFrom(const QVariant& czyqx)
     return ok ? level : -1;
 }
 
-// Reopens the shared connection and runs `sql` on it; a failure is shown and gives false.
-bool querySharedUsers(const QString& sql, const QVariantList& values, QSqlQuery* q)
+// Reopens the shared connection and runs `sql` on it. On failure false with the description in
+// *error, and *busy true when another program's lock held it past its wait.
+bool querySharedUsers(const QString& sql, const QVariantList& values, QSqlQuery* q, QString* error,
+                      bool* busy)
 {
-    QString error;
-    if (!ReopenSharedConnection(&error)) {
-        MsgBox(error, MsgIcon::Critical);
+    if (!ReopenSharedConnection(error, busy))
         return false;
-    }
     bool ok = false;
     *q = SharedConnection->query(sql, values, &ok);
     if (!ok) {
-        MsgBox(SharedConnection->lastError(), MsgIcon::Critical);
+        *error = SharedConnection->lastError();
+        *busy = SharedConnection->lastFailureBusy();
         return false;
     }
     return true;
 }
+
+// How often the operators are read again while another program's lock keeps them out.
+constexpr int kOperatorRetryMs = 500;
+// How long the window waits so before it tells the clerk, as a read that waits would.
+constexpr qint64 kOperatorWaitMs = 5000;
 }  // namespace
 
 frmLogin* frmLogin::Instance()
@@ -131,7 +138,12 @@ void frmLogin::build()
         auto* footer = new QLabel(footers.at(i), this);
         footer->setObjectName(QStringLiteral("Label3(%1)").arg(i));
         footer->setGeometry(kopr::TwipRect(240 + i * 3600, 3360, 3480, 300));
+        statusLine_ = footer;
     }
+    statusLineText_ = statusLine_->text();
+    operatorRetry_ = new QTimer(this);
+    operatorRetry_->setInterval(kOperatorRetryMs);
+    connect(operatorRetry_, &QTimer::timeout, this, &frmLogin::readOperators);
 
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
@@ -154,14 +166,49 @@ void frmLogin::load()
     setWindowOpacity(0.0);
     timer1_->start(20);
 
+    readOperators();
+}
+
+// The window is not up yet when it first reads, so no read waits here: while another program's
+// lock keeps the operators out the list is read again every half second, the bottom line says
+// that the window waits, and once the busy time has passed the read failure is told once. The
+// list fills by itself when the lock ends.
+void frmLogin::readOperators()
+{
     QSqlQuery q;
-    if (!querySharedUsers(QStringLiteral("SELECT \"Czy\" FROM \"系统用户表\" ORDER BY \"ID\""), {},
-                          &q))
+    QString error;
+    bool busy = false;
+    bool read = false;
+    {
+        const kopr::db::SharedWait noWait({}, false);
+        read = querySharedUsers(QStringLiteral("SELECT \"Czy\" FROM \"系统用户表\" ORDER BY \"ID\""), {},
+                                &q, &error, &busy);
+    }
+    if (read || !busy) {
+        operatorRetry_->stop();
+        statusLine_->setText(statusLineText_);
+        if (!read) {
+            MsgBox(error, MsgIcon::Critical);
+            return;
+        }
+        combo1_->clear();
+        while (q.next())
+            combo1_->addItem(kopr::db::Text(q.value(0)));
+        combo1_->setCurrentIndex(-1);
         return;
-    combo1_->clear();
-    while (q.next())
-        combo1_->addItem(kopr::db::Text(q.value(0)));
-    combo1_->setCurrentIndex(-1);
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!operatorRetry_->isActive()) {
+        lockedSince_ = now;
+        lockTold_ = false;
+        statusLine_->setText(kopr::WaitingStatusText());
+        operatorRetry_->start();
+    }
+    if (!lockTold_ && now - lockedSince_ >= kOperatorWaitMs) {
+        lockTold_ = true;  // before the box: the retries go on while it is up
+        statusLine_->setText(statusLineText_);
+        MsgBox(error, MsgIcon::Critical);
+    }
 }
 
 void frmLogin::tick()
@@ -182,10 +229,14 @@ void frmLogin::login()
     }
     const QString name = combo1_->currentText();
     QSqlQuery q;
+    QString error;
+    bool busy = false;
     if (!querySharedUsers(
             QStringLiteral("SELECT * FROM \"系统用户表\" WHERE \"Czy\" = ? ORDER BY \"ID\""),
-            {name}, &q))
+            {name}, &q, &error, &busy)) {
+        MsgBox(error, MsgIcon::Critical);
         return;
+    }
     if (!q.next()) {
         // The name was listed but its row is gone.
         MsgBox(QStringLiteral("操作员 [") + name + QStringLiteral("] 没有找到！"), MsgIcon::Warning,
@@ -210,6 +261,7 @@ void frmLogin::login()
     // delivered: the handler runs inside an event of one of this window's own controls.
     g_instance = nullptr;
     timer1_->stop();
+    operatorRetry_->stop();
     hide();
     deleteLater();
 }

@@ -20,6 +20,8 @@ public:
 
     // Current fade-in opacity, 0 to 255.
     int Opacity() const { return opacity_; }
+    // The window's bottom line (Label3(1)), where it shows that it waits for another program.
+    QLabel* StatusLine() const { return statusLine_; }
 
 private:
     explicit frmLogin(QWidget* parent = nullptr);
@@ -27,6 +29,8 @@ private:
     void load();
     void tick();
     void login();
+    // Fills the operator list; see load().
+    void readOperators();
 
     QComboBox* combo1_ = nullptr;
     QLineEdit* txtPass_ = nullptr;
@@ -34,5 +38,10 @@ private:
     XPButton* xpButton2_ = nullptr;
     QFrame* shape1_ = nullptr;
     QTimer* timer1_ = nullptr;
+    QLabel* statusLine_ = nullptr;
+    QString statusLineText_;      // its own text, shown again once the list is read or told
+    QTimer* operatorRetry_ = nullptr;  // reads the operators again while a lock keeps them out
+    qint64 lockedSince_ = -1;     // when their first reading met the lock (ms since the epoch)
+    bool lockTold_ = false;
     int opacity_ = 0;
 };

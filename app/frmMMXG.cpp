@@ -83,6 +83,7 @@ frmMMXG::frmMMXG(QWidget* parent) : QWidget(parent)
 
 void frmMMXG::confirm()
 {
+    const kopr::db::WriteStep writing;
     QString error;
     if (!ReopenSharedConnection(&error)) {
         MsgBox(error, MsgIcon::Critical);

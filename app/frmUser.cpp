@@ -365,6 +365,7 @@ void frmUser::cmdDel_Click()
         List1_->setFocus();
         return;
     }
+    const kopr::db::WriteStep writing;
     kopr::db::Connection& db = GlobalConnection();
     int deleted = 0;
     if (!db.exec(QStringLiteral(R"(DELETE FROM "User" WHERE "UserName" = ?)"), {name}, &deleted)) {
@@ -427,29 +428,39 @@ void frmUser::cmdOK_Click()
         }
     }
 
-    kopr::db::Connection& db = GlobalConnection();
+    // Only the statement is the clerk's write (with the connection's open): the list read again
+    // after it is a read.
+    kopr::db::Connection* db = nullptr;
+    const auto write = [&](const QString& sql, const QVariantList& values, int* affected) {
+        const kopr::db::WriteStep writing;
+        db = &GlobalConnection();
+        return db->exec(sql, values, affected);
+    };
     if (addMode) {
-        if (!db.exec(QStringLiteral(R"(INSERT INTO "User" ("UserName", "UserPW", "UserStyle") VALUES (?, ?, ?))"),
-                     {name, *digest, type})) {
-            // A wait for the other program that ran out is told as such, not as a taken name.
-            MsgBox(db.lastFailureBusy() ? db.lastError() : kOperationFailed, MsgIcon::Critical);
+        if (!write(QStringLiteral(R"(INSERT INTO "User" ("UserName", "UserPW", "UserStyle") VALUES (?, ?, ?))"),
+                   {name, *digest, type}, nullptr)) {
+            // A wait for the other program that ran out, or a read-only KOPR.mdb, is told as such,
+            // not as a taken name.
+            MsgBox(db->lastFailureTold() ? db->lastError() : kOperationFailed, MsgIcon::Critical);
             return;
         }
-        if (!LoadUserList()) {
-            MsgBox(kOperationFailed, MsgIcon::Critical);
+        QString error;
+        if (!LoadUserList(&error)) {
+            // The user is added; only the list could not be read again.
+            MsgBox(error, MsgIcon::Critical);
             return;
         }
         SetStatusText(2, QStringLiteral("添加用户 ") + name + QStringLiteral(" 成功."));
     } else {
         int changed = 0;
         const bool ok =
-            digest ? db.exec(QStringLiteral(R"(UPDATE "User" SET "UserName" = ?, "UserPW" = ?, "UserStyle" = ? WHERE "UserName" = ?)"),
-                             {name, *digest, type, editKey_}, &changed)
-                   : db.exec(QStringLiteral(R"(UPDATE "User" SET "UserName" = ?, "UserStyle" = ? WHERE "UserName" = ?)"),
-                             {name, type, editKey_}, &changed);
+            digest ? write(QStringLiteral(R"(UPDATE "User" SET "UserName" = ?, "UserPW" = ?, "UserStyle" = ? WHERE "UserName" = ?)"),
+                           {name, *digest, type, editKey_}, &changed)
+                   : write(QStringLiteral(R"(UPDATE "User" SET "UserName" = ?, "UserStyle" = ? WHERE "UserName" = ?)"),
+                           {name, type, editKey_}, &changed);
         // No changed row: the user was removed meanwhile, so nothing was stored.
         if (!ok || changed == 0) {
-            MsgBox(!ok && db.lastFailureBusy() ? db.lastError() : kOperationFailed, MsgIcon::Critical);
+            MsgBox(!ok && db->lastFailureTold() ? db->lastError() : kOperationFailed, MsgIcon::Critical);
             return;
         }
         if (editRow_) {

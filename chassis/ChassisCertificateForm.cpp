@@ -261,6 +261,7 @@ void ChassisCertificateForm::XPButton1_Click()
     MsgBox(QStringLiteral("Brevik编号已经生成！"));
     if (!Confirm(QStringLiteral("Korlan汽车公司工业工程公司一致性证书特商表")))
         return;  // the new number stays in the box
+    const db::WriteStep writing;
     QString error;
     db::ConnectionPtr connection = db::OpenKopr(&error);
     if (!connection ||
@@ -279,6 +280,7 @@ void ChassisCertificateForm::XPButton3_Click()
         return;
     int affected = 0;
     QString error;
+    const db::WriteStep writing;
     if (!UpdateMappedRow(GlobalConnection(), CertificateTable(), kModifyMapM, controls_, key,
                          &affected, &error)) {
         ReportFailure(error);
@@ -308,6 +310,7 @@ void ChassisCertificateForm::XPButton2_Click()
 {
     if (!Confirm(QStringLiteral("Korlan汽车公司工业工程公司你转移作废一致性证书特商表吗？")))
         return;
+    const db::WriteStep writing;
     QString error;
     db::ConnectionPtr connection = db::OpenKopr(&error);
     if (!connection || !InsertMappedRow(*connection, QString::fromUtf8(kVoidedTableName), kVoidMapV,

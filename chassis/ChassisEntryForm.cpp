@@ -288,6 +288,7 @@ void ChassisEntryForm::IssueCertificate()
         case EntryValue::ChassisKind: values << QStringLiteral("底盘"); break;
         }
     }
+    const db::WriteStep writing;
     QString error;
     db::ConnectionPtr connection = db::OpenKopr(&error);
     if (!connection || !InsertRow(*connection, kCertificateTable, columns, values, &error)) {
@@ -309,6 +310,7 @@ void ChassisEntryForm::AddRecord()
                        ? QString(QLatin1String(""))
                        : TrimBlanks(controls_.text(QString::fromUtf8(c.control))));
     }
+    const db::WriteStep writing;
     QString error;
     db::ConnectionPtr connection = db::OpenKopr(&error);
     if (!connection || !InsertRow(*connection, kRecordTable, columns, values, &error)) {
@@ -340,6 +342,7 @@ void ChassisEntryForm::UpdateRecord()
     }
     int changed = 0;
     QString error;
+    const db::WriteStep writing;
     if (!UpdateRow(GlobalConnection(), kRecordTable, columns, values, key, &changed, &error)) {
         editors::ReportFailure(error);
         return;

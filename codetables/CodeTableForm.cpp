@@ -237,6 +237,7 @@ void CodeTableForm::AddRow()
             values << StoredText(Text(b.number)->text());
     QString error;
     {
+        const db::WriteStep writing;
         StorePtr store = OpenStore(member_.store, &error);
         if (!store || !InsertByPosition(store->database(), QString::fromUtf8(member_.table), values,
                                         &error)) {
@@ -280,6 +281,7 @@ void CodeTableForm::DeleteRow()
         MsgBox(texts.deleteConfirm, MsgIcon::Warning, MsgButtons::OkCancel, kHint);
     if (second != MsgResult::Ok)
         return;
+    const db::WriteStep writing;
     QString error;
     StorePtr store = OpenSharedStore(member_.store, &error);
     if (!store) {

@@ -122,33 +122,34 @@ StorePtr OpenSharedStore(Store store, QString* error)
 }
 
 namespace {
-bool prepared(QSqlQuery& query, const QString& sql, const QVariantList& values, QString* error)
+// Prepares and runs sql with its values bound. A failure is told as the statement is (a read that
+// waited in vain for another program's lock as a read), within a db::WriteStep as a write.
+bool prepared(const QSqlDatabase& db, QSqlQuery& query, const QString& sql, const QVariantList& values,
+              QString* error)
 {
-    if (!query.prepare(sql)) {
-        if (error)
-            *error = db::ErrorText(query.lastError());
-        return false;
+    bool ok = query.prepare(sql);
+    if (ok) {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
+        ok = query.exec();
     }
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    if (!query.exec()) {
-        if (error)
-            *error = db::ErrorText(query.lastError());
-        return false;
-    }
-    return true;
+    if (!ok && error)
+        *error = db::StatementErrorText(db, query.lastError(), db::OnlyReads(sql));
+    return ok;
 }
 
-// prepared() for the steps of a write: a wait for another program's lock that ran out is told
-// as every write tells it.
+// prepared() for the steps of a write, a read among them: a failure is told as a write's.
 bool preparedForWrite(const QSqlDatabase& db, QSqlQuery& query, const QString& sql,
                       const QVariantList& values, QString* error)
 {
-    if (prepared(query, sql, values, error))
-        return true;
-    if (error)
-        *error = db::StatementErrorText(db, query.lastError());
-    return false;
+    const db::WriteStep writing;
+    return prepared(db, query, sql, values, error);
+}
+
+// The failure of a read that broke off between its rows.
+QString readBrokeOff(const QSqlDatabase& db, const QSqlQuery& query)
+{
+    return db::StatementErrorText(db, query.lastError(), true);
 }
 }  // namespace
 
@@ -157,12 +158,12 @@ bool ReadRows(const QSqlDatabase& db, const QString& sql, const QVariantList& va
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!prepared(query, sql, values, error))
+    if (!prepared(db, query, sql, values, error))
         return false;
     const db::Rows read = db::ReadRows(query);
     if (query.lastError().isValid()) {
         if (error)
-            *error = db::ErrorText(query.lastError());
+            *error = readBrokeOff(db, query);
         return false;
     }
     out->columns = read.columns;
@@ -175,7 +176,7 @@ bool ReadColumnTexts(const QSqlDatabase& db, const QString& sql, const QString& 
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!prepared(query, sql, {}, error))
+    if (!prepared(db, query, sql, {}, error))
         return false;
     const int index = query.record().indexOf(column);
     if (index < 0) {
@@ -187,7 +188,7 @@ bool ReadColumnTexts(const QSqlDatabase& db, const QString& sql, const QString& 
         *out << db::Text(query.value(index));
     if (query.lastError().isValid()) {
         if (error)
-            *error = db::ErrorText(query.lastError());
+            *error = readBrokeOff(db, query);
         return false;
     }
     return true;

@@ -237,6 +237,7 @@ void CertificateEditor::PrintBatch()
 
 void CertificateEditor::SavePrintOffsets()
 {
+    const db::WriteStep writing;
     QString error;
     db::ConnectionPtr connection = db::OpenKopr(&error);
     if (!connection) {

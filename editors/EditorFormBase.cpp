@@ -476,6 +476,7 @@ QString EditorFormBase::sourceText(const ValueSource& source) const
 
 bool EditorFormBase::insertIssueRow(const QString& table, QString* error) const
 {
+    const db::WriteStep writing;
     QStringList columns;
     QVariantList values;
     for (const ColumnSource& c : IssueColumns()) {
@@ -532,6 +533,7 @@ void EditorFormBase::updateRecordColumns(const QString& table, const QString& su
     qint64 key = 0;
     if (!RecordKeyOrRefuse(&key))
         return;
+    const db::WriteStep writing;
     QString error;
     db::ConnectionPtr connection = db::OpenKopr(&error);
     if (!connection) {
@@ -577,6 +579,7 @@ bool EditorFormBase::confirmDeleteAndReopen()
     bool firstYes = false;
     if (!AskDeleteTwice(&firstYes))
         return false;
+    const db::WriteStep writing;
     QString error;
     if (!ReopenSharedConnection(&error)) {
         ReportFailure(error);
@@ -654,6 +657,7 @@ void EditorFormBase::AddEngineMakerEntry()
 void EditorFormBase::addSideEntry(const QString& table, const QStringList& columns,
                                   const QStringList& values, const QString& success)
 {
+    const db::WriteStep writing;
     QString error;
     db::ConnectionPtr connection = db::OpenKopr(&error);
     if (!connection) {

@@ -249,6 +249,7 @@ bool StageSheet(const QString& file, const QString& table, int firstRow, int las
 {
     if (added)
         *added = 0;
+    const db::WriteStep writing;
     QString openError;
     db::ConnectionPtr c = db::OpenKopr(&openError);
     if (!c) {
@@ -494,6 +495,7 @@ QStringList ImportDialog::FormNames()
 
 bool SavePathWithoutRestart(const QString& path)
 {
+    const db::WriteStep writing;
     QString error;
     db::ConnectionPtr c = db::OpenKopr(&error);
     // Every row of 路径 takes the path, as the one-row table has always been written.
@@ -525,6 +527,7 @@ void SubmitImputedRows()
         return;
     if (!confirmed("导合格证数据表表，请细心，不可恢复！"))
         return;
+    const db::WriteStep writing;
     QString error;
     db::ConnectionPtr c = db::OpenKopr(&error);
     if (!c) {

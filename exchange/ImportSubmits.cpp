@@ -34,6 +34,7 @@ bool inTransaction(db::Connection& connection, const std::function<bool()>& work
 bool copyRows(const QString& target, const QString& source, const QStringList& columns,
               QString* error)
 {
+    const db::WriteStep writing;
     db::ConnectionPtr connection = db::OpenKopr(error);
     if (!connection)
         return false;
@@ -102,6 +103,7 @@ void SubmitVehicleRowsWithoutFill()
 
 bool FillVehicleColumns()
 {
+    const db::WriteStep writing;
     QString error;
     db::ConnectionPtr connection = db::OpenKopr(&error);
     if (!connection || !fillColumns(*connection, kVehicleTable, VehicleFillColumns(), &error)) {
@@ -129,6 +131,7 @@ void SubmitChassisRows()
 
 bool FillChassisColumns()
 {
+    const db::WriteStep writing;
     QString error;
     if (!ReopenSharedConnection(&error)) {
         MsgBox(error, MsgIcon::Critical);

@@ -209,9 +209,12 @@ SellDcheckForm::SellDcheckForm(const SellDcheckDesign& design)
     }
 
     // The check connection of the load: opened and let go. A database that cannot be opened
-    // is reported by the search, which needs it.
-    QString error;
-    kopr::db::OpenKopr(&error).reset();
+    // is reported by the search, which needs it; so it waits for no other program's lock.
+    {
+        const kopr::db::SharedWait noWait({}, false);
+        QString error;
+        kopr::db::OpenKopr(&error).reset();
+    }
 
     kopr::CenterOnScreen(this);
 }

@@ -36,6 +36,7 @@ void CloseSharedConnection()
 
 void ExecuteStatement(const QString& statement, const QVariantList& values)
 {
+    const kopr::db::WriteStep writing;
     if (!OpenSharedConnection())
         return;
     if (!SharedConnection->exec(statement, values)) {

@@ -554,6 +554,7 @@ void 作废一至性证书::Save()
         const QString text = Value(QString::fromUtf8(row.control));
         values << (row.trimmed ? text.trimmed() : text);
     }
+    const kopr::db::WriteStep writing;
     kopr::db::Connection& connection = GlobalConnection();
     int changed = 0;
     if (!connection.updateRow(kopr::voided::kTable, columns, values, QStringLiteral("ID"), id,

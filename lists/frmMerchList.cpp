@@ -1067,11 +1067,6 @@ void ReleaseList(QWidget* form)
 
 namespace kopr {
 
-QString WaitingStatusText()
-{
-    return QStringLiteral("正在等待其他程序……");
-}
-
 QString ControlCharacterRefusal()
 {
     return QStringLiteral("搜索内容不能包含换行、制表符等控制字符！");

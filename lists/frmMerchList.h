@@ -302,9 +302,6 @@ private:
 
 namespace kopr {
 
-// The status text while a list's read waits for another program's lock.
-QString WaitingStatusText();
-
 // The row pictures of the lists, in pixels.
 inline constexpr QSize kListPictureSize{16, 16};
 // Where the first column of a list row draws its text within the cell (pixels): after the

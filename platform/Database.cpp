@@ -10,6 +10,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
+#include <QTimer>
 
 #include <chrono>
 #include <string>
@@ -49,6 +51,53 @@ namespace {
 // The SharedWait living on this thread, if any.
 thread_local SharedWait::State* t_sharedWait = nullptr;
 
+// What the program shows while a step of the user interface thread waits (SetWaitNotice).
+std::function<void()> g_noticeWaiting;
+std::function<void()> g_noticeDone;
+
+// The statements of the user interface thread run while no SharedWait lives: each waits on its
+// own, but once one has waited the whole busy time in vain, the others of the same step fail at
+// once instead of stalling the window again. The step ends when the thread next handles its
+// events (the message box that tells the failure among them).
+struct StepWait {
+    bool active = false;
+    bool gaveUp = false;
+    bool noticeShown = false;
+};
+StepWait g_stepWait;
+
+// How long a wait lasts before the notice is shown: the short waits between another program's
+// writes pass without it.
+constexpr auto kNoticeDelay = std::chrono::milliseconds(100);
+
+bool onUserInterfaceThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+void endStepNotice()
+{
+    if (!g_stepWait.noticeShown)
+        return;
+    g_stepWait.noticeShown = false;
+    if (g_noticeDone)
+        g_noticeDone();
+}
+
+// The step of the user interface thread, begun when its first statement meets a lock.
+StepWait& stepWait()
+{
+    if (!g_stepWait.active) {
+        g_stepWait.active = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            endStepNotice();
+            g_stepWait = StepWait();
+        });
+    }
+    return g_stepWait;
+}
+
 // SQLite's own busy time-out sleeps ever longer between tries, up to 100 ms, and a write waiting
 // so keeps missing the moments between another program's writes: a program writing again takes
 // the lock back within some tens of microseconds of letting it go, so only a try that falls into
@@ -77,10 +126,22 @@ int waitBriefly(void*, int attempt)
             return 0;
         }
     } else {
+        StepWait* step = onUserInterfaceThread() ? &stepWait() : nullptr;
+        if (step && step->gaveUp)
+            return 0;
         if (attempt == 0)
             since = now;
-        if (now - since >= std::chrono::milliseconds(kBusyTimeoutMs))
+        if (now - since >= std::chrono::milliseconds(kBusyTimeoutMs)) {
+            if (step) {
+                step->gaveUp = true;
+                endStepNotice();  // gone before the failure is told
+            }
             return 0;
+        }
+        if (step && !step->noticeShown && now - since >= kNoticeDelay && g_noticeWaiting) {
+            step->noticeShown = true;
+            g_noticeWaiting();
+        }
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
     return 1;
@@ -280,8 +341,57 @@ QString BusyText(const QString& fileName, const QSqlError& error)
 
 QString BusyReadText(const QString& fileName, const QSqlError& error)
 {
-    return QStringLiteral("%1 正被其他程序使用，等候超时，暂时无法读取列表，请稍后再试。（%2）")
+    return QStringLiteral("%1 正被其他程序使用，等候超时，暂时无法读取数据，请稍后再试。（%2）")
         .arg(fileName, ErrorText(error));
+}
+
+bool IsReadOnly(const QSqlError& error)
+{
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number);
+    return number && (code & 0xff) == SQLITE_READONLY;
+}
+
+QString ReadOnlyText(const QString& fileName, const QSqlError& error)
+{
+    return QStringLiteral("当前用户不能写入 %1（程序文件夹或该文件只读），本次没有写入任何内容。"
+                          "请管理员给当前用户写入程序文件夹的权限。（%2）")
+        .arg(fileName, ErrorText(error));
+}
+
+bool OnlyReads(const QString& sql)
+{
+    static const QRegularExpression firstWord(QStringLiteral("^\\s*([A-Za-z]+)"));
+    const QString word = firstWord.match(sql).captured(1).toUpper();
+    if (word == QLatin1String("PRAGMA"))
+        return !sql.contains(QLatin1Char('='));
+    return word == QLatin1String("SELECT") || word == QLatin1String("WITH") ||
+           word == QLatin1String("VALUES") || word == QLatin1String("EXPLAIN");
+}
+
+namespace {
+thread_local int t_writeSteps = 0;
+}  // namespace
+
+WriteStep::WriteStep()
+{
+    ++t_writeSteps;
+}
+
+WriteStep::~WriteStep()
+{
+    --t_writeSteps;
+}
+
+bool WriteStep::active()
+{
+    return t_writeSteps > 0;
+}
+
+void SetWaitNotice(std::function<void()> waiting, std::function<void()> done)
+{
+    g_noticeWaiting = std::move(waiting);
+    g_noticeDone = std::move(done);
 }
 
 SharedWait::SharedWait(std::function<void()> waiting, bool mayWait)
@@ -313,10 +423,16 @@ bool SharedWait::waited() const
     return state_->started;
 }
 
-QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error)
+QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool reads)
 {
-    if (isSqlite(db) && IsBusy(error))
-        return BusyText(QFileInfo(db.databaseName()).fileName(), error);
+    if (!isSqlite(db))
+        return ErrorText(error);
+    const QString fileName = QFileInfo(db.databaseName()).fileName();
+    reads = reads && !WriteStep::active();
+    if (IsBusy(error))
+        return reads ? BusyReadText(fileName, error) : BusyText(fileName, error);
+    if (IsReadOnly(error) && !reads)
+        return ReadOnlyText(fileName, error);
     return ErrorText(error);
 }
 
@@ -334,6 +450,7 @@ bool Connection::fail(const QString& message)
 {
     lastError_ = message;
     lastFailureBusy_ = false;
+    lastFailureTold_ = false;
     return false;
 }
 
@@ -345,11 +462,13 @@ bool Connection::failNotOpen()
     return false;
 }
 
-bool Connection::failStatement(const QSqlError& error)
+bool Connection::failStatement(const QSqlError& error, const QString& sql)
 {
-    fail(StatementErrorText(db_, error));
+    const bool reads = OnlyReads(sql) && !WriteStep::active();
+    fail(StatementErrorText(db_, error, reads));
     lastSqlError_ = error;
     lastFailureBusy_ = isSqlite(db_) && IsBusy(error);
+    lastFailureTold_ = isSqlite(db_) && (lastFailureBusy_ || (IsReadOnly(error) && !reads));
     return false;
 }
 
@@ -386,13 +505,14 @@ bool Connection::openOrCreate(const QString& path)
     // exclusive lock held past the wait fails here too, before anything is written.
     QSqlQuery probe(db_);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        failStatement(probe.lastError());
+        failStatement(probe.lastError(), probe.lastQuery());
         probe = QSqlQuery();
         close();
         return false;
     }
     lastError_.clear();
     lastFailureBusy_ = false;
+    lastFailureTold_ = false;
     return true;
 }
 
@@ -406,6 +526,7 @@ bool Connection::adopt(const QString& connectionName)
         return fail(ErrorText(db_.lastError()));
     lastError_.clear();
     lastFailureBusy_ = false;
+    lastFailureTold_ = false;
     return true;
 }
 
@@ -429,10 +550,10 @@ bool Connection::exec(const QString& sql, const QVariantList& values, int* rowsA
         return failNotOpen();
     QSqlQuery q(db_);
     if (!q.prepare(sql))
-        return failStatement(q.lastError());
+        return failStatement(q.lastError(), q.lastQuery());
     bindAll(q, values);
     if (!q.exec())
-        return failStatement(q.lastError());
+        return failStatement(q.lastError(), q.lastQuery());
     if (rowsAffected)
         *rowsAffected = q.numRowsAffected();
     return true;
@@ -459,11 +580,11 @@ bool Connection::execEach(const QString& sql, const QList<QVariantList>& rows)
         return failNotOpen();
     QSqlQuery q(db_);
     if (!q.prepare(sql))
-        return failStatement(q.lastError());
+        return failStatement(q.lastError(), q.lastQuery());
     for (const QVariantList& values : rows) {
         bindAll(q, values);
         if (!q.exec())
-            return failStatement(q.lastError());
+            return failStatement(q.lastError(), q.lastQuery());
     }
     return true;
 }
@@ -478,12 +599,12 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& values, bool
     QSqlQuery q(db_);
     q.setForwardOnly(forwardOnly_);
     if (!q.prepare(sql)) {
-        failStatement(q.lastError());
+        failStatement(q.lastError(), q.lastQuery());
         return QSqlQuery();
     }
     bindAll(q, values);
     if (!q.exec()) {
-        failStatement(q.lastError());
+        failStatement(q.lastError(), q.lastQuery());
         return QSqlQuery();
     }
     *ok = true;
@@ -523,7 +644,7 @@ QStringList Connection::columns(const QString& table, bool* ok)
     QSqlQuery q(db_);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdent(table)))) {
-        failStatement(q.lastError());
+        failStatement(q.lastError(), q.lastQuery());
         return names;
     }
     const int name = q.record().indexOf(QStringLiteral("name"));
@@ -548,7 +669,7 @@ bool Connection::begin()
     // once, without waiting. Begun so, it waits its turn for as long as the busy time-out allows.
     QSqlQuery q(db_);
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return failStatement(q.lastError());
+        return failStatement(q.lastError(), q.lastQuery());
     return true;
 }
 
@@ -563,7 +684,7 @@ bool Connection::commit()
     // in vain for another program's readers must say so (the caller then rolls back).
     QSqlQuery q(db_);
     if (!q.exec(QStringLiteral("COMMIT")))
-        return failStatement(q.lastError());
+        return failStatement(q.lastError(), q.lastQuery());
     return true;
 }
 
@@ -641,11 +762,21 @@ void ReleaseProgramConnections()
     releaseProgramConnections();
 }
 
-bool ReopenSharedConnection(QString* error)
+bool ReopenSharedConnection(QString* error, bool* busy)
 {
     releaseAtApplicationEnd();
-    SharedConnection = kopr::db::OpenKopr(error);
-    return SharedConnection != nullptr;
+    SharedConnection = std::make_shared<kopr::db::Connection>();
+    if (SharedConnection->open(kopr::db::KoprPath())) {
+        if (busy)
+            *busy = false;
+        return true;
+    }
+    if (error)
+        *error = SharedConnection->lastError();
+    if (busy)
+        *busy = SharedConnection->lastFailureBusy();
+    SharedConnection.reset();
+    return false;
 }
 
 kopr::db::Connection& GlobalConnection()

@@ -76,12 +76,29 @@ bool IsBusy(const QSqlError& error);
 // What every write that gave up waiting for another program's write says: the file's name, that
 // nothing was written, and the database's own text.
 QString BusyText(const QString& fileName, const QSqlError& error);
-// The description of a failed statement on db: BusyText for a wait on an SQLite file that ran
-// out, otherwise ErrorText.
-QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error);
 // What a read that gave up waiting for another program's lock says: the file's name, that the
-// list cannot be read now and may be tried again, and the database's own text.
+// data cannot be read now and may be tried again, and the database's own text.
 QString BusyReadText(const QString& fileName, const QSqlError& error);
+// True when an SQLite statement could not write because the file, or the folder its journal goes
+// into, is read-only for this user (SQLITE_READONLY, also in its extended forms).
+bool IsReadOnly(const QSqlError& error);
+// What a write refused so says: that this user cannot write the file (the program folder or the
+// file is read-only), that nothing was written, and the database's own text.
+QString ReadOnlyText(const QString& fileName, const QSqlError& error);
+// True when the statement only reads (SELECT, WITH, VALUES, EXPLAIN, a PRAGMA that sets nothing):
+// its failure is told as a read, outside a WriteStep.
+bool OnlyReads(const QString& sql);
+// The description of a failed statement on db. On an SQLite file: a wait that ran out is
+// BusyReadText for a statement that only reads (`reads`) outside a WriteStep, else BusyText; a
+// write refused by a read-only file or folder is ReadOnlyText. Otherwise ErrorText.
+QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool reads = false);
+
+// What the program shows while a statement of the user interface thread, run outside any
+// SharedWait, waits for another program's lock (see Connection): `waiting` is called once a wait
+// has lasted a tenth of a second (the thread blocked in it: it must paint at once and run no
+// statement), `done` once it is over (it ran out, before the failure is told, or the step ended).
+// Empty functions show nothing.
+void SetWaitNotice(std::function<void()> waiting, std::function<void()> done);
 
 // While one lives, the statements run on its thread (on any connection, opens among them) wait
 // for another program's lock at most once in all: the first that meets a lock waits up to the
@@ -108,13 +125,29 @@ private:
     State* state_;
 };
 
+// While one lives on its thread, the statements run there are one write of the clerk's (a save,
+// an add, a delete): every failure is told as a write's (BusyText, ReadOnlyText), also that of the
+// open and the reads that come before the writing, since the step then wrote nothing. Steps that
+// only read need none. Nested ones join the outer one.
+class WriteStep {
+public:
+    WriteStep();
+    ~WriteStep();
+    WriteStep(const WriteStep&) = delete;
+    WriteStep& operator=(const WriteStep&) = delete;
+    // Whether one lives on this thread.
+    static bool active();
+};
+
 // On SQLite files a statement that meets another connection's lock tries again every fifth of a
-// millisecond, for up to 5 seconds in all, so that it gets its turn between the short writes of
-// another program. A statement whose wait runs out fails with BusyText and has written nothing;
-// so does the open, which reads the file's catalogue and so meets another program's exclusive
-// lock too. (In write-ahead-log mode a read meets no writer: only a program that holds the whole
-// file to itself. In a file still on its rollback journal a read meets the lock another program
-// takes to commit, or holds.)
+// millisecond, for up to 5 seconds, so that it gets its turn between the short writes of another
+// program. The statements of a SharedWait share its one budget. Outside one, each statement waits
+// on its own; on the user interface thread the wait is shown (SetWaitNotice), and once one
+// statement has waited in vain the others of the same step (until the thread next handles its
+// events) fail at once, so that a step stalls the window once at most. A write whose wait runs out
+// fails with BusyText and has written nothing; a read, and the open, which reads the file's
+// catalogue, with BusyReadText. (On its rollback journal, KOPR.mdb's readers meet the lock another
+// program takes to commit, or holds; a writer meets any reader while it commits.)
 class Connection {
 public:
     Connection();
@@ -137,10 +170,13 @@ public:
     void close();
     QString lastError() const { return lastError_; }
     // True when the last failure was a wait for another program's lock that ran out (lastError()
-    // is then BusyText: nothing was written).
+    // is then BusyText, nothing written, or for a read BusyReadText).
     bool lastFailureBusy() const { return lastFailureBusy_; }
-    // lastError() as a read tells it: BusyReadText for a wait that ran out (a statement that only
-    // read, or the open), otherwise lastError().
+    // True when lastError() tells the clerk why a statement did nothing in the program's own
+    // words: a wait that ran out, or a write refused by a read-only file or folder (ReadOnlyText).
+    bool lastFailureTold() const { return lastFailureTold_; }
+    // lastError() as a read tells it: BusyReadText for any wait that ran out, otherwise
+    // lastError().
     QString lastReadError() const;
     QString filePath() const { return path_; }
     QSqlDatabase database() const { return db_; }
@@ -174,8 +210,8 @@ public:
 
 private:
     bool fail(const QString& message);
-    // fail() with the statement's description: BusyText for a wait that ran out.
-    bool failStatement(const QSqlError& error);
+    // fail() with the description of the failed statement sql (StatementErrorText).
+    bool failStatement(const QSqlError& error, const QString& sql);
     // The failure of a statement on a connection that is not open: the open's failure, if any.
     bool failNotOpen();
     QString name_;
@@ -185,6 +221,7 @@ private:
     QSqlError lastSqlError_;  // the failing statement's own error, for lastReadError()
     bool forwardOnly_ = false;
     bool lastFailureBusy_ = false;
+    bool lastFailureTold_ = false;
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;
@@ -192,18 +229,31 @@ using ConnectionPtr = std::shared_ptr<Connection>;
 // A new connection of its own on KOPR.mdb; on failure nullptr and the description in *error.
 ConnectionPtr OpenKopr(QString* error);
 
+// Puts a database file on SQLite's rollback journal (journal_mode DELETE), so that the file alone
+// holds every committed write and nothing stands beside it but a short-lived "-journal" during a
+// write. A file an earlier version left in write-ahead-log mode has its log taken in (its rows
+// kept) and its "-wal" and "-shm" files removed. That is possible only while no other connection
+// has the file open; it is tried without waiting, and false then leaves the file as it was
+// (working) with the reason in *error. A file already on its rollback journal gives true.
+bool UseRollbackJournal(Connection& connection, QString* error);
+
 // Applies the project's schema (idempotent: creates missing tables and columns, adds fixed rows)
-// and puts a database file into write-ahead-log mode, in which readers never wait for a writer
-// (kept in the file; best effort: a file that cannot take it keeps its rollback journal).
+// after UseRollbackJournal, whose failure is its own.
 bool ApplySchema(Connection& connection, QString* error);
+
+// At a program's start: KOPR.mdb put on its rollback journal when an earlier version left it in
+// write-ahead-log mode and no other program has it open; otherwise nothing (a later start or
+// kopr-setup switches it). Waits for nothing and tells nothing: the program works either way.
+void SettleKoprJournal();
 
 }  // namespace kopr::db
 
 // The program-wide connection variable: each user replaces it with a new connection on KOPR.mdb
 // before use (ReopenSharedConnection) and runs its statement right after.
 extern kopr::db::ConnectionPtr SharedConnection;
-// Replaces SharedConnection with a newly opened one; false with *error on failure.
-bool ReopenSharedConnection(QString* error);
+// Replaces SharedConnection with a newly opened one; false with *error on failure, and *busy
+// (when given) true when another program's lock held the open past its wait.
+bool ReopenSharedConnection(QString* error, bool* busy = nullptr);
 
 // The program-wide connection object, opened on KOPR.mdb the first time it is named.
 // If it cannot be opened, its statements fail with the open failure as their description.

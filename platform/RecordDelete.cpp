@@ -18,6 +18,7 @@ void DeleteRecordAfterQuestions(const RecordDelete& step)
         return;
     if (first != MsgResult::Yes && !step.connectAfterNo)
         return;
+    const db::WriteStep writing;
     QString error;
     db::ConnectionPtr connection;
     if (step.sharedConnection) {

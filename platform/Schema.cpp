@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -57,6 +58,31 @@ bool tableDefinition(const QString& statement, QString* table, QStringList* colu
 
 }  // namespace
 
+bool UseRollbackJournal(Connection& connection, QString* error)
+{
+    bool ok = false;
+    const QString mode = connection.scalar(QStringLiteral("PRAGMA journal_mode"), {}, &ok).toString();
+    if (!ok) {
+        if (error)
+            *error = connection.lastError();
+        return false;
+    }
+    if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return true;
+    // SQLite leaves the log only on the file's one connection: with another program on the file
+    // this fails at once, and waiting would not help while that program runs.
+    const SharedWait noWait({}, false);
+    const QString now =
+        connection.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"), {}, &ok).toString();
+    if (ok && now.compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (error)
+        *error = QStringLiteral("%1 is still in write-ahead-log mode: another program has it open (%2)")
+                     .arg(QFileInfo(connection.filePath()).fileName(),
+                          ok ? QStringLiteral("journal mode ") + now : connection.lastError());
+    return false;
+}
+
 bool ApplySchema(Connection& connection, QString* error)
 {
     const QString text = schemaText();
@@ -65,11 +91,8 @@ bool ApplySchema(Connection& connection, QString* error)
             *error = QStringLiteral("schema resource missing");
         return false;
     }
-    // Readers never wait for a writer in write-ahead-log mode, and the mode stays with the file.
-    // A file that cannot take it now (another program holding it) keeps its rollback journal,
-    // with which everything works too; the next setup tries again.
-    if (connection.filePath() != QLatin1String(":memory:"))
-        connection.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    if (connection.filePath() != QLatin1String(":memory:") && !UseRollbackJournal(connection, error))
+        return false;
     for (const QString& statement : statements(text)) {
         if (!connection.exec(statement)) {
             if (error)
@@ -97,6 +120,18 @@ bool ApplySchema(Connection& connection, QString* error)
         }
     }
     return true;
+}
+
+void SettleKoprJournal()
+{
+    const QString path = KoprPath();
+    if (!QFileInfo(path).isFile())
+        return;
+    const SharedWait noWait({}, false);
+    Connection connection;
+    QString ignored;
+    if (connection.open(path))
+        UseRollbackJournal(connection, &ignored);
 }
 
 }  // namespace kopr::db

@@ -1,5 +1,9 @@
 // Creates or upgrades KOPR.mdb in a program folder from the schema and, when there is no
-// operator yet, adds one with a generated password, printed once.
+// operator yet, adds one with a generated password, printed once. The file is checked first
+// (SQLite's quick_check, after a crash's journal or log has been taken in): a damaged file is
+// told, with status 1, and left as it is. KOPR.mdb is left on its rollback journal (a file an
+// earlier version left in write-ahead-log mode is switched back, which needs both programs
+// closed).
 //   kopr-setup [program-folder]     (default: the folder of this tool)
 #include "Database.h"
 #include "Globals.h"
@@ -9,7 +13,29 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <QSqlQuery>
+
 #include <cstdio>
+
+namespace {
+
+// What SQLite's quick check of the file finds wrong (its first few findings), or empty when the
+// file is whole.
+QString damageOf(kopr::db::Connection& db)
+{
+    bool ok = false;
+    QSqlQuery check = db.query(QStringLiteral("PRAGMA quick_check(5)"), {}, &ok);
+    if (!ok)
+        return db.lastError();
+    QStringList findings;
+    while (check.next())
+        findings << check.value(0).toString();
+    if (findings == QStringList{QStringLiteral("ok")})
+        return QString();
+    return findings.isEmpty() ? QStringLiteral("the check gave no answer") : findings.join(QStringLiteral("; "));
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -22,8 +48,17 @@ int main(int argc, char* argv[])
 
     kopr::db::Connection db;
     QString error;
-    if (!db.openOrCreate(kopr::db::KoprPath()) || !kopr::db::ApplySchema(db, &error)) {
-        std::fprintf(stderr, "KOPR.mdb: %s%s\n", qUtf8Printable(db.lastError()), qUtf8Printable(error));
+    if (!db.openOrCreate(kopr::db::KoprPath())) {
+        std::fprintf(stderr, "KOPR.mdb cannot be opened: %s\n", qUtf8Printable(db.lastError()));
+        return 1;
+    }
+    const QString damage = damageOf(db);
+    if (!damage.isEmpty()) {
+        std::fprintf(stderr, "KOPR.mdb is damaged: %s\n", qUtf8Printable(damage));
+        return 1;
+    }
+    if (!kopr::db::ApplySchema(db, &error)) {
+        std::fprintf(stderr, "KOPR.mdb: %s\n", qUtf8Printable(error));
         return 1;
     }
     bool ok = false;

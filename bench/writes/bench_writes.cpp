@@ -53,7 +53,8 @@ bool round(int seconds, bool inTransaction)
     int index = 0;
     for (auto& peer : peers) {
         peer->waitForFinished(seconds * 1000 + 60000);
-        const QList<QByteArray> lines = peer->readAll().split('\n');
+        const QByteArray printed = peer->readAll();
+        const QList<QByteArray> lines = printed.mid(printed.indexOf("written ")).split('\n');
         std::printf("  %c: %s", "AB"[index++], lines.value(0).constData());
         if (!lines.value(1).trimmed().isEmpty())
             std::printf("  (last failure: %s)", lines.value(1).constData());

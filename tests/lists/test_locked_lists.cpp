@@ -1,15 +1,16 @@
 // The record lists while another program holds KOPR.mdb past the busy time. The other program is
-// a real process (kopr-writepeer), as Brevik and Tessane are to each other. Under its write lock
-// the lists read on at once (write-ahead log); under a lock that keeps readers out too (a file
-// still on its rollback journal, or a program holding the whole file) a step stalls the window
-// once at most, says so while it waits, tells that the list could not be read, and leaves the
-// page combo on the rows shown; once the lock ends the next step goes on from them.
+// a real process (kopr-writepeer), as Brevik and Tessane are to each other. Under the write lock
+// of its transaction the lists read on at once; under a lock that keeps readers out too (its
+// commit, or a program holding the whole file) a step stalls the window once at most, says so
+// while it waits, tells that the list could not be read, and leaves the page combo on the rows
+// shown; once the lock ends the next step goes on from them.
 #include "Database.h"
 #include "FormRegistry.h"
 #include "Globals.h"
 #include "ListForms.h"
 #include "ListTestHelpers.h"
 #include "frmMerchList.h"
+#include "modMain.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -32,9 +33,9 @@ constexpr int kHoldMs = 8000;  // past the busy time of 5 s
 
 // What the other program holds.
 enum class Lock {
-    Writer,             // its write lock, on a file in write-ahead-log mode: readers go on
-    RollbackExclusive,  // its exclusive lock on a file still on its rollback journal
-    WholeFile,          // the whole file in write-ahead-log mode (taken while no one had it open)
+    Writer,     // the write lock of its transaction, not yet committed: readers go on
+    Exclusive,  // its exclusive lock, as its commit takes it
+    WholeFile,  // the whole file to itself (exclusive locking mode)
 };
 
 enum class Step { Next, Last, ComboEntry, AllRows, Open, RowsInSight };
@@ -42,11 +43,13 @@ enum class Step { Next, Last, ComboEntry, AllRows, Open, RowsInSight };
 // The other program holding the lock for kHoldMs; ended with this object.
 class LockHolder {
 public:
-    bool start(bool wholeFile)
+    bool start(Lock lock)
     {
         QStringList arguments{QStringLiteral("hold"), kopr::ProgramFolder(), QString::number(kHoldMs)};
-        if (wholeFile)
+        if (lock == Lock::WholeFile)
             arguments << QStringLiteral("whole");
+        else if (lock == Lock::Writer)
+            arguments << QStringLiteral("write");
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(kPeer, arguments);
         return process_.waitForStarted() && process_.waitForReadyRead(10000) &&
@@ -203,23 +206,23 @@ void LockedListsTest::stepUnderLock_data()
     QTest::newRow("open, writer") << Lock::Writer << Step::Open << 1 << QByteArray("cmdNext") << 2;
     QTest::newRow("rows in sight, writer") << Lock::Writer
         << Step::RowsInSight << 0 << QByteArray() << 0;
-    QTest::newRow("next, exclusive") << Lock::RollbackExclusive
+    QTest::newRow("next, exclusive") << Lock::Exclusive
         << Step::Next << 3 << QByteArray("cmdNext") << 4;
-    QTest::newRow("last, exclusive") << Lock::RollbackExclusive
+    QTest::newRow("last, exclusive") << Lock::Exclusive
         << Step::Last << 3 << QByteArray("cmdNext") << 4;
-    QTest::newRow("combo entry, exclusive") << Lock::RollbackExclusive
+    QTest::newRow("combo entry, exclusive") << Lock::Exclusive
         << Step::ComboEntry << 3 << QByteArray("cmdNext") << 4;
-    QTest::newRow("all rows, exclusive") << Lock::RollbackExclusive
+    QTest::newRow("all rows, exclusive") << Lock::Exclusive
         << Step::AllRows << 3 << QByteArray("cmdNext") << 4;
     // A list opened under the lock shows no row; its page buttons load once the lock has ended.
-    QTest::newRow("open, exclusive") << Lock::RollbackExclusive
+    QTest::newRow("open, exclusive") << Lock::Exclusive
         << Step::Open << -1 << QByteArray("cmdFirst") << 1;
-    QTest::newRow("open, exclusive, then next") << Lock::RollbackExclusive << Step::Open << -1
+    QTest::newRow("open, exclusive, then next") << Lock::Exclusive << Step::Open << -1
                                                 << QByteArray("cmdNext") << 1;
     QTest::newRow("open, whole file") << Lock::WholeFile
         << Step::Open << -1 << QByteArray("cmdLast") << 10;
     // The rows in sight are read once the lock ends, without a step of the clerk's.
-    QTest::newRow("rows in sight, exclusive") << Lock::RollbackExclusive
+    QTest::newRow("rows in sight, exclusive") << Lock::Exclusive
         << Step::RowsInSight << 0 << QByteArray() << 0;
 }
 
@@ -233,8 +236,6 @@ void LockedListsTest::stepUnderLock()
     QFETCH(int, after);
     TestEnvironment env;
     QVERIFY(fillRows(env, QStringLiteral("Tavel公告参数B"), kRows));
-    if (lock == Lock::RollbackExclusive)
-        KOPR_EXEC(env, QStringLiteral("PRAGMA journal_mode = DELETE"));
     frmMain::Instance()->show();
     PaintedTexts painted(frmMain::Instance()->LBSB(2));
 
@@ -254,7 +255,7 @@ void LockedListsTest::stepUnderLock()
     }
     env.db().close();  // the test's own connection holds nothing either
     LockHolder holder;
-    QVERIFY(holder.start(lock == Lock::WholeFile));
+    QVERIFY(holder.start(lock));
 
     StallWatch watch;
     watch.start();
@@ -300,7 +301,7 @@ void LockedListsTest::stepUnderLock()
         QCOMPARE(env.messages.requests.size(), 1);
         const QString told = env.messages.lastText();
         QVERIFY2(told.startsWith(QStringLiteral(
-                     "KOPR.mdb 正被其他程序使用，等候超时，暂时无法读取列表，请稍后再试。")),
+                     "KOPR.mdb 正被其他程序使用，等候超时，暂时无法读取数据，请稍后再试。")),
                  qPrintable(told));
         QVERIFY2(!told.contains(QStringLiteral("写入")), qPrintable(told));
         QVERIFY2(painted.texts.contains(kopr::WaitingStatusText()),
@@ -335,7 +336,6 @@ void LockedListsTest::sortUnderLock()
 {
     TestEnvironment env;
     QVERIFY(fillRows(env, QStringLiteral("Tavel公告参数B"), kRows));
-    KOPR_EXEC(env, QStringLiteral("PRAGMA journal_mode = DELETE"));
     frmMain::Instance()->show();
     frmMerchList* list = openList();
     QVERIFY(list);
@@ -348,7 +348,7 @@ void LockedListsTest::sortUnderLock()
     const Qt::SortOrder arrowOrder = header->sortIndicatorOrder();
     env.db().close();
     LockHolder holder;
-    QVERIFY(holder.start(false));
+    QVERIFY(holder.start(Lock::Exclusive));
 
     StallWatch watch;
     watch.start();

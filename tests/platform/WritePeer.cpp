@@ -2,18 +2,19 @@
 //
 // FOLDER is the program folder whose KOPR.mdb the peer works on.
 //
-//   kopr-writepeer hold FOLDER MS [whole]
+//   kopr-writepeer hold FOLDER MS [whole|write]
 //       Takes the file's exclusive lock, prints "held", keeps it MS milliseconds, rolls back
-//       (nothing written) and ends. No other connection writes meanwhile; on a file still on its
-//       rollback journal none reads either. With "whole" it holds the whole file (exclusive
-//       locking mode): none reads in write-ahead-log mode too (taken only while no other
-//       connection has the file open).
+//       (nothing written) and ends. No other connection reads or writes meanwhile. With "whole"
+//       it holds the whole file (exclusive locking mode), as a program that keeps it to itself
+//       does; with "write" only the write lock of a transaction that has written a row and not
+//       yet committed, as a program in the middle of its write: others read on, none writes.
 //   kopr-writepeer write FOLDER NAME COUNT MS [transaction]
 //       Prints "ready", waits for a line on its input, then adds one row to "User" at a time
 //       (UserName NAME-n, each its own statement as the forms' adds and deletes write, or each in
 //       a transaction of its own as their updates write) through the
 //       program's own connection until COUNT rows are written (COUNT > 0) or MS milliseconds
-//       have passed (MS > 0). Prints "written W failed F" and the last failure, if any.
+//       have passed (MS > 0). Prints "added NAME-n" as soon as each row is committed, then
+//       "written W failed F" and the last failure, if any.
 #include "Database.h"
 #include "Globals.h"
 
@@ -33,12 +34,14 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: kopr-writepeer hold FOLDER MS [whole] | write FOLDER NAME COUNT MS [transaction]\n",
+    std::fputs("usage: kopr-writepeer hold FOLDER MS [whole|write] | write FOLDER NAME COUNT MS [transaction]\n",
                stderr);
     return 2;
 }
 
-int hold(int ms, bool whole)
+enum class Hold { Exclusive, WholeFile, Write };
+
+int hold(int ms, Hold how)
 {
     const QString name = QStringLiteral("holder");
     int status = 0;
@@ -46,8 +49,15 @@ int hold(int ms, bool whole)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(kopr::db::KoprPath());
         QSqlQuery q(db);
-        if (!db.open() || (whole && !q.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"))) ||
-            !q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
+        bool ok = db.open();
+        if (ok && how == Hold::WholeFile)
+            ok = q.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        if (ok && how == Hold::Write)
+            ok = q.exec(QStringLiteral("BEGIN IMMEDIATE")) &&
+                 q.exec(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('held')"));
+        else if (ok)
+            ok = q.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        if (!ok) {
             std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text() + db.lastError().text()));
             status = 1;
         } else {
@@ -84,12 +94,14 @@ int write(const QString& name, int count, int ms, bool inTransaction)
             break;
         if (ms > 0 && clock.elapsed() >= ms)
             break;
+        const QString row = name + QLatin1Char('-') + QString::number(n);
         const auto add = [&] {
-            return connection.insertRow(QStringLiteral("User"), {QStringLiteral("UserName")},
-                                        {name + QLatin1Char('-') + QString::number(n)});
+            return connection.insertRow(QStringLiteral("User"), {QStringLiteral("UserName")}, {row});
         };
         if (inTransaction ? connection.transaction(add) : add()) {
             ++written;
+            std::printf("added %s\n", qPrintable(row));
+            std::fflush(stdout);
         } else {
             ++failed;
             lastFailure = connection.lastError();
@@ -108,9 +120,14 @@ int main(int argc, char** argv)
     if (args.size() < 3)
         return usage();
     kopr::SetProgramFolder(args.at(2));
-    if ((args.size() == 4 || (args.size() == 5 && args.at(4) == QLatin1String("whole"))) &&
-        args.at(1) == QLatin1String("hold"))
-        return hold(args.at(3).toInt(), args.size() == 5);
+    if ((args.size() == 4 || args.size() == 5) && args.at(1) == QLatin1String("hold")) {
+        const QString how = args.value(4);
+        if (!how.isEmpty() && how != QLatin1String("whole") && how != QLatin1String("write"))
+            return usage();
+        return hold(args.at(3).toInt(), how == QLatin1String("whole") ? Hold::WholeFile
+                                        : how == QLatin1String("write") ? Hold::Write
+                                                                        : Hold::Exclusive);
+    }
     if ((args.size() == 6 || args.size() == 7) && args.at(1) == QLatin1String("write"))
         return write(args.at(3), args.at(4).toInt(), args.at(5).toInt(),
                      args.value(6) == QLatin1String("transaction"));

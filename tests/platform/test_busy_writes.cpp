@@ -59,17 +59,17 @@ int count(Connection& db, const QString& where = QStringLiteral("1"))
 
 // A write step as the forms run it; `locked` starts the other program's lock (at the point the
 // row names) and returns whether it holds. Returns the text the clerk is shown.
-using WriteStep = std::function<QString(test::TestEnvironment&, const std::function<bool()>& locked)>;
+using ClerkWrite = std::function<QString(test::TestEnvironment&, const std::function<bool()>& locked)>;
 
 }  // namespace
 
-Q_DECLARE_METATYPE(WriteStep)
+Q_DECLARE_METATYPE(ClerkWrite)
 
 void BusyWritesTest::writeThatWaitsInVainWritesNothing_data()
 {
-    QTest::addColumn<WriteStep>("step");
+    QTest::addColumn<ClerkWrite>("step");
     // The editors' add: a connection of its own, then one INSERT.
-    QTest::newRow("add") << WriteStep([](test::TestEnvironment&, const std::function<bool()>& locked) {
+    QTest::newRow("add") << ClerkWrite([](test::TestEnvironment&, const std::function<bool()>& locked) {
         QString error;
         ConnectionPtr c = OpenKopr(&error);
         if (!c || !locked())
@@ -80,7 +80,7 @@ void BusyWritesTest::writeThatWaitsInVainWritesNothing_data()
     });
     // The record forms' delete: both questions, a new shared connection, then one DELETE; the
     // lock comes between the connection and the statement.
-    QTest::newRow("delete") << WriteStep([](test::TestEnvironment& env, const std::function<bool()>& locked) {
+    QTest::newRow("delete") << ClerkWrite([](test::TestEnvironment& env, const std::function<bool()>& locked) {
         RecordDelete step;
         step.question = QStringLiteral("是否删除？");
         step.warning = QStringLiteral("不可恢复！");
@@ -97,9 +97,11 @@ void BusyWritesTest::writeThatWaitsInVainWritesNothing_data()
         DeleteRecordAfterQuestions(step);
         return env.messages.lastText();
     });
-    // The editors' update: a connection of its own, then a transaction that reads and writes.
+    // The editors' update: one write step, with a connection of its own, then a transaction that
+    // reads and writes.
     const auto update = [](bool lockedBeforeOpen) {
-        return WriteStep([lockedBeforeOpen](test::TestEnvironment&, const std::function<bool()>& locked) {
+        return ClerkWrite([lockedBeforeOpen](test::TestEnvironment&, const std::function<bool()>& locked) {
+            const WriteStep writing;
             if (lockedBeforeOpen && !locked())
                 return QStringLiteral("not arranged");
             QString error;
@@ -118,15 +120,15 @@ void BusyWritesTest::writeThatWaitsInVainWritesNothing_data()
         });
     };
     QTest::newRow("update") << update(false);
-    // The other program's lock already held while the update's connection opens: the open
-    // waits as a write does, and says the same.
+    // The other program's lock already held while the update's connection opens: the open, a
+    // read of the write step, says what the write says.
     QTest::newRow("update while opening") << update(true);
 }
 
 // Each row waits the whole 5 s; CTest runs every row as a test of its own, side by side.
 void BusyWritesTest::writeThatWaitsInVainWritesNothing()
 {
-    QFETCH(WriteStep, step);
+    QFETCH(ClerkWrite, step);
     test::TestEnvironment env;
     KOPR_EXEC(env, QStringLiteral("INSERT INTO \"User\" (\"UserID\", \"UserName\", \"UserStyle\") VALUES (1, 'kept', 1)"));
     env.db().close();  // the test's own connection must not hold the file either
@@ -174,9 +176,10 @@ void BusyWritesTest::twoProgramsWritingInALoopBothGetThrough()
     }
     for (auto& peer : peers) {
         QVERIFY(peer->waitForFinished(120000));
-        const QByteArray report = peer->readAll();
+        const QByteArray printed = peer->readAll();
+        const QByteArray report = printed.mid(printed.indexOf("written "));  // after each "added"
         QVERIFY2(report.startsWith("written " + QByteArray::number(kRows) + " failed 0\n"),
-                 report.constData());
+                 printed.right(500).constData());
     }
 
     Connection& db = env.db();

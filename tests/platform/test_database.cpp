@@ -2,10 +2,12 @@
 #include "Globals.h"
 #include "TestEnvironment.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
@@ -34,7 +36,13 @@ private slots:
     void transactionWaitsForAnotherWriter();
     void everyWriteThatMeetsALockSaysNothingWasWritten_data();
     void everyWriteThatMeetsALockSaysNothingWasWritten();
-    void aReaderHoldsUpNoWrite();
+    void everyReadThatMeetsALockSaysSo_data();
+    void everyReadThatMeetsALockSaysSo();
+    void aWriteToAFileThisUserCannotWriteSaysSo();
+    void statementsTellWhetherTheyOnlyRead_data();
+    void statementsTellWhetherTheyOnlyRead();
+    void schemaLeavesTheFileOnItsRollbackJournal_data();
+    void schemaLeavesTheFileOnItsRollbackJournal();
 };
 
 namespace {
@@ -200,10 +208,7 @@ void DatabaseTest::listReadingConnectionFollowsTheFile()
                  qPrintable(writer.lastError()));
         QCOMPARE(users(ListReadingConnection(&error)), 2);
 
-        // Another database put in KOPR.mdb's place is the one read next. (The copy is made once
-        // the write-ahead log is checkpointed into the file, and the log left empty: a file
-        // copied or put in place beside a log that still holds commits is not whole.)
-        QVERIFY(writer.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        // Another database put in KOPR.mdb's place is the one read next.
         const QString other = env.path(QStringLiteral("other.mdb"));
         QVERIFY(QFile::copy(KoprPath(), other));
         {
@@ -343,45 +348,53 @@ QString told(Connection& c, bool done)
 
 Q_DECLARE_METATYPE(LockedWrite)
 
+namespace {
+// A read on the connection; false when it failed.
+using LockedRead = std::function<bool(Connection&)>;
+}  // namespace
+
+Q_DECLARE_METATYPE(LockedRead)
+
 void DatabaseTest::everyWriteThatMeetsALockSaysNothingWasWritten_data()
 {
-    QTest::addColumn<bool>("otherReads");  // the other connection only reads (else it writes)
-    // The file is still on its rollback journal, where a reader holds up a commit and a writer
-    // a read (in write-ahead-log mode neither: aReaderHoldsUpNoWrite).
-    QTest::addColumn<bool>("rollbackJournal");
+    // The other connection only reads (else it writes): on the rollback journal a reader holds up
+    // a commit.
+    QTest::addColumn<bool>("otherReads");
     QTest::addColumn<LockedWrite>("write");
     const QString insert = QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES (?)");
-    QTest::newRow("exec") << false << false << LockedWrite([=](Connection& c) {
+    QTest::newRow("exec") << false << LockedWrite([=](Connection& c) {
         return told(c, c.exec(insert, {QStringLiteral("x")}));
     });
-    QTest::newRow("insertRow") << false << false << LockedWrite([](Connection& c) {
+    QTest::newRow("insertRow") << false << LockedWrite([](Connection& c) {
         return told(c, c.insertRow(QStringLiteral("User"), {QStringLiteral("UserName")}, {QStringLiteral("x")}));
     });
-    QTest::newRow("updateRow") << false << false << LockedWrite([](Connection& c) {
+    QTest::newRow("updateRow") << false << LockedWrite([](Connection& c) {
         return told(c, c.updateRow(QStringLiteral("User"), {QStringLiteral("UserStyle")}, {9},
                                    QStringLiteral("UserName"), QStringLiteral("kept")));
     });
-    QTest::newRow("execEach") << false << false << LockedWrite([=](Connection& c) {
+    QTest::newRow("execEach") << false << LockedWrite([=](Connection& c) {
         return told(c, c.execEach(insert, {{QStringLiteral("x")}, {QStringLiteral("y")}}));
     });
-    QTest::newRow("transaction, at its beginning") << false << false << LockedWrite([=](Connection& c) {
+    QTest::newRow("transaction, at its beginning") << false << LockedWrite([=](Connection& c) {
         return told(c, c.transaction([&] { return c.exec(insert, {QStringLiteral("x")}); }));
     });
     // Another program only reading: the write gets its own lock, but the commit must wait for
     // the reader to finish; given up, the transaction is rolled back.
-    QTest::newRow("transaction, at its commit") << true << true << LockedWrite([=](Connection& c) {
+    QTest::newRow("transaction, at its commit") << true << LockedWrite([=](Connection& c) {
         return told(c, c.transaction([&] {
             return c.exec(insert, {QStringLiteral("x")}) && c.exec(insert, {QStringLiteral("y")});
         }));
     });
-    // The imports and submits read the table's columns first: a lock there is no missing table.
-    QTest::newRow("columns, read before a write") << false << true << LockedWrite([](Connection& c) {
+    // The imports and submits read the table's columns first, in their write step: a lock there
+    // is no missing table, and nothing was written.
+    QTest::newRow("columns, read before a write") << false << LockedWrite([](Connection& c) {
+        const WriteStep writing;
         bool ok = true;
         const QStringList names = c.columns(QStringLiteral("User"), &ok);
         return names.isEmpty() && !ok ? told(c, false) : QStringLiteral("(read) ") + names.join(QLatin1Char(','));
     });
     // The code tables write through the Qt connection itself.
-    QTest::newRow("a statement on the Qt connection") << false << false << LockedWrite([=](Connection& c) {
+    QTest::newRow("a statement on the Qt connection") << false << LockedWrite([=](Connection& c) {
         QSqlQuery q(c.database());
         q.prepare(insert);
         q.addBindValue(QStringLiteral("x"));
@@ -397,12 +410,9 @@ void DatabaseTest::everyWriteThatMeetsALockSaysNothingWasWritten_data()
 void DatabaseTest::everyWriteThatMeetsALockSaysNothingWasWritten()
 {
     QFETCH(bool, otherReads);
-    QFETCH(bool, rollbackJournal);
     QFETCH(LockedWrite, write);
     test::TestEnvironment env;
     KOPR_EXEC(env, QStringLiteral("INSERT INTO \"User\" (\"UserName\", \"UserStyle\") VALUES ('kept', 1)"));
-    if (rollbackJournal)
-        QCOMPARE(env.db().scalar(QStringLiteral("PRAGMA journal_mode = DELETE")).toString(), QStringLiteral("delete"));
     Connection writer;
     QVERIFY(writer.open(KoprPath()));
     QVERIFY(writer.exec(QStringLiteral("PRAGMA busy_timeout = 0")));
@@ -426,26 +436,200 @@ void DatabaseTest::everyWriteThatMeetsALockSaysNothingWasWritten()
     QVERIFY2(writer.lastError().contains(QStringLiteral("no such")), qPrintable(writer.lastError()));
 }
 
-// KOPR.mdb is set up in write-ahead-log mode: another program's read holds up no write, its
-// commit among them, and the read goes on seeing the rows as they stood when it began.
-void DatabaseTest::aReaderHoldsUpNoWrite()
+// A read, the open among them, meets another program's exclusive lock and, not waiting, says
+// that the data cannot be read now, never that nothing was written; a write step's read says
+// what its write would.
+void DatabaseTest::everyReadThatMeetsALockSaysSo_data()
+{
+    QTest::addColumn<LockedRead>("read");
+    QTest::addColumn<bool>("inWriteStep");
+    const QString select = QStringLiteral("SELECT COUNT(*) FROM \"User\"");
+    QTest::newRow("open") << LockedRead([](Connection& c) { return c.open(KoprPath()); }) << false;
+    QTest::newRow("query") << LockedRead([=](Connection& c) {
+        bool ok = false;
+        c.query(select, {}, &ok);
+        return ok;
+    }) << false;
+    QTest::newRow("scalar") << LockedRead([=](Connection& c) {
+        bool ok = false;
+        c.scalar(select, {}, &ok);
+        return ok;
+    }) << false;
+    QTest::newRow("columns") << LockedRead([](Connection& c) {
+        bool ok = false;
+        c.columns(QStringLiteral("User"), &ok);
+        return ok;
+    }) << false;
+    QTest::newRow("a setting read by PRAGMA") << LockedRead([](Connection& c) {
+        bool ok = false;
+        c.scalar(QStringLiteral("PRAGMA user_version"), {}, &ok);
+        return ok;
+    }) << false;
+    QTest::newRow("open in a write step") << LockedRead([](Connection& c) {
+        const WriteStep writing;
+        return c.open(KoprPath());
+    }) << true;
+}
+
+void DatabaseTest::everyReadThatMeetsALockSaysSo()
+{
+    QFETCH(LockedRead, read);
+    QFETCH(bool, inWriteStep);
+    test::TestEnvironment env;
+    Connection reader;
+    QVERIFY(reader.open(KoprPath()));
+    QVERIFY(reader.exec(QStringLiteral("PRAGMA busy_timeout = 0")));
+    QVERIFY(env.db().exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    const SharedWait noWait({}, false);  // the open's own connection waits for nothing either
+    QVERIFY(!read(reader));
+    QVERIFY(env.db().exec(QStringLiteral("ROLLBACK")));
+    QVERIFY(reader.lastFailureBusy());
+    QVERIFY(reader.lastFailureTold());
+    const QString told = reader.lastError();
+    if (inWriteStep) {
+        QVERIFY2(told.startsWith(QStringLiteral("KOPR.mdb 正被另一个写入占用，等候超时，本次没有写入任何内容")),
+                 qPrintable(told));
+    } else {
+        QVERIFY2(told.startsWith(QStringLiteral(
+                     "KOPR.mdb 正被其他程序使用，等候超时，暂时无法读取数据，请稍后再试。（database is locked")),
+                 qPrintable(told));
+        QCOMPARE(reader.lastReadError(), told);
+    }
+}
+
+// A file this user may only read (here opened read-only, as SQLite opens a file without write
+// permission): reads go on, a write says that this user cannot write KOPR.mdb, and nothing of it
+// is in the file.
+void DatabaseTest::aWriteToAFileThisUserCannotWriteSaysSo()
 {
     test::TestEnvironment env;
-    Connection& reader = env.db();
-    QCOMPARE(reader.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
-    Connection writer;
-    QVERIFY(writer.open(KoprPath()));
-    QVERIFY(writer.exec(QStringLiteral("PRAGMA busy_timeout = 0")));
-    QVERIFY(reader.exec(QStringLiteral("BEGIN")));
-    QCOMPARE(reader.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).toInt(), 0);
-    QVERIFY2(writer.transaction([&] {
-        return writer.exec(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('x')")) &&
-               writer.exec(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('y')"));
-    }),
-             qPrintable(writer.lastError()));
-    QCOMPARE(reader.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).toInt(), 0);
-    QVERIFY(reader.exec(QStringLiteral("COMMIT")));
-    QCOMPARE(reader.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).toInt(), 2);
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('kept')"));
+    {
+        QSqlDatabase qt = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read-only"));
+        qt.setDatabaseName(KoprPath());
+        qt.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QVERIFY(qt.open());
+    }
+    Connection c;
+    QVERIFY(c.adopt(QStringLiteral("read-only")));
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).toInt(), 1);
+    QVERIFY(!c.transaction([&] {
+        return c.insertRow(QStringLiteral("User"), {QStringLiteral("UserName")}, {QStringLiteral("x")});
+    }));
+    QVERIFY(c.lastFailureTold());
+    QVERIFY(!c.lastFailureBusy());
+    QVERIFY2(c.lastError().startsWith(QStringLiteral(
+                 "当前用户不能写入 KOPR.mdb（程序文件夹或该文件只读），本次没有写入任何内容。")),
+             qPrintable(c.lastError()));
+    QVERIFY2(c.lastError().contains(QStringLiteral("readonly database")), qPrintable(c.lastError()));
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT group_concat(\"UserName\") FROM \"User\"")).toString(),
+             QStringLiteral("kept"));
+}
+
+void DatabaseTest::statementsTellWhetherTheyOnlyRead_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("select") << "SELECT * FROM \"User\"" << true;
+    QTest::newRow("select, leading blanks, lower case") << "\n  select 1" << true;
+    QTest::newRow("with") << "WITH a AS (SELECT 1) SELECT * FROM a" << true;
+    QTest::newRow("pragma read") << "PRAGMA table_info(\"User\")" << true;
+    QTest::newRow("pragma set") << "PRAGMA journal_mode = DELETE" << false;
+    QTest::newRow("insert") << "INSERT INTO \"User\" (\"UserName\") VALUES (?)" << false;
+    QTest::newRow("update") << "UPDATE \"User\" SET \"UserStyle\" = 1" << false;
+    QTest::newRow("delete") << "DELETE FROM \"User\"" << false;
+    QTest::newRow("begin") << "BEGIN IMMEDIATE" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void DatabaseTest::statementsTellWhetherTheyOnlyRead()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, reads);
+    QCOMPARE(OnlyReads(sql), reads);
+}
+
+namespace {
+// What a folder holds beside KOPR.mdb.
+QStringList besideKopr(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("KOPR.mdb-*")}, QDir::Files);
+}
+}  // namespace
+
+void DatabaseTest::schemaLeavesTheFileOnItsRollbackJournal_data()
+{
+    QTest::addColumn<bool>("writeAheadLog");  // an earlier version left the file in that mode
+    QTest::addColumn<bool>("otherHoldsIt");   // another connection has the file open meanwhile
+    QTest::newRow("rollback journal") << false << false;
+    QTest::newRow("rollback journal, another connection open") << false << true;
+    QTest::newRow("write-ahead log, its rows only in the log") << true << false;
+    // The mode leaves only with the file's one connection: the setup says so and changes nothing.
+    QTest::newRow("write-ahead log, another connection open") << true << true;
+}
+
+// The schema puts KOPR.mdb on its rollback journal: the rows of an earlier write-ahead log are
+// taken into the file and the log's files go.
+void DatabaseTest::schemaLeavesTheFileOnItsRollbackJournal()
+{
+    QFETCH(bool, writeAheadLog);
+    QFETCH(bool, otherHoldsIt);
+    test::TestEnvironment env;
+    QString error;
+    if (writeAheadLog) {
+        // Left as a program that ended badly leaves it: three rows in the log alone.
+        QTemporaryDir crashed;
+        const QString path = crashed.filePath(QStringLiteral("KOPR.mdb"));
+        {
+            Connection writer;
+            QVERIFY(writer.openOrCreate(path));
+            QVERIFY(ApplySchema(writer, &error));
+            QCOMPARE(writer.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+            QVERIFY(writer.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+            for (const char* name : {"a", "b", "c"})
+                QVERIFY(writer.insertRow(QStringLiteral("User"), {QStringLiteral("UserName")}, {QString::fromLatin1(name)}));
+            env.db().close();
+            for (const QString& file : {QStringLiteral("KOPR.mdb"), QStringLiteral("KOPR.mdb-wal")}) {
+                QFile::remove(env.path(file));
+                QVERIFY(QFile::copy(crashed.filePath(file), env.path(file)));
+            }
+        }
+        QCOMPARE(besideKopr(env.folder()), QStringList{QStringLiteral("KOPR.mdb-wal")});
+    }
+    Connection other;
+    if (otherHoldsIt) {
+        QVERIFY(other.open(KoprPath()));
+        QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).toInt(), writeAheadLog ? 3 : 0);
+    }
+    Connection setup;
+    QVERIFY(setup.open(KoprPath()));
+    QElapsedTimer clock;
+    clock.start();
+    const bool applied = ApplySchema(setup, &error);
+    QVERIFY2(clock.elapsed() < 3000, "the switch waits for no other program");
+    const QString mode = setup.scalar(QStringLiteral("PRAGMA journal_mode")).toString();
+    if (writeAheadLog && otherHoldsIt) {
+        QVERIFY(!applied);
+        QVERIFY2(error.startsWith(QStringLiteral("KOPR.mdb is still in write-ahead-log mode: another program has it open")),
+                 qPrintable(error));
+        QCOMPARE(mode, QStringLiteral("wal"));
+    } else {
+        QVERIFY2(applied, qPrintable(error));
+        QCOMPARE(mode, QStringLiteral("delete"));
+    }
+    QCOMPARE(setup.scalar(QStringLiteral("SELECT group_concat(\"UserName\") FROM \"User\"")).toString(),
+             writeAheadLog ? QStringLiteral("a,b,c") : QString());
+    setup.close();
+    other.close();
+    if (applied) {
+        QCOMPARE(besideKopr(env.folder()), QStringList());
+        // The file alone holds the rows.
+        QTemporaryDir copy;
+        QVERIFY(QFile::copy(KoprPath(), copy.filePath(QStringLiteral("KOPR.mdb"))));
+        Connection read;
+        QVERIFY(read.open(copy.filePath(QStringLiteral("KOPR.mdb"))));
+        QCOMPARE(read.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).toInt(), writeAheadLog ? 3 : 0);
+    }
 }
 
 QTEST_MAIN(DatabaseTest)
