@@ -234,7 +234,8 @@ ConnectionPtr OpenKopr(QString* error);
 // write. A file an earlier version left in write-ahead-log mode has its log taken in (its rows
 // kept) and its "-wal" and "-shm" files removed. That is possible only while no other connection
 // has the file open; it is tried without waiting, and false then leaves the file as it was
-// (working) with the reason in *error. A file already on its rollback journal gives true.
+// (working) with the reason in *error. A file already on its rollback journal gives true. A
+// journal left by a program that ended before its write reached the file is removed as well.
 bool UseRollbackJournal(Connection& connection, QString* error);
 
 // Applies the project's schema (idempotent: creates missing tables and columns, adds fixed rows)

@@ -56,6 +56,19 @@ bool tableDefinition(const QString& statement, QString* table, QStringList* colu
     return true;
 }
 
+// A program that ended badly before its write reached the file leaves a journal SQLite never
+// plays back (one that holds a cut write it plays back, and removes, as the file is first read).
+// It is removed only while this connection holds the whole file, so that it belongs to no write
+// under way; with another program on the file it stays until a later setup or start.
+void removeStaleJournal(Connection& connection)
+{
+    const QString journal = connection.filePath() + QStringLiteral("-journal");
+    if (!QFileInfo::exists(journal) || !connection.exec(QStringLiteral("BEGIN EXCLUSIVE")))
+        return;
+    QFile::remove(journal);
+    connection.exec(QStringLiteral("COMMIT"));
+}
+
 }  // namespace
 
 bool UseRollbackJournal(Connection& connection, QString* error)
@@ -67,11 +80,13 @@ bool UseRollbackJournal(Connection& connection, QString* error)
             *error = connection.lastError();
         return false;
     }
-    if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-        return true;
     // SQLite leaves the log only on the file's one connection: with another program on the file
     // this fails at once, and waiting would not help while that program runs.
     const SharedWait noWait({}, false);
+    if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+        removeStaleJournal(connection);
+        return true;
+    }
     const QString now =
         connection.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"), {}, &ok).toString();
     if (ok && now.compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0)

@@ -29,7 +29,7 @@ QString damageOf(kopr::db::Connection& db)
         return db.lastError();
     QStringList findings;
     while (check.next())
-        findings << check.value(0).toString();
+        findings << check.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (findings == QStringList{QStringLiteral("ok")})
         return QString();
     return findings.isEmpty() ? QStringLiteral("the check gave no answer") : findings.join(QStringLiteral("; "));

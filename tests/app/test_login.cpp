@@ -1,8 +1,11 @@
 #include "AppTestHelpers.h"
+#include "LockedFile.h"
+#include "modMain.h"
 #include "Globals.h"
 #include "frmMMXG.h"
 #include "frmMain.h"
 
+#include <QLabel>
 #include <QPointer>
 
 using namespace kopr;
@@ -31,6 +34,7 @@ private slots:
     void noNameChosen();
     void nameWithQuoteAndVanishedName();
     void missingDatabaseIsReported();
+    void operatorsFillOnceAnotherProgramsLockEnds();
     void fadesInFromInvisible();
     void passwordChange();
     void passwordBoxesShowStars();
@@ -169,6 +173,43 @@ void LoginTest::missingDatabaseIsReported()
     QCOMPARE(env.messages.requests.size(), 1);
     QVERIFY(env.messages.lastText().contains(QStringLiteral("KOPR.mdb")));
     QCOMPARE(child<QComboBox>(login, "Combo1")->count(), 0);
+}
+
+// Started while another program holds KOPR.mdb past the busy time: the window comes up at once,
+// says in its bottom line that it waits, tells once, as a read, that the operators cannot be
+// read, and lists them by itself as soon as the lock has ended.
+void LoginTest::operatorsFillOnceAnotherProgramsLockEnds()
+{
+    constexpr int kHoldMs = 7000;
+    TestEnvironment env;
+    addOperator(env, QStringLiteral("张三"), HashPassword(QStringLiteral("Secret7")));
+    env.db().close();
+    LockHolder holder;
+    QVERIFY(holder.start(LockHolder::Lock::Exclusive, kHoldMs));
+    StallWatch stall;
+    stall.start();
+    frmLogin* login = frmLogin::Instance();
+    login->show();
+    PaintedTexts painted(login->StatusLine());
+    auto* combo = child<QComboBox>(login, "Combo1");
+    QCOMPARE(combo->count(), 0);
+    QTest::qWait(3000);
+    QVERIFY(env.messages.requests.isEmpty());
+    QVERIFY2(painted.texts.contains(WaitingStatusText()), qPrintable(painted.texts.join(QLatin1Char('|'))));
+    QTRY_COMPARE_WITH_TIMEOUT(env.messages.requests.size(), 1, 4000);
+    const QString told = env.messages.lastText();
+    QVERIFY2(told.startsWith(QStringLiteral("KOPR.mdb 正被其他程序使用，等候超时，暂时无法读取数据，请稍后再试。")),
+             qPrintable(told));
+    QCOMPARE(combo->count(), 0);
+    QVERIFY(holder.waitUntilDone(kHoldMs + 10000));
+    QTRY_COMPARE_WITH_TIMEOUT(combo->count(), 1, 3000);
+    QCOMPARE(combo->itemText(0), QStringLiteral("张三"));
+    QCOMPARE(login->StatusLine()->text(), QStringLiteral("技术支持：信息中心"));
+    QCOMPARE(env.messages.requests.size(), 1);
+    // The window never stalled on the lock.
+    QVERIFY2(stall.longest() < 1000, qPrintable(QString::number(stall.longest())));
+    tryLogin(QStringLiteral("张三"), QStringLiteral("Secret7"));
+    QVERIFY(frmMain::Existing() && frmMain::Existing()->isVisible());
 }
 
 void LoginTest::fadesInFromInvisible()

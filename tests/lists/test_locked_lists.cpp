@@ -9,9 +9,11 @@
 #include "Globals.h"
 #include "ListForms.h"
 #include "ListTestHelpers.h"
+#include "LockedFile.h"
 #include "frmMerchList.h"
 #include "modMain.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,93 +28,13 @@ using namespace kopr::test;
 
 namespace {
 
-const QString kPeer = QStringLiteral(KOPR_WRITEPEER_PROGRAM);
 constexpr int kRows = 500;  // ten pages of 50
 constexpr int kPerPage = 50;
 constexpr int kHoldMs = 8000;  // past the busy time of 5 s
 
-// What the other program holds.
-enum class Lock {
-    Writer,     // the write lock of its transaction, not yet committed: readers go on
-    Exclusive,  // its exclusive lock, as its commit takes it
-    WholeFile,  // the whole file to itself (exclusive locking mode)
-};
+using Lock = LockHolder::Lock;
 
 enum class Step { Next, Last, ComboEntry, AllRows, Open, RowsInSight };
-
-// The other program holding the lock for kHoldMs; ended with this object.
-class LockHolder {
-public:
-    bool start(Lock lock)
-    {
-        QStringList arguments{QStringLiteral("hold"), kopr::ProgramFolder(), QString::number(kHoldMs)};
-        if (lock == Lock::WholeFile)
-            arguments << QStringLiteral("whole");
-        else if (lock == Lock::Writer)
-            arguments << QStringLiteral("write");
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(kPeer, arguments);
-        return process_.waitForStarted() && process_.waitForReadyRead(10000) &&
-               process_.readLine().trimmed() == "held";
-    }
-    bool running() const { return process_.state() != QProcess::NotRunning; }
-    ~LockHolder()
-    {
-        process_.kill();
-        process_.waitForFinished();
-    }
-
-private:
-    QProcess process_;
-};
-
-// The longest time the event loop went without running a timer, from start() on.
-class StallWatch {
-public:
-    void start()
-    {
-        clock_.start();
-        last_ = 0;
-        longest_ = 0;
-        QObject::connect(&beat_, &QTimer::timeout, [this] { tick(); });
-        beat_.start(10);
-    }
-    qint64 longest()
-    {
-        tick();
-        return longest_;
-    }
-
-private:
-    void tick()
-    {
-        const qint64 now = clock_.elapsed();
-        longest_ = std::max(longest_, now - last_);
-        last_ = now;
-    }
-    QTimer beat_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
-
-// Every text the status label painted.
-class PaintedTexts : public QObject {
-public:
-    explicit PaintedTexts(QLabel* label) : label_(label) { label->installEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == label_ && event->type() == QEvent::Paint)
-            texts << label_->text();
-        return false;
-    }
-
-private:
-    QLabel* label_;
-};
 
 frmMerchList* openList()
 {
@@ -170,7 +92,7 @@ int comboPage(frmMerchList* list)
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Lock)
+Q_DECLARE_METATYPE(kopr::test::LockHolder::Lock)
 Q_DECLARE_METATYPE(Step)
 
 class LockedListsTest : public QObject {
@@ -180,11 +102,14 @@ private slots:
     void stepUnderLock_data();
     void stepUnderLock();
     void sortUnderLock();
+    void recordOpenedUnderLock_data();
+    void recordOpenedUnderLock();
 };
 
 void LockedListsTest::initTestCase()
 {
     RegisterListForms();
+    kopr::InstallWaitNotice();
 }
 
 void LockedListsTest::stepUnderLock_data()
@@ -195,16 +120,16 @@ void LockedListsTest::stepUnderLock_data()
     QTest::addColumn<QByteArray>("then");  // the button clicked once the lock has ended
     QTest::addColumn<int>("after");        // the page it shows
     // The list stands on page 3 before each step but opening it.
-    QTest::newRow("next, writer") << Lock::Writer << Step::Next << 4 << QByteArray("cmdNext") << 5;
-    QTest::newRow("last, writer") << Lock::Writer
+    QTest::newRow("next, writer") << Lock::Write << Step::Next << 4 << QByteArray("cmdNext") << 5;
+    QTest::newRow("last, writer") << Lock::Write
         << Step::Last << 10 << QByteArray("cmdNext") << 10;
-    QTest::newRow("combo entry, writer") << Lock::Writer
+    QTest::newRow("combo entry, writer") << Lock::Write
         << Step::ComboEntry << 6 << QByteArray("cmdNext") << 7;
     // "[全部]" shows every row: 下一页 is off there.
-    QTest::newRow("all rows, writer") << Lock::Writer
+    QTest::newRow("all rows, writer") << Lock::Write
         << Step::AllRows << 0 << QByteArray("cmdNext") << 0;
-    QTest::newRow("open, writer") << Lock::Writer << Step::Open << 1 << QByteArray("cmdNext") << 2;
-    QTest::newRow("rows in sight, writer") << Lock::Writer
+    QTest::newRow("open, writer") << Lock::Write << Step::Open << 1 << QByteArray("cmdNext") << 2;
+    QTest::newRow("rows in sight, writer") << Lock::Write
         << Step::RowsInSight << 0 << QByteArray() << 0;
     QTest::newRow("next, exclusive") << Lock::Exclusive
         << Step::Next << 3 << QByteArray("cmdNext") << 4;
@@ -255,7 +180,7 @@ void LockedListsTest::stepUnderLock()
     }
     env.db().close();  // the test's own connection holds nothing either
     LockHolder holder;
-    QVERIFY(holder.start(lock));
+    QVERIFY(holder.start(lock, kHoldMs));
 
     StallWatch watch;
     watch.start();
@@ -294,7 +219,7 @@ void LockedListsTest::stepUnderLock()
     qInfo("longest stall: %lld ms (the step %lld ms)", longest, stepped);
 
     const QString shownStatus = statusText();
-    const bool blocked = lock != Lock::Writer;
+    const bool blocked = lock != Lock::Write;
     if (blocked) {
         // One wait of 5 s, not one for each statement the step runs (10 to 15 s).
         QVERIFY2(longest < 9000, qPrintable(QString::number(longest)));
@@ -348,7 +273,7 @@ void LockedListsTest::sortUnderLock()
     const Qt::SortOrder arrowOrder = header->sortIndicatorOrder();
     env.db().close();
     LockHolder holder;
-    QVERIFY(holder.start(Lock::Exclusive));
+    QVERIFY(holder.start(Lock::Exclusive, kHoldMs));
 
     StallWatch watch;
     watch.start();
@@ -367,6 +292,93 @@ void LockedListsTest::sortUnderLock()
     QCOMPARE(header->sortIndicatorSection(), 3);
     QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
     QCOMPARE(env.messages.requests.size(), 1);
+    unloadAllLists();
+}
+
+void LockedListsTest::recordOpenedUnderLock_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("rows");    // fills three rows of its table
+    QTest::addColumn<QString>("editor");  // the form its edit step shows
+    const QString numbered =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) ");
+    // Its one button is captioned 添加(&A).
+    QTest::newRow("整车输入 添加") << "frmMerch整车输入"
+        << numbered + QStringLiteral("INSERT INTO \"Tavel公告参数\" (\"ID\", \"车型系列名称代号\") "
+                                     "SELECT i, 'M' || i FROM n")
+        << "frmTavel公告参数";
+    QTest::newRow("导入数据管理 修改") << "frmMerch导入数据管理"
+        << numbered + QStringLiteral("INSERT INTO \"imputedAAA\" (\"ID\", \"合格证编号\") SELECT i, 'H' || i FROM n")
+        << "导入数据管理";
+    // Its editor is shown modally.
+    QTest::newRow("作废一致性证书管理 修改") << "frmMerchCCC"
+        << numbered + QStringLiteral("INSERT INTO \"作废一致性证书特商\" (\"ID\", \"合格证编号\", "
+                                     "\"车辆型号名称代号\") SELECT i, 'H' || i, 'KR' || i FROM n")
+        << "作废一至性证书";
+}
+
+// 修改 (or 添加) on a list while another program holds KOPR.mdb past the busy time: the record
+// cannot be read, which stalls the window once, with the wait notice in the status line, and is
+// told as a read; once the lock has ended the same click opens the record.
+void LockedListsTest::recordOpenedUnderLock()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, rows);
+    QFETCH(QString, editor);
+    TestEnvironment env;
+    KOPR_EXEC(env, rows);
+    frmMain::Instance()->show();
+    QWidget* form = kopr::ShowForm(list);
+    QVERIFY(form);
+    selectRow(form, QStringLiteral("2"));
+    SetStatusText(2, QStringLiteral("共 3 条商品记录, 当前页 3 条."));
+    PaintedTexts painted(frmMain::Instance()->LBSB(2));
+    // What the step shows, a modal editor closed again at once.
+    QStringList shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (w->objectName() != editor || !w->isVisible())
+                continue;
+            if (!shown.contains(editor))
+                shown << editor;
+            if (w->isModal())
+                w->close();
+        }
+    });
+    watch.start(20);
+    const auto editorShown = [&] {
+        QCoreApplication::processEvents();
+        return shown.contains(editor);
+    };
+    env.db().close();
+    LockHolder holder;
+    QVERIFY(holder.start(Lock::Exclusive, kHoldMs));
+
+    StallWatch stall;
+    stall.start();
+    QTest::qWait(50);
+    click(form, "cmdEdit");
+    QTest::qWait(100);
+    QVERIFY(!editorShown());
+    QVERIFY(holder.waitUntilDone(kHoldMs + 10000));
+    const qint64 longest = stall.longest();
+    qInfo("longest stall: %lld ms", longest);
+    // One wait of 5 s, not one for each statement and connection the step opens.
+    QVERIFY2(longest < 9000, qPrintable(QString::number(longest)));
+    QCOMPARE(env.messages.requests.size(), 1);
+    const QString told = env.messages.lastText();
+    QVERIFY2(told.startsWith(QStringLiteral("KOPR.mdb 正被其他程序使用，等候超时，暂时无法读取数据，请稍后再试。")),
+             qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("写入")), qPrintable(told));
+    QVERIFY2(painted.texts.contains(kopr::WaitingStatusText()), qPrintable(painted.texts.join(QLatin1Char('|'))));
+    QCOMPARE(statusText(), QStringLiteral("共 3 条商品记录, 当前页 3 条."));
+
+    click(form, "cmdEdit");
+    QVERIFY(QTest::qWaitFor(editorShown, 5000));
+    QCOMPARE(env.messages.requests.size(), 1);
+    watch.stop();
+    kopr::ReleaseList(form);
     unloadAllLists();
 }
 

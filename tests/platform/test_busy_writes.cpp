@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Globals.h"
 #include "RecordDelete.h"
+#include "LockedFile.h"
 #include "TestEnvironment.h"
 
 #include <QProcess>
@@ -18,6 +19,8 @@
 
 using namespace kopr;
 using namespace kopr::db;
+using kopr::test::LockHolder;
+using kopr::test::WritePeerProgram;
 
 class BusyWritesTest : public QObject {
     Q_OBJECT
@@ -29,28 +32,8 @@ private slots:
 
 namespace {
 
-const QString kPeer = QStringLiteral(KOPR_WRITEPEER_PROGRAM);
-
-// The other program holding KOPR.mdb's exclusive lock (no reading, no writing) for longer than a
-// write waits; it writes nothing. Ended with this object.
-class LockHolder {
-public:
-    bool start()
-    {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(kPeer, {QStringLiteral("hold"), ProgramFolder(), QStringLiteral("20000")});
-        return process_.waitForStarted() && process_.waitForReadyRead(10000) &&
-               process_.readLine().trimmed() == "held";
-    }
-    ~LockHolder()
-    {
-        process_.kill();
-        process_.waitForFinished();
-    }
-
-private:
-    QProcess process_;
-};
+// How long the other program holds KOPR.mdb: longer than a write waits.
+constexpr int kHoldMs = 20000;
 
 int count(Connection& db, const QString& where = QStringLiteral("1"))
 {
@@ -136,7 +119,7 @@ void BusyWritesTest::writeThatWaitsInVainWritesNothing()
     std::unique_ptr<LockHolder> holder;
     const QString shown = step(env, [&] {
         holder = std::make_unique<LockHolder>();
-        return holder->start();
+        return holder->start(LockHolder::Lock::Exclusive, kHoldMs);
     });
     holder.reset();  // the other program ends; its lock goes with it
 
@@ -162,7 +145,7 @@ void BusyWritesTest::twoProgramsWritingInALoopBothGetThrough()
     for (const QString& name : {QStringLiteral("A"), QStringLiteral("B")}) {
         auto peer = std::make_unique<QProcess>();
         peer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        peer->start(kPeer, {QStringLiteral("write"), ProgramFolder(), name, QString::number(kRows),
+        peer->start(WritePeerProgram(), {QStringLiteral("write"), ProgramFolder(), name, QString::number(kRows),
                             QStringLiteral("0")});
         QVERIFY(peer->waitForStarted());
         QVERIFY(peer->waitForReadyRead(10000));

@@ -1,6 +1,7 @@
 // Loaded into a built program (LD_PRELOAD) by the process tests: plays a clerk's steps, given
 // in KOPR_DRIVE, through real mouse and key events on the program's own windows.
-//   login                 choose the first operator, type KOPR_DRIVE_PASSWORD, click 登陆(&O)
+//   login                 once the login window lists operators: choose the first, type
+//                         KOPR_DRIVE_PASSWORD, click 登陆(&O)
 //   menu:<menu>/<item>    open a main-window menu with the mouse and click one of its items
 //   key:<sequence>        type a key sequence into the main window (e.g. key:Ctrl+R)
 //   answer:<button>       click Yes, No or Ok on the message box on screen
@@ -13,6 +14,10 @@
 //                         <name>.png into the folder KOPR_DRIVE_GRABS
 //   seen:<name>           wait until a widget of that objectName is visible
 //   modal                 wait until a message box is on screen (and leave it there)
+//   told:<text>           wait until a message box on screen says text (in part); print
+//                         "driver: told <what it says>" (and leave it there)
+//   type:<name>=<text>    type text into the visible line edit of that objectName; "@password"
+//                         types KOPR_DRIVE_PASSWORD
 //   dumpable              print "driver: dumpable=<n>", the process's PR_GET_DUMPABLE
 // A step that cannot be taken within ten seconds ends the process with status 70.
 #include <QAbstractButton>
@@ -76,7 +81,8 @@ Step makeStep(const QString& text)
         return {text,
                 [] {
                     QWidget* login = visibleWindow("frmLogin");
-                    return login && login->windowOpacity() >= 1.0;
+                    auto* combo = login ? login->findChild<QComboBox*>(QStringLiteral("Combo1")) : nullptr;
+                    return login && login->windowOpacity() >= 1.0 && combo && combo->count() > 0;
                 },
                 [] {
                     QWidget* login = visibleWindow("frmLogin");
@@ -201,6 +207,32 @@ Step makeStep(const QString& text)
     if (text == QLatin1String("modal")) {
         return {text, [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
                 [] {}};
+    }
+    if (text.startsWith(QLatin1String("told:"))) {
+        return {text,
+                [arg] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    return box && box->text().contains(arg);
+                },
+                [] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    std::fprintf(stderr, "driver: told %s\n", qUtf8Printable(box ? box->text() : QString()));
+                    std::fflush(stderr);
+                }};
+    }
+    if (text.startsWith(QLatin1String("type:"))) {
+        const QString name = arg.section(QLatin1Char('='), 0, 0);
+        QString typed = arg.section(QLatin1Char('='), 1);
+        if (typed == QLatin1String("@password"))
+            typed = qEnvironmentVariable("KOPR_DRIVE_PASSWORD");
+        return {text, [name] { return qobject_cast<QLineEdit*>(visibleWidget(name)) != nullptr; },
+                [name, typed] {
+                    auto* box = qobject_cast<QLineEdit*>(visibleWidget(name));
+                    if (!box)
+                        fail(QStringLiteral("no box ") + name);
+                    box->setFocus();
+                    QTest::keyClicks(box, typed);
+                }};
     }
     if (text == QLatin1String("dumpable")) {
         return {text, [] { return true; },

@@ -4,14 +4,15 @@
 // owner only. The steps are played inside the program by the clerk driver (ClerkDriver.cpp,
 // preloaded). The forms a clerk opens are also pictured as the running program draws them
 // (build/gallery/programs/<program>/).
-#include <QDeadlineTimer>
+#include "ClerkRun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -184,62 +185,25 @@ void TestPrograms::notDumpable()
 
 void TestPrograms::run(const QString& steps, const QString& grabs, int signal, Outcome* outcome)
 {
-    QTemporaryDir temp;  // the program's lock folder and settings of this run alone
-    QVERIFY(temp.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("TMPDIR"), temp.path());
-    env.insert(QStringLiteral("HOME"), temp.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), temp.path());
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOPR_CLERK_DRIVER));
-    env.insert(QStringLiteral("KOPR_DRIVE"), steps);
-    env.insert(QStringLiteral("KOPR_DRIVE_PASSWORD"), password_);
-    env.insert(QStringLiteral("KOPR_DRIVE_GRABS"), grabs);
-
-    QProcess run;
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    // The end requests act as they do in a desktop session, also where this test was started
-    // with them ignored or blocked (a background job).
-    run.setChildProcessModifier([] {
-        for (const int s : {SIGTERM, SIGHUP, SIGINT})
-            std::signal(s, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-    });
-    run.start(program_, {});
-    QVERIFY(run.waitForStarted());
-    QByteArray printed;
+    kopr::test::ClerkRun run;
+    QVERIFY(run.start(program_, QStringLiteral(KOPR_CLERK_DRIVER), steps, password_, grabs));
     if (signal != 0) {
         // The driver names each step as it takes it; the last one's work is done a moment later.
-        const QByteArray last = "driver: " + steps.section(QLatin1Char(';'), -1).toUtf8() + '\n';
-        QDeadlineTimer deadline(60000);
-        while (!printed.contains(last) && run.state() == QProcess::Running && !deadline.hasExpired()) {
-            run.waitForReadyRead(200);
-            printed += run.readAll();
-        }
-        QVERIFY2(printed.contains(last), printed.constData());
+        QVERIFY2(run.waitForStep(steps.section(QLatin1Char(';'), -1)), run.output().constData());
         QTest::qWait(300);
-        QVERIFY(::kill(pid_t(run.processId()), signal) == 0);
+        QVERIFY(::kill(pid_t(run.process().processId()), signal) == 0);
     }
-    if (!run.waitForFinished(60000))
-        run.kill();
-    printed += run.readAll();
-    QStringList lines = QString::fromUtf8(printed).split(QLatin1Char('\n'));
-    // The offscreen platform says so for every fade step and window call it ignores.
-    lines.removeIf([](const QString& l) { return l.startsWith(QLatin1String("This plugin does not support")); });
-    const QByteArray output = lines.join(QLatin1Char('\n')).toUtf8();
-    QVERIFY2(run.exitStatus() == QProcess::NormalExit, output.constData());
-    QVERIFY2(run.exitCode() == 0, output.constData());
-    const QStringList locks = QDir(temp.path()).entryList({QStringLiteral("*.lock")}, QDir::Files);
+    run.finish();
+    const QByteArray output = run.output();
+    QVERIFY2(run.process().exitStatus() == QProcess::NormalExit, output.constData());
+    QVERIFY2(run.process().exitCode() == 0, output.constData());
+    const QStringList locks = QDir(run.folder()).entryList({QStringLiteral("*.lock")}, QDir::Files);
     QVERIFY2(locks.isEmpty(), qPrintable(locks.join(QLatin1Char(' '))));
-    // Its data closed: KOPR.mdb is whole, its write-ahead log taken into it and gone.
-    const QStringList logs = QDir(folder_.path()).entryList({QStringLiteral("KOPR.mdb-*")}, QDir::Files);
-    QVERIFY2(logs.isEmpty(), qPrintable(logs.join(QLatin1Char(' '))));
+    // Its data closed: KOPR.mdb alone, no journal left beside it.
+    const QStringList beside = QDir(folder_.path()).entryList({QStringLiteral("KOPR.mdb-*")}, QDir::Files);
+    QVERIFY2(beside.isEmpty(), qPrintable(beside.join(QLatin1Char(' '))));
     // The settings may hold the outside servers' passwords.
-    const QString settings = temp.filePath(QStringLiteral("config/Plenwick/Plenwick.conf"));
+    const QString settings = run.folder() + QStringLiteral("/config/Plenwick/Plenwick.conf");
     struct stat info = {};
     if (::stat(QFile::encodeName(settings).constData(), &info) == 0) {
         QVERIFY2((info.st_mode & 07777) == 0600, qPrintable(QString::number(info.st_mode & 07777, 8)));

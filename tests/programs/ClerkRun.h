@@ -1,0 +1,36 @@
+#pragma once
+// A built program started as a clerk starts it, its steps played inside it by the clerk driver
+// (ClerkDriver.cpp, preloaded; KOPR_DRIVE). Its lock folder, settings and home are a temporary
+// folder of this run alone. The end requests of the desktop and the terminal act in it as in a
+// desktop session, also where the test was started with them ignored or blocked.
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace kopr::test {
+
+class ClerkRun {
+public:
+    // Starts `program` with the driver at `driver` playing `steps`; "login" types `password`.
+    // Pictures the steps take go into `grabs`. With `user` (a user and group ID) the program runs
+    // as that user, its own folder handed to it.
+    bool start(const QString& program, const QString& driver, const QString& steps,
+               const QString& password, const QString& grabs = QString(), int user = -1);
+    // Waits until the driver has said that it takes `step` (then true), reading the output.
+    bool waitForStep(const QString& step, int timeoutMs = 60000);
+    // Waits for the end, killing the program after timeoutMs, and reads the rest of its output.
+    void finish(int timeoutMs = 60000);
+    // Everything it printed, both channels, without the offscreen platform's notices of the window
+    // calls it ignores.
+    QByteArray output() const;
+    QProcess& process() { return process_; }
+    QString folder() const { return temp_.path(); }
+
+private:
+    QTemporaryDir temp_;
+    QProcess process_;
+    QByteArray printed_;
+};
+
+}  // namespace kopr::test

@@ -1,0 +1,491 @@
+// KOPR.mdb on disk, as the administrator keeps it: one file on its rollback journal, set up by
+// kopr-setup and kept so by the built programs (a file an earlier version left in write-ahead-log
+// mode is switched back, its log's rows kept); after a program or the other program is killed the
+// file alone holds every acknowledged write, and a backup is put in place by the README's steps;
+// kopr-setup refuses a damaged file; a clerk who may only read the program folder logs in and
+// reads, and a write tells that this user cannot write KOPR.mdb; a program started while another
+// holds the file tells that it cannot read and lists its operators once the lock has ended.
+// The programs and the other program are real processes.
+#include "ClerkRun.h"
+#include "Database.h"
+#include "Globals.h"
+#include "LockedFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kopr;
+using namespace kopr::test;
+
+namespace {
+
+const QString kSetup = QStringLiteral(KOPR_SETUP);
+const QString kDriver = QStringLiteral(KOPR_CLERK_DRIVER);
+constexpr int kNobody = 65534;
+
+struct Setup {
+    int status = -1;
+    QString printed;  // standard output
+    QString told;     // standard error
+};
+
+Setup runSetup(const QString& folder)
+{
+    QProcess setup;
+    setup.start(kSetup, {folder});
+    Setup result;
+    if (!setup.waitForFinished(60000))
+        return result;
+    result.status = setup.exitStatus() == QProcess::NormalExit ? setup.exitCode() : -1;
+    result.printed = QString::fromUtf8(setup.readAllStandardOutput());
+    result.told = QString::fromUtf8(setup.readAllStandardError());
+    return result;
+}
+
+// The journal the file's header names: "delete" for the rollback journal, "wal" for the
+// write-ahead log (read from its bytes, without opening it).
+QString headerJournal(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("no file");
+    const QByteArray header = file.read(20);
+    if (header.size() < 20)
+        return QStringLiteral("no header");
+    return header.at(18) == 2 ? QStringLiteral("wal") : header.at(18) == 1 ? QStringLiteral("delete")
+                                                                          : QStringLiteral("?");
+}
+
+QStringList besideKopr(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("KOPR.mdb-*")}, QDir::Files);
+}
+
+// The user names in "User" of the database at path, or nothing when it cannot be read.
+QStringList userNames(const QString& path, QString* error = nullptr)
+{
+    db::Connection c;
+    bool ok = false;
+    QStringList names;
+    if (c.open(path)) {
+        QSqlQuery q = c.query(QStringLiteral("SELECT \"UserName\" FROM \"User\" ORDER BY \"UserID\""), {}, &ok);
+        while (ok && q.next())
+            names << q.value(0).toString();
+    }
+    if (!ok && error)
+        *error = c.lastError();
+    return names;
+}
+
+QString quickCheck(const QString& path)
+{
+    db::Connection c;
+    if (!c.open(path))
+        return c.lastError();
+    return c.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+}
+
+bool copyFile(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+// A program folder of the test's own: KOPR.mdb set up by kopr-setup, and Brevik beside it (the
+// program keeps KOPR.mdb in its own folder).
+class TestFolder {
+public:
+    bool make()
+    {
+        if (!dir_.isValid())
+            return false;
+        const Setup setup = runSetup(dir_.path());
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Password \\(shown only now\\): (\\S+)")).match(setup.printed);
+        if (setup.status != 0 || !m.hasMatch())
+            return false;
+        password_ = m.captured(1);
+        program_ = dir_.filePath(QStringLiteral("Brevik"));
+        kopr::SetProgramFolder(dir_.path());  // for the other program
+        return QFile::copy(QStringLiteral(KOPR_PROGRAMS_DIR "/Brevik"), program_) &&
+               QFile::setPermissions(program_, QFile::permissions(program_) | QFile::ExeOwner |
+                                                   QFile::ExeGroup | QFile::ExeOther);
+    }
+    QString path() const { return dir_.path(); }
+    QString kopr() const { return dir_.filePath(QStringLiteral("KOPR.mdb")); }
+    QString program() const { return program_; }
+    QString password() const { return password_; }
+
+private:
+    QTemporaryDir dir_;
+    QString program_;
+    QString password_;
+};
+
+// Leaves the folder's KOPR.mdb as an earlier version's program that ended badly left it: in
+// write-ahead-log mode, with the rows named only in its log.
+bool leaveInWriteAheadLog(const TestFolder& folder, const QStringList& names)
+{
+    QTemporaryDir crashed;
+    {
+        db::Connection writer;
+        if (!writer.open(folder.kopr()) ||
+            writer.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString() != QLatin1String("wal") ||
+            !writer.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")))
+            return false;
+        for (const QString& name : names)
+            if (!writer.insertRow(QStringLiteral("User"), {QStringLiteral("UserName")}, {name}))
+                return false;
+        // Copied while the writer is open, as the crash left them.
+        for (const QString& file : {QStringLiteral("KOPR.mdb"), QStringLiteral("KOPR.mdb-wal")})
+            if (!QFile::copy(folder.path() + QLatin1Char('/') + file, crashed.filePath(file)))
+                return false;
+    }
+    for (const QString& file : {QStringLiteral("KOPR.mdb"), QStringLiteral("KOPR.mdb-wal")})
+        if (!copyFile(crashed.filePath(file), folder.path() + QLatin1Char('/') + file))
+            return false;
+    QFile::remove(folder.path() + QStringLiteral("/KOPR.mdb-shm"));
+    return true;
+}
+
+// The other program writing rows one at a time, as the forms add them; it says each row it has
+// committed ("added NAME-n").
+class Adder {
+public:
+    bool start(const QString& folder, const QString& name)
+    {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(WritePeerProgram(), {QStringLiteral("write"), folder, name, QStringLiteral("0"),
+                                            QStringLiteral("60000")});
+        return process_.waitForStarted() && process_.waitForReadyRead(10000) &&
+               process_.readLine().trimmed() == "ready";
+    }
+    void go()
+    {
+        process_.write("go\n");
+        process_.waitForBytesWritten();
+    }
+    // The rows it has said it committed so far.
+    QStringList added()
+    {
+        printed_ += process_.readAll();
+        QStringList rows;
+        for (const QByteArray& line : printed_.split('\n'))
+            if (line.startsWith("added "))
+                rows << QString::fromUtf8(line.mid(6));
+        return rows;
+    }
+    void kill()
+    {
+        process_.kill();  // SIGKILL: no step of its own runs
+        process_.waitForFinished();
+    }
+    QProcess& process() { return process_; }
+
+private:
+    QProcess process_;
+    QByteArray printed_;
+};
+
+}  // namespace
+
+class KoprFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void oneFileAfterSetupAndWhileTheProgramRuns();
+    void writeAheadLogTakenIn_data();
+    void writeAheadLogTakenIn();
+    void killedDuringAddsThenRestoredByTheReadmeSteps();
+    void damagedFileRefusedBySetup_data();
+    void damagedFileRefusedBySetup();
+    void readOnlyFolder_data();
+    void readOnlyFolder();
+    void startedWhileAnotherProgramHoldsTheFile();
+};
+
+// Nothing stands beside KOPR.mdb while Brevik runs with a list open, nor after it ends.
+void KoprFileTest::oneFileAfterSetupAndWhileTheProgramRuns()
+{
+    TestFolder folder;
+    QVERIFY(folder.make());
+    QCOMPARE(headerJournal(folder.kopr()), QStringLiteral("delete"));
+    ClerkRun run;
+    QVERIFY(run.start(folder.program(), kDriver, QStringLiteral("login;click:XPButton10;seen:frmMerch"),
+                      folder.password()));
+    QVERIFY2(run.waitForStep(QStringLiteral("seen:frmMerch")), run.output().constData());
+    QTest::qWait(300);
+    QCOMPARE(besideKopr(folder.path()), QStringList());
+    QCOMPARE(headerJournal(folder.kopr()), QStringLiteral("delete"));
+    QVERIFY(::kill(pid_t(run.process().processId()), SIGTERM) == 0);
+    run.finish();
+    QCOMPARE(run.process().exitCode(), 0);
+    QCOMPARE(besideKopr(folder.path()), QStringList());
+    QCOMPARE(headerJournal(folder.kopr()), QStringLiteral("delete"));
+}
+
+void KoprFileTest::writeAheadLogTakenIn_data()
+{
+    QTest::addColumn<QString>("by");
+    QTest::newRow("kopr-setup") << "setup";
+    QTest::newRow("a program's start") << "program";
+    // The other program keeps the file open: the mode stays, the program works on, and the next
+    // setup (or start) switches it.
+    QTest::newRow("not while another program has it open") << "program, other open";
+}
+
+// A file an earlier version left in write-ahead-log mode, its last rows only in the log, goes back
+// to its rollback journal with those rows, and the log's files go.
+void KoprFileTest::writeAheadLogTakenIn()
+{
+    QFETCH(QString, by);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    const QStringList rows{QStringLiteral("log-1"), QStringLiteral("log-2"), QStringLiteral("log-3")};
+    QVERIFY(leaveInWriteAheadLog(folder, rows));
+    QCOMPARE(headerJournal(folder.kopr()), QStringLiteral("wal"));
+    QVERIFY(besideKopr(folder.path()).contains(QStringLiteral("KOPR.mdb-wal")));
+
+    std::unique_ptr<Adder> other;
+    if (by.endsWith(QLatin1String("other open"))) {
+        other = std::make_unique<Adder>();
+        QVERIFY(other->start(folder.path(), QStringLiteral("other")));  // open, not writing
+    }
+    if (by == QLatin1String("setup")) {
+        const Setup setup = runSetup(folder.path());
+        QCOMPARE(setup.status, 0);
+        QVERIFY2(setup.printed.startsWith(QStringLiteral("KOPR.mdb ready")), qPrintable(setup.printed + setup.told));
+    } else {
+        ClerkRun run;
+        QVERIFY(run.start(folder.program(), kDriver, QStringLiteral("login;closebox"), folder.password()));
+        run.finish();
+        QVERIFY2(run.process().exitCode() == 0, run.output().constData());
+    }
+    if (other) {
+        QCOMPARE(headerJournal(folder.kopr()), QStringLiteral("wal"));
+        other->kill();
+        const Setup setup = runSetup(folder.path());
+        QCOMPARE(setup.status, 0);
+    }
+    QCOMPARE(headerJournal(folder.kopr()), QStringLiteral("delete"));
+    QCOMPARE(besideKopr(folder.path()), QStringList());
+    // The file alone holds the log's rows.
+    QTemporaryDir copy;
+    QVERIFY(QFile::copy(folder.kopr(), copy.filePath(QStringLiteral("KOPR.mdb"))));
+    QCOMPARE(userNames(copy.filePath(QStringLiteral("KOPR.mdb"))), rows);
+}
+
+// Both programs killed (SIGKILL) while adding rows: a copy of KOPR.mdb alone holds every row they
+// had acknowledged. Then a backup is put in place as the README says: kopr-setup first (which
+// takes in what the crash left), then the file.
+void KoprFileTest::killedDuringAddsThenRestoredByTheReadmeSteps()
+{
+    TestFolder folder;
+    QVERIFY(folder.make());
+    // The backup, copied while no program runs.
+    {
+        db::Connection c;
+        QVERIFY(c.open(folder.kopr()));
+        for (const char* name : {"kept-1", "kept-2"})
+            QVERIFY(c.insertRow(QStringLiteral("User"), {QStringLiteral("UserName")}, {QString::fromLatin1(name)}));
+    }
+    QTemporaryDir backup;
+    const QString backupFile = backup.filePath(QStringLiteral("KOPR.mdb"));
+    QVERIFY(QFile::copy(folder.kopr(), backupFile));
+
+    std::vector<std::unique_ptr<Adder>> adders;
+    for (const QString& name : {QStringLiteral("A"), QStringLiteral("B")}) {
+        adders.push_back(std::make_unique<Adder>());
+        QVERIFY(adders.back()->start(folder.path(), name));
+    }
+    for (auto& adder : adders)
+        adder->go();
+    QVERIFY(QTest::qWaitFor([&] {
+        for (auto& adder : adders)
+            if (adder->added().size() < 40)
+                return false;
+        return true;
+    }, 30000));
+    for (auto& adder : adders)
+        ::kill(pid_t(adder->process().processId()), SIGKILL);
+    QStringList acknowledged;
+    for (auto& adder : adders) {
+        adder->process().waitForFinished();
+        acknowledged << adder->added();
+    }
+    // A third one killed in the middle of its write: its journal is left beside the file.
+    LockHolder midWrite;
+    QVERIFY(midWrite.start(LockHolder::Lock::Write, 60000));
+
+    midWrite.kill();
+    QVERIFY(besideKopr(folder.path()).contains(QStringLiteral("KOPR.mdb-journal")));
+    QTemporaryDir copy;
+    const QString copied = copy.filePath(QStringLiteral("KOPR.mdb"));
+    QVERIFY(QFile::copy(folder.kopr(), copied));  // the file alone
+    QCOMPARE(quickCheck(copied), QStringLiteral("ok"));
+    QString error;
+    const QStringList inCopy = userNames(copied, &error);
+    QVERIFY2(!inCopy.isEmpty(), qPrintable(error));
+    const QSet<QString> held(inCopy.begin(), inCopy.end());
+    for (const QString& row : acknowledged)
+        QVERIFY2(held.contains(row), qPrintable(row));
+    qInfo("%lld rows acknowledged, %lld in the copy", qint64(acknowledged.size()), qint64(inCopy.size()));
+
+    // The README's steps: kopr-setup once, which takes in what the crash left, then the backup in
+    // KOPR.mdb's place, then kopr-setup.
+    Setup setup = runSetup(folder.path());
+    QVERIFY2(setup.status == 0, qPrintable(setup.told));
+    QCOMPARE(besideKopr(folder.path()), QStringList());
+    QVERIFY(userNames(folder.kopr()).contains(acknowledged.last()));
+    QVERIFY(!userNames(folder.kopr()).contains(QStringLiteral("held")));  // the cut write rolled back
+    QVERIFY(copyFile(backupFile, folder.kopr()));
+    setup = runSetup(folder.path());
+    QVERIFY2(setup.status == 0, qPrintable(setup.told));
+    QVERIFY(setup.printed.startsWith(QStringLiteral("KOPR.mdb ready")));
+    QCOMPARE(userNames(folder.kopr()), (QStringList{QStringLiteral("kept-1"), QStringLiteral("kept-2")}));
+    QCOMPARE(quickCheck(folder.kopr()), QStringLiteral("ok"));
+}
+
+void KoprFileTest::damagedFileRefusedBySetup_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("a page of rows overwritten") << "page";
+    QTest::newRow("cut short") << "cut";
+    QTest::newRow("no database at all") << "text";
+}
+
+// kopr-setup checks the file it opens: a damaged one is told, with a non-zero status, and never
+// called ready.
+void KoprFileTest::damagedFileRefusedBySetup()
+{
+    QFETCH(QString, damage);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    {
+        db::Connection c;
+        QVERIFY(c.open(folder.kopr()));
+        QVERIFY(c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                      "INSERT INTO \"User\" (\"UserName\") SELECT 'user-' || i FROM n")));
+    }
+    QFile file(folder.kopr());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qint64 size = file.size();
+    if (damage == QLatin1String("page")) {
+        // A page near the end, where the rows just added lie: every byte of it.
+        QVERIFY(file.seek((size / 4096 - 3) * 4096));
+        QVERIFY(file.write(QByteArray(4096, char(0xA5))) == 4096);
+    } else if (damage == QLatin1String("cut")) {
+        QVERIFY(file.resize(size / 2));
+    } else {
+        QVERIFY(file.resize(0));
+        QVERIFY(file.write(QByteArray("not a database\n").repeated(400)) > 0);
+    }
+    file.close();
+    const Setup setup = runSetup(folder.path());
+    QVERIFY(setup.status != 0);
+    QVERIFY2(!setup.printed.contains(QStringLiteral("ready")), qPrintable(setup.printed));
+    QVERIFY2(setup.told.startsWith(QStringLiteral("KOPR.mdb is damaged")) ||
+                 setup.told.startsWith(QStringLiteral("KOPR.mdb cannot be opened")),
+             qPrintable(setup.told));
+    qInfo("kopr-setup: %s", qPrintable(setup.told.trimmed()));
+}
+
+void KoprFileTest::readOnlyFolder_data()
+{
+    QTest::addColumn<bool>("fileWritable");  // KOPR.mdb itself may be written by the clerk
+    QTest::newRow("folder read-only") << true;
+    QTest::newRow("folder and file read-only") << false;
+}
+
+// A clerk who may only read the program folder: Brevik starts, the clerk logs in and opens a list;
+// a password change, a write, says that this user cannot write KOPR.mdb, and changes nothing.
+void KoprFileTest::readOnlyFolder()
+{
+    QFETCH(bool, fileWritable);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    const bool root = ::geteuid() == 0;
+    // Root writes any file: the clerk is then the unprivileged user "nobody". Another user runs
+    // the program as itself in a folder it made read-only.
+    const QString driver = folder.path() + QStringLiteral("/driver.so");
+    QVERIFY(QFile::copy(kDriver, driver));
+    const auto everyoneReads = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto everyoneEnters = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(driver, everyoneReads | QFile::WriteOwner));
+    QVERIFY(QFile::setPermissions(folder.kopr(), everyoneReads | QFile::WriteOwner |
+                                                     (fileWritable ? QFile::WriteGroup | QFile::WriteOther
+                                                                   : QFile::Permissions())));
+    QVERIFY(QFile::setPermissions(folder.path(), everyoneReads | everyoneEnters |
+                                                     (root ? QFile::WriteOwner : QFile::Permissions())));
+    const auto letWrite = [&] {
+        QFile::setPermissions(folder.path(), everyoneReads | everyoneEnters | QFile::WriteOwner);
+    };
+    const auto restore = qScopeGuard(letWrite);
+    if (!root && QFileInfo(folder.path()).isWritable())
+        QSKIP("this user writes a read-only folder");
+    // The folders above the program's must let the clerk in too.
+    for (QDir up(folder.path()); up.cdUp() && !up.isRoot();)
+        if (root && !(QFileInfo(up.path()).permissions() & QFile::ExeOther))
+            QSKIP(qPrintable(QStringLiteral("the unprivileged user cannot enter ") + up.path()));
+    db::Connection check;
+    QVERIFY(check.open(folder.kopr()));
+    const QVariant stored = check.scalar(QStringLiteral("SELECT \"pass\" FROM \"系统用户表\""));
+    check.close();
+
+    ClerkRun run;
+    QVERIFY(run.start(folder.program(), driver,
+                      QStringLiteral("login;click:XPButton10;seen:frmMerch;click:XPButton11;seen:frmMMXG;"
+                                     "type:txtJMM=@password;type:txtXMM=new-7;type:txtQDMM=new-7;"
+                                     "click:cmdQDXG;told:当前用户不能写入 KOPR.mdb;answer:Ok;closebox"),
+                      folder.password(), QString(), root ? kNobody : -1));
+    run.finish();
+    const QByteArray output = run.output();
+    QVERIFY2(run.process().exitStatus() == QProcess::NormalExit && run.process().exitCode() == 0,
+             output.constData());
+    QVERIFY2(output.contains("driver: told 当前用户不能写入 KOPR.mdb（程序文件夹或该文件只读），本次没有写入任何内容。"),
+             output.constData());
+    QVERIFY2(output.contains("readonly database"), output.constData());
+    letWrite();
+    QVERIFY(check.open(folder.kopr()));
+    QCOMPARE(check.scalar(QStringLiteral("SELECT \"pass\" FROM \"系统用户表\"")), stored);
+    QCOMPARE(besideKopr(folder.path()), QStringList());
+}
+
+// Brevik started while another program holds KOPR.mdb past the busy time: it tells, as a read,
+// that it cannot read, and its login window lists the operators by itself once the lock has
+// ended, so that the clerk logs in without starting it again.
+void KoprFileTest::startedWhileAnotherProgramHoldsTheFile()
+{
+    TestFolder folder;
+    QVERIFY(folder.make());
+    LockHolder holder;
+    QVERIFY(holder.start(LockHolder::Lock::Exclusive, 8000));
+    ClerkRun run;
+    QVERIFY(run.start(folder.program(), kDriver,
+                      QStringLiteral("told:KOPR.mdb 正被其他程序使用，等候超时，暂时无法读取数据;answer:Ok;login;"
+                                     "seen:frmMain;closebox"),
+                      folder.password()));
+    run.finish();
+    const QByteArray output = run.output();
+    QVERIFY2(run.process().exitStatus() == QProcess::NormalExit && run.process().exitCode() == 0,
+             output.constData());
+    QVERIFY2(output.contains("driver: seen:frmMain"), output.constData());
+    QVERIFY2(!output.contains("写入"), output.constData());
+}
+
+QTEST_GUILESS_MAIN(KoprFileTest)
+#include "test_kopr_file.moc"
