@@ -196,6 +196,8 @@ void LoginTest::operatorsFillOnceAnotherProgramsLockEnds()
     QTest::qWait(3000);
     QVERIFY(env.messages.requests.isEmpty());
     QVERIFY2(painted.texts.contains(WaitingStatusText()), qPrintable(painted.texts.join(QLatin1Char('|'))));
+    QLabel* line = login->StatusLine();
+    QVERIFY(line->fontMetrics().horizontalAdvance(WaitingStatusText()) <= line->width());
     QTRY_COMPARE_WITH_TIMEOUT(env.messages.requests.size(), 1, 4000);
     const QString told = env.messages.lastText();
     QVERIFY2(told.startsWith(QStringLiteral("KOPR.mdb 正被其他程序使用，等候超时，暂时无法读取数据，请稍后再试。")),
