@@ -133,8 +133,17 @@ constexpr qsizetype kUsageMapRow = qsizetype(kDefinitionPage) * kPageSize + 55;
 constexpr qsizetype kCatalogUsageMapRow = qsizetype(2) * kPageSize + 55;
 constexpr int kLastColumn = 54;  // zxzs, the last variable column
 
-// Jet 4 column kinds and flags of a column's definition.
-enum : quint8 { kBool = 0x01, kDateTime = 0x08, kBinary = 0x09, kText = 0x0a, kOle = 0x0b, kMemo = 0x0c, kGuid = 0x0f };
+// Column kinds (the extended date/time one Access 2019's) and flags of a column's definition.
+enum : quint8 {
+    kBool = 0x01,
+    kDateTime = 0x08,
+    kBinary = 0x09,
+    kText = 0x0a,
+    kOle = 0x0b,
+    kMemo = 0x0c,
+    kGuid = 0x0f,
+    kExtDateTime = 0x14,
+};
 enum : quint8 { kFixed = 0x01, kNullable = 0x02 };
 
 struct Row {

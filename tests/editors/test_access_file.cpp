@@ -94,6 +94,24 @@ double DaysFrom18991230(int year, int month, int day)
     return double(QDate(1899, 12, 30).daysTo(QDate(year, month, day)));
 }
 
+// An extended date/time column (fixed, after ID) whose value in every row is `days` since
+// 0001-01-01 and `ticks` of 100 ns into that day, as Access 2019 stores it: both as 19 ASCII
+// digits, then ":7" and a NUL.
+Edit ExtendedDateInEveryRow(qint64 days, qint64 ticks)
+{
+    return [=](QByteArray& f) {
+        const QLatin1Char zero('0');
+        QByteArray value = QStringLiteral("%1:%2:7").arg(days, 19, 10, zero).arg(ticks, 19, 10, zero).toLatin1();
+        value.append('\0');
+        qcsample::MakeLastColumnFixed(f, qcsample::kExtDateTime, quint16(value.size()), QList<QByteArray>(4, value));
+    };
+}
+
+qint64 DaysFrom00010101(int year, int month, int day)
+{
+    return QDate(1, 1, 1).daysTo(QDate(year, month, day));
+}
+
 QString LongMemoText()
 {
     // 18 003 bytes of UTF-8, past libmdb's 16 384-byte bind size; its end shows it whole.
@@ -218,6 +236,26 @@ private slots:
         // A tenth of a second before midnight rounds to the next day, never to "24:00:00".
         QTest::newRow("time rounding to midnight") << DateInFirstRow(2.0 - 0.1 / 86400) << 4 << 0
                                                    << "zxzs" << date("1900-01-01 00:00:00");
+
+        // The extended date/time (Access 2019), to the second as well, over the whole range
+        // Access documents for it.
+        constexpr qint64 kSecond = 10000000;  // ticks
+        constexpr qint64 kDay = 86400 * kSecond;
+        const qint64 leapDay = DaysFrom00010101(2024, 2, 29);
+        const qint64 lastDay = DaysFrom00010101(9999, 12, 31);
+        auto extended = [](const char* name, qint64 days, qint64 ticks, const char* text) {
+            QTest::newRow(name) << ExtendedDateInEveryRow(days, ticks) << 4 << 0 << "zxzs"
+                                << QVariant(QString::fromLatin1(text));
+        };
+        extended("extended date's first instant", 0, 0, "0001-01-01 00:00:00");
+        extended("extended date and time", leapDay, (13 * 3600 + 45 * 60 + 30) * kSecond, "2024-02-29 13:45:30");
+        extended("extended half second rounding up", leapDay, 30 * kSecond + kSecond / 2, "2024-02-29 00:00:31");
+        extended("extended time just under half a second", leapDay, 30 * kSecond + kSecond / 2 - 1,
+                 "2024-02-29 00:00:30");
+        extended("extended time rounding to the next day", leapDay, kDay - 1, "2024-03-01 00:00:00");
+        // The top of the range, 9999-12-31 23:59:59.9999999, has no next day to round to.
+        extended("extended date's last instant", lastDay, kDay - 1, "9999-12-31 23:59:59");
+        extended("extended date's last half second", lastDay, kDay - kSecond / 2, "9999-12-31 23:59:59");
 
         // Memos whole, wherever they lie.
         QTest::newRow("long memo on a chain of pages")
@@ -345,6 +383,9 @@ private slots:
             << DateInFirstRow(3e6) << "column zxzs of row 1 holds no date" << false;
         QTest::newRow("date that is no number")
             << DateInFirstRow(std::numeric_limits<double>::quiet_NaN()) << "column zxzs of row 1 holds no date" << false;
+        QTest::newRow("extended date past 9999-12-31")
+            << ExtendedDateInEveryRow(DaysFrom00010101(9999, 12, 31) + 1, 0) << "column zxzs of row 1 holds no date"
+            << false;
         QTest::newRow("text cut in the middle of a character")
             << LastColumnOfFirstRow(kText, 510, [](QByteArray&) { return QByteArray::fromHex("410042"); })
             << "column zxzs of row 1 holds no valid text" << false;
