@@ -2,8 +2,8 @@
 // FILE and writes them to standard output; with MATCH COLUMN VALUE only the rows whose COLUMN
 // matches VALUE (a reading by key, see platform/ReaderProtocol.h), each as soon as it is found.
 // The program runs it as a child process (see platform/AccessFile.h), so that a damaged file that
-// makes it crash or hang ends this small process and never the program itself. What libmdb
-// prints goes to standard error.
+// makes it crash or hang ends this small process and never the program itself; its memory and
+// processor time are limited for the same reason. What libmdb prints goes to standard error.
 //
 // libmdb opens the file, reads its pages and finds the table in its catalog; the table's
 // definition, its rows and their values are read here (mdbread/), as the format lays them out.
@@ -49,6 +49,11 @@ int failWith(int status, const std::string& description)
 {
     return kopr::reader::Fail(kProgram, status, description);
 }
+
+// Processor time a reading may take: far more than reading every row of a file of the size needs
+// (some 150 MB a second here), so that only a loop reaches it.
+constexpr uint64_t kCpuSeconds = 2;
+constexpr uint64_t kBytesPerCpuSecond = uint64_t(16) << 20;
 
 struct HandleCloser {
     void operator()(MdbHandle* handle) const
@@ -177,9 +182,13 @@ int main(int argc, char** argv)
     kopr::reader::KeepOutputApart();
     if (argc != 3 && argc != 6)
         return failWith(kUsage, "usage: kopr-mdbread FILE TABLE [contains|equals COLUMN VALUE]");
-    kopr::reader::LimitResources(uint64_t(1) << 30);
     const char* path = argv[1];
     const std::string tableName = argv[2];
+    struct stat info {};
+    if (stat(path, &info) != 0)
+        return failWith(kNotAccess, std::string("not a readable Access file: ") + path);
+    kopr::reader::LimitResources(uint64_t(1) << 30);
+    kopr::reader::LimitCpuTime(kCpuSeconds + uint64_t(info.st_size) / kBytesPerCpuSecond);
     std::optional<KeyMatch> key;
     std::string keyColumn;
     if (argc == 6) {
@@ -196,8 +205,7 @@ int main(int argc, char** argv)
     setenv("MDBICONV", "UTF-8", 1);
     setenv("MDB_JET3_CHARSET", "CP936", 1);
     std::unique_ptr<MdbHandle, HandleCloser> handle(mdb_open(path, MDB_NOFLAGS));
-    struct stat info {};
-    if (!handle || stat(path, &info) != 0)
+    if (!handle)
         return failWith(kNotAccess, std::string("not a readable Access file: ") + path);
     const mdb::PageSource pages(handle.get(), uint64_t(info.st_size));
 
