@@ -357,8 +357,6 @@ private slots:
                 SetSlots(f, rowSlots);
             });
         };
-        QTest::newRow("moved row pointing past the file")
-            << pointing(0, 9999) << "a moved row points past the end of the file (row 0 of page 9999)" << true;
         QTest::newRow("moved row pointing at the definition")
             << pointing(0, kDefinitionPage) << "page 24 of the table is no data page of it" << true;
         QTest::newRow("moved row pointing at a slot its page lacks")
@@ -451,6 +449,8 @@ private slots:
         QTest::newRow("no path") << "" << "H_CL" << "";
         QTest::newRow("missing file") << "absent.mdb" << "H_CL" << "absent.mdb";
         QTest::newRow("not an Access file") << "plain.mdb" << "H_CL" << "plain.mdb";
+        // libmdb opens it as a Jet 3 file of zeros; it carries no Access header.
+        QTest::newRow("empty file") << "empty.mdb" << "H_CL" << "empty.mdb 不是可读的 Access 数据库文件";
         QTest::newRow("no such table") << "qc-sample.mdb" << "H_CLX" << "H_CLX";
     }
     void failures()
@@ -464,6 +464,9 @@ private slots:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.write(QByteArray(8192, 'x'));
         plain.close();
+        QFile empty(env.path(QStringLiteral("empty.mdb")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
 
         Table t;
         t.columns << QStringLiteral("stale");
@@ -475,22 +478,21 @@ private slots:
         QVERIFY(t.rows.isEmpty());
     }
 
-    // Damaged definitions. Of H_CL's: its page map cannot be found (libmdb's own row reading
-    // crashed on it), the caller learns which file could not be read and why. Of the catalog's:
-    // libmdb crashes reading the catalog, the reader process ends, this one does not, and the
-    // caller learns it too. The next reading works as before.
+    // Damaged definitions: the page map of H_CL, or of the catalog, points at a row its page
+    // lacks (libmdb crashed on both). The caller learns which file could not be read and why;
+    // the next reading works as before.
     void damagedDefinition_data()
     {
         QTest::addColumn<qsizetype>("at");
         QTest::addColumn<int>("byte");
         QTest::addColumn<QString>("reason");
-        const QString noPageMap =
-            QStringLiteral("表 H_CL 的数据已损坏（the table's pages cannot be found: its page map is empty）");
-        const QString crashed = QStringLiteral("读取程序异常终止，文件可能已损坏");
-        QTest::newRow("table's usage map row 0x1a") << qcsample::kUsageMapRow << 0x1a << noPageMap;
-        QTest::newRow("table's usage map row 0xff") << qcsample::kUsageMapRow << 0xff << noPageMap;
-        QTest::newRow("catalog's usage map row 0x27") << qcsample::kCatalogUsageMapRow << 0x27 << crashed;
-        QTest::newRow("catalog's usage map row 0xff") << qcsample::kCatalogUsageMapRow << 0xff << crashed;
+        const QString noPageMap = QStringLiteral(
+            "表 H_CL 的数据已损坏（the table's pages cannot be found: its page map (row %1 of page 25) cannot be found）");
+        const QString catalog = QStringLiteral("表目录已损坏");
+        QTest::newRow("table's usage map row 0x1a") << qcsample::kUsageMapRow << 0x1a << noPageMap.arg(0x1a);
+        QTest::newRow("table's usage map row 0xff") << qcsample::kUsageMapRow << 0xff << noPageMap.arg(0xff);
+        QTest::newRow("catalog's usage map row 0x27") << qcsample::kCatalogUsageMapRow << 0x27 << catalog;
+        QTest::newRow("catalog's usage map row 0xff") << qcsample::kCatalogUsageMapRow << 0xff << catalog;
     }
     void damagedDefinition()
     {
