@@ -63,6 +63,13 @@ bool readRows(const QString& filePath, const QString& table, const KeyFilter* fi
             return FailDamaged(error, filePath, QStringLiteral("表目录已损坏"));
         case reader::kNoTable:
             return Fail(error, QStringLiteral("数据库 %1 中没有表 %2").arg(filePath, table));
+        case reader::kCutShort:
+            return FailDamaged(error, filePath,
+                               QStringLiteral("文件不完整，已被截断（%1）").arg(outcome->description));
+        case reader::kEncrypted:
+            return Fail(error, QStringLiteral("数据库 %1 已用密码加密，无法读取（%2）。请在 Access 中打开它，"
+                                              "另存一份不带密码的副本，再选择这份副本")
+                                   .arg(filePath, outcome->description));
         case reader::kNoColumns:
             return FailDamaged(error, filePath, QStringLiteral("表 %1 的列定义已损坏").arg(table));
         case reader::kBadRows:

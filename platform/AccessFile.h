@@ -1,10 +1,10 @@
 #pragma once
 // Reading outside Access files (.mdb written by other programs, such as the quality-certificate
 // file with its table H_CL). The file is read from its path in the child process kopr-mdbread
-// (tools/kopr-mdbread.cpp: libmdb's pages and catalog, its own rows and values), so that a
-// damaged file that makes the reader crash or hang
-// costs a message, never the program. No connection string is ever built from the path, and the
-// path reaches the reader as one argument, never through a shell.
+// (tools/kopr-mdbread.cpp: libmdb's pages, its own catalog, rows and values), so that a damaged
+// file that makes the reader crash or hang costs a message, never the program. No connection
+// string is ever built from the path, and the path reaches the reader as one argument, never
+// through a shell.
 #include "ChildReader.h"
 
 #include <QList>
@@ -30,15 +30,19 @@ struct Table {
 // extended kind too) their text "yyyy-MM-dd HH:mm:ss" (years 100 to 9999), a calculated column
 // the value of its result kind; a NULL column, or one the row does not store, gives a null
 // QVariant (QVariant().isNull() is true), never an empty text (a yes/no column false).
-// On failure (missing file, not an Access file, no such table) returns false, leaves *out empty
-// and puts a description naming the file or table into *error. A damaged file (the reader
-// crashes, runs past kReaderTimeLimitMs, or its output is cut short or malformed; a page of the
-// table is no data page of it, a row lies outside its page or moved to no row, fewer rows can be
-// read than the table's definition counts, or a value is no value of its kind or leads to a
-// damaged memo) gives "无法读取文件 [filePath]：" followed by the reason; so does a reader whose
-// output passes what a file of that size can hold (OutputCap). Waits until the reader ends (on the GUI thread with
-// the windows painting and user input dropped, see ChildReader.h); safe to call from several
-// threads at once.
+// On failure returns false, leaves *out empty and puts a description naming the file or table
+// into *error: a missing file, not an Access file, a file encrypted with a password
+// ("数据库 … 已用密码加密，无法读取", with the encryption and what the clerk can do; a Jet 4 file
+// with only a database password reads), or no such table ("数据库 … 中没有表 …", only when the
+// file's whole catalog was read). A damaged file gives "无法读取文件 [filePath]：" followed by the
+// reason: cut short ("文件不完整，已被截断", a page the catalog or the table needs lies past its
+// end), a damaged catalog ("表目录已损坏") or definition, damaged rows (a page of the table is no
+// data page of it, a row lies outside its page or moved to no row, fewer rows can be read than
+// the table's definition counts, or a value is no value of its kind or leads to a damaged memo),
+// or a reader that crashes (also past its memory or processor-time limit), runs past
+// kReaderTimeLimitMs, gives output cut short or malformed, or passes what a file of that size can
+// hold (OutputCap). Waits until the reader ends (on the GUI thread with the windows painting and
+// user input dropped, see ChildReader.h); safe to call from several threads at once.
 bool ReadTable(const QString& filePath, const QString& table, Table* out, QString* error);
 
 // A reading by key: the rows whose `column` (its name compared without regard to case) holds

@@ -52,16 +52,21 @@ inline constexpr char kEnd = 'E';
 inline constexpr char kMatchContains[] = "contains";
 inline constexpr char kMatchEquals[] = "equals";
 
-// Exit statuses. 0 follows a complete output.
+// Exit statuses. 0 follows a complete output. kopr-mdbread says kCutShort for any failure that
+// came of a page past the end of the file, and kNoTable only after reading every row of the
+// catalog.
 inline constexpr int kUsage = 2;        // wrong arguments
 inline constexpr int kNotAccess = 3;    // kopr-mdbread: not a readable Access file
 inline constexpr int kNotWorkbook = 3;  // kopr-sheetread: not a readable workbook (or a cell)
-inline constexpr int kNoCatalog = 4;    // kopr-mdbread: the table catalog cannot be read
-inline constexpr int kNoTable = 5;      // kopr-mdbread: no table of that name
+inline constexpr int kNoCatalog = 4;    // kopr-mdbread: the table catalog is damaged
+inline constexpr int kNoTable = 5;      // kopr-mdbread: the whole catalog names no table of that name
 inline constexpr int kNoSheet = 5;      // kopr-sheetread: no sheet of that name
 inline constexpr int kNoColumns = 6;    // kopr-mdbread: the table's columns cannot be read
 inline constexpr int kWriteFailed = 7;  // the output could not be written
 inline constexpr int kBadCell = 8;      // kopr-sheetread: a cell in the asked range cannot be read
 inline constexpr int kBadRows = 8;      // kopr-mdbread: rows of the table cannot be read (damaged)
+inline constexpr int kCutShort = 9;     // kopr-mdbread: a page the catalog or the table needs lies
+                                        // past the end of the file
+inline constexpr int kEncrypted = 10;   // kopr-mdbread: the file is encrypted (with a password)
 
 }  // namespace kopr::reader

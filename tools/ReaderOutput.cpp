@@ -7,6 +7,16 @@
 #include <cerrno>
 #include <cstring>
 
+// GCC says AddressSanitizer is on with __SANITIZE_ADDRESS__, clang with
+// __has_feature(address_sanitizer).
+#if defined(__SANITIZE_ADDRESS__)
+#define KOPR_READER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOPR_READER_ASAN 1
+#endif
+#endif
+
 namespace kopr::reader {
 namespace {
 
@@ -87,12 +97,18 @@ void LimitResources(uint64_t addressSpaceBytes)
 {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(KOPR_READER_ASAN)
     const rlimit memory{rlim_t(addressSpaceBytes), rlim_t(addressSpaceBytes)};
     setrlimit(RLIMIT_AS, &memory);
 #else
     (void)addressSpaceBytes;
 #endif
+}
+
+void LimitCpuTime(uint64_t seconds)
+{
+    const rlimit cpu{rlim_t(seconds), rlim_t(seconds + 1)};
+    setrlimit(RLIMIT_CPU, &cpu);
 }
 
 Output::Output(const char* program) : program_(program)
@@ -172,7 +188,7 @@ void Output::put(const void* data, size_t size)
 
 }  // namespace kopr::reader
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KOPR_READER_ASAN)
 // Under AddressSanitizer (the KOPR_ASAN build) a fault inside a reader library must still end the
 // reader by its signal, as in the plain build, for the program to report a crashed reader.
 extern "C" const char* __asan_default_options()

@@ -36,6 +36,10 @@ int Fail(const char* program, int status, const std::string& description);
 // reserves far more), so that a damaged file cannot take the machine's memory.
 void LimitResources(uint64_t addressSpaceBytes);
 
+// At most `seconds` of processor time: past it the system ends the reader (SIGXCPU, then
+// SIGKILL a second later), so that a loop cannot hold a core until the program's time limit.
+void LimitCpuTime(uint64_t seconds);
+
 // Keeps the output apart from whatever a library prints: the real standard output moves to a
 // private descriptor that only Output writes to, and descriptor 1 (and stdout) then lead to
 // standard error. Call it first in main, before any library runs; false when it could not be

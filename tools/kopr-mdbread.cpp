@@ -2,19 +2,24 @@
 // FILE and writes them to standard output; with MATCH COLUMN VALUE only the rows whose COLUMN
 // matches VALUE (a reading by key, see platform/ReaderProtocol.h), each as soon as it is found.
 // The program runs it as a child process (see platform/AccessFile.h), so that a damaged file that
-// makes it crash or hang ends this small process and never the program itself. What libmdb
-// prints goes to standard error.
+// makes it crash or hang ends this small process and never the program itself; its memory and
+// processor time are limited for the same reason. What libmdb prints goes to standard error.
 //
-// libmdb opens the file, reads its pages and finds the table in its catalog; the table's
-// definition, its rows and their values are read here (mdbread/), as the format lays them out.
+// libmdb opens the file and reads its pages (decoding a Jet file's encoded pages); the catalog,
+// the table's definition, its rows and their values are read here (mdbread/), as the format lays
+// them out.
 // Output: the layout in platform/ReaderProtocol.h, with the table's column names, each value as
 // mdbread/Values.h says. A column the row does not store is NULL (a yes/no one No).
 // Exit status 0 after a complete output; otherwise nothing usable on standard output, a line
 // "kopr-mdbread: description" on standard error and one of the statuses in
-// platform/ReaderProtocol.h. A table whose rows cannot all be read (a page of it that is no data
-// page of it, a row that lies outside its page or moved to no row, fewer rows than its definition
-// counts, a value that is no value of its kind) fails with kBadRows.
+// platform/ReaderProtocol.h: kNotAccess for a file without an Access header, kEncrypted for one
+// whose pages are encrypted, kNoCatalog for a damaged catalog (mdbread/Catalog.h), kNoTable when
+// the whole catalog names no such table, kNoColumns for a damaged definition, and kBadRows for a
+// table whose rows cannot all be read (a page of it that is no data page of it, a row that lies
+// outside its page or moved to no row, fewer rows than its definition counts, a value that is no
+// value of its kind). Whichever of these came of a page past the end of the file is kCutShort.
 #include "ReaderOutput.h"
+#include "mdbread/Catalog.h"
 #include "mdbread/Definition.h"
 #include "mdbread/Pages.h"
 #include "mdbread/Rows.h"
@@ -37,6 +42,8 @@ namespace {
 
 namespace mdb = kopr::mdb;
 using kopr::reader::kBadRows;
+using kopr::reader::kCutShort;
+using kopr::reader::kEncrypted;
 using kopr::reader::kNoCatalog;
 using kopr::reader::kNoColumns;
 using kopr::reader::kNotAccess;
@@ -50,18 +57,21 @@ int failWith(int status, const std::string& description)
     return kopr::reader::Fail(kProgram, status, description);
 }
 
+// Processor time a reading may take: far more than reading every row of a file of the size needs
+// (some 150 MB a second here), so that only a loop reaches it.
+constexpr uint64_t kCpuSeconds = 2;
+constexpr uint64_t kBytesPerCpuSecond = uint64_t(16) << 20;
+
+// The name every Access file's header carries from byte 4 (Jet for .mdb, ACE for .accdb).
+constexpr size_t kFormatNameAt = 4;
+constexpr char kJetName[] = "Standard Jet DB";
+constexpr char kAceName[] = "Standard ACE DB";
+
 struct HandleCloser {
     void operator()(MdbHandle* handle) const
     {
         if (handle)
             mdb_close(handle);
-    }
-};
-struct TableFreer {
-    void operator()(MdbTableDef* table) const
-    {
-        if (table)
-            mdb_free_tabledef(table);
     }
 };
 
@@ -177,9 +187,13 @@ int main(int argc, char** argv)
     kopr::reader::KeepOutputApart();
     if (argc != 3 && argc != 6)
         return failWith(kUsage, "usage: kopr-mdbread FILE TABLE [contains|equals COLUMN VALUE]");
-    kopr::reader::LimitResources(uint64_t(1) << 30);
     const char* path = argv[1];
     const std::string tableName = argv[2];
+    struct stat info {};
+    if (stat(path, &info) != 0)
+        return failWith(kNotAccess, std::string("not a readable Access file: ") + path);
+    kopr::reader::LimitResources(uint64_t(1) << 30);
+    kopr::reader::LimitCpuTime(kCpuSeconds + uint64_t(info.st_size) / kBytesPerCpuSecond);
     std::optional<KeyMatch> key;
     std::string keyColumn;
     if (argc == 6) {
@@ -190,16 +204,20 @@ int main(int argc, char** argv)
         key.emplace(equals, argv[5]);
     }
 
-    // libmdb converts the catalog's names into what these name when a file is opened: UTF-8
-    // whatever the environment says, and for an old (Jet 3) file the simplified-Chinese code page
-    // unless its header names another (below).
-    setenv("MDBICONV", "UTF-8", 1);
-    setenv("MDB_JET3_CHARSET", "CP936", 1);
     std::unique_ptr<MdbHandle, HandleCloser> handle(mdb_open(path, MDB_NOFLAGS));
-    struct stat info {};
-    if (!handle || stat(path, &info) != 0)
+    // libmdb reads a file shorter than its first page as if zeros followed: the name must be there.
+    const char* formatName = handle ? reinterpret_cast<const char*>(handle->pg_buf) + kFormatNameAt : nullptr;
+    if (!formatName || (std::memcmp(formatName, kJetName, sizeof kJetName) != 0
+                        && std::memcmp(formatName, kAceName, sizeof kAceName) != 0))
         return failWith(kNotAccess, std::string("not a readable Access file: ") + path);
     const mdb::PageSource pages(handle.get(), uint64_t(info.st_size));
+    // A failure that came of a page past the end of the file: the file is cut short, whatever
+    // the reading met there.
+    const auto fail = [&](int status, const std::string& description) {
+        if (const std::optional<uint64_t> missing = pages.missingPage())
+            return failWith(kCutShort, "the file is cut short: page " + std::to_string(*missing) + " lies past its end");
+        return failWith(status, description);
+    };
 
     // A Jet 3 file keeps its text in the code page its header names; CP936 stays for a header
     // that names 936 or none. Later files keep Unicode.
@@ -207,32 +225,29 @@ int main(int argc, char** argv)
     if (pages.jet3()) {
         const unsigned number = handle->f->code_page;
         codePage = number != 0 && number != 936 ? "CP" + std::to_string(number) : "CP936";
-        if (codePage != "CP936") {
-            setenv("MDB_JET3_CHARSET", codePage.c_str(), 1);
-            mdb_iconv_close(handle.get());
-            mdb_iconv_init(handle.get());
-        }
     }
     const mdb::TextDecoder text(codePage);
     if (!text.ready())
         return failWith(kNotAccess, "the file's code page " + codePage.substr(2) + " is not known");
-    if (!mdb_read_catalog(handle.get(), MDB_TABLE))
-        return failWith(kNoCatalog, "cannot read the table catalog");
+    if (const std::optional<std::string> encryption = mdb::Encryption(pages))
+        return fail(kEncrypted, *encryption);
 
-    std::vector<char> nameBuffer(tableName.begin(), tableName.end());
-    nameBuffer.push_back('\0');
-    std::unique_ptr<MdbTableDef, TableFreer> table(
-        mdb_read_table_by_name(handle.get(), nameBuffer.data(), MDB_TABLE));
-    if (!table)
-        return failWith(kNoTable, "no table " + tableName);
-    mdb::Definition definition;
     std::string problem;
-    if (!mdb::ReadDefinition(pages, uint32_t(table->entry->table_pg), text, &definition, &problem))
-        return failWith(kNoColumns, "cannot read the columns of table " + tableName + ": " + problem);
+    uint32_t definitionPage = 0;
+    switch (mdb::FindTable(pages, text, tableName, &definitionPage, &problem)) {
+    case mdb::Lookup::Found:
+        break;
+    case mdb::Lookup::Absent:
+        return failWith(kNoTable, "no table " + tableName);
+    case mdb::Lookup::Damaged:
+        return fail(kNoCatalog, problem);
+    }
+    mdb::Definition definition;
+    if (!mdb::ReadDefinition(pages, definitionPage, text, &definition, &problem))
+        return fail(kNoColumns, "cannot read the columns of table " + tableName + ": " + problem);
     std::vector<uint32_t> dataPages;
-    if (!mdb::MappedPages(pages, table->usage_map, table->map_sz, &dataPages, &problem))
-        return failWith(kBadRows, "the table's pages cannot be found: " + problem);
-    table.reset();
+    if (!mdb::TablePages(pages, definition, &dataPages, &problem))
+        return fail(kBadRows, "the table's pages cannot be found: " + problem);
 
     const size_t columnCount = definition.columns.size();
     std::vector<std::string> names;
@@ -255,13 +270,13 @@ int main(int argc, char** argv)
     uint64_t rowsRead = 0;
     uint64_t rowsWritten = 0;
     auto failValue = [&](size_t i, const std::string& why) {
-        return failWith(kBadRows, "column " + names[i] + " of row " + std::to_string(rowsRead) + " " + why);
+        return fail(kBadRows, "column " + names[i] + " of row " + std::to_string(rowsRead) + " " + why);
     };
     mdb::Bytes row;
     while (walk.next(&row, &problem)) {
         ++rowsRead;
         if (!mdb::CrackRow(definition, pages.jet3(), row, &fields, &problem))
-            return failWith(kBadRows, "row " + std::to_string(rowsRead) + " " + problem);
+            return fail(kBadRows, "row " + std::to_string(rowsRead) + " " + problem);
         if (key) {
             mdb::Cell& keyCell = cells[size_t(keyAt)];
             if (!values.read(definition.columns[size_t(keyAt)], fields[size_t(keyAt)], &keyCell, &problem))
@@ -281,11 +296,11 @@ int main(int argc, char** argv)
             out.flush();  // the program may be waiting for just this row
     }
     if (!problem.empty())
-        return failWith(kBadRows, problem);
+        return fail(kBadRows, problem);
     // The definition's count may lag the rows its pages hold, never run ahead of them: a table
     // that reads short lost rows.
     if (rowsRead < definition.rowCount)
-        return failWith(kBadRows, "the table holds " + std::to_string(definition.rowCount) + " rows, "
+        return fail(kBadRows, "the table holds " + std::to_string(definition.rowCount) + " rows, "
                                       + std::to_string(rowsRead) + " could be read");
     return out.end(rowsWritten);
 }

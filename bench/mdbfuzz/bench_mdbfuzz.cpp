@@ -1,8 +1,10 @@
-// bench_mdbfuzz SEED [CASES] [--jobs N] [--out DIR] [--fixture FILE]
+// bench_mdbfuzz SEED [CASES] [--jobs N] [--out DIR] [--fixture FILE] [--table NAME]
 //
-// Reads CASES (default 2000) damaged copies of qc-sample.mdb, made from SEED as in the fuzz test
-// (tests/editors/MdbMutations.h), through kopr::access::ReadTable, several at once. Prints how
-// many were read, refused, ended by a crashing reader or by the time limit, and every case where
+// Reads CASES (default 2000) damaged copies of qc-sample.mdb (or FILE), made from SEED as in the
+// fuzz test (tests/editors/MdbMutations.h), through kopr::access::ReadTable of H_CL (or NAME),
+// several at once. Prints how
+// many were read, refused, ended by a crashing reader or by the time limit, the slowest case's
+// time, and every case where
 // ReadTable itself misbehaved (a table with ragged rows, a failure without a message naming the
 // file, a leftover table, or a reading far past the time limit); the damaged copy of each such
 // case is written to DIR (default: the current folder) as mdbfuzz-SEED-CASE.mdb.
@@ -61,7 +63,9 @@ int main(int argc, char** argv)
     const QCommandLineOption fixture(
         QStringLiteral("fixture"), QStringLiteral("The Access file to damage."),
         QStringLiteral("file"), QStringLiteral(KOPR_FIXTURES_DIR "/qc-sample.mdb"));
-    parser.addOptions({jobs, out, fixture});
+    const QCommandLineOption tableName(QStringLiteral("table"), QStringLiteral("The table to read."),
+                                       QStringLiteral("name"), QStringLiteral("H_CL"));
+    parser.addOptions({jobs, out, fixture, tableName});
     parser.process(app);
     const QStringList positional = parser.positionalArguments();
     bool seedOk = false;
@@ -91,6 +95,8 @@ int main(int argc, char** argv)
     std::mutex reportMutex;
     std::vector<Report> reports;
     QMap<QString, int> messages;  // failure messages, the file's name taken out
+    qint64 slowestMs = -1;
+    int slowest = -1;
     QElapsedTimer clock;
     clock.start();
     auto runCase = [&](int index) {
@@ -105,7 +111,7 @@ int main(int argc, char** argv)
         QString error;
         QElapsedTimer took;
         took.start();
-        const bool ok = kopr::access::ReadTable(path, QStringLiteral("H_CL"), &table, &error);
+        const bool ok = kopr::access::ReadTable(path, parser.value(tableName), &table, &error);
         const qint64 ms = took.elapsed();
 
         QStringList problems;
@@ -134,9 +140,14 @@ int main(int argc, char** argv)
         }
         if (ms > kopr::access::kReaderTimeLimitMs + 5000)
             problems << QStringLiteral("took %1 ms").arg(ms);
-        if (!ok) {
+        {
             const std::lock_guard<std::mutex> lock(reportMutex);
-            ++messages[QString(error).replace(path, QStringLiteral("FILE"))];
+            if (!ok)
+                ++messages[QString(error).replace(path, QStringLiteral("FILE"))];
+            if (ms > slowestMs) {
+                slowestMs = ms;
+                slowest = index;
+            }
         }
         if (!problems.isEmpty()) {
             Report r{index, m.description, problems.join(QStringLiteral("; ")), QString()};
@@ -173,6 +184,7 @@ int main(int argc, char** argv)
     std::printf("  reader crash  %d\n", counts[kCrashed].load());
     std::printf("  timed out     %d\n", counts[kTimedOut].load());
     std::printf("  misbehaved    %d\n", int(reports.size()));
+    std::printf("  slowest       %lld ms (case %d)\n", static_cast<long long>(slowestMs), slowest);
     std::printf("messages:\n");
     for (auto m = messages.cbegin(); m != messages.cend(); ++m)
         std::printf("  %6d  %s\n", m.value(), qPrintable(m.key()));

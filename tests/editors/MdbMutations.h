@@ -128,13 +128,22 @@ constexpr qsizetype kFirstColumn = qsizetype(kDefinitionPage) * kPageSize + 75; 
 // Byte 55 of H_CL's definition: the row of its page-usage map's pointer. 0x1a or 0xff there leave
 // the table without a page map (libmdb's own row reading crashed on them).
 constexpr qsizetype kUsageMapRow = qsizetype(kDefinitionPage) * kPageSize + 55;
-// The same byte of the catalog's own definition (page 2): 0x27 or 0xff there make libmdb crash
-// while it reads the catalog (in mdb_map_find_next).
+// The same byte of the catalog's own definition (page 2): 0x27 or 0xff there leave the catalog
+// without a page map (libmdb crashed reading such a catalog, in mdb_map_find_next).
 constexpr qsizetype kCatalogUsageMapRow = qsizetype(2) * kPageSize + 55;
 constexpr int kLastColumn = 54;  // zxzs, the last variable column
 
-// Jet 4 column kinds and flags of a column's definition.
-enum : quint8 { kBool = 0x01, kDateTime = 0x08, kBinary = 0x09, kText = 0x0a, kOle = 0x0b, kMemo = 0x0c, kGuid = 0x0f };
+// Column kinds (the extended date/time one Access 2019's) and flags of a column's definition.
+enum : quint8 {
+    kBool = 0x01,
+    kDateTime = 0x08,
+    kBinary = 0x09,
+    kText = 0x0a,
+    kOle = 0x0b,
+    kMemo = 0x0c,
+    kGuid = 0x0f,
+    kExtDateTime = 0x14,
+};
 enum : quint8 { kFixed = 0x01, kNullable = 0x02 };
 
 struct Row {

@@ -94,6 +94,24 @@ double DaysFrom18991230(int year, int month, int day)
     return double(QDate(1899, 12, 30).daysTo(QDate(year, month, day)));
 }
 
+// An extended date/time column (fixed, after ID) whose value in every row is `days` since
+// 0001-01-01 and `ticks` of 100 ns into that day, as Access 2019 stores it: both as 19 ASCII
+// digits, then ":7" and a NUL.
+Edit ExtendedDateInEveryRow(qint64 days, qint64 ticks)
+{
+    return [=](QByteArray& f) {
+        const QLatin1Char zero('0');
+        QByteArray value = QStringLiteral("%1:%2:7").arg(days, 19, 10, zero).arg(ticks, 19, 10, zero).toLatin1();
+        value.append('\0');
+        qcsample::MakeLastColumnFixed(f, qcsample::kExtDateTime, quint16(value.size()), QList<QByteArray>(4, value));
+    };
+}
+
+qint64 DaysFrom00010101(int year, int month, int day)
+{
+    return QDate(1, 1, 1).daysTo(QDate(year, month, day));
+}
+
 QString LongMemoText()
 {
     // 18 003 bytes of UTF-8, past libmdb's 16 384-byte bind size; its end shows it whole.
@@ -219,6 +237,26 @@ private slots:
         QTest::newRow("time rounding to midnight") << DateInFirstRow(2.0 - 0.1 / 86400) << 4 << 0
                                                    << "zxzs" << date("1900-01-01 00:00:00");
 
+        // The extended date/time (Access 2019), to the second as well, over the whole range
+        // Access documents for it.
+        constexpr qint64 kSecond = 10000000;  // ticks
+        constexpr qint64 kDay = 86400 * kSecond;
+        const qint64 leapDay = DaysFrom00010101(2024, 2, 29);
+        const qint64 lastDay = DaysFrom00010101(9999, 12, 31);
+        auto extended = [](const char* name, qint64 days, qint64 ticks, const char* text) {
+            QTest::newRow(name) << ExtendedDateInEveryRow(days, ticks) << 4 << 0 << "zxzs"
+                                << QVariant(QString::fromLatin1(text));
+        };
+        extended("extended date's first instant", 0, 0, "0001-01-01 00:00:00");
+        extended("extended date and time", leapDay, (13 * 3600 + 45 * 60 + 30) * kSecond, "2024-02-29 13:45:30");
+        extended("extended half second rounding up", leapDay, 30 * kSecond + kSecond / 2, "2024-02-29 00:00:31");
+        extended("extended time just under half a second", leapDay, 30 * kSecond + kSecond / 2 - 1,
+                 "2024-02-29 00:00:30");
+        extended("extended time rounding to the next day", leapDay, kDay - 1, "2024-03-01 00:00:00");
+        // The top of the range, 9999-12-31 23:59:59.9999999, has no next day to round to.
+        extended("extended date's last instant", lastDay, kDay - 1, "9999-12-31 23:59:59");
+        extended("extended date's last half second", lastDay, kDay - kSecond / 2, "9999-12-31 23:59:59");
+
         // Memos whole, wherever they lie.
         QTest::newRow("long memo on a chain of pages")
             << LastColumnOfFirstRow(kMemo, 0, [](QByteArray& f) {
@@ -319,8 +357,6 @@ private slots:
                 SetSlots(f, rowSlots);
             });
         };
-        QTest::newRow("moved row pointing past the file")
-            << pointing(0, 9999) << "a moved row points past the end of the file (row 0 of page 9999)" << true;
         QTest::newRow("moved row pointing at the definition")
             << pointing(0, kDefinitionPage) << "page 24 of the table is no data page of it" << true;
         QTest::newRow("moved row pointing at a slot its page lacks")
@@ -345,6 +381,9 @@ private slots:
             << DateInFirstRow(3e6) << "column zxzs of row 1 holds no date" << false;
         QTest::newRow("date that is no number")
             << DateInFirstRow(std::numeric_limits<double>::quiet_NaN()) << "column zxzs of row 1 holds no date" << false;
+        QTest::newRow("extended date past 9999-12-31")
+            << ExtendedDateInEveryRow(DaysFrom00010101(9999, 12, 31) + 1, 0) << "column zxzs of row 1 holds no date"
+            << false;
         QTest::newRow("text cut in the middle of a character")
             << LastColumnOfFirstRow(kText, 510, [](QByteArray&) { return QByteArray::fromHex("410042"); })
             << "column zxzs of row 1 holds no valid text" << false;
@@ -410,6 +449,8 @@ private slots:
         QTest::newRow("no path") << "" << "H_CL" << "";
         QTest::newRow("missing file") << "absent.mdb" << "H_CL" << "absent.mdb";
         QTest::newRow("not an Access file") << "plain.mdb" << "H_CL" << "plain.mdb";
+        // libmdb opens it as a Jet 3 file of zeros; it carries no Access header.
+        QTest::newRow("empty file") << "empty.mdb" << "H_CL" << "empty.mdb 不是可读的 Access 数据库文件";
         QTest::newRow("no such table") << "qc-sample.mdb" << "H_CLX" << "H_CLX";
     }
     void failures()
@@ -423,6 +464,9 @@ private slots:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.write(QByteArray(8192, 'x'));
         plain.close();
+        QFile empty(env.path(QStringLiteral("empty.mdb")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
 
         Table t;
         t.columns << QStringLiteral("stale");
@@ -434,22 +478,21 @@ private slots:
         QVERIFY(t.rows.isEmpty());
     }
 
-    // Damaged definitions. Of H_CL's: its page map cannot be found (libmdb's own row reading
-    // crashed on it), the caller learns which file could not be read and why. Of the catalog's:
-    // libmdb crashes reading the catalog, the reader process ends, this one does not, and the
-    // caller learns it too. The next reading works as before.
+    // Damaged definitions: the page map of H_CL, or of the catalog, points at a row its page
+    // lacks (libmdb crashed on both). The caller learns which file could not be read and why;
+    // the next reading works as before.
     void damagedDefinition_data()
     {
         QTest::addColumn<qsizetype>("at");
         QTest::addColumn<int>("byte");
         QTest::addColumn<QString>("reason");
-        const QString noPageMap =
-            QStringLiteral("表 H_CL 的数据已损坏（the table's pages cannot be found: its page map is empty）");
-        const QString crashed = QStringLiteral("读取程序异常终止，文件可能已损坏");
-        QTest::newRow("table's usage map row 0x1a") << qcsample::kUsageMapRow << 0x1a << noPageMap;
-        QTest::newRow("table's usage map row 0xff") << qcsample::kUsageMapRow << 0xff << noPageMap;
-        QTest::newRow("catalog's usage map row 0x27") << qcsample::kCatalogUsageMapRow << 0x27 << crashed;
-        QTest::newRow("catalog's usage map row 0xff") << qcsample::kCatalogUsageMapRow << 0xff << crashed;
+        const QString noPageMap = QStringLiteral(
+            "表 H_CL 的数据已损坏（the table's pages cannot be found: its page map (row %1 of page 25) cannot be found）");
+        const QString catalog = QStringLiteral("表目录已损坏");
+        QTest::newRow("table's usage map row 0x1a") << qcsample::kUsageMapRow << 0x1a << noPageMap.arg(0x1a);
+        QTest::newRow("table's usage map row 0xff") << qcsample::kUsageMapRow << 0xff << noPageMap.arg(0xff);
+        QTest::newRow("catalog's usage map row 0x27") << qcsample::kCatalogUsageMapRow << 0x27 << catalog;
+        QTest::newRow("catalog's usage map row 0xff") << qcsample::kCatalogUsageMapRow << 0xff << catalog;
     }
     void damagedDefinition()
     {

@@ -1,5 +1,5 @@
-// The VIN look-up on a quality-certificate file damaged so that libmdb crashes reading its
-// catalog: the clerk sees which file could not be read and why, the boxes stay as they were, the
+// The VIN look-up on a quality-certificate file whose catalog is damaged (libmdb crashed reading
+// it): the clerk sees which file could not be read and why, the boxes stay as they were, the
 // program lives on.
 #include "EditorTestHelpers.h"
 #include "MdbMutations.h"
@@ -27,8 +27,7 @@ private slots:
         PRESS("Command5");
 
         QCOMPARE(env.messages.texts(),
-                 QStringList{QStringLiteral("无法读取文件 [%1]：读取程序异常终止，文件可能已损坏")
-                                 .arg(path)});
+                 QStringList{QStringLiteral("无法读取文件 [%1]：表目录已损坏").arg(path)});
         QCOMPARE(env.messages.requests.last().icon, kopr::MsgIcon::Critical);
         QCOMPARE(Box(16)->text(), QStringLiteral("old16"));
         QVERIFY(Editor()->BoxBackColor(16) != kGreen);

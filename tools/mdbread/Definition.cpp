@@ -43,12 +43,14 @@ bool ReadDefinition(const PageSource& pages, uint32_t first, const TextDecoder& 
         return false;
     const MdbFormatConstants& fmt = *pages.handle()->fmt;
     const Bytes all{bytes.data(), bytes.size()};
-    if (!all.holds(fmt.tab_num_ridxs_offset, 4) || !all.holds(fmt.tab_num_rows_offset, 4)) {
+    if (!all.holds(fmt.tab_num_ridxs_offset, 4) || !all.holds(fmt.tab_num_rows_offset, 4)
+        || !all.holds(fmt.tab_usage_map_offset, 4)) {
         *problem = "the definition is cut short";
         return false;
     }
     definition->page = first;
     definition->rowCount = Get32(all.data + fmt.tab_num_rows_offset);
+    definition->pageMap = Get32(all.data + fmt.tab_usage_map_offset);
     definition->variableColumns = Get16(all.data + fmt.tab_num_cols_offset - 2);
     const unsigned columnCount = Get16(all.data + fmt.tab_num_cols_offset);
     const uint64_t realIndexes = Get32(all.data + fmt.tab_num_ridxs_offset);

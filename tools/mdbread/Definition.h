@@ -54,6 +54,7 @@ struct Column {
 struct Definition {
     uint32_t page = 0;      // the first definition page: every data page of the table names it
     uint32_t rowCount = 0;  // as the definition keeps it; the pages may hold more
+    uint32_t pageMap = 0;   // where the map of its pages lies: row (low byte) and page
     unsigned variableColumns = 0;
     std::vector<Column> columns;  // by number, as libmdb orders them
 };

@@ -3,6 +3,34 @@
 namespace kopr::mdb {
 namespace {
 
+// Page 0 of an Access 2007 or later file encrypted with a password keeps, from byte 0x299, the
+// length of an Office EncryptionInfo and then the EncryptionInfo itself: its version (major,
+// minor: 2 bytes each) and flags (4 bytes), then what its kind holds. A file without one keeps 0.
+constexpr size_t kEncryptionInfoAt = 0x299;
+constexpr unsigned kCryptoApiFlag = 0x04;
+constexpr unsigned kAesFlag = 0x20;
+
+std::optional<std::string> OfficeEncryption(const std::vector<unsigned char>& header)
+{
+    const Bytes page{header.data(), header.size()};
+    if (!page.holds(kEncryptionInfoAt, 2))
+        return std::nullopt;
+    const size_t length = Get16(page.data + kEncryptionInfoAt);
+    if (length < 8 || !page.holds(kEncryptionInfoAt + 2, length))
+        return std::nullopt;
+    const unsigned char* info = page.data + kEncryptionInfoAt + 2;
+    const unsigned major = Get16(info);
+    const unsigned minor = Get16(info + 2);
+    const uint32_t flags = Get32(info + 4);
+    if (major == 4 && minor == 4)
+        return "Office agile encryption";
+    if (major >= 2 && major <= 4 && minor == 2 && (flags & kCryptoApiFlag) != 0)
+        return (flags & kAesFlag) != 0 ? "Office standard (AES) encryption" : "Office RC4 CryptoAPI encryption";
+    if ((major == 3 || major == 4) && minor == 3)
+        return "Office extensible encryption";
+    return std::nullopt;
+}
+
 // Adds the pages whose bits are set in bits[0, bitBytes), the first bit naming page `first`.
 bool AddBits(const PageSource& pages, const unsigned char* bits, size_t bitBytes, uint64_t first,
              std::vector<uint32_t>* numbers, std::string* problem)
@@ -14,7 +42,7 @@ bool AddBits(const PageSource& pages, const unsigned char* bits, size_t bitBytes
             if ((bits[i] & (1u << b)) == 0)
                 continue;
             const uint64_t number = first + 8 * uint64_t(i) + b;
-            if (number >= pages.pageCount()) {
+            if (!pages.holds(number)) {
                 *problem = "its page map names page " + std::to_string(number)
                     + " past the end of the file";
                 return false;
@@ -32,12 +60,35 @@ PageSource::PageSource(MdbHandle* mdb, uint64_t fileSize)
 {
 }
 
+bool PageSource::holds(uint64_t number) const
+{
+    if (number < pageCount_)
+        return true;
+    if (!missing_)
+        missing_ = number;
+    return false;
+}
+
 bool PageSource::read(uint64_t number, std::vector<unsigned char>* into) const
 {
-    if (number >= pageCount_ || mdb_read_alt_pg(mdb_, (unsigned long)number) != ssize_t(pageSize_))
+    if (!holds(number) || mdb_read_alt_pg(mdb_, (unsigned long)number) != ssize_t(pageSize_))
         return false;
     into->assign(mdb_->alt_pg_buf, mdb_->alt_pg_buf + pageSize_);
     return true;
+}
+
+std::optional<std::string> Encryption(const PageSource& pages)
+{
+    std::vector<unsigned char> page;
+    if (!pages.jet3() && pages.handle()->f->jet_version != MDB_VER_JET4 && pages.read(0, &page)) {
+        if (std::optional<std::string> office = OfficeEncryption(page))
+            return "the file is encrypted with a password (" + *office + ")";
+    }
+    // libmdb decodes the pages of a file whose header holds a key; the catalog's definition
+    // (page 2) shows whether they decode.
+    if (pages.handle()->f->db_key != 0 && pages.read(2, &page) && page[0] != kDefinitionPage)
+        return "the file's pages are encrypted and do not decode";
+    return std::nullopt;
 }
 
 bool MappedPages(const PageSource& pages, const unsigned char* map, size_t mapSize,

@@ -1,9 +1,11 @@
 #pragma once
-// The pages of an Access file, read through libmdb (which undoes a Jet 4 file's page
-// encryption), and the page map that names the pages a table's rows lie on.
+// The pages of an Access file, read through libmdb (which undoes a Jet file's page encoding),
+// the page map that names the pages a table's rows lie on, and what the file's header says of
+// its encryption.
 #include "Bytes.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,19 +30,32 @@ public:
     size_t pageSize() const { return pageSize_; }
     uint64_t pageCount() const { return pageCount_; }
 
-    // Reads page `number` whole into *into; false when it lies outside the file or cannot be read.
+    // Whether page `number` lies inside the file. A page past its end is remembered: a reading
+    // that needs one finds the file cut short (missingPage()).
+    bool holds(uint64_t number) const;
+    // Reads page `number` whole into *into; false when it lies past the end of the file
+    // (remembered as by holds()) or cannot be read.
     bool read(uint64_t number, std::vector<unsigned char>* into) const;
+    // The first page asked for that lies past the end of the file; nothing while none was.
+    std::optional<uint64_t> missingPage() const { return missing_; }
 
 private:
     MdbHandle* mdb_;
     size_t pageSize_;
     uint64_t pageCount_;
+    mutable std::optional<uint64_t> missing_;
 };
+
+// Why the file's pages cannot be read, when they are encrypted: the Office encryption that the
+// header of an Access 2007 or later file names ("Office agile encryption", ...), or a page
+// encoding under which the catalog's definition page does not decode. Nothing for a file whose
+// pages read as they are or decode (a Jet 4 file with only a database password among them).
+std::optional<std::string> Encryption(const PageSource& pages);
 
 // The pages a usage map names, in ascending order: a map of type 0 holds its first page and a
 // bit a page; one of type 1 names map pages, each a bit a page for its stretch of the file.
 // False (and why in *problem) when the map is of another type, too short, or names a page past
-// the end of the file or a map page that is none.
+// the end of the file (see PageSource::holds) or a map page that is none.
 bool MappedPages(const PageSource& pages, const unsigned char* map, size_t mapSize,
                  std::vector<uint32_t>* numbers, std::string* problem);
 

@@ -61,6 +61,23 @@ SlotPlace PlaceSlot(const unsigned char* page, size_t pageSize, unsigned rowCoun
     return SlotPlace::Placed;
 }
 
+bool TablePages(const PageSource& pages, const Definition& definition, std::vector<uint32_t>* numbers,
+                std::string* problem)
+{
+    const unsigned slot = definition.pageMap & 0xFF;
+    const uint32_t mapPage = definition.pageMap >> 8;
+    std::vector<unsigned char> page;
+    Bytes map;
+    unsigned flags = 0;
+    if (!pages.read(mapPage, &page)
+        || PlaceSlot(page.data(), pages.pageSize(), pages.handle()->fmt->row_count_offset, slot, &map, &flags)
+               != SlotPlace::Placed) {
+        *problem = "its page map (" + SlotText(slot, mapPage) + ") cannot be found";
+        return false;
+    }
+    return MappedPages(pages, map.data, map.size, numbers, problem);
+}
+
 bool RowWalk::placeSlot(const std::vector<unsigned char>& page, uint32_t pageNumber, unsigned slot,
                         Bytes* row, unsigned* flags, std::string* problem) const
 {
@@ -89,7 +106,7 @@ bool RowWalk::follow(Bytes pointer, Bytes* row, std::string* problem)
         }
         const unsigned slot = pointer.data[0];
         const uint32_t page = Get24(pointer.data + 1);
-        if (page >= pages_.pageCount()) {
+        if (!pages_.holds(page)) {
             *problem = "a moved row points past the end of the file (" + SlotText(slot, page) + ")";
             return false;
         }
@@ -116,12 +133,15 @@ bool RowWalk::next(Bytes* row, std::string* problem)
         if (!loaded_) {
             if (pageAt_ >= dataPages_.size())
                 return false;
-            if (!loadPage(dataPages_[pageAt_], &page_, problem))
+            if (!loadPage(dataPages_[pageAt_], &page_, problem)) {
+                ++pageAt_;
                 return false;
+            }
             const unsigned at = pages_.handle()->fmt->row_count_offset;
             slots_ = Get16(page_.data() + at);
             if (at + 2 + 2 * size_t(slots_) > pages_.pageSize()) {
                 *problem = "the table of rows of " + PageText(dataPages_[pageAt_]) + " leaves its page";
+                ++pageAt_;
                 return false;
             }
             slot_ = 0;

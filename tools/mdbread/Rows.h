@@ -25,13 +25,20 @@ enum class SlotPlace { Placed, NotInTable, Outside };
 SlotPlace PlaceSlot(const unsigned char* page, size_t pageSize, unsigned rowCountAt, unsigned slot,
                     Bytes* row, unsigned* flags);
 
+// The pages a table's rows lie on, in ascending order, from the page map its definition points
+// at (see MappedPages); false, and why in *problem, when the map's row cannot be placed or the
+// map is damaged.
+bool TablePages(const PageSource& pages, const Definition& definition, std::vector<uint32_t>* numbers,
+                std::string* problem);
+
 // Walks the rows of a table, page by page and slot by slot.
 class RowWalk {
 public:
     RowWalk(const PageSource& pages, const Definition& definition, std::vector<uint32_t> dataPages);
 
     // The next row's bytes (valid until the next call): true with *row; false at the end, or
-    // when a page or a slot cannot be read (then *problem says why).
+    // when a page or a slot cannot be read (then *problem says why, and a further call goes on
+    // with the next slot or page).
     bool next(Bytes* row, std::string* problem);
 
 private:

@@ -129,7 +129,8 @@ std::string DateTimeText(int64_t year, int64_t month, int64_t day, int64_t secon
 }
 
 // The extended date/time: ASCII digits "DDDDDDDDDDDDDDDDDDD:TTTTTTTTTTTTTTTTTTT:7", days from
-// 0001-01-01 and the time of day in ticks of 100 ns, then NUL; the text to the second, rounded.
+// 0001-01-01 and the time of day in ticks of 100 ns, then NUL; the text to the second, rounded,
+// except on the last day, 9999-12-31, whose last half second stays at 23:59:59.
 std::optional<std::string> ExtDateTimeText(Bytes bytes)
 {
     if (bytes.size < kExtDateTimeLength)
@@ -154,11 +155,11 @@ std::optional<std::string> ExtDateTimeText(Bytes bytes)
     if (!number(0, &days) || !number(20, &ticks) || days > kLastDay || ticks >= kTicksPerDay)
         return std::nullopt;
     uint64_t seconds = (ticks + 5000000) / 10000000;
-    if (seconds >= 86400) {
+    if (seconds >= 86400 && days == kLastDay) {
+        seconds = 86399;
+    } else if (seconds >= 86400) {
         seconds -= 86400;
         ++days;
-        if (days > kLastDay)
-            return std::nullopt;
     }
     int64_t year = 0, month = 0, day = 0;
     CivilFromDays(int64_t(days) - 719162, &year, &month, &day);  // 0001-01-01 is day -719162

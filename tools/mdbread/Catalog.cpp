@@ -1,0 +1,99 @@
+#include "Catalog.h"
+
+#include "Definition.h"
+#include "Rows.h"
+#include "Values.h"
+
+#include <vector>
+
+namespace kopr::mdb {
+namespace {
+
+constexpr uint32_t kCatalogPage = 2;
+constexpr int64_t kLocalTable = 1;
+constexpr uint32_t kPageBits = 0x00FFFFFF;  // of an object's Id: its definition page
+
+// The catalog's column `name` of `kind`; -1 (and why in *problem) when it lacks it.
+int CatalogColumn(const Definition& catalog, const char* name, int kind, std::string* problem)
+{
+    for (size_t i = 0; i < catalog.columns.size(); ++i) {
+        const Column& column = catalog.columns[i];
+        if (g_ascii_strcasecmp(column.name.c_str(), name) != 0)
+            continue;
+        if (column.kind != kind || column.calculated) {
+            *problem = std::string("its column ") + name + " is of kind " + std::to_string(column.kind);
+            return -1;
+        }
+        return int(i);
+    }
+    *problem = std::string("it has no column ") + name;
+    return -1;
+}
+
+}  // namespace
+
+Lookup FindTable(const PageSource& pages, const TextDecoder& text, const std::string& name,
+                 uint32_t* definitionPage, std::string* problem)
+{
+    const auto damaged = [problem](const std::string& why) {
+        *problem = "the catalog: " + why;
+        return Lookup::Damaged;
+    };
+    Definition catalog;
+    std::string why;
+    if (!ReadDefinition(pages, kCatalogPage, text, &catalog, &why))
+        return damaged(why);
+    const int idAt = CatalogColumn(catalog, "Id", kLong, &why);
+    const int nameAt = idAt < 0 ? -1 : CatalogColumn(catalog, "Name", kText, &why);
+    const int typeAt = nameAt < 0 ? -1 : CatalogColumn(catalog, "Type", kInt, &why);
+    if (typeAt < 0)
+        return damaged(why);
+    std::vector<uint32_t> dataPages;
+    if (!TablePages(pages, catalog, &dataPages, &why))
+        return damaged("its pages cannot be found: " + why);
+
+    // Id, Name and Type are no long values: the reader never reads a long-value page here.
+    ValueReader values(pages, text, 0);
+    RowWalk walk(pages, catalog, std::move(dataPages));
+    std::vector<Field> fields;
+    Cell id;
+    Cell objectName;
+    Cell type;
+    std::string damage;  // why the first damaged page, slot or row is
+    uint64_t rowsRead = 0;
+    Bytes row;
+    for (;;) {
+        if (!walk.next(&row, &why)) {
+            if (why.empty())
+                break;
+            if (damage.empty())
+                damage = why;
+            why.clear();
+            continue;
+        }
+        ++rowsRead;
+        if (!CrackRow(catalog, pages.jet3(), row, &fields, &why)
+            || !values.read(catalog.columns[size_t(typeAt)], fields[size_t(typeAt)], &type, &why)
+            || !values.read(catalog.columns[size_t(nameAt)], fields[size_t(nameAt)], &objectName, &why)
+            || !values.read(catalog.columns[size_t(idAt)], fields[size_t(idAt)], &id, &why)) {
+            if (damage.empty())
+                damage = "row " + std::to_string(rowsRead) + " " + why;
+            why.clear();
+            continue;
+        }
+        if (type.type == Cell::Whole && type.whole == kLocalTable && objectName.type == Cell::Text
+            && id.type == Cell::Whole && g_ascii_strcasecmp(objectName.text.c_str(), name.c_str()) == 0) {
+            *definitionPage = uint32_t(id.whole) & kPageBits;
+            return Lookup::Found;
+        }
+    }
+    if (!damage.empty())
+        return damaged(damage);
+    // As for any table, the definition's count may lag the rows, never run ahead of them.
+    if (rowsRead < catalog.rowCount)
+        return damaged("it holds " + std::to_string(catalog.rowCount) + " rows, " + std::to_string(rowsRead)
+                       + " could be read");
+    return Lookup::Absent;
+}
+
+}  // namespace kopr::mdb
