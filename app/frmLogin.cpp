@@ -244,13 +244,16 @@ void frmLogin::login()
         return;
     }
     const QString stored = kopr::db::Text(q.value(QStringLiteral("pass")));
+    const QVariant rights = q.value(QStringLiteral("czyqx"));
+    // The statement ends before any box: left open it would keep the other program from
+    // committing while the box stands.
+    q = QSqlQuery();
     if (!kopr::PasswordMatches(stored, txtPass_->text())) {
         MsgBox(QStringLiteral("密码错误！"), MsgIcon::Warning, MsgButtons::Ok, kErrorTitle);
         return;
     }
-    UserLevel = levelFrom(q.value(QStringLiteral("czyqx")));
+    UserLevel = levelFrom(rights);
     CurrentUserName = name;
-    q = QSqlQuery();
 
     frmMain* main = frmMain::Instance();
     main->show();

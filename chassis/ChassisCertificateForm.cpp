@@ -369,7 +369,9 @@ void ChassisCertificateForm::XPButton5_Click()
             ReportFailure(NotFoundText(QStringLiteral("ID"), id));
             return;
         }
+        // The row, values and all; the statement ends before any box.
         const QSqlRecord row = query.record();
+        query = QSqlQuery();
         整车打印VOXA* form = 整车打印VOXA::Instance();
         for (const LabelMapRow& map : kPrintTwoLabels) {
             const QString column = QString::fromUtf8(map.column);
@@ -379,7 +381,7 @@ void ChassisCertificateForm::XPButton5_Click()
                 ReportFailure(NotFoundText(QStringLiteral("列"), column));
                 return;
             }
-            label->setText(db::Text(query.value(index)));
+            label->setText(db::Text(row.value(index)));
         }
     }
 

@@ -160,8 +160,12 @@ kopr::PageSource frmMerchCCC::listSource() const
         return fail(connection->lastError(), kopr::MsgIcon::Critical);
     if (!isNumber || !query.next())
         return fail(QStringLiteral("ID [%1] 没有找到！").arg(idText), kopr::MsgIcon::Information);
-    // Every column the editor shows and saves must be there, before anything changes.
+    // The row, values and all; the statement ends before any box or the editor's own reads (left
+    // open it would keep the other program from committing).
     const QSqlRecord record = query.record();
+    query = QSqlQuery();
+    connection.reset();
+    // Every column the editor shows and saves must be there, before anything changes.
     const QList<kopr::voided::ColumnMapRow> fill = kopr::voided::FillMap();
     QStringList values;
     for (const kopr::voided::ColumnMapRow& row : fill) {
@@ -170,9 +174,9 @@ kopr::PageSource frmMerchCCC::listSource() const
         if (index < 0)
             return fail(kopr::db::MissingColumnText(kopr::voided::kTable, column),
                         kopr::MsgIcon::Critical);
-        values << kopr::db::Text(query.value(index));
+        values << kopr::db::Text(record.value(index));
     }
-    modelBox_->setText(kopr::db::Text(query.value(QStringLiteral("车辆型号名称代号"))));
+    modelBox_->setText(kopr::db::Text(record.value(QStringLiteral("车辆型号名称代号"))));
     // The editor loads now, for the model code just written.
     作废一至性证书* editor = 作废一至性证书::Instance(&error);
     if (!editor)

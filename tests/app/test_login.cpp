@@ -182,6 +182,7 @@ void LoginTest::operatorsFillOnceAnotherProgramsLockEnds()
 {
     constexpr int kHoldMs = 7000;
     TestEnvironment env;
+    env.allowFileHeldAtBoxes();  // the other program holds it
     addOperator(env, QStringLiteral("张三"), HashPassword(QStringLiteral("Secret7")));
     env.db().close();
     LockHolder holder;

@@ -352,6 +352,7 @@ void UsersTest::writeThatMeetsTheOtherProgramSaysNothingWasWritten_data()
 void UsersTest::writeThatMeetsTheOtherProgramSaysNothingWasWritten()
 {
     QFETCH(QString, button);
+    env_->allowFileHeldAtBoxes();  // the test's own connection holds it, as the other program would
     addUser(1, QStringLiteral("zhang"), 1);
     open();
     select(QStringLiteral("zhang"));

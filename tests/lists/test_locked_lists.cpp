@@ -160,6 +160,7 @@ void LockedListsTest::stepUnderLock()
     QFETCH(QByteArray, then);
     QFETCH(int, after);
     TestEnvironment env;
+    env.allowFileHeldAtBoxes();  // the other program holds it
     QVERIFY(fillRows(env, QStringLiteral("Tavel公告参数B"), kRows));
     frmMain::Instance()->show();
     PaintedTexts painted(frmMain::Instance()->LBSB(2));
@@ -260,6 +261,7 @@ void LockedListsTest::stepUnderLock()
 void LockedListsTest::sortUnderLock()
 {
     TestEnvironment env;
+    env.allowFileHeldAtBoxes();  // the other program holds it
     QVERIFY(fillRows(env, QStringLiteral("Tavel公告参数B"), kRows));
     frmMain::Instance()->show();
     frmMerchList* list = openList();
@@ -326,6 +328,7 @@ void LockedListsTest::recordOpenedUnderLock()
     QFETCH(QString, rows);
     QFETCH(QString, editor);
     TestEnvironment env;
+    env.allowFileHeldAtBoxes();  // the other program holds it
     KOPR_EXEC(env, rows);
     frmMain::Instance()->show();
     QWidget* form = kopr::ShowForm(list);

@@ -113,6 +113,7 @@ void BusyWritesTest::writeThatWaitsInVainWritesNothing()
 {
     QFETCH(ClerkWrite, step);
     test::TestEnvironment env;
+    env.allowFileHeldAtBoxes();  // the other program holds it
     KOPR_EXEC(env, QStringLiteral("INSERT INTO \"User\" (\"UserID\", \"UserName\", \"UserStyle\") VALUES (1, 'kept', 1)"));
     env.db().close();  // the test's own connection must not hold the file either
 

@@ -5,6 +5,8 @@ namespace kopr::test {
 MsgResult RecordingMessages::show(const MessageRequest& request)
 {
     requests << request;
+    if (shown)
+        shown(request);
     if (!answers.isEmpty())
         return answers.dequeue();
     switch (request.buttons) {

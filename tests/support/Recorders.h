@@ -4,6 +4,7 @@
 #include "Services.h"
 
 #include <QList>
+#include <functional>
 #include <QQueue>
 
 namespace kopr::test {
@@ -19,6 +20,8 @@ public:
 
     QList<MessageRequest> requests;
     QQueue<MsgResult> answers;
+    // Called with each box as it is shown (before it is answered).
+    std::function<void(const MessageRequest&)> shown;
 };
 
 class RecordingFileDialogs : public FileDialogService {

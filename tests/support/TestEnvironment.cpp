@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace kopr::test {
@@ -28,6 +30,26 @@ TestEnvironment::TestEnvironment(bool withDatabase)
     SetBeepService(&beeps);
     SetShellService(&shell);
     kopr::access::SetReaderProgram(QString::fromUtf8(KOPR_MDBREAD_PROGRAM));
+    // Every box the program shows is checked: no statement of the program may hold KOPR.mdb
+    // while one stands, or the other program could not commit until the clerk closes it.
+    messages.shown = [this](const MessageRequest& request) {
+        if (fileHeldAtBoxesAllowed_ || !QFileInfo::exists(kopr::db::KoprPath()))
+            return;
+        const QString name = QStringLiteral("box-check");
+        {
+            QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            check.setDatabaseName(kopr::db::KoprPath());
+            check.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            if (check.open()) {
+                QSqlQuery q(check);
+                if (q.exec(QStringLiteral("BEGIN EXCLUSIVE")))
+                    q.exec(QStringLiteral("ROLLBACK"));
+                else if (kopr::db::IsBusy(q.lastError()))
+                    heldAtBoxes_ << request.text;
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    };
     if (withDatabase) {
         kopr::db::Connection setup;
         QString error;
@@ -38,6 +60,10 @@ TestEnvironment::TestEnvironment(bool withDatabase)
 
 TestEnvironment::~TestEnvironment()
 {
+    if (!heldAtBoxes_.isEmpty())
+        QTest::qFail(qPrintable(QStringLiteral("KOPR.mdb was held while these boxes stood: ") +
+                                heldAtBoxes_.join(QStringLiteral(" | "))),
+                     __FILE__, __LINE__);
     // Windows a test left open go with its environment, so that nothing they do later (saving
     // placement, showing a box) reaches the real settings or a real dialog.
     QList<QPointer<QWidget>> windows;

@@ -22,6 +22,11 @@ public:
     // subfolders, made alike) into the program folder; returns its new path.
     QString copyFixture(const QString& name) const;
 
+    // For tests in which the test itself or another program holds KOPR.mdb while the program
+    // shows a box: otherwise the environment fails the test when a box stood while the file was
+    // held (a statement of the program left open).
+    void allowFileHeldAtBoxes() { fileHeldAtBoxesAllowed_ = true; }
+
     RecordingMessages messages;
     RecordingFileDialogs files;
     RecordingBeeps beeps;
@@ -29,6 +34,8 @@ public:
 
 private:
     QTemporaryDir dir_;
+    bool fileHeldAtBoxesAllowed_ = false;
+    QStringList heldAtBoxes_;
     std::unique_ptr<kopr::db::Connection> db_;
 };
 
