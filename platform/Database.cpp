@@ -510,6 +510,10 @@ bool Connection::openOrCreate(const QString& path)
         close();
         return false;
     }
+    // A write larger than the page cache keeps its pages in memory until it commits, instead of
+    // writing them into the file before: the file alone then never holds a write cut in the
+    // middle (only its journal could put it right), whatever ends the program.
+    probe.exec(QStringLiteral("PRAGMA cache_spill = OFF"));
     lastError_.clear();
     lastFailureBusy_ = false;
     lastFailureTold_ = false;

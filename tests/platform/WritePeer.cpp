@@ -2,12 +2,15 @@
 //
 // FOLDER is the program folder whose KOPR.mdb the peer works on.
 //
-//   kopr-writepeer hold FOLDER MS [whole|write]
-//       Takes the file's exclusive lock, prints "held", keeps it MS milliseconds, rolls back
+//   kopr-writepeer hold FOLDER MS [whole|write|bulk]
+//       Takes the file's exclusive lock, prints "held", keeps it MS milliseconds (MS 0: until a
+//       line comes on its input), rolls back
 //       (nothing written) and ends. No other connection reads or writes meanwhile. With "whole"
 //       it holds the whole file (exclusive locking mode), as a program that keeps it to itself
 //       does; with "write" only the write lock of a transaction that has written a row and not
 //       yet committed, as a program in the middle of its write: others read on, none writes.
+//       With "bulk" it is in the middle of a write larger than its page cache (some 20 MB of
+//       rows), through the program's own connection.
 //   kopr-writepeer write FOLDER NAME COUNT MS [transaction]
 //       Prints "ready", waits for a line on its input, then adds one row to "User" at a time
 //       (UserName NAME-n, each its own statement as the forms' adds and deletes write, or each in
@@ -32,17 +35,47 @@
 
 namespace {
 
+// Keeps what is held for ms milliseconds, or with ms 0 until a line comes on the input.
+void keep(int ms)
+{
+    if (ms > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    std::string line;
+    std::getline(std::cin, line);
+}
+
 int usage()
 {
-    std::fputs("usage: kopr-writepeer hold FOLDER MS [whole|write] | write FOLDER NAME COUNT MS [transaction]\n",
+    std::fputs("usage: kopr-writepeer hold FOLDER MS [whole|write|bulk] | write FOLDER NAME COUNT MS [transaction]\n",
                stderr);
     return 2;
 }
 
-enum class Hold { Exclusive, WholeFile, Write };
+enum class Hold { Exclusive, WholeFile, Write, Bulk };
+
+// A write of 20 000 rows of 1 000 characters, not committed, for ms.
+int holdBulk(int ms)
+{
+    kopr::db::Connection connection;
+    if (!connection.open(kopr::db::KoprPath()) || !connection.begin() ||
+        !connection.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                        "INSERT INTO \"User\" (\"UserName\") SELECT 'bulk-' || i || printf('%.1000c', 'x') FROM n"))) {
+        std::fprintf(stderr, "%s\n", qPrintable(connection.lastError()));
+        return 1;
+    }
+    std::puts("held");
+    std::fflush(stdout);
+    keep(ms);
+    connection.rollback();
+    return 0;
+}
 
 int hold(int ms, Hold how)
 {
+    if (how == Hold::Bulk)
+        return holdBulk(ms);
     const QString name = QStringLiteral("holder");
     int status = 0;
     {
@@ -63,7 +96,7 @@ int hold(int ms, Hold how)
         } else {
             std::puts("held");
             std::fflush(stdout);
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            keep(ms);
             q.exec(QStringLiteral("ROLLBACK"));
         }
         q = QSqlQuery();
@@ -122,11 +155,15 @@ int main(int argc, char** argv)
     kopr::SetProgramFolder(args.at(2));
     if ((args.size() == 4 || args.size() == 5) && args.at(1) == QLatin1String("hold")) {
         const QString how = args.value(4);
-        if (!how.isEmpty() && how != QLatin1String("whole") && how != QLatin1String("write"))
-            return usage();
-        return hold(args.at(3).toInt(), how == QLatin1String("whole") ? Hold::WholeFile
-                                        : how == QLatin1String("write") ? Hold::Write
-                                                                        : Hold::Exclusive);
+        if (how.isEmpty())
+            return hold(args.at(3).toInt(), Hold::Exclusive);
+        if (how == QLatin1String("whole"))
+            return hold(args.at(3).toInt(), Hold::WholeFile);
+        if (how == QLatin1String("write"))
+            return hold(args.at(3).toInt(), Hold::Write);
+        if (how == QLatin1String("bulk"))
+            return hold(args.at(3).toInt(), Hold::Bulk);
+        return usage();
     }
     if ((args.size() == 6 || args.size() == 7) && args.at(1) == QLatin1String("write"))
         return write(args.at(3), args.at(4).toInt(), args.at(5).toInt(),

@@ -22,10 +22,18 @@ bool LockHolder::start(Lock lock, int holdMs)
         arguments << QStringLiteral("whole");
     else if (lock == Lock::Write)
         arguments << QStringLiteral("write");
+    else if (lock == Lock::Bulk)
+        arguments << QStringLiteral("bulk");
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(WritePeerProgram(), arguments);
     return process_.waitForStarted() && process_.waitForReadyRead(10000) &&
            process_.readLine().trimmed() == "held";
+}
+
+void LockHolder::release()
+{
+    process_.write("\n");
+    process_.waitForBytesWritten();
 }
 
 bool LockHolder::waitUntilDone(int timeoutMs)

@@ -20,9 +20,13 @@ public:
         Exclusive,  // its exclusive lock, as its commit takes it: no one reads or writes
         WholeFile,  // the whole file to itself (exclusive locking mode)
         Write,      // the write lock of a transaction not yet committed: others read on
+        Bulk,       // a write larger than its page cache, not yet committed
     };
-    // Starts it and waits until it holds the lock (then true).
-    bool start(Lock lock, int holdMs);
+    // Starts it and waits until it holds the lock (then true); it keeps it holdMs, or with 0
+    // until release().
+    bool start(Lock lock, int holdMs = 0);
+    // Lets a lock held without a time go.
+    void release();
     bool running() const { return process_.state() != QProcess::NotRunning; }
     // Waits until it has let the lock go; false when it still holds it after timeoutMs.
     bool waitUntilDone(int timeoutMs);
