@@ -12,7 +12,6 @@
 #include "modMain.h"
 
 #include <QComboBox>
-#include <QDateTime>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -171,10 +170,12 @@ void frmLogin::load()
 
 // The window is not up yet when it first reads, so no read waits here: while another program's
 // lock keeps the operators out the list is read again every half second, the bottom line says
-// that the window waits, and once the busy time has passed the read failure is told once. The
-// list fills by itself when the lock ends.
+// (from the second try on) that the window waits, and once the busy time has passed the read
+// failure is told once. The list fills by itself when the lock ends.
 void frmLogin::readOperators()
 {
+    if (tellingLock_)
+        return;  // its box stands: the next try comes once it is closed
     QSqlQuery q;
     QString error;
     bool busy = false;
@@ -197,17 +198,19 @@ void frmLogin::readOperators()
         combo1_->setCurrentIndex(-1);
         return;
     }
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (!operatorRetry_->isActive()) {
-        lockedSince_ = now;
+        // A commit of the other program's passes before the next try, without a word.
+        lockedFor_.start();
         lockTold_ = false;
-        statusLine_->setText(kopr::WaitingStatusText());
         operatorRetry_->start();
+        return;
     }
-    if (!lockTold_ && now - lockedSince_ >= kOperatorWaitMs) {
-        lockTold_ = true;  // before the box: the retries go on while it is up
-        statusLine_->setText(statusLineText_);
+    statusLine_->setText(kopr::WaitingStatusText());
+    if (!lockTold_ && lockedFor_.elapsed() >= kOperatorWaitMs) {
+        lockTold_ = true;
+        tellingLock_ = true;
         MsgBox(error, MsgIcon::Critical);
+        tellingLock_ = false;
     }
 }
 

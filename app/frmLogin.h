@@ -1,6 +1,7 @@
 #pragma once
 // frmLogin: the login window. Lists the operators of 系统用户表, checks the typed password and
 // on success shows the main window with the operator's name in its Text3.
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QComboBox;
@@ -41,7 +42,8 @@ private:
     QLabel* statusLine_ = nullptr;
     QString statusLineText_;      // its own text, shown again once the list is read or told
     QTimer* operatorRetry_ = nullptr;  // reads the operators again while a lock keeps them out
-    qint64 lockedSince_ = -1;     // when their first reading met the lock (ms since the epoch)
+    QElapsedTimer lockedFor_;     // since their first reading met the lock
     bool lockTold_ = false;
+    bool tellingLock_ = false;    // its box stands
     int opacity_ = 0;
 };

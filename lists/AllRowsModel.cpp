@@ -191,6 +191,14 @@ QTreeWidgetItem* AllRowsModel::itemAt(int row) const
     if (keyAt(row) < 0)
         return nullptr;
     auto found = kept_.constFind(keys_.at(row));
+    if (found == kept_.constEnd() && !readFailed_ && db::InsideWait()) {
+        // Painted inside another statement's wait, whose notice is shown: nothing is read now;
+        // the rows are painted, and read, again once the step is over.
+        readFailed_ = true;
+        auto* self = const_cast<AllRowsModel*>(this);
+        QTimer::singleShot(0, self, [self] { self->readAgain(); });
+        return nullptr;
+    }
     if (found == kept_.constEnd() && !readFailed_) {
         readAround(row);
         found = kept_.constFind(keys_.at(row));

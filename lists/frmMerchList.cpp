@@ -32,6 +32,7 @@
 #include <QTreeWidget>
 
 #include <malloc.h>
+#include <optional>
 
 namespace kopr {
 
@@ -580,7 +581,8 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
     if (pageSize == 0 || pageSize < -1 || pageIndex < 1)
         return false;
     // Another program's lock stalls the window once at most, however many statements meet it.
-    const kopr::db::SharedWait wait([this] { showWaiting(); });
+    std::optional<kopr::db::SharedWait> wait;
+    wait.emplace([this] { showWaiting(); });
     kopr::ListPage page;
     page.total = recount ? -1 : counted_;
     page.pageIndex = lastPage_ && pageSize > 0 ? kopr::kLastPage : pageIndex;
@@ -595,8 +597,10 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
     if (!error.isEmpty() || (!byKey && !fetchPage(pageIndex, pageSize, &page, &error))) {
         // The status text describes the rows still shown again; none before the first load (not
         // the count of the list shown before this one).
-        if (wait.waited() || (shownEntry_ < 0 && !error.isEmpty()))
+        if (wait->waited() || (shownEntry_ < 0 && !error.isEmpty()))
             SetStatusText(2, statusText_);
+        // Over before the box: reads the box's own loop runs (timers) wait on their own.
+        wait.reset();
         if (!error.isEmpty())
             kopr::MsgBox(error, kopr::MsgIcon::Critical);
         return false;

@@ -51,18 +51,35 @@ namespace {
 // The SharedWait living on this thread, if any.
 thread_local SharedWait::State* t_sharedWait = nullptr;
 
+// Set while a wait's notice is shown (the window painting inside SQLite's wait).
+thread_local bool t_insideWait = false;
+
+// Shows a wait's notice: whatever paints meanwhile sees InsideWait().
+void showNotice(const std::function<void()>& notice)
+{
+    t_insideWait = true;
+    notice();
+    t_insideWait = false;
+}
+
 // What the program shows while a step of the user interface thread waits (SetWaitNotice).
 std::function<void()> g_noticeWaiting;
 std::function<void()> g_noticeDone;
 
-// The statements of the user interface thread run while no SharedWait lives: each waits on its
-// own, but once one has waited the whole busy time in vain, the others of the same step fail at
-// once instead of stalling the window again. The step ends when the thread next handles its
-// events (the message box that tells the failure among them).
+// The statements of the user interface thread run while no SharedWait lives share one budget of
+// the busy time for their waits (a wait that ends in time leaves the rest to the next), and once
+// it has run out the others of the same step fail at once instead of stalling the window again.
+// The step ends when the thread next handles its events (the message box that tells the failure
+// among them).
 struct StepWait {
     bool active = false;
     bool gaveUp = false;
     bool noticeShown = false;
+    // What its waits have taken: the ones that ended, and the one going on (if any).
+    Clock::duration spent{};
+    bool inWait = false;
+    Clock::time_point waitStart;
+    Clock::time_point lastTry;
 };
 StepWait g_stepWait;
 
@@ -117,7 +134,7 @@ int waitBriefly(void*, int attempt)
         if (!shared->started) {
             shared->started = true;
             if (shared->waiting)
-                shared->waiting();
+                showNotice(shared->waiting);
             now = Clock::now();
             shared->deadline = now + std::chrono::milliseconds(kBusyTimeoutMs);
         }
@@ -129,9 +146,21 @@ int waitBriefly(void*, int attempt)
         StepWait* step = onUserInterfaceThread() ? &stepWait() : nullptr;
         if (step && step->gaveUp)
             return 0;
-        if (attempt == 0)
+        if (attempt == 0) {
             since = now;
-        if (now - since >= std::chrono::milliseconds(kBusyTimeoutMs)) {
+            if (step) {
+                if (step->inWait)
+                    step->spent += step->lastTry - step->waitStart;
+                step->inWait = true;
+                step->waitStart = now;
+            }
+        }
+        Clock::duration waited = now - since;
+        if (step) {
+            step->lastTry = now;
+            waited += step->spent;
+        }
+        if (waited >= std::chrono::milliseconds(kBusyTimeoutMs)) {
             if (step) {
                 step->gaveUp = true;
                 endStepNotice();  // gone before the failure is told
@@ -140,7 +169,7 @@ int waitBriefly(void*, int attempt)
         }
         if (step && !step->noticeShown && now - since >= kNoticeDelay && g_noticeWaiting) {
             step->noticeShown = true;
-            g_noticeWaiting();
+            showNotice(g_noticeWaiting);
         }
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -352,6 +381,20 @@ bool IsReadOnly(const QSqlError& error)
     return number && (code & 0xff) == SQLITE_READONLY;
 }
 
+bool IsDamaged(const QSqlError& error)
+{
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number);
+    return number && ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB);
+}
+
+QString UnfinishedWriteText(const QString& fileName, const QSqlError& error)
+{
+    return QStringLiteral("%1 旁留有另一个程序异常结束时未完成的写入，当前用户无权撤销它，暂时无法读取。"
+                          "请能写入程序文件夹的用户先启动一次程序（或运行 kopr-setup）。（%2）")
+        .arg(fileName, ErrorText(error));
+}
+
 QString ReadOnlyText(const QString& fileName, const QSqlError& error)
 {
     return QStringLiteral("当前用户不能写入 %1（程序文件夹或该文件只读），本次没有写入任何内容。"
@@ -386,6 +429,11 @@ WriteStep::~WriteStep()
 bool WriteStep::active()
 {
     return t_writeSteps > 0;
+}
+
+bool InsideWait()
+{
+    return t_insideWait;
 }
 
 void SetWaitNotice(std::function<void()> waiting, std::function<void()> done)
@@ -433,6 +481,14 @@ QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool 
         return reads ? BusyReadText(fileName, error) : BusyText(fileName, error);
     if (IsReadOnly(error) && !reads)
         return ReadOnlyText(fileName, error);
+    // A read that would first have to undo a write cut short (its journal beside the file) is
+    // refused to a user who may not write the file, or not the folder.
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number) & 0xff;
+    if (reads && number &&
+        (code == SQLITE_READONLY ||
+         (code == SQLITE_CANTOPEN && QFileInfo::exists(db.databaseName() + QStringLiteral("-journal")))))
+        return UnfinishedWriteText(fileName, error);
     return ErrorText(error);
 }
 
@@ -464,11 +520,11 @@ bool Connection::failNotOpen()
 
 bool Connection::failStatement(const QSqlError& error, const QString& sql)
 {
-    const bool reads = OnlyReads(sql) && !WriteStep::active();
-    fail(StatementErrorText(db_, error, reads));
+    const QString text = StatementErrorText(db_, error, OnlyReads(sql));
+    fail(text);
     lastSqlError_ = error;
     lastFailureBusy_ = isSqlite(db_) && IsBusy(error);
-    lastFailureTold_ = isSqlite(db_) && (lastFailureBusy_ || (IsReadOnly(error) && !reads));
+    lastFailureTold_ = text != ErrorText(error);
     return false;
 }
 

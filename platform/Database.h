@@ -85,12 +85,18 @@ bool IsReadOnly(const QSqlError& error);
 // What a write refused so says: that this user cannot write the file (the program folder or the
 // file is read-only), that nothing was written, and the database's own text.
 QString ReadOnlyText(const QString& fileName, const QSqlError& error);
+// True when SQLite finds the file damaged or no database (SQLITE_CORRUPT, SQLITE_NOTADB).
+bool IsDamaged(const QSqlError& error);
+// What a read says that cannot go on because a write another program left unfinished (its
+// journal beside the file) must first be undone, which this user may not do: who can.
+QString UnfinishedWriteText(const QString& fileName, const QSqlError& error);
 // True when the statement only reads (SELECT, WITH, VALUES, EXPLAIN, a PRAGMA that sets nothing):
 // its failure is told as a read, outside a WriteStep.
 bool OnlyReads(const QString& sql);
 // The description of a failed statement on db. On an SQLite file: a wait that ran out is
 // BusyReadText for a statement that only reads (`reads`) outside a WriteStep, else BusyText; a
-// write refused by a read-only file or folder is ReadOnlyText. Otherwise ErrorText.
+// write refused by a read-only file or folder is ReadOnlyText; a read that a write left
+// unfinished keeps from this user is UnfinishedWriteText. Otherwise ErrorText.
 QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool reads = false);
 
 // What the program shows while a statement of the user interface thread, run outside any
@@ -99,6 +105,10 @@ QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool 
 // statement), `done` once it is over (it ran out, before the failure is told, or the step ended).
 // Empty functions show nothing.
 void SetWaitNotice(std::function<void()> waiting, std::function<void()> done);
+// True while a wait's notice (SetWaitNotice, SharedWait's `waiting`) is being shown: the window
+// then paints inside SQLite's wait for a statement, and what it paints must run no statement
+// (the wait is not re-entrant) but paint again later.
+bool InsideWait();
 
 // While one lives, the statements run on its thread (on any connection, opens among them) wait
 // for another program's lock at most once in all: the first that meets a lock waits up to the
@@ -141,10 +151,10 @@ public:
 
 // On SQLite files a statement that meets another connection's lock tries again every fifth of a
 // millisecond, for up to 5 seconds, so that it gets its turn between the short writes of another
-// program. The statements of a SharedWait share its one budget. Outside one, each statement waits
-// on its own; on the user interface thread the wait is shown (SetWaitNotice), and once one
-// statement has waited in vain the others of the same step (until the thread next handles its
-// events) fail at once, so that a step stalls the window once at most. A write whose wait runs out
+// program. The statements of a SharedWait share its one budget. Outside one, on the user interface
+// thread, the statements of one step (until the thread next handles its events) share one budget
+// of 5 seconds for their waits, after which they fail at once, so that a step stalls the window
+// 5 seconds at most; the wait is shown (SetWaitNotice). On another thread each waits on its own. A write whose wait runs out
 // fails with BusyText and has written nothing; a read, and the open, which reads the file's
 // catalogue, with BusyReadText. (On its rollback journal, KOPR.mdb's readers meet the lock another
 // program takes to commit, or holds; a writer meets any reader while it commits.)
@@ -173,11 +183,14 @@ public:
     // is then BusyText, nothing written, or for a read BusyReadText).
     bool lastFailureBusy() const { return lastFailureBusy_; }
     // True when lastError() tells the clerk why a statement did nothing in the program's own
-    // words: a wait that ran out, or a write refused by a read-only file or folder (ReadOnlyText).
+    // words (StatementErrorText): a wait that ran out, a write refused by a read-only file or
+    // folder, a read kept out by a write left unfinished.
     bool lastFailureTold() const { return lastFailureTold_; }
     // lastError() as a read tells it: BusyReadText for any wait that ran out, otherwise
     // lastError().
     QString lastReadError() const;
+    // The failing statement's own error (SQLite's code among it), for the last statement failure.
+    QSqlError lastSqlError() const { return lastSqlError_; }
     QString filePath() const { return path_; }
     QSqlDatabase database() const { return db_; }
 
@@ -239,7 +252,7 @@ ConnectionPtr OpenKopr(QString* error);
 bool UseRollbackJournal(Connection& connection, QString* error);
 
 // Applies the project's schema (idempotent: creates missing tables and columns, adds fixed rows)
-// after UseRollbackJournal, whose failure is its own.
+// after UseRollbackJournal, whose failure leaves the file as it was and fails nothing.
 bool ApplySchema(Connection& connection, QString* error);
 
 // At a program's start: KOPR.mdb put on its rollback journal when an earlier version left it in

@@ -106,8 +106,10 @@ bool ApplySchema(Connection& connection, QString* error)
             *error = QStringLiteral("schema resource missing");
         return false;
     }
-    if (connection.filePath() != QLatin1String(":memory:") && !UseRollbackJournal(connection, error))
-        return false;
+    // Best effort: a file another program keeps in write-ahead-log mode works as it is.
+    QString journal;
+    if (connection.filePath() != QLatin1String(":memory:"))
+        UseRollbackJournal(connection, &journal);
     for (const QString& statement : statements(text)) {
         if (!connection.exec(statement)) {
             if (error)

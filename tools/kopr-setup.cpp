@@ -1,9 +1,9 @@
 // Creates or upgrades KOPR.mdb in a program folder from the schema and, when there is no
 // operator yet, adds one with a generated password, printed once. The file is checked first
-// (SQLite's quick_check, after a crash's journal or log has been taken in): a damaged file is
-// told, with status 1, and left as it is. KOPR.mdb is left on its rollback journal (a file an
-// earlier version left in write-ahead-log mode is switched back, which needs both programs
-// closed).
+// (SQLite's quick_check, after a crash's journal or log has been taken in): a damaged file, or
+// one that cannot be checked, is told, with status 1, and left as it is. KOPR.mdb is left on its
+// rollback journal (a file an earlier version left in write-ahead-log mode is switched back,
+// which needs both programs closed: otherwise it says so and works on).
 //   kopr-setup [program-folder]     (default: the folder of this tool)
 #include "Database.h"
 #include "Globals.h"
@@ -19,20 +19,28 @@
 
 namespace {
 
-// What SQLite's quick check of the file finds wrong (its first few findings), or empty when the
-// file is whole.
-QString damageOf(kopr::db::Connection& db)
+// The file is whole, or what SQLite's quick check found wrong with it, or it could not be checked.
+struct Check {
+    enum { Whole, Damaged, NotChecked } outcome = Whole;
+    QString findings;
+};
+
+Check check(kopr::db::Connection& db)
 {
     bool ok = false;
-    QSqlQuery check = db.query(QStringLiteral("PRAGMA quick_check(5)"), {}, &ok);
+    QSqlQuery rows = db.query(QStringLiteral("PRAGMA quick_check(5)"), {}, &ok);
     if (!ok)
-        return db.lastError();
+        return {kopr::db::IsDamaged(db.lastSqlError()) ? Check::Damaged : Check::NotChecked, db.lastError()};
     QStringList findings;
-    while (check.next())
-        findings << check.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    while (rows.next())
+        findings << rows.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (rows.lastError().isValid())
+        return {kopr::db::IsDamaged(rows.lastError()) ? Check::Damaged : Check::NotChecked,
+                kopr::db::ErrorText(rows.lastError())};
     if (findings == QStringList{QStringLiteral("ok")})
-        return QString();
-    return findings.isEmpty() ? QStringLiteral("the check gave no answer") : findings.join(QStringLiteral("; "));
+        return {};
+    return {Check::Damaged, findings.isEmpty() ? QStringLiteral("the check gave no answer")
+                                               : findings.join(QStringLiteral("; "))};
 }
 
 }  // namespace
@@ -49,18 +57,26 @@ int main(int argc, char* argv[])
     kopr::db::Connection db;
     QString error;
     if (!db.openOrCreate(kopr::db::KoprPath())) {
-        std::fprintf(stderr, "KOPR.mdb cannot be opened: %s\n", qUtf8Printable(db.lastError()));
+        std::fprintf(stderr, "KOPR.mdb %s: %s\n",
+                     kopr::db::IsDamaged(db.lastSqlError()) ? "is damaged" : "cannot be opened",
+                     qUtf8Printable(db.lastError()));
         return 1;
     }
-    const QString damage = damageOf(db);
-    if (!damage.isEmpty()) {
-        std::fprintf(stderr, "KOPR.mdb is damaged: %s\n", qUtf8Printable(damage));
+    const Check checked = check(db);
+    if (checked.outcome != Check::Whole) {
+        std::fprintf(stderr, "KOPR.mdb %s: %s\n",
+                     checked.outcome == Check::Damaged ? "is damaged" : "cannot be checked",
+                     qUtf8Printable(checked.findings));
         return 1;
     }
     if (!kopr::db::ApplySchema(db, &error)) {
         std::fprintf(stderr, "KOPR.mdb: %s\n", qUtf8Printable(error));
         return 1;
     }
+    if (db.scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        std::fprintf(stderr, "KOPR.mdb stays in write-ahead-log mode for now: another program has it "
+                             "open. It works so; close Brevik and Tessane and run kopr-setup again (or "
+                             "start a program) to take its log into the file.\n");
     bool ok = false;
     const int operators = db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"系统用户表\""), {}, &ok).toInt();
     if (!ok) {

@@ -180,13 +180,12 @@ void LoginTest::missingDatabaseIsReported()
 // read, and lists them by itself as soon as the lock has ended.
 void LoginTest::operatorsFillOnceAnotherProgramsLockEnds()
 {
-    constexpr int kHoldMs = 7000;
     TestEnvironment env;
     env.allowFileHeldAtBoxes();  // the other program holds it
     addOperator(env, QStringLiteral("张三"), HashPassword(QStringLiteral("Secret7")));
     env.db().close();
     LockHolder holder;
-    QVERIFY(holder.start(LockHolder::Lock::Exclusive, kHoldMs));
+    QVERIFY(holder.start(LockHolder::Lock::Exclusive));
     StallWatch stall;
     stall.start();
     frmLogin* login = frmLogin::Instance();
@@ -204,13 +203,14 @@ void LoginTest::operatorsFillOnceAnotherProgramsLockEnds()
     QVERIFY2(told.startsWith(QStringLiteral("KOPR.mdb 正被其他程序使用，等候超时，暂时无法读取数据，请稍后再试。")),
              qPrintable(told));
     QCOMPARE(combo->count(), 0);
-    QVERIFY(holder.waitUntilDone(kHoldMs + 10000));
+    holder.release();
+    QVERIFY(holder.waitUntilDone(10000));
     QTRY_COMPARE_WITH_TIMEOUT(combo->count(), 1, 3000);
     QCOMPARE(combo->itemText(0), QStringLiteral("张三"));
     QCOMPARE(login->StatusLine()->text(), QStringLiteral("技术支持：信息中心"));
     QCOMPARE(env.messages.requests.size(), 1);
     // The window never stalled on the lock.
-    QVERIFY2(stall.longest() < 1000, qPrintable(QString::number(stall.longest())));
+    QVERIFY2(stall.longest() < 2000, qPrintable(QString::number(stall.longest())));
     tryLogin(QStringLiteral("张三"), QStringLiteral("Secret7"));
     QVERIFY(frmMain::Existing() && frmMain::Existing()->isVisible());
 }

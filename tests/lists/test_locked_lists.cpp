@@ -356,7 +356,7 @@ void LockedListsTest::recordOpenedUnderLock()
     };
     env.db().close();
     LockHolder holder;
-    QVERIFY(holder.start(Lock::Exclusive, kHoldMs));
+    QVERIFY(holder.start(Lock::Exclusive));
 
     StallWatch stall;
     stall.start();
@@ -364,7 +364,8 @@ void LockedListsTest::recordOpenedUnderLock()
     click(form, "cmdEdit");
     QTest::qWait(100);
     QVERIFY(!editorShown());
-    QVERIFY(holder.waitUntilDone(kHoldMs + 10000));
+    holder.release();
+    QVERIFY(holder.waitUntilDone(10000));
     const qint64 longest = stall.longest();
     qInfo("longest stall: %lld ms", longest);
     // One wait of 5 s, not one for each statement and connection the step opens.

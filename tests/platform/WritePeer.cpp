@@ -2,7 +2,7 @@
 //
 // FOLDER is the program folder whose KOPR.mdb the peer works on.
 //
-//   kopr-writepeer hold FOLDER MS [whole|write|bulk]
+//   kopr-writepeer hold FOLDER MS [whole|write|bulk|spilled]
 //       Takes the file's exclusive lock, prints "held", keeps it MS milliseconds (MS 0: until a
 //       line comes on its input), rolls back
 //       (nothing written) and ends. No other connection reads or writes meanwhile. With "whole"
@@ -10,7 +10,8 @@
 //       does; with "write" only the write lock of a transaction that has written a row and not
 //       yet committed, as a program in the middle of its write: others read on, none writes.
 //       With "bulk" it is in the middle of a write larger than its page cache (some 20 MB of
-//       rows), through the program's own connection.
+//       rows), through the program's own connection; with "spilled" the same through a plain
+//       SQLite connection, as another SQLite program writes it: part of it already in the file.
 //   kopr-writepeer write FOLDER NAME COUNT MS [transaction]
 //       Prints "ready", waits for a line on its input, then adds one row to "User" at a time
 //       (UserName NAME-n, each its own statement as the forms' adds and deletes write, or each in
@@ -48,20 +49,24 @@ void keep(int ms)
 
 int usage()
 {
-    std::fputs("usage: kopr-writepeer hold FOLDER MS [whole|write|bulk] | write FOLDER NAME COUNT MS [transaction]\n",
+    std::fputs("usage: kopr-writepeer hold FOLDER MS [whole|write|bulk|spilled] | write FOLDER NAME COUNT MS [transaction]\n",
                stderr);
     return 2;
 }
 
-enum class Hold { Exclusive, WholeFile, Write, Bulk };
+enum class Hold { Exclusive, WholeFile, Write, Bulk, Spilled };
 
-// A write of 20 000 rows of 1 000 characters, not committed, for ms.
+// 20 000 rows of 1 000 characters: some 20 MB, ten times the page cache.
+constexpr char kBulkRows[] =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+    "INSERT INTO \"User\" (\"UserName\") SELECT 'bulk-' || i || printf('%.1000c', 'x') FROM n";
+
+// A write of kBulkRows through the program's own connection, not committed, for ms.
 int holdBulk(int ms)
 {
     kopr::db::Connection connection;
     if (!connection.open(kopr::db::KoprPath()) || !connection.begin() ||
-        !connection.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-                                        "INSERT INTO \"User\" (\"UserName\") SELECT 'bulk-' || i || printf('%.1000c', 'x') FROM n"))) {
+        !connection.exec(QString::fromUtf8(kBulkRows))) {
         std::fprintf(stderr, "%s\n", qPrintable(connection.lastError()));
         return 1;
     }
@@ -88,6 +93,8 @@ int hold(int ms, Hold how)
         if (ok && how == Hold::Write)
             ok = q.exec(QStringLiteral("BEGIN IMMEDIATE")) &&
                  q.exec(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('held')"));
+        else if (ok && how == Hold::Spilled)
+            ok = q.exec(QStringLiteral("BEGIN IMMEDIATE")) && q.exec(QString::fromUtf8(kBulkRows));
         else if (ok)
             ok = q.exec(QStringLiteral("BEGIN EXCLUSIVE"));
         if (!ok) {
@@ -163,6 +170,8 @@ int main(int argc, char** argv)
             return hold(args.at(3).toInt(), Hold::Write);
         if (how == QLatin1String("bulk"))
             return hold(args.at(3).toInt(), Hold::Bulk);
+        if (how == QLatin1String("spilled"))
+            return hold(args.at(3).toInt(), Hold::Spilled);
         return usage();
     }
     if ((args.size() == 6 || args.size() == 7) && args.at(1) == QLatin1String("write"))

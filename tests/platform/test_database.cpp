@@ -2,6 +2,7 @@
 #include "Globals.h"
 #include "TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,6 +40,7 @@ private slots:
     void everyReadThatMeetsALockSaysSo_data();
     void everyReadThatMeetsALockSaysSo();
     void aWriteToAFileThisUserCannotWriteSaysSo();
+    void aStepWaitsFiveSecondsInAll();
     void statementsTellWhetherTheyOnlyRead_data();
     void statementsTellWhetherTheyOnlyRead();
     void schemaLeavesTheFileOnItsRollbackJournal_data();
@@ -526,6 +528,62 @@ void DatabaseTest::aWriteToAFileThisUserCannotWriteSaysSo()
              QStringLiteral("kept"));
 }
 
+// The statements of one step of the window share 5 s of waiting: an open that waited 3 s for
+// another connection's lock leaves the next statement 2 s, not 5 more.
+void DatabaseTest::aStepWaitsFiveSecondsInAll()
+{
+    test::TestEnvironment env;
+    env.db().close();
+    QCoreApplication::processEvents();  // any earlier step is over
+    std::promise<void> firstHeld;
+    std::promise<void> opened;
+    std::promise<void> secondHeld;
+    std::thread other([&] {
+        const QString name = QStringLiteral("other-holder");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(KoprPath());
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+            QSqlQuery q(db);
+            // Each promise is kept also when a lock could not be taken: the test then fails.
+            const bool first = db.open() && q.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            firstHeld.set_value();
+            if (first) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+                q.exec(QStringLiteral("COMMIT"));
+            }
+            opened.get_future().wait();
+            const bool second = first && q.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            secondHeld.set_value();
+            if (second) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+                q.exec(QStringLiteral("ROLLBACK"));
+            }
+            q = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    firstHeld.get_future().wait();
+    QElapsedTimer clock;
+    clock.start();
+    Connection c;
+    const bool open = c.open(KoprPath());
+    const qint64 openWaited = clock.elapsed();
+    opened.set_value();
+    secondHeld.get_future().wait();  // still the same step: no event handled meanwhile
+    bool ok = true;
+    c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\""), {}, &ok);
+    const qint64 waited = clock.elapsed();
+    other.join();
+    QVERIFY2(open, qPrintable(c.lastError()));
+    QVERIFY2(openWaited >= 2500, qPrintable(QString::number(openWaited)));
+    QVERIFY(!ok);
+    QVERIFY(c.lastFailureBusy());
+    // 5 s in all (3 + 2), not 8 (3 + 5).
+    QVERIFY2(waited < 6500, qPrintable(QString::number(waited)));
+}
+
 void DatabaseTest::statementsTellWhetherTheyOnlyRead_data()
 {
     QTest::addColumn<QString>("sql");
@@ -564,7 +622,7 @@ void DatabaseTest::schemaLeavesTheFileOnItsRollbackJournal_data()
     QTest::newRow("rollback journal") << false << false;
     QTest::newRow("rollback journal, another connection open") << false << true;
     QTest::newRow("write-ahead log, its rows only in the log") << true << false;
-    // The mode leaves only with the file's one connection: the setup says so and changes nothing.
+    // The mode leaves only with the file's one connection: the file stays as it is, and works.
     QTest::newRow("write-ahead log, another connection open") << true << true;
 }
 
@@ -605,23 +663,16 @@ void DatabaseTest::schemaLeavesTheFileOnItsRollbackJournal()
     QVERIFY(setup.open(KoprPath()));
     QElapsedTimer clock;
     clock.start();
-    const bool applied = ApplySchema(setup, &error);
+    QVERIFY2(ApplySchema(setup, &error), qPrintable(error));
     QVERIFY2(clock.elapsed() < 3000, "the switch waits for no other program");
-    const QString mode = setup.scalar(QStringLiteral("PRAGMA journal_mode")).toString();
-    if (writeAheadLog && otherHoldsIt) {
-        QVERIFY(!applied);
-        QVERIFY2(error.startsWith(QStringLiteral("KOPR.mdb is still in write-ahead-log mode: another program has it open")),
-                 qPrintable(error));
-        QCOMPARE(mode, QStringLiteral("wal"));
-    } else {
-        QVERIFY2(applied, qPrintable(error));
-        QCOMPARE(mode, QStringLiteral("delete"));
-    }
+    const bool switched = !(writeAheadLog && otherHoldsIt);
+    QCOMPARE(setup.scalar(QStringLiteral("PRAGMA journal_mode")).toString(),
+             switched ? QStringLiteral("delete") : QStringLiteral("wal"));
     QCOMPARE(setup.scalar(QStringLiteral("SELECT group_concat(\"UserName\") FROM \"User\"")).toString(),
              writeAheadLog ? QStringLiteral("a,b,c") : QString());
     setup.close();
     other.close();
-    if (applied) {
+    if (switched) {
         QCOMPARE(besideKopr(env.folder()), QStringList());
         // The file alone holds the rows.
         QTemporaryDir copy;

@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -208,6 +207,54 @@ private:
     QByteArray printed_;
 };
 
+// The program folder made one the clerk may only read, KOPR.mdb with it or not. Root writes any
+// file: the clerk is then the unprivileged user "nobody". Another user is the clerk itself, in a
+// folder it made read-only.
+class ClerkWhoOnlyReads {
+public:
+    // Empty when the clerk is staged; otherwise why this machine cannot stage it.
+    QString prepare(const TestFolder& folder, bool fileWritable)
+    {
+        folder_ = folder.path();
+        root_ = ::geteuid() == 0;
+        driver_ = folder_ + QStringLiteral("/driver.so");
+        if (!QFile::copy(kDriver, driver_) ||
+            !QFile::setPermissions(driver_, kEveryoneReads | QFile::WriteOwner) ||
+            !QFile::setPermissions(folder.kopr(), kEveryoneReads | QFile::WriteOwner |
+                                                      (fileWritable ? QFile::WriteGroup | QFile::WriteOther
+                                                                    : QFile::Permissions())))
+            return QStringLiteral("the folder cannot be prepared");
+        restrict();
+        if (!root_ && QFileInfo(folder_).isWritable())
+            return QStringLiteral("this user writes a read-only folder");
+        // The folders above the program's must let the clerk in too.
+        for (QDir up(folder_); up.cdUp() && !up.isRoot();)
+            if (root_ && !(QFileInfo(up.path()).permissions() & QFile::ExeOther))
+                return QStringLiteral("the unprivileged user cannot enter ") + up.path();
+        return QString();
+    }
+    QString driver() const { return driver_; }
+    int user() const { return root_ ? kNobody : -1; }
+    void restrict()
+    {
+        QFile::setPermissions(folder_, kEveryoneReads | kEveryoneEnters |
+                                           (root_ ? QFile::WriteOwner : QFile::Permissions()));
+    }
+    void letWrite() { QFile::setPermissions(folder_, kEveryoneReads | kEveryoneEnters | QFile::WriteOwner); }
+    ~ClerkWhoOnlyReads()
+    {
+        if (!folder_.isEmpty())
+            letWrite();
+    }
+
+private:
+    static constexpr QFile::Permissions kEveryoneReads{QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther};
+    static constexpr QFile::Permissions kEveryoneEnters{QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther};
+    QString folder_;
+    QString driver_;
+    bool root_ = false;
+};
+
 }  // namespace
 
 class KoprFileTest : public QObject {
@@ -221,6 +268,8 @@ private slots:
     void damagedFileRefusedBySetup();
     void readOnlyFolder_data();
     void readOnlyFolder();
+    void readOnlyClerkAfterACrash_data();
+    void readOnlyClerkAfterACrash();
     void startedWhileAnotherProgramHoldsTheFile();
 };
 
@@ -283,9 +332,16 @@ void KoprFileTest::writeAheadLogTakenIn()
     }
     if (other) {
         QCOMPARE(headerJournal(folder.kopr()), QStringLiteral("wal"));
-        other->kill();
-        const Setup setup = runSetup(folder.path());
+        // kopr-setup meanwhile says so, and leaves the file working.
+        Setup setup = runSetup(folder.path());
         QCOMPARE(setup.status, 0);
+        QVERIFY2(setup.told.startsWith(QStringLiteral("KOPR.mdb stays in write-ahead-log mode for now")),
+                 qPrintable(setup.told));
+        QCOMPARE(headerJournal(folder.kopr()), QStringLiteral("wal"));
+        other->kill();
+        setup = runSetup(folder.path());
+        QCOMPARE(setup.status, 0);
+        QCOMPARE(setup.told, QString());
     }
     QCOMPARE(headerJournal(folder.kopr()), QStringLiteral("delete"));
     QCOMPARE(besideKopr(folder.path()), QStringList());
@@ -408,9 +464,7 @@ void KoprFileTest::damagedFileRefusedBySetup()
     const Setup setup = runSetup(folder.path());
     QVERIFY(setup.status != 0);
     QVERIFY2(!setup.printed.contains(QStringLiteral("ready")), qPrintable(setup.printed));
-    QVERIFY2(setup.told.startsWith(QStringLiteral("KOPR.mdb is damaged")) ||
-                 setup.told.startsWith(QStringLiteral("KOPR.mdb cannot be opened")),
-             qPrintable(setup.told));
+    QVERIFY2(setup.told.startsWith(QStringLiteral("KOPR.mdb is damaged: ")), qPrintable(setup.told));
     qInfo("kopr-setup: %s", qPrintable(setup.told.trimmed()));
 }
 
@@ -428,40 +482,21 @@ void KoprFileTest::readOnlyFolder()
     QFETCH(bool, fileWritable);
     TestFolder folder;
     QVERIFY(folder.make());
-    const bool root = ::geteuid() == 0;
-    // Root writes any file: the clerk is then the unprivileged user "nobody". Another user runs
-    // the program as itself in a folder it made read-only.
-    const QString driver = folder.path() + QStringLiteral("/driver.so");
-    QVERIFY(QFile::copy(kDriver, driver));
-    const auto everyoneReads = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
-    const auto everyoneEnters = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
-    QVERIFY(QFile::setPermissions(driver, everyoneReads | QFile::WriteOwner));
-    QVERIFY(QFile::setPermissions(folder.kopr(), everyoneReads | QFile::WriteOwner |
-                                                     (fileWritable ? QFile::WriteGroup | QFile::WriteOther
-                                                                   : QFile::Permissions())));
-    QVERIFY(QFile::setPermissions(folder.path(), everyoneReads | everyoneEnters |
-                                                     (root ? QFile::WriteOwner : QFile::Permissions())));
-    const auto letWrite = [&] {
-        QFile::setPermissions(folder.path(), everyoneReads | everyoneEnters | QFile::WriteOwner);
-    };
-    const auto restore = qScopeGuard(letWrite);
-    if (!root && QFileInfo(folder.path()).isWritable())
-        QSKIP("this user writes a read-only folder");
-    // The folders above the program's must let the clerk in too.
-    for (QDir up(folder.path()); up.cdUp() && !up.isRoot();)
-        if (root && !(QFileInfo(up.path()).permissions() & QFile::ExeOther))
-            QSKIP(qPrintable(QStringLiteral("the unprivileged user cannot enter ") + up.path()));
+    ClerkWhoOnlyReads clerk;
+    const QString skip = clerk.prepare(folder, fileWritable);
+    if (!skip.isEmpty())
+        QSKIP(qPrintable(skip));
     db::Connection check;
     QVERIFY(check.open(folder.kopr()));
     const QVariant stored = check.scalar(QStringLiteral("SELECT \"pass\" FROM \"系统用户表\""));
     check.close();
 
     ClerkRun run;
-    QVERIFY(run.start(folder.program(), driver,
+    QVERIFY(run.start(folder.program(), clerk.driver(),
                       QStringLiteral("login;click:XPButton10;seen:frmMerch;click:XPButton11;seen:frmMMXG;"
                                      "type:txtJMM=@password;type:txtXMM=new-7;type:txtQDMM=new-7;"
                                      "click:cmdQDXG;told:当前用户不能写入 KOPR.mdb;answer:Ok;closebox"),
-                      folder.password(), QString(), root ? kNobody : -1));
+                      folder.password(), QString(), clerk.user()));
     run.finish();
     const QByteArray output = run.output();
     QVERIFY2(run.process().exitStatus() == QProcess::NormalExit && run.process().exitCode() == 0,
@@ -469,10 +504,55 @@ void KoprFileTest::readOnlyFolder()
     QVERIFY2(output.contains("driver: told 当前用户不能写入 KOPR.mdb（程序文件夹或该文件只读），本次没有写入任何内容。"),
              output.constData());
     QVERIFY2(output.contains("readonly database"), output.constData());
-    letWrite();
+    clerk.letWrite();
     QVERIFY(check.open(folder.kopr()));
     QCOMPARE(check.scalar(QStringLiteral("SELECT \"pass\" FROM \"系统用户表\"")), stored);
     QCOMPARE(besideKopr(folder.path()), QStringList());
+}
+
+void KoprFileTest::readOnlyClerkAfterACrash_data()
+{
+    readOnlyFolder_data();
+}
+
+// Another SQLite program killed while its write stood half in the file: the clerk who may only
+// read cannot undo it, and is told who can; once kopr-setup has, the clerk logs in.
+void KoprFileTest::readOnlyClerkAfterACrash()
+{
+    QFETCH(bool, fileWritable);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    {
+        LockHolder other;
+        QVERIFY(other.start(LockHolder::Lock::Spilled));
+        other.kill();
+    }
+    QVERIFY(besideKopr(folder.path()).contains(QStringLiteral("KOPR.mdb-journal")));
+    ClerkWhoOnlyReads clerk;
+    const QString skip = clerk.prepare(folder, fileWritable);
+    if (!skip.isEmpty())
+        QSKIP(qPrintable(skip));
+
+    ClerkRun refused;
+    QVERIFY(refused.start(folder.program(), clerk.driver(),
+                          QStringLiteral("told:未完成的写入;answer:Ok;loginexit"), folder.password(), QString(),
+                          clerk.user()));
+    refused.finish();
+    QVERIFY2(refused.process().exitCode() == 0, refused.output().constData());
+    QVERIFY2(refused.output().contains("driver: told KOPR.mdb 旁留有另一个程序异常结束时未完成的写入，当前用户无权撤销它"),
+             refused.output().constData());
+
+    clerk.letWrite();  // the administrator
+    const Setup setup = runSetup(folder.path());
+    QVERIFY2(setup.status == 0, qPrintable(setup.told));
+    QCOMPARE(besideKopr(folder.path()), QStringList());
+    clerk.restrict();
+    ClerkRun run;
+    QVERIFY(run.start(folder.program(), clerk.driver(), QStringLiteral("login;seen:frmMain;closebox"),
+                      folder.password(), QString(), clerk.user()));
+    run.finish();
+    QVERIFY2(run.process().exitCode() == 0 && run.output().contains("driver: seen:frmMain"),
+             run.output().constData());
 }
 
 // Brevik started while another program holds KOPR.mdb past the busy time: it tells, as a read,
@@ -483,12 +563,13 @@ void KoprFileTest::startedWhileAnotherProgramHoldsTheFile()
     TestFolder folder;
     QVERIFY(folder.make());
     LockHolder holder;
-    QVERIFY(holder.start(LockHolder::Lock::Exclusive, 8000));
+    QVERIFY(holder.start(LockHolder::Lock::Exclusive));
     ClerkRun run;
-    QVERIFY(run.start(folder.program(), kDriver,
-                      QStringLiteral("told:KOPR.mdb 正被其他程序使用，等候超时，暂时无法读取数据;answer:Ok;login;"
-                                     "seen:frmMain;closebox"),
+    const QString told = QStringLiteral("told:KOPR.mdb 正被其他程序使用，等候超时，暂时无法读取数据");
+    QVERIFY(run.start(folder.program(), kDriver, told + QStringLiteral(";answer:Ok;login;seen:frmMain;closebox"),
                       folder.password()));
+    QVERIFY2(run.waitForStep(told), run.output().constData());
+    holder.release();
     run.finish();
     const QByteArray output = run.output();
     QVERIFY2(run.process().exitStatus() == QProcess::NormalExit && run.process().exitCode() == 0,

@@ -24,6 +24,8 @@ bool LockHolder::start(Lock lock, int holdMs)
         arguments << QStringLiteral("write");
     else if (lock == Lock::Bulk)
         arguments << QStringLiteral("bulk");
+    else if (lock == Lock::Spilled)
+        arguments << QStringLiteral("spilled");
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(WritePeerProgram(), arguments);
     return process_.waitForStarted() && process_.waitForReadyRead(10000) &&

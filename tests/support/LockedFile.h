@@ -21,6 +21,7 @@ public:
         WholeFile,  // the whole file to itself (exclusive locking mode)
         Write,      // the write lock of a transaction not yet committed: others read on
         Bulk,       // a write larger than its page cache, not yet committed
+        Spilled,    // the same by another SQLite program: part of it already in the file
     };
     // Starts it and waits until it holds the lock (then true); it keeps it holdMs, or with 0
     // until release().
