@@ -355,11 +355,19 @@ QString ErrorText(const QSqlError& error, const QString& fallback)
     return text;
 }
 
-bool IsBusy(const QSqlError& error)
+namespace {
+// SQLite's primary result code of a failure (its extended code's low byte), or -1 for none.
+int primaryCode(const QSqlError& error)
 {
     bool number = false;
     const int code = error.nativeErrorCode().toInt(&number);
-    return number && (code & 0xff) == SQLITE_BUSY;
+    return number ? code & 0xff : -1;
+}
+}  // namespace
+
+bool IsBusy(const QSqlError& error)
+{
+    return primaryCode(error) == SQLITE_BUSY;
 }
 
 QString BusyText(const QString& fileName, const QSqlError& error)
@@ -376,16 +384,13 @@ QString BusyReadText(const QString& fileName, const QSqlError& error)
 
 bool IsReadOnly(const QSqlError& error)
 {
-    bool number = false;
-    const int code = error.nativeErrorCode().toInt(&number);
-    return number && (code & 0xff) == SQLITE_READONLY;
+    return primaryCode(error) == SQLITE_READONLY;
 }
 
 bool IsDamaged(const QSqlError& error)
 {
-    bool number = false;
-    const int code = error.nativeErrorCode().toInt(&number);
-    return number && ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB);
+    const int code = primaryCode(error);
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
 QString UnfinishedWriteText(const QString& fileName, const QSqlError& error)
@@ -483,11 +488,8 @@ QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool 
         return ReadOnlyText(fileName, error);
     // A read that would first have to undo a write cut short (its journal beside the file) is
     // refused to a user who may not write the file, or not the folder.
-    bool number = false;
-    const int code = error.nativeErrorCode().toInt(&number) & 0xff;
-    if (reads && number &&
-        (code == SQLITE_READONLY ||
-         (code == SQLITE_CANTOPEN && QFileInfo::exists(db.databaseName() + QStringLiteral("-journal")))))
+    if (reads && (IsReadOnly(error) || (primaryCode(error) == SQLITE_CANTOPEN &&
+                                        QFileInfo::exists(db.databaseName() + QStringLiteral("-journal")))))
         return UnfinishedWriteText(fileName, error);
     return ErrorText(error);
 }
