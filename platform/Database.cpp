@@ -27,6 +27,9 @@ namespace {
 QAtomicInt g_connectionCounter;
 // How long a statement waits for another program's write to end before it fails.
 constexpr int kBusyTimeoutMs = 5000;
+// The most pages one write keeps in memory before it writes any into the file (some 256 MB of
+// pages of 4 KiB).
+constexpr int kSpillPages = 65536;
 
 void bindAll(QSqlQuery& q, const QVariantList& values)
 {
@@ -570,8 +573,9 @@ bool Connection::openOrCreate(const QString& path)
     }
     // A write larger than the page cache keeps its pages in memory until it commits, instead of
     // writing them into the file before: the file alone then never holds a write cut in the
-    // middle (only its journal could put it right), whatever ends the program.
-    probe.exec(QStringLiteral("PRAGMA cache_spill = OFF"));
+    // middle (only its journal could put it right), whatever ends the program. Only a write of
+    // more than kSpillPages (far beyond what a clerk's import writes) spills, to bound memory.
+    probe.exec(QStringLiteral("PRAGMA cache_spill = %1").arg(kSpillPages));
     lastError_.clear();
     lastFailureBusy_ = false;
     lastFailureTold_ = false;
