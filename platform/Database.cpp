@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -70,8 +71,9 @@ std::function<void()> g_noticeWaiting;
 std::function<void()> g_noticeDone;
 
 // The statements of the user interface thread run while no SharedWait lives share one budget of
-// the busy time for their waits (a wait that ends in time leaves the rest to the next), and once
-// it has run out the others of the same step fail at once instead of stalling the window again.
+// the busy time for their waits for a lock really held (a wait that ends in time leaves the rest
+// to the next; the short waits between another program's writes are not counted), and once it
+// has run out the others of the same step fail at once instead of stalling the window again.
 // The step ends when the thread next handles its events (the message box that tells the failure
 // among them).
 struct StepWait {
@@ -90,9 +92,10 @@ StepWait g_stepWait;
 // writes pass without it.
 constexpr auto kNoticeDelay = std::chrono::milliseconds(100);
 
+// The window's thread of a program with windows (a tool without any waits statement by statement).
 bool onUserInterfaceThread()
 {
-    const QCoreApplication* application = QCoreApplication::instance();
+    const auto* application = qobject_cast<const QGuiApplication*>(QCoreApplication::instance());
     return application && QThread::currentThread() == application->thread();
 }
 
@@ -121,13 +124,15 @@ StepWait& stepWait()
 // SQLite's own busy time-out sleeps ever longer between tries, up to 100 ms, and a write waiting
 // so keeps missing the moments between another program's writes: a program writing again takes
 // the lock back within some tens of microseconds of letting it go, so only a try that falls into
-// that gap gets through. This one tries again every fifth of a millisecond (a try that fails is
-// a few system calls), up to the same budget. SQLite calls it on the thread that runs the
-// statement, with attempt 0 at the start of each wait.
+// that gap gets through. This one tries again every 50 microseconds (a try that fails is a few
+// system calls), up to the same budget. SQLite calls it on the thread that runs the statement,
+// with attempt 0 at the start of each wait.
 int waitBriefly(void*, int attempt)
 {
     thread_local Clock::time_point since;
     Clock::time_point now = Clock::now();
+    if (attempt == 0)
+        since = now;
     if (SharedWait::State* shared = t_sharedWait) {
         // One budget for every statement while the SharedWait lives.
         if (!shared->mayWait || shared->gaveUp) {
@@ -149,14 +154,13 @@ int waitBriefly(void*, int attempt)
         StepWait* step = onUserInterfaceThread() ? &stepWait() : nullptr;
         if (step && step->gaveUp)
             return 0;
-        if (attempt == 0) {
-            since = now;
-            if (step) {
-                if (step->inWait)
-                    step->spent += step->lastTry - step->waitStart;
-                step->inWait = true;
-                step->waitStart = now;
-            }
+        if (attempt == 0 && step) {
+            // A wait for a lock really held counts; the short waits between another program's
+            // writes do not, however many a long step of writes meets.
+            if (step->inWait && step->lastTry - step->waitStart >= kNoticeDelay)
+                step->spent += step->lastTry - step->waitStart;
+            step->inWait = true;
+            step->waitStart = now;
         }
         Clock::duration waited = now - since;
         if (step) {
@@ -175,7 +179,7 @@ int waitBriefly(void*, int attempt)
             showNotice(g_noticeWaiting);
         }
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
     return 1;
 }
 

@@ -151,10 +151,11 @@ public:
 
 // On SQLite files a statement that meets another connection's lock tries again every fifth of a
 // millisecond, for up to 5 seconds, so that it gets its turn between the short writes of another
-// program. The statements of a SharedWait share its one budget. Outside one, on the user interface
-// thread, the statements of one step (until the thread next handles its events) share one budget
-// of 5 seconds for their waits, after which they fail at once, so that a step stalls the window
-// 5 seconds at most; the wait is shown (SetWaitNotice). On another thread each waits on its own. A write whose wait runs out
+// program. The statements of a SharedWait share its one budget. Outside one, on the window's
+// thread of a program with windows, the statements of one step (until the thread next handles its
+// events) share one budget of 5 seconds for their waits for a lock really held, after which they
+// fail at once, so that a step stalls the window 5 seconds at most; the wait is shown
+// (SetWaitNotice). On another thread, or in a tool without windows, each waits on its own. A write whose wait runs out
 // fails with BusyText and has written nothing; a read, and the open, which reads the file's
 // catalogue, with BusyReadText. (On its rollback journal, KOPR.mdb's readers meet the lock another
 // program takes to commit, or holds; a writer meets any reader while it commits.)
