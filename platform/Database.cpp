@@ -777,10 +777,13 @@ bool Connection::transaction(const std::function<bool()>& work)
     return false;
 }
 
-ConnectionPtr OpenKopr(QString* error)
+ConnectionPtr OpenKopr(QString* error, bool* busy)
 {
     auto connection = std::make_shared<Connection>();
-    if (!connection->open(KoprPath())) {
+    const bool opened = connection->open(KoprPath());
+    if (busy)
+        *busy = !opened && connection->lastFailureBusy();
+    if (!opened) {
         if (error)
             *error = connection->lastError();
         return nullptr;
@@ -835,18 +838,8 @@ void ReleaseProgramConnections()
 bool ReopenSharedConnection(QString* error, bool* busy)
 {
     releaseAtApplicationEnd();
-    SharedConnection = std::make_shared<kopr::db::Connection>();
-    if (SharedConnection->open(kopr::db::KoprPath())) {
-        if (busy)
-            *busy = false;
-        return true;
-    }
-    if (error)
-        *error = SharedConnection->lastError();
-    if (busy)
-        *busy = SharedConnection->lastFailureBusy();
-    SharedConnection.reset();
-    return false;
+    SharedConnection = kopr::db::OpenKopr(error, busy);
+    return SharedConnection != nullptr;
 }
 
 kopr::db::Connection& GlobalConnection()

@@ -240,17 +240,18 @@ private:
 
 using ConnectionPtr = std::shared_ptr<Connection>;
 
-// A new connection of its own on KOPR.mdb; on failure nullptr and the description in *error.
-ConnectionPtr OpenKopr(QString* error);
+// A new connection of its own on KOPR.mdb; on failure nullptr and the description in *error, and
+// *busy (when given) true when another program's lock held the open past its wait.
+ConnectionPtr OpenKopr(QString* error, bool* busy = nullptr);
 
 // Puts a database file on SQLite's rollback journal (journal_mode DELETE), so that the file alone
 // holds every committed write and nothing stands beside it but a short-lived "-journal" during a
 // write. A file an earlier version left in write-ahead-log mode has its log taken in (its rows
 // kept) and its "-wal" and "-shm" files removed. That is possible only while no other connection
 // has the file open; it is tried without waiting, and false then leaves the file as it was
-// (working) with the reason in *error. A file already on its rollback journal gives true. A
-// journal left by a program that ended before its write reached the file is removed as well.
-bool UseRollbackJournal(Connection& connection, QString* error);
+// (working). A file already on its rollback journal gives true. A journal left by a program that
+// ended before its write reached the file is removed as well.
+bool UseRollbackJournal(Connection& connection);
 
 // Applies the project's schema (idempotent: creates missing tables and columns, adds fixed rows)
 // after UseRollbackJournal, whose failure leaves the file as it was and fails nothing.

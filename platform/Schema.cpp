@@ -71,15 +71,12 @@ void removeStaleJournal(Connection& connection)
 
 }  // namespace
 
-bool UseRollbackJournal(Connection& connection, QString* error)
+bool UseRollbackJournal(Connection& connection)
 {
     bool ok = false;
     const QString mode = connection.scalar(QStringLiteral("PRAGMA journal_mode"), {}, &ok).toString();
-    if (!ok) {
-        if (error)
-            *error = connection.lastError();
+    if (!ok)
         return false;
-    }
     // SQLite leaves the log only on the file's one connection: with another program on the file
     // this fails at once, and waiting would not help while that program runs.
     const SharedWait noWait({}, false);
@@ -89,13 +86,7 @@ bool UseRollbackJournal(Connection& connection, QString* error)
     }
     const QString now =
         connection.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"), {}, &ok).toString();
-    if (ok && now.compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (error)
-        *error = QStringLiteral("%1 is still in write-ahead-log mode: another program has it open (%2)")
-                     .arg(QFileInfo(connection.filePath()).fileName(),
-                          ok ? QStringLiteral("journal mode ") + now : connection.lastError());
-    return false;
+    return ok && now.compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
 }
 
 bool ApplySchema(Connection& connection, QString* error)
@@ -107,9 +98,8 @@ bool ApplySchema(Connection& connection, QString* error)
         return false;
     }
     // Best effort: a file another program keeps in write-ahead-log mode works as it is.
-    QString journal;
     if (connection.filePath() != QLatin1String(":memory:"))
-        UseRollbackJournal(connection, &journal);
+        UseRollbackJournal(connection);
     for (const QString& statement : statements(text)) {
         if (!connection.exec(statement)) {
             if (error)
@@ -146,9 +136,8 @@ void SettleKoprJournal()
         return;
     const SharedWait noWait({}, false);
     Connection connection;
-    QString ignored;
     if (connection.open(path))
-        UseRollbackJournal(connection, &ignored);
+        UseRollbackJournal(connection);
 }
 
 }  // namespace kopr::db

@@ -1,6 +1,7 @@
 // Reading the outside quality-certificate file (a real Access file) with the platform reader,
 // and damaged copies of it that make libmdb crash: the reader process ends, the caller gets a
 // message.
+#include "AccessCopies.h"
 #include "AccessFile.h"
 #include "MdbMutations.h"
 #include "TestEnvironment.h"
@@ -24,19 +25,12 @@ using kopr::access::Table;
 
 namespace {
 
-// A change of a copy of qc-sample.mdb (see qcsample in MdbMutations.h).
-using Edit = std::function<void(QByteArray&)>;
+using accesscopy::Edit;
+using accesscopy::WriteFile;
 
 QByteArray FixtureBytes(const kopr::test::TestEnvironment& env)
 {
-    QFile file(env.copyFixture(QStringLiteral("qc-sample.mdb")));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+    return accesscopy::FixtureBytes(env, QStringLiteral("qc-sample.mdb"));
 }
 
 // A copy of the sample file changed by `edit`, written as `name` in the test's folder; empty when

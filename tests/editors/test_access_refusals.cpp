@@ -2,6 +2,7 @@
 // short, with a long-value page or a few bytes of the catalog changed, each read as the whole
 // file reads or refused with its true reason, in a moment; an encrypted file refused as such,
 // and a file with only a database password read.
+#include "AccessCopies.h"
 #include "AccessFile.h"
 #include "MdbMutations.h"
 #include "TestEnvironment.h"
@@ -17,7 +18,9 @@ using kopr::access::Table;
 
 namespace {
 
-using Edit = std::function<void(QByteArray&)>;
+using accesscopy::Edit;
+using accesscopy::FixtureBytes;
+using accesscopy::WriteFile;
 
 // Far more than any of these readings takes (some 30 ms), far less than a loop left in the
 // reader would (it ends at its processor-time limit, the program's time limit after it).
@@ -26,12 +29,6 @@ constexpr qint64 kBoundMs = 5000;
 int PageSize(const QByteArray& file)
 {
     return file.size() > 0x14 && file.at(0x14) == 0 ? 2048 : 4096;  // Jet 3, or later
-}
-
-QByteArray FixtureBytes(const kopr::test::TestEnvironment& env, const QString& name)
-{
-    QFile file(env.copyFixture(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 Edit CutToPages(int pages)
@@ -76,12 +73,6 @@ QString Cut(int page)
 {
     return QStringLiteral("无法读取文件 [%1]：文件不完整，已被截断（the file is cut short: page ") + QString::number(page)
         + QStringLiteral(" lies past its end）");
-}
-
-bool WriteFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 }  // namespace
