@@ -16,8 +16,9 @@
 // whose pages are encrypted, kNoCatalog for a damaged catalog (mdbread/Catalog.h), kNoTable when
 // the whole catalog names no such table, kNoColumns for a damaged definition, and kBadRows for a
 // table whose rows cannot all be read (a page of it that is no data page of it, a row that lies
-// outside its page or moved to no row, fewer rows than its definition counts, a value that is no
-// value of its kind). Whichever of these came of a page past the end of the file is kCutShort.
+// outside its page, overlaps another or moved to no row, a moved row reached twice, a row that
+// stores no column or more than its table has, fewer rows than its definition counts, a value
+// that is no value of its kind). Whichever of these came of a page past the end of the file is kCutShort.
 #include "ReaderOutput.h"
 #include "mdbread/Catalog.h"
 #include "mdbread/Definition.h"

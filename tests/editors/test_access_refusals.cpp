@@ -1,14 +1,19 @@
 // How the Access-file reading refuses what it cannot read: copies of the public fixtures cut
 // short, with a long-value page or a few bytes of the catalog changed, each read as the whole
-// file reads or refused with its true reason, in a moment; an encrypted file refused as such,
-// and a file with only a database password read.
+// file reads or refused with its true reason, in a moment; copies whose rows, slots, column
+// numbers or catalog rows were changed so that every byte read stays in range, each refused by
+// the reader with its status and the damage named; an encrypted file refused as such, and a
+// file with only a database password read.
 #include "AccessCopies.h"
 #include "AccessFile.h"
+#include "ChildReader.h"
 #include "MdbMutations.h"
+#include "ReaderProtocol.h"
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <functional>
@@ -66,6 +71,18 @@ Edit SetRowColumnCount(int page, int slot, quint16 count)
         const int start = qcsample::Get16(f, at + qcsample::kRowCountAt + 2 + 2 * slot) & 0x1fff;
         qcsample::Put16(f, at + start, count);
     };
+}
+
+Edit SetPageByte(int page, int at, char value)
+{
+    return [=](QByteArray& f) { f[qsizetype(page) * PageSize(f) + at] = value; };
+}
+
+// Runs the reader itself on `path`: its status and its own words, beside the rows.
+kopr::child::Outcome RunReader(const QString& path, const QString& table)
+{
+    return kopr::child::Run(kopr::access::ReaderProgram(), {path, table}, kopr::access::kReaderTimeLimitMs,
+                            QStringLiteral("kopr-mdbread: "), kopr::access::OutputCap(QFileInfo(path).size()));
 }
 
 // The refusal of a file cut short before `page`, %1 for its path.
@@ -182,6 +199,113 @@ private slots:
         QVERIFY2(ReadTable(env.path(fixture), table, &wholeTable, &error), qPrintable(error));
         QCOMPARE(t.columns, wholeTable.columns);
         QCOMPARE(t.rows, wholeTable.rows);
+    }
+
+    // Each copy differs from its fixture where the comment says (fixed offsets, checked against
+    // the fixture's own bytes), so that the reading meets no byte outside its page or row, yet
+    // would give rows the file never held: the reader refuses it with its status and says what
+    // is damaged. The copies cut short show that only the asked table's own pages count.
+    void structuralDamageRefusedWithItsReason_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<int>("status");     // the reader's exit status
+        QTest::addColumn<QString>("reason");  // its description; none for status 0 (read as the whole file)
+        using namespace kopr::reader;
+        const QString general = QStringLiteral("access/ace-general.accdb");
+        const QString jet3 = QStringLiteral("access/jet3-general.mdb");
+        const QString deletedColumns = QStringLiteral("access/jet4-deleted-columns.mdb");
+        const QString extendedDate = QStringLiteral("access/ace-extended-date.accdb");
+        const QString complex = QStringLiteral("access/ace-complex-columns.accdb");
+        const QString t = QStringLiteral("Table1");
+
+        // A row's column count. ace-general's Table1 (at most 9 columns) keeps its 2 rows on
+        // page 64; jet3-general's Table1 (at most 9) its first row at byte 0x7d8 of page 31,
+        // whose first byte is the count. A row storing none read as all NULL, one storing 10
+        // read with the 9 columns' values.
+        QTest::newRow("row storing no column") << general << t << SetRowColumnCount(64, 1, 0) << kBadRows
+                                               << QStringLiteral("row 2 says it stores 0 columns, its table at most 9");
+        QTest::newRow("Jet 3 row storing more columns than its table")
+            << jet3 << t << SetPageByte(31, 0x7d8, 10) << kBadRows
+            << QStringLiteral("row 1 says it stores 10 columns, its table at most 9");
+
+        // ace-extended-date's Table1 keeps rows on page 92 at offsets 0xd8e, 0xb1c, 0x896,
+        // 0x611, 0x592, ... (slots 0-4; the table of slots from byte 14); slots 6 and 7 are rows
+        // an update moved to slots 0 and 1 of page 113 (0x8000 set on their offsets there).
+        // Slot 3 deleted with an offset past slot 2's: row 4 would run from 0x592 into row 2.
+        QTest::newRow("rows overlapping") << extendedDate << t << Set16(92, 14 + 2 * 3, 0xca00) << kBadRows
+                                          << QStringLiteral("rows 2 and 4 of page 92 overlap");
+        QTest::newRow("slot inside the page's table of slots")
+            << extendedDate << t << Set16(92, 14 + 2 * 1, 0x0010) << kBadRows
+            << QStringLiteral("row 1 of page 92 lies outside its page");
+        // Byte 15 of page 113: the high byte of slot 0's offset, 0x8d, without the 0x8000 flag.
+        QTest::newRow("moved row's new slot read by the scan too")
+            << extendedDate << t << SetPageByte(113, 15, 0x0d) << kBadRows
+            << QStringLiteral("a moved row points at row 0 of page 113, which is read in its own place too");
+        // Slot 7's pointer (4 bytes at 0x304 of page 92) made slot 6's (at 0x308).
+        QTest::newRow("two moved rows pointing at one slot") << extendedDate << t << Edit([](QByteArray& f) {
+            const qsizetype page = qsizetype(92) * 4096;
+            f.replace(page + 0x304, 4, f.mid(page + 0x308, 4));
+        }) << kBadRows << QStringLiteral("two moved rows point at row 0 of page 113");
+
+        // jet4-deleted-columns's Table1 keeps columns id, id2, data and data2 as numbers 0, 2,
+        // 3 and 5 of 6 (two were deleted); data2's number is the byte at 98471, in its
+        // descriptor on definition page 24. Shared, data2 read data's values; past the count,
+        // NULL in every row.
+        QTest::newRow("column number repeated") << deletedColumns << t << SetByte(98471, 3) << kNoColumns
+                                                << QStringLiteral("cannot read the columns of table Table1: columns "
+                                                                  "data and data2 keep the same number 3");
+        QTest::newRow("column number past the row's columns")
+            << deletedColumns << t << SetByte(98471, 6) << kNoColumns
+            << QStringLiteral("cannot read the columns of table Table1: column data2 keeps number 6, past the 6 "
+                              "columns a row stores");
+
+        // ace-general's catalog: Table1's row is slot 31 of page 17, its Type (1, a local table)
+        // the 2 bytes at 70561; the catalog's column Type keeps number 3 (the byte at 8684, in
+        // its descriptor on page 2), ParentId number 1.
+        QTest::newRow("catalog row's Type byte") << general << t << SetByte(70561, 0x41) << kNoCatalog
+                                                 << QStringLiteral("the catalog: row 31 has an unknown Type 65");
+        QTest::newRow("catalog column number repeated") << general << t << SetByte(8684, 1) << kNoCatalog
+                                                        << QStringLiteral("the catalog: columns ParentId and Type keep "
+                                                                          "the same number 1");
+
+        // ace-complex-columns's catalog keeps rows on pages 17 and 102; the table below has its
+        // row on page 17 and its definition, page map and data on pages 53, 54 and 56.
+        const QString data = QStringLiteral("f_63A2725FD5F0424B858BA73DA673639B_Data");
+        QTest::newRow("cut after the table's pages, inside the catalog's")
+            << complex << data << CutToPages(102) << 0 << QString();
+        QTest::newRow("cut inside the table's pages") << complex << data << CutToPages(56) << kCutShort
+                                                      << QStringLiteral("the file is cut short: page 56 lies past its end");
+    }
+    void structuralDamageRefusedWithItsReason()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, table);
+        QFETCH(Edit, edit);
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        kopr::test::TestEnvironment env;
+        const QByteArray whole = FixtureBytes(env, fixture);
+        QVERIFY(!whole.isEmpty());
+        const kopr::child::Outcome wholeReading = RunReader(env.path(fixture), table);
+        QCOMPARE(wholeReading.kind, kopr::child::Outcome::Done);
+        QByteArray damaged = whole;
+        edit(damaged);
+        QVERIFY(damaged != whole);
+        const QString path = env.path(QStringLiteral("damaged.mdb"));
+        QVERIFY(WriteFile(path, damaged));
+
+        const kopr::child::Outcome outcome = RunReader(path, table);
+        if (status == 0) {
+            QCOMPARE(outcome.kind, kopr::child::Outcome::Done);
+            QCOMPARE(outcome.columns, wholeReading.columns);
+            QCOMPARE(outcome.rows, wholeReading.rows);
+            return;
+        }
+        QCOMPARE(outcome.kind, kopr::child::Outcome::Failed);
+        QCOMPARE(outcome.exitCode, status);
+        QCOMPARE(outcome.description, reason);
     }
 
     // Access 2010's "Encrypt with Password": the clerk learns the file is encrypted and what to do.

@@ -4,6 +4,7 @@
 #include "Rows.h"
 #include "Values.h"
 
+#include <optional>
 #include <vector>
 
 namespace kopr::mdb {
@@ -30,6 +31,30 @@ int CatalogColumn(const Definition& catalog, const char* name, int kind, std::st
     return -1;
 }
 
+// Access numbers its objects' types from 1 up (1 a local table, 5 a query, 8 a relationship, ...)
+// and those of its own documents from -32768 up (forms, reports, modules, ...); a type outside
+// both ranges is a damaged row.
+bool KnownType(int64_t type)
+{
+    return (type >= 1 && type <= 15) || (type >= -32768 && type <= -32753);
+}
+
+// Why a catalog row that reads is damaged all the same: every object has an Id, a known type
+// and a name without control characters. Empty when it is whole.
+std::string RowDamage(const Cell& id, const Cell& name, const Cell& type)
+{
+    if (type.type != Cell::Whole || !KnownType(type.whole))
+        return type.type == Cell::Whole ? "has an unknown Type " + std::to_string(type.whole) : "has no Type";
+    if (name.type != Cell::Text || name.text.empty())
+        return "has no Name";
+    for (const char c : name.text)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return "has a control character in its Name";
+    if (id.type != Cell::Whole)
+        return "has no Id";
+    return std::string();
+}
+
 }  // namespace
 
 Lookup FindTable(const PageSource& pages, const TextDecoder& text, const std::string& name,
@@ -49,7 +74,8 @@ Lookup FindTable(const PageSource& pages, const TextDecoder& text, const std::st
     if (typeAt < 0)
         return damaged(why);
     std::vector<uint32_t> dataPages;
-    if (!TablePages(pages, catalog, &dataPages, &why))
+    // A file cut inside the catalog's pages still finds a table whose row lies before the cut.
+    if (!TablePages(pages, catalog, &dataPages, &why, PastEnd::Skip))
         return damaged("its pages cannot be found: " + why);
 
     // Id, Name and Type are no long values: the reader never reads a long-value page here.
@@ -81,14 +107,25 @@ Lookup FindTable(const PageSource& pages, const TextDecoder& text, const std::st
             why.clear();
             continue;
         }
+        const std::string rowDamage = RowDamage(id, objectName, type);
+        if (!rowDamage.empty()) {
+            if (damage.empty())
+                damage = "row " + std::to_string(rowsRead) + " " + rowDamage;
+            continue;
+        }
         if (type.type == Cell::Whole && type.whole == kLocalTable && objectName.type == Cell::Text
             && id.type == Cell::Whole && g_ascii_strcasecmp(objectName.text.c_str(), name.c_str()) == 0) {
             *definitionPage = uint32_t(id.whole) & kPageBits;
+            // The catalog's pages past a cut held nothing of this table: a cut that matters to
+            // its reading is the one the table's own pages meet.
+            pages.forgetMissingPage();
             return Lookup::Found;
         }
     }
     if (!damage.empty())
         return damaged(damage);
+    if (const std::optional<uint64_t> missing = pages.missingPage())
+        return damaged("its page " + std::to_string(*missing) + " lies past the end of the file");
     // As for any table, the definition's count may lag the rows, never run ahead of them.
     if (rowsRead < catalog.rowCount)
         return damaged("it holds " + std::to_string(catalog.rowCount) + " rows, " + std::to_string(rowsRead)

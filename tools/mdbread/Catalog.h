@@ -19,7 +19,9 @@ enum class Lookup {
 
 // Looks up the local table `name` (compared without regard to ASCII case, as the first such row
 // of the catalog names it). A page, slot or row of the catalog that cannot be read is passed
-// over, and the lookup goes on; Absent only when none was and the catalog held every row its
+// over, and the lookup goes on, as is a page past the end of the file: a table whose row lies
+// before the cut is found. A row that reads but lacks its Id, a known Type or a Name is damaged
+// too. Absent only when no row was damaged or missing and the catalog held every row its
 // definition counts.
 Lookup FindTable(const PageSource& pages, const TextDecoder& text, const std::string& name,
                  uint32_t* definitionPage, std::string* problem);

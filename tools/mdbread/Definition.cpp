@@ -13,6 +13,8 @@ constexpr size_t kExtendedFlagsAt = 16;           // in an ACE column descriptor
 constexpr size_t kPrecisionAt = 11;
 constexpr size_t kJet3PrecisionAt = 9;
 constexpr size_t kPageHeader = 8;                 // before the rest of a definition on its next page
+// The most columns a row stores sits 4 bytes before the count of columns (variable-length ones 2 before).
+constexpr size_t kMaxColumnsBefore = 4;
 
 // The definition's bytes: its first page whole, then the rest of each page it names next.
 bool DefinitionBytes(const PageSource& pages, uint32_t first, std::vector<unsigned char>* bytes,
@@ -51,6 +53,7 @@ bool ReadDefinition(const PageSource& pages, uint32_t first, const TextDecoder& 
     definition->page = first;
     definition->rowCount = Get32(all.data + fmt.tab_num_rows_offset);
     definition->pageMap = Get32(all.data + fmt.tab_usage_map_offset);
+    definition->maxColumns = Get16(all.data + fmt.tab_num_cols_offset - kMaxColumnsBefore);
     definition->variableColumns = Get16(all.data + fmt.tab_num_cols_offset - 2);
     const unsigned columnCount = Get16(all.data + fmt.tab_num_cols_offset);
     const uint64_t realIndexes = Get32(all.data + fmt.tab_num_ridxs_offset);
@@ -94,6 +97,19 @@ bool ReadDefinition(const PageSource& pages, uint32_t first, const TextDecoder& 
     }
     std::stable_sort(definition->columns.begin(), definition->columns.end(),
                      [](const Column& a, const Column& b) { return a.number < b.number; });
+    for (size_t i = 0; i < definition->columns.size(); ++i) {
+        const Column& column = definition->columns[i];
+        if (column.number >= definition->maxColumns) {
+            *problem = "column " + column.name + " keeps number " + std::to_string(column.number)
+                + ", past the " + std::to_string(definition->maxColumns) + " columns a row stores";
+            return false;
+        }
+        if (i > 0 && definition->columns[i - 1].number == column.number) {
+            *problem = "columns " + definition->columns[i - 1].name + " and " + column.name + " keep the same number "
+                + std::to_string(column.number);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -55,12 +55,17 @@ struct Definition {
     uint32_t page = 0;      // the first definition page: every data page of the table names it
     uint32_t rowCount = 0;  // as the definition keeps it; the pages may hold more
     uint32_t pageMap = 0;   // where the map of its pages lies: row (low byte) and page
+    // The most columns a row of the table stores, deleted ones counted: every column's number
+    // lies below it, and no row stores more.
+    unsigned maxColumns = 0;
     unsigned variableColumns = 0;
     std::vector<Column> columns;  // by number, as libmdb orders them
 };
 
 // Reads the definition that starts at page `first` (and goes on over the pages each names
-// next); false, and why in *problem, when it is damaged.
+// next); false, and why in *problem, when it is damaged: among it, when two columns keep one
+// number or a number reaches maxColumns, for then a row's values would be read under another
+// column or never.
 bool ReadDefinition(const PageSource& pages, uint32_t first, const TextDecoder& text,
                     Definition* definition, std::string* problem);
 

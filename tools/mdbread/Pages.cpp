@@ -33,7 +33,7 @@ std::optional<std::string> OfficeEncryption(const std::vector<unsigned char>& he
 
 // Adds the pages whose bits are set in bits[0, bitBytes), the first bit naming page `first`.
 bool AddBits(const PageSource& pages, const unsigned char* bits, size_t bitBytes, uint64_t first,
-             std::vector<uint32_t>* numbers, std::string* problem)
+             std::vector<uint32_t>* numbers, std::string* problem, PastEnd pastEnd)
 {
     for (size_t i = 0; i < bitBytes; ++i) {
         if (bits[i] == 0)
@@ -43,6 +43,8 @@ bool AddBits(const PageSource& pages, const unsigned char* bits, size_t bitBytes
                 continue;
             const uint64_t number = first + 8 * uint64_t(i) + b;
             if (!pages.holds(number)) {
+                if (pastEnd == PastEnd::Skip)
+                    continue;
                 *problem = "its page map names page " + std::to_string(number)
                     + " past the end of the file";
                 return false;
@@ -92,7 +94,7 @@ std::optional<std::string> Encryption(const PageSource& pages)
 }
 
 bool MappedPages(const PageSource& pages, const unsigned char* map, size_t mapSize,
-                 std::vector<uint32_t>* numbers, std::string* problem)
+                 std::vector<uint32_t>* numbers, std::string* problem, PastEnd pastEnd)
 {
     numbers->clear();
     if (mapSize < 1) {
@@ -104,7 +106,7 @@ bool MappedPages(const PageSource& pages, const unsigned char* map, size_t mapSi
             *problem = "its page map is cut short";
             return false;
         }
-        return AddBits(pages, map + 5, mapSize - 5, Get32(map + 1), numbers, problem);
+        return AddBits(pages, map + 5, mapSize - 5, Get32(map + 1), numbers, problem, pastEnd);
     }
     if (map[0] != 1) {
         *problem = "its page map is of unknown type " + std::to_string(map[0]);
@@ -114,13 +116,13 @@ bool MappedPages(const PageSource& pages, const unsigned char* map, size_t mapSi
     std::vector<unsigned char> page;
     for (size_t entry = 0; 1 + 4 * entry + 4 <= mapSize; ++entry) {
         const uint32_t mapPage = Get32(map + 1 + 4 * entry);
-        if (mapPage == 0)
+        if (mapPage == 0 || (pastEnd == PastEnd::Skip && !pages.holds(mapPage)))
             continue;
         if (!pages.read(mapPage, &page) || page[0] != kPageMapPage) {
             *problem = "its page map leads to page " + std::to_string(mapPage) + ", which is no page map";
             return false;
         }
-        if (!AddBits(pages, page.data() + 4, bitBytes, uint64_t(entry) * bitBytes * 8, numbers, problem))
+        if (!AddBits(pages, page.data() + 4, bitBytes, uint64_t(entry) * bitBytes * 8, numbers, problem, pastEnd))
             return false;
     }
     return true;

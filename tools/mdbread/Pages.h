@@ -38,6 +38,8 @@ public:
     bool read(uint64_t number, std::vector<unsigned char>* into) const;
     // The first page asked for that lies past the end of the file; nothing while none was.
     std::optional<uint64_t> missingPage() const { return missing_; }
+    // Forgets the page past the end asked for so far: what was read of it needs none.
+    void forgetMissingPage() const { missing_.reset(); }
 
 private:
     MdbHandle* mdb_;
@@ -52,11 +54,16 @@ private:
 // pages read as they are or decode (a Jet 4 file with only a database password among them).
 std::optional<std::string> Encryption(const PageSource& pages);
 
+// What a usage map that names pages past the end of the file gives: a failure, or the pages
+// inside the file alone (the first one past its end is remembered all the same, see
+// PageSource::holds).
+enum class PastEnd { Refuse, Skip };
+
 // The pages a usage map names, in ascending order: a map of type 0 holds its first page and a
 // bit a page; one of type 1 names map pages, each a bit a page for its stretch of the file.
-// False (and why in *problem) when the map is of another type, too short, or names a page past
-// the end of the file (see PageSource::holds) or a map page that is none.
+// False (and why in *problem) when the map is of another type, too short, or names a map page
+// that is none, or (as pastEnd says) a page past the end of the file.
 bool MappedPages(const PageSource& pages, const unsigned char* map, size_t mapSize,
-                 std::vector<uint32_t>* numbers, std::string* problem);
+                 std::vector<uint32_t>* numbers, std::string* problem, PastEnd pastEnd = PastEnd::Refuse);
 
 }  // namespace kopr::mdb

@@ -62,7 +62,7 @@ SlotPlace PlaceSlot(const unsigned char* page, size_t pageSize, unsigned rowCoun
 }
 
 bool TablePages(const PageSource& pages, const Definition& definition, std::vector<uint32_t>* numbers,
-                std::string* problem)
+                std::string* problem, PastEnd pastEnd)
 {
     const unsigned slot = definition.pageMap & 0xFF;
     const uint32_t mapPage = definition.pageMap >> 8;
@@ -75,7 +75,7 @@ bool TablePages(const PageSource& pages, const Definition& definition, std::vect
         *problem = "its page map (" + SlotText(slot, mapPage) + ") cannot be found";
         return false;
     }
-    return MappedPages(pages, map.data, map.size, numbers, problem);
+    return MappedPages(pages, map.data, map.size, numbers, problem, pastEnd);
 }
 
 bool RowWalk::placeSlot(const std::vector<unsigned char>& page, uint32_t pageNumber, unsigned slot,
@@ -97,8 +97,39 @@ bool RowWalk::placeSlot(const std::vector<unsigned char>& page, uint32_t pageNum
     return false;
 }
 
+bool RowWalk::rowsApart(uint32_t pageNumber, std::string* problem)
+{
+    // A row runs to the start of the slot before it, so rows stay apart only while the offsets
+    // go down slot by slot. Slots the scan passes over count too: a row running into a deleted
+    // one would be read with its bytes.
+    const size_t pageSize = pages_.pageSize();
+    const unsigned at = pages_.handle()->fmt->row_count_offset;
+    const size_t tableEnd = at + 2 + 2 * size_t(slots_);
+    spans_.clear();
+    size_t end = pageSize;
+    for (unsigned slot = 0; slot < slots_; ++slot) {
+        const size_t start = Get16(page_.data() + at + 2 + 2 * slot) & kOffsetMask;
+        if (start >= tableEnd && start < end && end <= pageSize)
+            spans_.push_back(Span{start, end, slot});
+        end = start;
+    }
+    std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    for (size_t i = 1; i < spans_.size(); ++i) {
+        if (spans_[i - 1].end > spans_[i].start) {
+            *problem = "rows " + std::to_string(std::min(spans_[i - 1].slot, spans_[i].slot)) + " and "
+                + std::to_string(std::max(spans_[i - 1].slot, spans_[i].slot)) + " of " + PageText(pageNumber)
+                + " overlap";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool RowWalk::follow(Bytes pointer, Bytes* row, std::string* problem)
 {
+    // Access marks a moved row's new place as no row of the scan, and leads but one pointer to
+    // it: a row reached otherwise would be read twice. (A pointer passed on the way needs no
+    // such care: should the scan reach it, it leads to the same place.)
     for (int move = 0; move < kMaxMoves; ++move) {
         if (pointer.size < 4) {
             *problem = "a moved row's pointer is cut short";
@@ -119,9 +150,19 @@ bool RowWalk::follow(Bytes pointer, Bytes* row, std::string* problem)
             *problem = "a moved row points at " + SlotText(slot, page) + ", which holds no row";
             return false;
         }
-        if ((flags & kMovedRow) == 0)
-            return true;
-        pointer = *row;
+        if (flags & kMovedRow) {
+            pointer = *row;
+            continue;
+        }
+        if ((flags & kNoScanRow) == 0) {
+            *problem = "a moved row points at " + SlotText(slot, page) + ", which is read in its own place too";
+            return false;
+        }
+        if (!reached_.insert(uint64_t(page) << 8 | slot).second) {
+            *problem = "two moved rows point at " + SlotText(slot, page);
+            return false;
+        }
+        return true;
     }
     *problem = "a moved row leads on past " + std::to_string(kMaxMoves) + " moves";
     return false;
@@ -141,6 +182,10 @@ bool RowWalk::next(Bytes* row, std::string* problem)
             slots_ = Get16(page_.data() + at);
             if (at + 2 + 2 * size_t(slots_) > pages_.pageSize()) {
                 *problem = "the table of rows of " + PageText(dataPages_[pageAt_]) + " leaves its page";
+                ++pageAt_;
+                return false;
+            }
+            if (!rowsApart(dataPages_[pageAt_], problem)) {
                 ++pageAt_;
                 return false;
             }
@@ -175,6 +220,13 @@ bool CrackRow(const Definition& definition, bool jet3, Bytes row, std::vector<Fi
         return false;
     }
     const unsigned rowColumns = jet3 ? row.data[0] : Get16(row.data);
+    // Every row stores at least one column; one that says none or more than its table has ever
+    // had starts elsewhere than where its slot says.
+    if (rowColumns == 0 || rowColumns > definition.maxColumns) {
+        *problem = "says it stores " + std::to_string(rowColumns) + " columns, its table at most "
+            + std::to_string(definition.maxColumns);
+        return false;
+    }
     const size_t maskSize = (size_t(rowColumns) + 7) / 8;
     if (countSize + maskSize > row.size) {
         *problem = "is shorter than its null mask";

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace kopr::mdb {
@@ -26,10 +27,10 @@ SlotPlace PlaceSlot(const unsigned char* page, size_t pageSize, unsigned rowCoun
                     Bytes* row, unsigned* flags);
 
 // The pages a table's rows lie on, in ascending order, from the page map its definition points
-// at (see MappedPages); false, and why in *problem, when the map's row cannot be placed or the
-// map is damaged.
+// at (see MappedPages, and pastEnd there); false, and why in *problem, when the map's row cannot
+// be placed or the map is damaged.
 bool TablePages(const PageSource& pages, const Definition& definition, std::vector<uint32_t>* numbers,
-                std::string* problem);
+                std::string* problem, PastEnd pastEnd = PastEnd::Refuse);
 
 // Walks the rows of a table, page by page and slot by slot.
 class RowWalk {
@@ -38,7 +39,8 @@ public:
 
     // The next row's bytes (valid until the next call): true with *row; false at the end, or
     // when a page or a slot cannot be read (then *problem says why, and a further call goes on
-    // with the next slot or page).
+    // with the next slot or page). A page whose rows overlap cannot be read; a moved row's
+    // pointer must lead to a slot the scan passes over, and no two to the same.
     bool next(Bytes* row, std::string* problem);
 
 private:
@@ -46,6 +48,14 @@ private:
     bool placeSlot(const std::vector<unsigned char>& page, uint32_t pageNumber, unsigned slot,
                    Bytes* row, unsigned* flags, std::string* problem) const;
     bool follow(Bytes pointer, Bytes* row, std::string* problem);
+    // Whether the rows of the loaded page's slots lie apart (false, and why, when two overlap).
+    bool rowsApart(uint32_t pageNumber, std::string* problem);
+
+    struct Span {
+        size_t start;
+        size_t end;
+        unsigned slot;
+    };
 
     const PageSource& pages_;
     const Definition& definition_;
@@ -56,6 +66,9 @@ private:
     bool loaded_ = false;
     std::vector<unsigned char> page_;
     std::vector<unsigned char> moved_;
+    std::vector<Span> spans_;
+    // Every slot where a moved row was found (page << 8 | slot): each is reached once.
+    std::unordered_set<uint64_t> reached_;
 };
 
 // Where a row keeps one column's value.
@@ -66,7 +79,8 @@ struct Field {
 };
 
 // Splits a row into the fields of the definition's columns; false (and why in *problem) when
-// the row is too short for its own header and null mask.
+// the row is too short for its own header and null mask, or says it stores no column or more
+// than the definition's maxColumns.
 bool CrackRow(const Definition& definition, bool jet3, Bytes row, std::vector<Field>* fields,
               std::string* problem);
 
