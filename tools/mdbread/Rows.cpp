@@ -97,15 +97,18 @@ bool RowWalk::placeSlot(const std::vector<unsigned char>& page, uint32_t pageNum
     return false;
 }
 
-bool RowWalk::rowsApart(uint32_t pageNumber, std::string* problem)
+void RowWalk::findOverlaps()
 {
     // A row runs to the start of the slot before it, so rows stay apart only while the offsets
-    // go down slot by slot. Slots the scan passes over count too: a row running into a deleted
-    // one would be read with its bytes.
+    // go down slot by slot; a damaged offset makes the row after it run into another. Of two
+    // rows that overlap, the one that starts first holds bytes of the other: that one's end is
+    // wrong (both, when they start together). Slots the scan passes over count too: a row
+    // running into a deleted one would be read with its bytes.
     const size_t pageSize = pages_.pageSize();
     const unsigned at = pages_.handle()->fmt->row_count_offset;
     const size_t tableEnd = at + 2 + 2 * size_t(slots_);
     spans_.clear();
+    overlapping_.assign(slots_, kNoSlot);
     size_t end = pageSize;
     for (unsigned slot = 0; slot < slots_; ++slot) {
         const size_t start = Get16(page_.data() + at + 2 + 2 * slot) & kOffsetMask;
@@ -114,15 +117,17 @@ bool RowWalk::rowsApart(uint32_t pageNumber, std::string* problem)
         end = start;
     }
     std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    size_t reach = 0;  // of the spans so far, the one that ends last
     for (size_t i = 1; i < spans_.size(); ++i) {
-        if (spans_[i - 1].end > spans_[i].start) {
-            *problem = "rows " + std::to_string(std::min(spans_[i - 1].slot, spans_[i].slot)) + " and "
-                + std::to_string(std::max(spans_[i - 1].slot, spans_[i].slot)) + " of " + PageText(pageNumber)
-                + " overlap";
-            return false;
+        const Span& before = spans_[reach];
+        if (spans_[i].start < before.end) {
+            overlapping_[before.slot] = int(spans_[i].slot);
+            if (spans_[i].start == before.start)
+                overlapping_[spans_[i].slot] = int(before.slot);
         }
+        if (spans_[i].end > before.end)
+            reach = i;
     }
-    return true;
 }
 
 bool RowWalk::follow(Bytes pointer, Bytes* row, std::string* problem)
@@ -185,10 +190,7 @@ bool RowWalk::next(Bytes* row, std::string* problem)
                 ++pageAt_;
                 return false;
             }
-            if (!rowsApart(dataPages_[pageAt_], problem)) {
-                ++pageAt_;
-                return false;
-            }
+            findOverlaps();
             slot_ = 0;
             loaded_ = true;
         }
@@ -204,6 +206,12 @@ bool RowWalk::next(Bytes* row, std::string* problem)
             return false;
         if (flags & kNoScanRow)
             continue;
+        if (overlapping_[slot] != kNoSlot) {
+            const unsigned other = unsigned(overlapping_[slot]);
+            *problem = "rows " + std::to_string(std::min(slot, other)) + " and " + std::to_string(std::max(slot, other))
+                + " of " + PageText(dataPages_[pageAt_]) + " overlap";
+            return false;
+        }
         if (flags & kMovedRow)
             return follow(placed, row, problem);
         *row = placed;

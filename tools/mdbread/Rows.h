@@ -39,7 +39,7 @@ public:
 
     // The next row's bytes (valid until the next call): true with *row; false at the end, or
     // when a page or a slot cannot be read (then *problem says why, and a further call goes on
-    // with the next slot or page). A page whose rows overlap cannot be read; a moved row's
+    // with the next slot or page). A row that runs into another cannot be read; a moved row's
     // pointer must lead to a slot the scan passes over, and no two to the same.
     bool next(Bytes* row, std::string* problem);
 
@@ -48,8 +48,8 @@ private:
     bool placeSlot(const std::vector<unsigned char>& page, uint32_t pageNumber, unsigned slot,
                    Bytes* row, unsigned* flags, std::string* problem) const;
     bool follow(Bytes pointer, Bytes* row, std::string* problem);
-    // Whether the rows of the loaded page's slots lie apart (false, and why, when two overlap).
-    bool rowsApart(uint32_t pageNumber, std::string* problem);
+    // Marks in overlapping_ the slots of the loaded page whose rows run into another's.
+    void findOverlaps();
 
     struct Span {
         size_t start;
@@ -67,6 +67,9 @@ private:
     std::vector<unsigned char> page_;
     std::vector<unsigned char> moved_;
     std::vector<Span> spans_;
+    static constexpr int kNoSlot = -1;
+    // By slot of the loaded page: a slot whose row runs into this one's, or kNoSlot.
+    std::vector<int> overlapping_;
     // Every slot where a moved row was found (page << 8 | slot): each is reached once.
     std::unordered_set<uint64_t> reached_;
 };
