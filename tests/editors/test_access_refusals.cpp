@@ -157,6 +157,9 @@ private slots:
                                                                        << QString();
         QTest::newRow("another object's catalog row damaged") << qc << h << SetRowColumnCount(14, 3, 0xffff)
                                                               << QString();
+        // Slot 7's offset (0xd5a) past slot 6's (0xdbb): row 7 lies nowhere, row 8 runs into row 6.
+        QTest::newRow("another object's catalog row running into another")
+            << qc << h << Set16(14, 14 + 2 * 7, 0x0e00) << QString();
         QTest::newRow("the table's catalog row damaged") << qc << h << SetRowColumnCount(14, 18, 0xffff) << catalog;
         // The catalog's definition counts 19 rows; counting 20, a catalog without the table has
         // lost a row that may have been it.
@@ -269,6 +272,11 @@ private slots:
         QTest::newRow("catalog column number repeated") << general << t << SetByte(8684, 1) << kNoCatalog
                                                         << QStringLiteral("the catalog: columns ParentId and Type keep "
                                                                           "the same number 1");
+        // qc-sample.mdb's catalog keeps H_CL's row (its 19th) in slot 18 of page 14, from 0x975
+        // to 0x9bc; the first byte of its null mask (0xff) is at 0x9b9, and Name is column number 2.
+        QTest::newRow("catalog row's Name NULL")
+            << QStringLiteral("qc-sample.mdb") << QStringLiteral("H_CL") << SetPageByte(14, 0x9b9, char(0xfb))
+            << kNoCatalog << QStringLiteral("the catalog: row 19 has no Name");
 
         // ace-complex-columns's catalog keeps rows on pages 17 and 102; the table below has its
         // row on page 17 and its definition, page map and data on pages 53, 54 and 56.
