@@ -18,7 +18,8 @@
 // table whose rows cannot all be read (a page of it that is no data page of it, a row that lies
 // outside its page, overlaps another or moved to no row, a moved row reached twice, a row that
 // stores no column or more than its table has, fewer rows than its definition counts, a value
-// that is no value of its kind). Whichever of these came of a page past the end of the file is kCutShort.
+// that is no value of its kind). Whichever of these came of a page past the end of the file is
+// kCutShort; a table the catalog's rows before a cut name, whose own pages lie before it, reads.
 #include "ReaderOutput.h"
 #include "mdbread/Catalog.h"
 #include "mdbread/Definition.h"

@@ -68,7 +68,7 @@ private:
     std::vector<unsigned char> moved_;
     std::vector<Span> spans_;
     static constexpr int kNoSlot = -1;
-    // By slot of the loaded page: a slot whose row runs into this one's, or kNoSlot.
+    // By slot of the loaded page: the slot whose row this one's runs into, or kNoSlot.
     std::vector<int> overlapping_;
     // Every slot where a moved row was found (page << 8 | slot): each is reached once.
     std::unordered_set<uint64_t> reached_;
