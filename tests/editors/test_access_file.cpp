@@ -663,7 +663,7 @@ private slots:
     }
 
     // The handler ends the reading: the reader is ended at once, not waited for. The stand-in
-    // writes its rows and then would sleep past the time limit.
+    // writes its rows and then would sleep past the quiet limit.
     void handlerEndsTheReading()
     {
         kopr::test::TestEnvironment env;
@@ -673,7 +673,7 @@ private slots:
         const QString program = env.path(QStringLiteral("slow-reader.sh"));
         const QString body = QStringLiteral("#!/bin/sh\n'%1' \"$@\"\nexec sleep %2\n")
                                  .arg(real)
-                                 .arg(kopr::access::kReaderTimeLimitMs / 1000 + 30);
+                                 .arg(kopr::access::kReaderQuietLimitMs / 1000 + 30);
         QVERIFY(WriteFile(program, body.toUtf8()));
         QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         kopr::access::SetReaderProgram(program);
