@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -259,9 +260,18 @@ qint64 ProcessorTicks(qint64 pid)
     const char* at = std::strrchr(line, ')');
     if (!at)
         return -1;
-    long long user = -1;
-    long long system = -1;
-    if (std::sscanf(at + 1, " %*c %*d %*d %*d %*d %*d %*u %*lu %*lu %*lu %*lu %lld %lld", &user, &system) != 2)
+    for (int field = 0; field < 12; ++field) {
+        at = std::strchr(at + 1, ' ');
+        if (!at)
+            return -1;
+    }
+    char* end = nullptr;
+    const long long user = std::strtoll(at + 1, &end, 10);
+    if (end == at + 1 || *end != ' ')
+        return -1;
+    const char* systemAt = end + 1;
+    const long long system = std::strtoll(systemAt, &end, 10);
+    if (end == systemAt)
         return -1;
     return user + system;
 }
@@ -421,13 +431,16 @@ private:
         const QByteArray chunk = process_.readAllStandardOutput();
         if (stop_ != Stop::None || chunk.isEmpty())
             return;
-        quiet_.start();
         received_ += chunk.size();
         if (received_ > cap_) {
             end(Stop::Cap);
             return;
         }
-        switch (parser_.feed(chunk)) {
+        // The reader may have waited on a full pipe while its rows were handled: its quiet
+        // spell starts once they have been.
+        const StreamParser::Result result = parser_.feed(chunk);
+        quiet_.start();
+        switch (result) {
         case StreamParser::Result::More:
             break;
         case StreamParser::Result::Stopped:

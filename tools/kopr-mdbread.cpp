@@ -62,15 +62,16 @@ int failWith(int status, const std::string& description)
 // of any size reads whole and only a loop reaches it. The time is the reader's own, so a loaded
 // machine stretches it little; the program ends a reader that stalls.
 // - Until the table's pages are known, and for the file's long values: kStartSeconds and a
-//   second for each kBytesPerSecond of the file (some 20 times what reading those bytes takes).
-// - Then as much again for every row the table's data pages can hold, each at kRowMicros and
-//   kCellMicros for each column of the definition (some 8 times the most a row or a cell takes,
-//   a yes/no cell about 60 ns): a page holds no more rows than its room after the header, each
-//   row a slot (2 bytes) and at least its column count and one byte of null mask.
+//   second for each kBytesPerSecond of the file (some 50 times what reading those bytes as long
+//   values takes).
+// - Once they are, besides that: every row the table's data pages can hold, at kRowMicros and
+//   kCellMicros for each column of the definition (some 8 times what a cell takes, a yes/no one
+//   about 60 ns): a page holds no more rows than fit in its room after the header, each row a
+//   slot (2 bytes) and at least its column count and one byte of null mask.
 // A definition that counts more columns than Access allows is damaged and gets no more time than
 // one with kMostColumns; nor does a file, whatever its format, more than a row every 4 bytes.
 constexpr uint64_t kStartSeconds = 2;
-constexpr uint64_t kBytesPerSecond = uint64_t(8) << 20;
+constexpr uint64_t kBytesPerSecond = uint64_t(4) << 20;
 constexpr double kRowMicros = 5;
 constexpr double kCellMicros = 0.5;
 constexpr size_t kMostColumns = 255;

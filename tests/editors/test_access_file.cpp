@@ -388,6 +388,17 @@ private slots:
                    return LongValueReference(100000, 0x00, self);
                })
             << "column zxzs of row 1 leads to a damaged long value" << false;
+        // A chain's rows must hold exactly its length: 100 bytes in one row of a chain.
+        QTest::newRow("memo chain ending before its length")
+            << LastColumnOfFirstRow(kMemo, 0, [](QByteArray& f) {
+                   return LongValueReference(150, 0x00, AppendLongValuePage(f, QByteArray(100, 'x'), 0));
+               })
+            << "column zxzs of row 1 leads to a long value whose rows end before its length" << false;
+        QTest::newRow("memo chain going on past its length")
+            << LastColumnOfFirstRow(kMemo, 0, [](QByteArray& f) {
+                   return LongValueReference(50, 0x00, AppendLongValuePage(f, QByteArray(100, 'x'), 0));
+               })
+            << "column zxzs of row 1 leads to a long value whose rows go on past its length" << false;
         QTest::newRow("memo pointing at a data page")
             << LastColumnOfFirstRow(kMemo, 0, [](QByteArray&) {
                    return LongValueReference(20, 0x40, quint32(kDataPage) << 8);
