@@ -111,7 +111,8 @@ bool ReadSheet(const QString& path, const QString& sheetName, int lastRow, int c
         return FailDamaged(error, path, reason);
     }
     if (outcome.kind != child::Outcome::Done)
-        return FailDamaged(error, path, child::FailureReason(outcome, program, child::TimeLimit{kReaderTimeLimitMs, -1}));
+        return FailDamaged(error, path,
+                           child::FailureReason(outcome, program, child::TimeLimit{kReaderTimeLimitMs, -1}));
     if (rows)
         *rows = std::move(read);
     return true;

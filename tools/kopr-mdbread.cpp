@@ -17,7 +17,7 @@
 // the whole catalog names no such table, kNoColumns for a damaged definition, and kBadRows for a
 // table whose rows cannot all be read (a page of it that is no data page of it, a row that lies
 // outside its page or moved to no row, fewer rows than its definition counts, a value that is no
-// value of its kind). Whichever of these came of a page past the end of the file is kCutShort.
+// value of its kind, a long value whose rows do not end where its length does). Whichever of these came of a page past the end of the file is kCutShort.
 #include "ReaderOutput.h"
 #include "mdbread/Catalog.h"
 #include "mdbread/Definition.h"

@@ -6,11 +6,10 @@
 //           20 MB
 // Each file is read through kopr::access::StreamTable (the program's reading, with its limits),
 // which holds no row. Prints per case how the reading ended, the rows, its time, and the reader
-// process's processor time, minor page faults and peak resident memory (the largest of the
-// readers so far: run one case alone for its own). Targets: both read whole (status 0, every
-// row); the memos' reader takes about the processor time of reading their bytes once, with some
-// thousands of page faults and a few MB besides one value, never one fresh buffer for each. The
-// exit status is 0 whether or not they are met.
+// process's processor time, minor page faults and peak resident memory. Targets: both read whole
+// (status 0, every row); the memos' reader takes about the processor time of reading their bytes
+// once, with some thousands of page faults and a few MB besides one value, never one fresh
+// buffer for each. The exit status is 0 whether or not they are met.
 //
 //   bench_accessreader [--keep DIR] [--memos N] [--characters N] [--rows N] [case...]
 // With --keep the grown files stay in DIR (memos.accdb, yesno.accdb, table Table2) for timing the
@@ -27,7 +26,10 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -64,6 +66,59 @@ QByteArray YesNo(int rows, QString* problem)
     return problem->isEmpty() ? table.finish() : QByteArray();
 }
 
+// The largest peak resident memory (VmHWM, kB) of this process's kopr-mdbread children now running.
+long ChildrenPeakKb()
+{
+    long most = 0;
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& pid : children.readAll().split(' ')) {
+            if (pid.trimmed().isEmpty())
+                continue;
+            // Before its exec a child is a copy of this process.
+            QFile name(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
+            if (!name.open(QIODevice::ReadOnly) || name.readAll().trimmed() != "kopr-mdbread")
+                continue;
+            QFile status(QStringLiteral("/proc/%1/status").arg(QString::fromLatin1(pid.trimmed())));
+            if (!status.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmHWM:"))
+                    most = qMax(most, line.mid(6).trimmed().split(' ').value(0).toLong());
+        }
+    }
+    return most;
+}
+
+// Looks at the reader's peak memory every 20 ms while it runs (the system's count for a child
+// that has ended starts from what its parent held when it forked, here the file it wrote).
+class PeakWatch {
+public:
+    PeakWatch()
+        : thread_([this] {
+              while (!stop_) {
+                  peakKb_ = qMax(peakKb_.load(), ChildrenPeakKb());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          })
+    {
+    }
+    long stop()
+    {
+        stop_ = true;
+        thread_.join();
+        return peakKb_;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<long> peakKb_{0};
+    std::thread thread_;
+};
+
 double Seconds(const timeval& t)
 {
     return double(t.tv_sec) + double(t.tv_usec) / 1e6;
@@ -78,6 +133,7 @@ void Read(const QString& name, const QString& path)
     QString error;
     QElapsedTimer clock;
     clock.start();
+    PeakWatch watch;
     const bool read = kopr::access::StreamTable(path, QString::fromLatin1(grownaccess::kTable), nullptr,
                                                 [&rows](const QStringList&, QVariantList&) {
                                                     ++rows;
@@ -85,13 +141,14 @@ void Read(const QString& name, const QString& path)
                                                 },
                                                 nullptr, &error);
     const qint64 ms = clock.elapsed();
+    const long peakKb = watch.stop();
     rusage after {};
     getrusage(RUSAGE_CHILDREN, &after);
     const double cpu = Seconds(after.ru_utime) + Seconds(after.ru_stime) - Seconds(before.ru_utime)
         - Seconds(before.ru_stime);
     std::printf("%-6s %-4s %9lld rows %8.2f s   reader: %7.2f s processor, %8ld minor faults, %6.1f MB peak\n",
                 qPrintable(name), read ? "read" : "FAIL", static_cast<long long>(rows), double(ms) / 1000.0, cpu,
-                after.ru_minflt - before.ru_minflt, double(after.ru_maxrss) / 1024.0);
+                after.ru_minflt - before.ru_minflt, double(peakKb) / 1024.0);
     if (!read)
         std::printf("       %s\n", qPrintable(error));
     std::fflush(stdout);

@@ -84,8 +84,10 @@ private slots:
         kopr::test::TestEnvironment env;
         GrownTable table(accesscopy::FixtureBytes(env, QStringLiteral("access/ace-general.accdb")), GrownTable::Memo);
         QVERIFY2(table.problem().isEmpty(), qPrintable(table.problem()));
-        for (int row = 0; row < lengths.size(); ++row)
-            table.addRow(quint32(row + 1), QByteArray(), table.longValue(CompressedMemo(lengths.at(row), char('a' + row))));
+        for (int row = 0; row < lengths.size(); ++row) {
+            const QByteArray memo = table.longValue(CompressedMemo(lengths.at(row), char('a' + row)));
+            table.addRow(quint32(row + 1), QByteArray(), memo);
+        }
         const QString path = env.path(QStringLiteral("memos.accdb"));
         QVERIFY(accesscopy::WriteFile(path, table.finish()));
 

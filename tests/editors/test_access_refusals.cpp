@@ -23,7 +23,8 @@ using accesscopy::FixtureBytes;
 using accesscopy::WriteFile;
 
 // Far more than any of these readings takes (some 30 ms), far less than a loop left in the
-// reader would (it ends at its processor-time limit, the program's time limit after it).
+// reader would (it ends at its processor-time limit; a reader that stalls, at the program's quiet
+// limit).
 constexpr qint64 kBoundMs = 5000;
 
 int PageSize(const QByteArray& file)
@@ -134,14 +135,19 @@ private slots:
         // its 73 bytes in row 0 of long-value page 89; its reference (length 73, then the row's
         // place) starts at byte 372471. Row 1 of page 89 holds another value's 77 bytes.
         const QString calculated = QStringLiteral("access/ace-calculated-columns.accdb");
-        const QString allNames = QStringLiteral("无法读取文件 [%1]：表 Table1 的数据已损坏（column AllNames of row 1 leads "
-                                                "to a long value whose rows %2 its length）");
-        QTest::newRow("long value's length past its row") << calculated << t << SetByte(372471, 0x4a)
-                                                          << allNames.arg(QStringLiteral("%1"), QStringLiteral("end before"));
-        QTest::newRow("long value's length short of its row") << calculated << t << SetByte(372471, 0x48)
-                                                              << allNames.arg(QStringLiteral("%1"), QStringLiteral("go on past"));
+        const auto allNames = [](const QString& how) {
+            return QStringLiteral("无法读取文件 [%1]：表 Table1 的数据已损坏（column AllNames of row 1 leads to a long "
+                                  "value whose rows ")
+                + how + QStringLiteral(" its length）");
+        };
+        const QString endBefore = QStringLiteral("end before");
+        const QString goOnPast = QStringLiteral("go on past");
+        QTest::newRow("long value's length past its row")
+            << calculated << t << SetByte(372471, 0x4a) << allNames(endBefore);
+        QTest::newRow("long value's length short of its row")
+            << calculated << t << SetByte(372471, 0x48) << allNames(goOnPast);
         QTest::newRow("long value's pointer to another value's row")
-            << calculated << t << SetByte(372471 + 4, 1) << allNames.arg(QStringLiteral("%1"), QStringLiteral("go on past"));
+            << calculated << t << SetByte(372471 + 4, 1) << allNames(goOnPast);
         // A chain of rows: MSysNameMap's row 2 keeps its value (386 bytes) in a chain of one row,
         // row 0 of page 134, whose pointer to a next row (0) is set to lead on.
         QTest::newRow("long value's chain leading on past its length")
