@@ -53,8 +53,9 @@ bool readRows(const QString& filePath, const QString& table, const KeyFilter* fi
                   << filter->column << filter->value;
     const QString mark = QStringLiteral("kopr-mdbread: ");
     const qint64 cap = OutputCap(info.size());
-    *outcome = onRow ? child::Stream(program, arguments, kReaderTimeLimitMs, mark, cap, *onRow)
-                     : child::Run(program, arguments, kReaderTimeLimitMs, mark, cap);
+    const child::TimeLimit limit{-1, kReaderQuietLimitMs};
+    *outcome = onRow ? child::Stream(program, arguments, limit, mark, cap, *onRow)
+                     : child::Run(program, arguments, limit, mark, cap);
     if (outcome->kind == child::Outcome::Failed) {
         switch (outcome->exitCode) {
         case reader::kNotAccess:
@@ -81,7 +82,7 @@ bool readRows(const QString& filePath, const QString& table, const KeyFilter* fi
     }
     if (outcome->kind != child::Outcome::Done)
         return FailDamaged(error, filePath,
-                           child::FailureReason(*outcome, program, kReaderTimeLimitMs));
+                           child::FailureReason(*outcome, program, limit));
     return true;
 }
 

@@ -39,8 +39,8 @@ struct Table {
 // end), a damaged catalog ("表目录已损坏") or definition, damaged rows (a page of the table is no
 // data page of it, a row lies outside its page or moved to no row, fewer rows can be read than
 // the table's definition counts, or a value is no value of its kind or leads to a damaged memo),
-// or a reader that crashes (also past its memory or processor-time limit), runs past
-// kReaderTimeLimitMs, gives output cut short or malformed, or passes what a file of that size can
+// or a reader that crashes (also past its memory or processor-time limit), stalls for
+// kReaderQuietLimitMs, gives output cut short or malformed, or passes what a file of that size can
 // hold (OutputCap). Waits until the reader ends (on the GUI thread with the windows painting and
 // user input dropped, see ChildReader.h); safe to call from several threads at once.
 bool ReadTable(const QString& filePath, const QString& table, Table* out, QString* error);
@@ -85,8 +85,11 @@ bool FindFirstContaining(const QString& filePath, const QString& table, const QS
 // two bytes, but a row takes several bytes of its page).
 qint64 OutputCap(qint64 fileSize);
 
-// How long one reading may take before the reader is ended, in milliseconds.
-constexpr int kReaderTimeLimitMs = 30000;
+// How long a reader may go without writing anything or using processor time before it is ended
+// (a stall: a file on a share that no longer answers), in milliseconds. A reading as a whole may
+// take as long as its file needs: a reader that loops is ended by its own processor-time limit
+// (sized on the rows the file can hold), one that writes without end by OutputCap.
+constexpr int kReaderQuietLimitMs = 10000;
 
 // The reader program ReadTable starts: by default kopr-mdbread in the running executable's
 // folder (build/programs next to Brevik and Tessane). Tests and benches, whose executables live

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QEvent>
 #include <QEventLoop>
@@ -15,8 +16,13 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kopr::child {
 namespace {
@@ -234,6 +240,42 @@ private:
     Result result_ = Result::More;
 };
 
+// The processor time process `pid` has used, in clock ticks; -1 where the system does not say
+// (no /proc).
+qint64 ProcessorTicks(qint64 pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char line[1024];
+    const ssize_t size = ::read(fd, line, sizeof line - 1);
+    ::close(fd);
+    if (size <= 0)
+        return -1;
+    line[size] = '\0';
+    // The program's name, in parentheses, may hold spaces: the fields follow its last ')'. Of
+    // them, the 12th and 13th count the time used in user and in system mode.
+    const char* at = std::strrchr(line, ')');
+    if (!at)
+        return -1;
+    for (int field = 0; field < 12; ++field) {
+        at = std::strchr(at + 1, ' ');
+        if (!at)
+            return -1;
+    }
+    char* end = nullptr;
+    const long long user = std::strtoll(at + 1, &end, 10);
+    if (end == at + 1 || *end != ' ')
+        return -1;
+    const char* systemAt = end + 1;
+    const long long system = std::strtoll(systemAt, &end, 10);
+    if (end == systemAt)
+        return -1;
+    return user + system;
+}
+
 // GUI-thread waits in progress (touched on the GUI thread only).
 int g_guiWaits = 0;
 
@@ -304,7 +346,7 @@ class Session {
 public:
     Session(qint64 cap, Shape shape, const RowHandler& onRow) : cap_(cap), parser_(onRow, shape) {}
 
-    Outcome run(const QString& program, const QStringList& arguments, int timeLimitMs,
+    Outcome run(const QString& program, const QStringList& arguments, TimeLimit limit,
                 const QString& mark)
     {
         Outcome outcome;
@@ -317,13 +359,19 @@ public:
                          [this] { drainOutput(); });
         QObject::connect(&process_, &QProcess::readyReadStandardError, &process_,
                          [this] { drainError(); });
-        const QDeadlineTimer deadline(timeLimitMs);
+        const QDeadlineTimer deadline(limit.totalMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                        : QDeadlineTimer(limit.totalMs));
+        quietMs_ = limit.quietMs;
         process_.start();
-        if (!process_.waitForStarted(int(qMax<qint64>(deadline.remainingTime(), 0)))) {
+        // Starting is bounded by the total alone: a program that cannot start has no output.
+        const int startMs = deadline.isForever() ? -1 : int(qMax<qint64>(deadline.remainingTime(), 0));
+        if (!process_.waitForStarted(startMs)) {
             outcome.kind = Outcome::NotStarted;
             return outcome;
         }
-        const bool timedOut = GuiWait::applies() ? waitInEventLoop(deadline) : waitBlocking(deadline);
+        pid_ = process_.processId();
+        quiet_.start();
+        const Limit ended = GuiWait::applies() ? waitInEventLoop(deadline) : waitBlocking(deadline);
         drainOutput();
         drainError();
         outcome.columns = parser_.columns();
@@ -336,8 +384,8 @@ public:
             outcome.kind = Outcome::TooLarge;
             return outcome;
         }
-        if (timedOut) {
-            outcome.kind = Outcome::TimedOut;
+        if (ended != Limit::None) {
+            outcome.kind = ended == Limit::Total ? Outcome::TimedOut : Outcome::Stalled;
             return outcome;
         }
         if (process_.exitStatus() == QProcess::CrashExit && stop_ != Stop::Bad) {
@@ -367,6 +415,10 @@ public:
 
 private:
     enum class Stop { None, Handler, Cap, Bad };
+    // Which of the time limit's bounds ended the reader.
+    enum class Limit { None, Total, Quiet };
+    // How often a wait looks whether the reader has gone quiet.
+    static constexpr int kQuietCheckMs = 250;
 
     void end(Stop why)
     {
@@ -384,7 +436,11 @@ private:
             end(Stop::Cap);
             return;
         }
-        switch (parser_.feed(chunk)) {
+        // The reader may have waited on a full pipe while its rows were handled: its quiet
+        // spell starts once they have been.
+        const StreamParser::Result result = parser_.feed(chunk);
+        quiet_.start();
+        switch (result) {
         case StreamParser::Result::More:
             break;
         case StreamParser::Result::Stopped:
@@ -398,7 +454,11 @@ private:
 
     void drainError()
     {
-        errorTail_ += process_.readAllStandardError();
+        const QByteArray chunk = process_.readAllStandardError();
+        if (chunk.isEmpty())
+            return;
+        quiet_.start();
+        errorTail_ += chunk;
         if (errorTail_.size() <= 2 * kErrorTailBytes)
             return;
         qsizetype cut = errorTail_.size() - kErrorTailBytes;
@@ -407,40 +467,75 @@ private:
         errorTail_.remove(0, cut);
     }
 
-    // True when the time limit ended the reader.
-    bool waitBlocking(const QDeadlineTimer& deadline)
+    // Whether the reader has gone the time limit's quiet spell without output or processor time.
+    bool quietTooLong()
     {
-        while (process_.state() != QProcess::NotRunning) {
-            if (deadline.hasExpired()) {
-                process_.kill();
-                process_.waitForFinished(-1);
-                return stop_ == Stop::None;
-            }
-            process_.waitForFinished(int(qMax<qint64>(deadline.remainingTime(), 1)));
+        if (quietMs_ < 0)
+            return false;
+        const qint64 ticks = ProcessorTicks(pid_);
+        if (ticks != ticks_) {
+            ticks_ = ticks;
+            quiet_.start();
         }
-        return false;
+        return quiet_.hasExpired(quietMs_);
     }
 
-    bool waitInEventLoop(const QDeadlineTimer& deadline)
+    // Ends the reader for `limit` unless something else ended it first.
+    Limit endFor(Limit limit)
+    {
+        const Limit ended = stop_ == Stop::None ? limit : Limit::None;
+        process_.kill();
+        return ended;
+    }
+
+    Limit waitBlocking(const QDeadlineTimer& deadline)
+    {
+        Limit ended = Limit::None;
+        while (process_.state() != QProcess::NotRunning) {
+            if (deadline.hasExpired()) {
+                ended = endFor(Limit::Total);
+                break;
+            }
+            if (quietTooLong()) {
+                ended = endFor(Limit::Quiet);
+                break;
+            }
+            qint64 step = quietMs_ < 0 ? -1 : kQuietCheckMs;
+            if (!deadline.isForever())
+                step = step < 0 ? deadline.remainingTime() : qMin(step, deadline.remainingTime());
+            process_.waitForFinished(step < 0 ? -1 : int(qMax<qint64>(step, 1)));
+        }
+        if (process_.state() != QProcess::NotRunning)
+            process_.waitForFinished(-1);
+        return ended;
+    }
+
+    Limit waitInEventLoop(const QDeadlineTimer& deadline)
     {
         const GuiWait wait;
         QEventLoop loop;
-        bool timedOut = false;
-        QTimer limit;
-        limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
-            if (stop_ == Stop::None)
-                timedOut = true;
-            process_.kill();
+        Limit ended = Limit::None;
+        QTimer total;
+        total.setSingleShot(true);
+        QObject::connect(&total, &QTimer::timeout, &loop, [&] { ended = endFor(Limit::Total); });
+        QTimer quiet;
+        QObject::connect(&quiet, &QTimer::timeout, &loop, [&] {
+            if (process_.state() != QProcess::NotRunning && quietTooLong()) {
+                quiet.stop();
+                ended = endFor(Limit::Quiet);
+            }
         });
         QObject::connect(&process_, &QProcess::finished, &loop, &QEventLoop::quit);
         if (process_.state() != QProcess::NotRunning) {
-            limit.start(int(qMax<qint64>(deadline.remainingTime(), 0)));
+            if (!deadline.isForever())
+                total.start(int(qMax<qint64>(deadline.remainingTime(), 0)));
+            if (quietMs_ >= 0)
+                quiet.start(kQuietCheckMs);
             loop.exec();
         }
         if (process_.state() != QProcess::NotRunning)
             process_.waitForFinished(-1);
-        return timedOut;
+        return ended;
     }
 
     QProcess process_;
@@ -449,6 +544,10 @@ private:
     qint64 received_ = 0;
     QByteArray errorTail_;
     Stop stop_ = Stop::None;
+    qint64 pid_ = 0;
+    int quietMs_ = -1;
+    QElapsedTimer quiet_;  // since the reader last wrote or used processor time
+    qint64 ticks_ = -1;    // its processor time when last looked at
 };
 
 }  // namespace
@@ -491,7 +590,7 @@ bool FailDamaged(QString* error, const QString& path, const QString& reason)
     return Fail(error, QStringLiteral("无法读取文件 [%1]：%2").arg(path, reason));
 }
 
-QString FailureReason(const Outcome& outcome, const QString& program, int timeLimitMs)
+QString FailureReason(const Outcome& outcome, const QString& program, TimeLimit limit)
 {
     switch (outcome.kind) {
     case Outcome::Done:
@@ -499,7 +598,9 @@ QString FailureReason(const Outcome& outcome, const QString& program, int timeLi
     case Outcome::NotStarted:
         return QStringLiteral("无法启动读取程序 %1").arg(program);
     case Outcome::TimedOut:
-        return QStringLiteral("读取超过 %1 秒仍未完成，文件可能已损坏").arg(timeLimitMs / 1000);
+        return QStringLiteral("读取超过 %1 秒仍未完成，文件可能已损坏").arg(limit.totalMs / 1000);
+    case Outcome::Stalled:
+        return QStringLiteral("读取程序已有 %1 秒毫无进展，已被停止，文件可能已损坏").arg(limit.quietMs / 1000);
     case Outcome::Crashed:
         return QStringLiteral("读取程序异常终止，文件可能已损坏");
     case Outcome::BadOutput:
@@ -515,18 +616,18 @@ QString FailureReason(const Outcome& outcome, const QString& program, int timeLi
     return QString();
 }
 
-Outcome Stream(const QString& program, const QStringList& arguments, int timeLimitMs,
+Outcome Stream(const QString& program, const QStringList& arguments, TimeLimit limit,
                const QString& mark, qint64 outputCapBytes, const RowHandler& onRow, Shape shape)
 {
     Session session(outputCapBytes, shape, onRow);
-    return session.run(program, arguments, timeLimitMs, mark);
+    return session.run(program, arguments, limit, mark);
 }
 
-Outcome Run(const QString& program, const QStringList& arguments, int timeLimitMs,
+Outcome Run(const QString& program, const QStringList& arguments, TimeLimit limit,
             const QString& mark, qint64 outputCapBytes, Shape shape)
 {
     QList<QVariantList> rows;
-    Outcome outcome = Stream(program, arguments, timeLimitMs, mark, outputCapBytes,
+    Outcome outcome = Stream(program, arguments, limit, mark, outputCapBytes,
                              [&rows](const QStringList&, QVariantList& row) {
                                  rows << std::move(row);
                                  return true;

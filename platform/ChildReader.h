@@ -24,7 +24,8 @@ struct Outcome {
     enum Kind {
         Done,        // exit status 0 and a complete output, parsed into columns and rows
         NotStarted,  // the reader program could not be started
-        TimedOut,    // ended after the time limit
+        TimedOut,    // ended after the time limit's total
+        Stalled,     // ended after the time limit's quiet spell: no output, no processor time
         Crashed,     // ended by a signal
         Failed,      // a status other than 0: see exitCode and description
         BadOutput,   // status 0 but the output is cut short or malformed
@@ -53,12 +54,21 @@ struct Shape {
     qint64 columns = -1;
 };
 
-// Runs `program` with `arguments` (never through a shell, no other process) and waits at most
-// timeLimitMs. `mark` is the prefix of the reader's description lines ("kopr-mdbread: "). A
+// How long a reading may go on, in milliseconds; -1 bounds nothing. totalMs: the whole reading.
+// quietMs: a spell in which the reader writes nothing (standard output or error) and uses no
+// processor time (where the system tells it, as Linux does), so that a reader that stalls (on a
+// file that no longer answers, stopped) is ended, while one that works, however long, is not.
+struct TimeLimit {
+    int totalMs = -1;
+    int quietMs = -1;
+};
+
+// Runs `program` with `arguments` (never through a shell, no other process) and waits within
+// `limit` (TimedOut, Stalled). `mark` is the prefix of the reader's description lines ("kopr-mdbread: "). A
 // reader whose standard output passes outputCapBytes is ended (TooLarge), as is one that writes
 // beyond `shape` (BadOutput); of its standard error only the last lines (kErrorTailBytes) are
 // kept. Every row is gathered into the outcome.
-Outcome Run(const QString& program, const QStringList& arguments, int timeLimitMs,
+Outcome Run(const QString& program, const QStringList& arguments, TimeLimit limit,
             const QString& mark, qint64 outputCapBytes = kDefaultOutputCapBytes, Shape shape = {});
 
 // Called with each row as soon as it has arrived whole, the table's columns first; the handler
@@ -69,7 +79,7 @@ using RowHandler = std::function<bool(const QStringList& columns, QVariantList& 
 
 // Run that holds no rows: each goes to onRow as it arrives. outcome.columns names the columns
 // also when no row came.
-Outcome Stream(const QString& program, const QStringList& arguments, int timeLimitMs,
+Outcome Stream(const QString& program, const QStringList& arguments, TimeLimit limit,
                const QString& mark, qint64 outputCapBytes, const RowHandler& onRow,
                Shape shape = {});
 
@@ -101,8 +111,8 @@ bool Fail(QString* error, const QString& message);
 // A damaged file: "无法读取文件 [path]：" and reason, so the clerk learns which file, then why.
 bool FailDamaged(QString* error, const QString& path, const QString& reason);
 // Why a reading that did not end Done failed, for FailDamaged: the reader's own description for
-// a Failed status its caller does not name, else a fixed text. `program` and `timeLimitMs` are
-// those given to Run.
-QString FailureReason(const Outcome& outcome, const QString& program, int timeLimitMs);
+// a Failed status its caller does not name, else a fixed text. `program` and `limit` are those
+// given to Run.
+QString FailureReason(const Outcome& outcome, const QString& program, TimeLimit limit);
 
 }  // namespace kopr::child

@@ -91,7 +91,7 @@ bool ReadSheet(const QString& path, const QString& sheetName, int lastRow, int c
     QList<QVariantList> read;
     child::Outcome outcome = child::Stream(
         program, {info.absoluteFilePath(), sheetName, QString::number(lastRow), QString::number(columns)},
-        kReaderTimeLimitMs, QStringLiteral("kopr-sheetread: "), outputCap(lastRow, columns),
+        child::TimeLimit{kReaderTimeLimitMs, -1}, QStringLiteral("kopr-sheetread: "), outputCap(lastRow, columns),
         [&read](const QStringList&, QVariantList& raw) {
             for (QVariant& value : raw)
                 value = cellValue(value);
@@ -111,7 +111,8 @@ bool ReadSheet(const QString& path, const QString& sheetName, int lastRow, int c
         return FailDamaged(error, path, reason);
     }
     if (outcome.kind != child::Outcome::Done)
-        return FailDamaged(error, path, child::FailureReason(outcome, program, kReaderTimeLimitMs));
+        return FailDamaged(error, path,
+                           child::FailureReason(outcome, program, child::TimeLimit{kReaderTimeLimitMs, -1}));
     if (rows)
         *rows = std::move(read);
     return true;

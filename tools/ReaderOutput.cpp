@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -105,9 +106,9 @@ void LimitResources(uint64_t addressSpaceBytes)
 #endif
 }
 
-void LimitCpuTime(uint64_t seconds)
+void LimitCpuTime(uint64_t seconds, uint64_t mostSeconds)
 {
-    const rlimit cpu{rlim_t(seconds), rlim_t(seconds + 1)};
+    const rlimit cpu{rlim_t(seconds), rlim_t(std::max(seconds, mostSeconds) + 1)};
     setrlimit(RLIMIT_CPU, &cpu);
 }
 

@@ -37,8 +37,10 @@ int Fail(const char* program, int status, const std::string& description);
 void LimitResources(uint64_t addressSpaceBytes);
 
 // At most `seconds` of processor time: past it the system ends the reader (SIGXCPU, then
-// SIGKILL a second later), so that a loop cannot hold a core until the program's time limit.
-void LimitCpuTime(uint64_t seconds);
+// SIGKILL a second later), so that a loop cannot hold a core for long; the program ends a
+// reader only when it stalls. A later call may raise the limit up to `mostSeconds`, never past
+// it (a reader that learns how much its file can hold).
+void LimitCpuTime(uint64_t seconds, uint64_t mostSeconds);
 
 // Keeps the output apart from whatever a library prints: the real standard output moves to a
 // private descriptor that only Output writes to, and descriptor 1 (and stdout) then lead to

@@ -18,8 +18,9 @@
 // table whose rows cannot all be read (a page of it that is no data page of it, a row that lies
 // outside its page, overlaps another or moved to no row, a moved row reached twice, a row that
 // stores no column or more than its table has, fewer rows than its definition counts, a value
-// that is no value of its kind). Whichever of these came of a page past the end of the file is
-// kCutShort; a table the catalog's rows before a cut name, whose own pages lie before it, reads.
+// that is no value of its kind, a long value whose rows do not end where its length does).
+// Whichever of these came of a page past the end of the file is kCutShort; a table the catalog's
+// rows before a cut name, whose own pages lie before it, reads.
 #include "ReaderOutput.h"
 #include "mdbread/Catalog.h"
 #include "mdbread/Definition.h"
@@ -28,6 +29,7 @@
 #include "mdbread/Text.h"
 #include "mdbread/Values.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -59,10 +61,30 @@ int failWith(int status, const std::string& description)
     return kopr::reader::Fail(kProgram, status, description);
 }
 
-// Processor time a reading may take: far more than reading every row of a file of the size needs
-// (some 150 MB a second here), so that only a loop reaches it.
-constexpr uint64_t kCpuSeconds = 2;
-constexpr uint64_t kBytesPerCpuSecond = uint64_t(16) << 20;
+// Processor time a reading may take, sized on the work its file can hold so that an intact file
+// of any size reads whole and only a loop reaches it. The time is the reader's own, so a loaded
+// machine stretches it little; the program ends a reader that stalls.
+// - Until the table's pages are known, and for the file's long values: kStartSeconds and a
+//   second for each kBytesPerSecond of the file (some 50 times what reading those bytes as long
+//   values takes).
+// - Once they are, besides that: every row the table's data pages can hold, at kRowMicros and
+//   kCellMicros for each column of the definition (some 8 times what a cell takes, a yes/no one
+//   about 60 ns): a page holds no more rows than fit in its room after the header, each row a
+//   slot (2 bytes) and at least its column count and one byte of null mask.
+// A definition that counts more columns than Access allows is damaged and gets no more time than
+// one with kMostColumns; nor does a file, whatever its format, more than a row every 4 bytes.
+constexpr uint64_t kStartSeconds = 2;
+constexpr uint64_t kBytesPerSecond = uint64_t(4) << 20;
+constexpr double kRowMicros = 5;
+constexpr double kCellMicros = 0.5;
+constexpr size_t kMostColumns = 255;
+constexpr uint64_t kFewestBytesPerRow = 4;
+
+// Processor seconds for `rows` rows of `columns` columns each.
+uint64_t RowSeconds(uint64_t rows, size_t columns)
+{
+    return uint64_t(std::ceil(double(rows) * (kRowMicros + double(columns) * kCellMicros) / 1e6));
+}
 
 // The name every Access file's header carries from byte 4 (Jet for .mdb, ACE for .accdb).
 constexpr size_t kFormatNameAt = 4;
@@ -195,7 +217,10 @@ int main(int argc, char** argv)
     if (stat(path, &info) != 0)
         return failWith(kNotAccess, std::string("not a readable Access file: ") + path);
     kopr::reader::LimitResources(uint64_t(1) << 30);
-    kopr::reader::LimitCpuTime(kCpuSeconds + uint64_t(info.st_size) / kBytesPerCpuSecond);
+    const uint64_t startSeconds = kStartSeconds + uint64_t(info.st_size) / kBytesPerSecond;
+    const uint64_t mostSeconds =
+        startSeconds + RowSeconds(uint64_t(info.st_size) / kFewestBytesPerRow, kMostColumns);
+    kopr::reader::LimitCpuTime(startSeconds, mostSeconds);
     std::optional<KeyMatch> key;
     std::string keyColumn;
     if (argc == 6) {
@@ -250,6 +275,13 @@ int main(int argc, char** argv)
     std::vector<uint32_t> dataPages;
     if (!mdb::TablePages(pages, definition, &dataPages, &problem))
         return fail(kBadRows, "the table's pages cannot be found: " + problem);
+    const size_t pageHeader = size_t(handle->fmt->row_count_offset) + 2;
+    const size_t smallestRow = 2 + (pages.jet3() ? 1 : 2) + 1;
+    const uint64_t rowsPerPage = (pages.pageSize() - pageHeader) / smallestRow;
+    kopr::reader::LimitCpuTime(
+        std::min(mostSeconds, startSeconds + RowSeconds(dataPages.size() * rowsPerPage,
+                                                        std::min(definition.columns.size(), kMostColumns))),
+        0);
 
     const size_t columnCount = definition.columns.size();
     std::vector<std::string> names;

@@ -3,10 +3,10 @@
 // Reads CASES (default 2000) damaged copies of qc-sample.mdb (or FILE), made from SEED as in the
 // fuzz test (tests/editors/MdbMutations.h), through kopr::access::ReadTable of H_CL (or NAME),
 // several at once. Prints how
-// many were read, refused, ended by a crashing reader or by the time limit, the slowest case's
+// many were read, refused, ended by a crashing reader or as stalled, the slowest case's
 // time, and every case where
 // ReadTable itself misbehaved (a table with ragged rows, a failure without a message naming the
-// file, a leftover table, or a reading far past the time limit); the damaged copy of each such
+// file, a leftover table, or a reading far longer than a stall may last); the damaged copy of each such
 // case is written to DIR (default: the current folder) as mdbfuzz-SEED-CASE.mdb.
 // While a case runs its copy sits in DIR/mdbfuzz-work/; should this program itself die, the
 // copies left there are the cases that were running.
@@ -129,7 +129,7 @@ int main(int argc, char** argv)
         } else {
             if (error.contains(QStringLiteral("读取程序异常终止")))
                 counts[kCrashed]++;
-            else if (error.contains(QStringLiteral("读取超过")))
+            else if (error.contains(QStringLiteral("读取超过")) || error.contains(QStringLiteral("毫无进展")))
                 counts[kTimedOut]++;
             else
                 counts[kRefused]++;
@@ -138,7 +138,7 @@ int main(int argc, char** argv)
             if (!table.columns.isEmpty() || !table.rows.isEmpty())
                 problems << QStringLiteral("a failure that left a table");
         }
-        if (ms > kopr::access::kReaderTimeLimitMs + 5000)
+        if (ms > kopr::access::kReaderQuietLimitMs + 5000)
             problems << QStringLiteral("took %1 ms").arg(ms);
         {
             const std::lock_guard<std::mutex> lock(reportMutex);

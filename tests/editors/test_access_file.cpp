@@ -388,6 +388,17 @@ private slots:
                    return LongValueReference(100000, 0x00, self);
                })
             << "column zxzs of row 1 leads to a damaged long value" << false;
+        // A chain's rows must hold exactly its length: 100 bytes in one row of a chain.
+        QTest::newRow("memo chain ending before its length")
+            << LastColumnOfFirstRow(kMemo, 0, [](QByteArray& f) {
+                   return LongValueReference(150, 0x00, AppendLongValuePage(f, QByteArray(100, 'x'), 0));
+               })
+            << "column zxzs of row 1 leads to a long value whose rows end before its length" << false;
+        QTest::newRow("memo chain going on past its length")
+            << LastColumnOfFirstRow(kMemo, 0, [](QByteArray& f) {
+                   return LongValueReference(50, 0x00, AppendLongValuePage(f, QByteArray(100, 'x'), 0));
+               })
+            << "column zxzs of row 1 leads to a long value whose rows go on past its length" << false;
         QTest::newRow("memo pointing at a data page")
             << LastColumnOfFirstRow(kMemo, 0, [](QByteArray&) {
                    return LongValueReference(20, 0x40, quint32(kDataPage) << 8);
@@ -663,7 +674,7 @@ private slots:
     }
 
     // The handler ends the reading: the reader is ended at once, not waited for. The stand-in
-    // writes its rows and then would sleep past the time limit.
+    // writes its rows and then would sleep past the quiet limit.
     void handlerEndsTheReading()
     {
         kopr::test::TestEnvironment env;
@@ -673,7 +684,7 @@ private slots:
         const QString program = env.path(QStringLiteral("slow-reader.sh"));
         const QString body = QStringLiteral("#!/bin/sh\n'%1' \"$@\"\nexec sleep %2\n")
                                  .arg(real)
-                                 .arg(kopr::access::kReaderTimeLimitMs / 1000 + 30);
+                                 .arg(kopr::access::kReaderQuietLimitMs / 1000 + 30);
         QVERIFY(WriteFile(program, body.toUtf8()));
         QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         kopr::access::SetReaderProgram(program);

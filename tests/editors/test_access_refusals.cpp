@@ -28,7 +28,8 @@ using accesscopy::FixtureBytes;
 using accesscopy::WriteFile;
 
 // Far more than any of these readings takes (some 30 ms), far less than a loop left in the
-// reader would (it ends at its processor-time limit, the program's time limit after it).
+// reader would (it ends at its processor-time limit; a reader that stalls, at the program's quiet
+// limit).
 constexpr qint64 kBoundMs = 5000;
 
 int PageSize(const QByteArray& file)
@@ -147,6 +148,30 @@ private slots:
         QTest::newRow("zeroed long-value page of the table's values")
             << QStringLiteral("access/ace-calculated-columns.accdb") << t << ZeroPage(89)
             << QStringLiteral("无法读取文件 [%1]：表 Table1 的数据已损坏（column AllNames of row 1 leads to a damaged long value）");
+        // A long value's rows must end exactly where its length does. Row 1's AllNames keeps
+        // its 73 bytes in row 0 of long-value page 89; its reference (length 73, then the row's
+        // place) starts at byte 372471. Row 1 of page 89 holds another value's 77 bytes.
+        const QString calculated = QStringLiteral("access/ace-calculated-columns.accdb");
+        const auto allNames = [](const QString& how) {
+            return QStringLiteral("无法读取文件 [%1]：表 Table1 的数据已损坏（column AllNames of row 1 leads to a long "
+                                  "value whose rows ")
+                + how + QStringLiteral(" its length）");
+        };
+        const QString endBefore = QStringLiteral("end before");
+        const QString goOnPast = QStringLiteral("go on past");
+        QTest::newRow("long value's length past its row")
+            << calculated << t << SetByte(372471, 0x4a) << allNames(endBefore);
+        QTest::newRow("long value's length short of its row")
+            << calculated << t << SetByte(372471, 0x48) << allNames(goOnPast);
+        QTest::newRow("long value's pointer to another value's row")
+            << calculated << t << SetByte(372471 + 4, 1) << allNames(goOnPast);
+        // A chain of rows: MSysNameMap's row 2 keeps its value (386 bytes) in a chain of one row,
+        // row 0 of page 134, whose pointer to a next row (0) is set to lead on.
+        QTest::newRow("long value's chain leading on past its length")
+            << QStringLiteral("access/ace16-deleted-column.accdb") << QStringLiteral("MSysNameMap")
+            << SetByte(134 * 4096 + 0xe7a, 1)
+            << QStringLiteral("无法读取文件 [%1]：表 MSysNameMap 的数据已损坏（column NameMap of row 2 leads to a long value "
+                              "whose rows go on past its length）");
 
         // A few bytes of qc-sample.mdb's catalog: its definition (page 2), and its page of rows
         // (page 14), whose 19 rows end with H_CL's.

@@ -4,10 +4,12 @@
 // malformed output (never only at the output cap), and rows read exactly however the pipe cuts
 // them into pieces.
 #include "AccessFile.h"
+#include "ChildReader.h"
 #include "ReaderProtocol.h"
 #include "TestEnvironment.h"
 #include "Workbook.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QtTest>
@@ -143,6 +145,22 @@ QString standIn(const kopr::test::TestEnvironment& env, const QByteArray& head, 
     return program;
 }
 
+// A stand-in reader that runs `commands` (sh), in which %1, %2 and %3 name files holding head,
+// row and end; returns its path.
+QString scriptedStandIn(const kopr::test::TestEnvironment& env, const QByteArray& head, const QByteArray& row,
+                        const QByteArray& end, const QString& commands)
+{
+    const QString headPath = env.path(QStringLiteral("head.bin"));
+    const QString rowPath = env.path(QStringLiteral("row.bin"));
+    const QString endPath = env.path(QStringLiteral("end.bin"));
+    const QString program = env.path(QStringLiteral("scripted-reader.sh"));
+    if (!writeFile(headPath, head) || !writeFile(rowPath, row) || !writeFile(endPath, end)
+        || !writeFile(program, QStringLiteral("#!/bin/sh\n%1\n").arg(commands.arg(headPath, rowPath, endPath)).toUtf8())
+        || !QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return QString();
+    return program;
+}
+
 const QString kMalformed = QStringLiteral("读取程序的输出不完整或格式有误，文件可能已损坏");
 
 QVariantList values(std::initializer_list<QVariant> list)
@@ -237,6 +255,51 @@ private slots:
                                            nullptr, &error));
         QCOMPARE(error, QStringLiteral("无法读取文件 [%1]：").arg(file) + kMalformed);
         QCOMPARE(handed, 1);
+    }
+
+    // A reading is ended when its reader stalls, never for the time it takes: a reader that
+    // goes longer than the quiet spell without output but works meanwhile, or writes now and
+    // then, reads whole; one that neither writes nor works is ended soon after the spell.
+    void onlyAStalledReaderIsEnded_data()
+    {
+        QTest::addColumn<QString>("commands");  // %1 head, %2 a row, %3 the end of `rows` rows
+        QTest::addColumn<int>("rows");          // -1: ended as stalled
+        QTest::newRow("stalls after a row") << QStringLiteral("cat '%1' '%2'\nexec sleep 60") << -1;
+        // Three to four seconds of processor work in the reader's own process, then its rows.
+        QTest::newRow("works silently, then writes")
+            << QStringLiteral("exec bash -c 'end=$((SECONDS + 4)); while [ $SECONDS -lt $end ]; do :; done; "
+                              "cat \"$0\" \"$1\" \"$1\" \"$2\"' '%1' '%2' '%3'")
+            << 2;
+        QTest::newRow("writes a row now and then") << QStringLiteral("cat '%1'\nfor i in 1 2 3 4 5; do sleep 0.6; "
+                                                                     "cat '%2'; done\ncat '%3'")
+                                                   << 5;
+    }
+    void onlyAStalledReaderIsEnded()
+    {
+        QFETCH(QString, commands);
+        QFETCH(int, rows);
+        kopr::test::TestEnvironment env(false);
+        const QString program = scriptedStandIn(env, Output().header(2).bytes(), Output().rows(1, 2).bytes(),
+                                                Output().end(qMax(rows, 0)).bytes(), commands);
+        QVERIFY(!program.isEmpty());
+        constexpr int kQuietMs = 1000;
+        const kopr::child::TimeLimit limit{-1, kQuietMs};
+
+        QElapsedTimer clock;
+        clock.start();
+        const kopr::child::Outcome outcome =
+            kopr::child::Run(program, {}, limit, QStringLiteral("scripted-reader: "));
+        const qint64 ms = clock.elapsed();
+        if (rows < 0) {
+            QCOMPARE(outcome.kind, kopr::child::Outcome::Stalled);
+            QCOMPARE(kopr::child::FailureReason(outcome, program, limit),
+                     QStringLiteral("读取程序已有 1 秒毫无进展，已被停止，文件可能已损坏"));
+            QVERIFY2(ms < 30000, qPrintable(QStringLiteral("%1 ms").arg(ms)));  // not the 60 s of its sleep
+            return;
+        }
+        QCOMPARE(outcome.kind, kopr::child::Outcome::Done);
+        QCOMPARE(outcome.rows.size(), rows);
+        QVERIFY2(ms > 2 * kQuietMs, qPrintable(QStringLiteral("%1 ms: no quiet spell to outlast").arg(ms)));
     }
 
     // Whatever pieces the output arrives in (cut inside tags, lengths and UTF-8 characters, or

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <unordered_set>
 #include <utility>
 
 namespace kopr::mdb {
@@ -268,7 +267,11 @@ ValueReader::ValueReader(const PageSource& pages, const TextDecoder& text, uint6
 
 bool ValueReader::read(const Column& column, const Field& field, Cell* cell, std::string* problem)
 {
-    *cell = Cell();
+    cell->type = Cell::Null;
+    cell->text.clear();
+    cell->whole = 0;
+    cell->floating = 0;
+    cell->flag = false;
     if (column.kind == kBool && !column.calculated) {
         cell->type = Cell::Flag;  // a yes/no value lives in the null mask; not stored is No
         cell->flag = !field.null;
@@ -284,14 +287,10 @@ bool ValueReader::read(const Column& column, const Field& field, Cell* cell, std
     if (column.calculated) {
         // A calculation of memo length (a text column of length 0) keeps its wrapped value as a
         // long value.
-        std::optional<std::string> stored;
         if (column.kind == kMemo || (column.kind == kText && column.length == 0)) {
-            stored = longValue(bytes);
-            if (!stored) {
-                *problem = "leads to a damaged long value";
+            if (!longValue(bytes, problem))
                 return false;
-            }
-            bytes = Bytes{reinterpret_cast<const unsigned char*>(stored->data()), stored->size()};
+            bytes = Bytes{reinterpret_cast<const unsigned char*>(longBytes_.data()), longBytes_.size()};
         }
         // A 16-byte header, the value's length, then the value.
         if (bytes.size < kCalculatedHeader + 4
@@ -364,16 +363,13 @@ bool ValueReader::value(int kind, const Column& column, Bytes bytes, Cell* cell,
         return true;
     case kMemo:
     case kOle: {
-        const std::optional<std::string> stored = longValue(bytes);
-        if (!stored) {
-            *problem = "leads to a damaged long value";
+        if (!longValue(bytes, problem))
             return false;
-        }
         cell->type = Cell::Text;
-        const auto* data = reinterpret_cast<const unsigned char*>(stored->data());
+        const auto* data = reinterpret_cast<const unsigned char*>(longBytes_.data());
         if (kind == kOle) {
-            cell->text = HexText(data, stored->size());
-        } else if (!text_.decode(data, stored->size(), &cell->text)) {
+            cell->text = HexText(data, longBytes_.size());
+        } else if (!text_.decode(data, longBytes_.size(), &cell->text)) {
             *problem = "holds no valid text";
             return false;
         }
@@ -384,56 +380,71 @@ bool ValueReader::value(int kind, const Column& column, Bytes bytes, Cell* cell,
     }
 }
 
-// The bytes of a memo or OLE value from its 12-byte reference: kept in the row after the
-// reference (flag 0x80), in one row of a long-value page (0x40), or in a chain of such rows each
-// led by the pointer to the next (0x00). Nothing when the reference or a page it leads to is
-// damaged.
-std::optional<std::string> ValueReader::longValue(Bytes reference)
+// The bytes of a memo or OLE value from its 12-byte reference, into longBytes_: kept in the row
+// after the reference (flag 0x80), in one row of a long-value page (0x40), or in a chain of such
+// rows each led by the pointer to the next (0x00), the last one's 0. Every stored byte belongs to
+// the value: its rows end exactly where its length does. False, and why in *problem, when the
+// reference or a page it leads to is damaged.
+bool ValueReader::longValue(Bytes reference, std::string* problem)
 {
+    longBytes_.clear();
+    const auto refuse = [problem](const char* why) {
+        *problem = why;
+        return false;
+    };
+    constexpr char kDamaged[] = "leads to a damaged long value";
+    constexpr char kEndsBefore[] = "leads to a long value whose rows end before its length";
+    constexpr char kGoesOn[] = "leads to a long value whose rows go on past its length";
     if (reference.size < kLongValueReference)
-        return std::nullopt;
+        return refuse(kDamaged);
     const uint32_t head = Get32(reference.data);
     const size_t length = head & 0x3FFFFFFF;
-    std::string bytes;
     if (head & 0x80000000u) {
         if (length > reference.size - kLongValueReference)
-            return std::nullopt;
-        bytes.assign(reinterpret_cast<const char*>(reference.data) + kLongValueReference, length);
-        return bytes;
+            return refuse(kDamaged);
+        longBytes_.assign(reinterpret_cast<const char*>(reference.data) + kLongValueReference, length);
+        return true;
     }
+    if (length == 0)
+        return true;
     const bool oneRow = (head & 0x40000000u) != 0;
     uint32_t pointer = Get32(reference.data + 4);
-    std::unordered_set<uint32_t> seen;  // a chain that comes back on itself is damaged
+    chain_.clear();  // a chain that comes back on itself is damaged
     const unsigned rowCountAt = pages_.handle()->fmt->row_count_offset;
-    while (bytes.size() < length) {
-        if (pointer == 0 || !seen.insert(pointer).second || pageReads_ == 0)
-            return std::nullopt;
+    for (;;) {
+        if (pointer == 0)
+            return refuse(kEndsBefore);
+        if (!chain_.insert(pointer).second || pageReads_ == 0)
+            return refuse(kDamaged);
         --pageReads_;
         if (!pages_.read(pointer >> 8, &page_))
-            return std::nullopt;
+            return refuse(kDamaged);
         Bytes row;
         unsigned flags = 0;
         if (page_[0] != kDataPage || std::memcmp(page_.data() + 4, "LVAL", 4) != 0
             || PlaceSlot(page_.data(), pages_.pageSize(), rowCountAt, pointer & 0xFF, &row, &flags)
                    != SlotPlace::Placed
             || (flags & 0xC000) != 0)
-            return std::nullopt;
+            return refuse(kDamaged);
         const unsigned char* data = row.data;
         size_t dataSize = row.size;
+        pointer = 0;
         if (!oneRow) {
             if (dataSize <= 4)
-                return std::nullopt;
+                return refuse(kDamaged);
             pointer = Get32(data);
             data += 4;
             dataSize -= 4;
         }
-        bytes.append(reinterpret_cast<const char*>(data), std::min(dataSize, length - bytes.size()));
-        if (oneRow)
-            break;
+        const size_t left = length - longBytes_.size();
+        if (dataSize > left || (dataSize == left && pointer != 0))
+            return refuse(kGoesOn);
+        if (dataSize < left && oneRow)
+            return refuse(kEndsBefore);
+        longBytes_.append(reinterpret_cast<const char*>(data), dataSize);
+        if (dataSize == left)
+            return true;
     }
-    if (bytes.size() != length)
-        return std::nullopt;
-    return bytes;
 }
 
 }  // namespace kopr::mdb

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace kopr::mdb {
@@ -35,19 +36,25 @@ public:
     ValueReader(const PageSource& pages, const TextDecoder& text, uint64_t pageReads);
 
     // The value of `column` in `field`; false, and why in *problem ("holds no date", ...), when
-    // the stored bytes are no value of the column's kind. Memo and OLE values are read whole from
+    // the stored bytes are no value of the column's kind. *cell keeps the room its text had. Memo and OLE values are read whole from
     // their long-value rows; each such row is read once for its one value, so a file whose values
-    // lead to the same rows over and over is damaged, and cannot hold the reader for long.
+    // lead to the same rows over and over is damaged, and cannot hold the reader for long. So is
+    // a long value whose rows end before its length, or go on past it.
     bool read(const Column& column, const Field& field, Cell* cell, std::string* problem);
 
 private:
     bool value(int kind, const Column& column, Bytes bytes, Cell* cell, std::string* problem);
-    std::optional<std::string> longValue(Bytes reference);
+    bool longValue(Bytes reference, std::string* problem);
 
     const PageSource& pages_;
     const TextDecoder& text_;
     uint64_t pageReads_;
     std::vector<unsigned char> page_;
+    // The stored bytes of the last long value read. Kept, with what it holds, from value to value,
+    // so that a table of long values costs one buffer of the longest, not one taken from the
+    // system and given back for each.
+    std::string longBytes_;
+    std::unordered_set<uint32_t> chain_;  // the rows of the long value being read
 };
 
 }  // namespace kopr::mdb

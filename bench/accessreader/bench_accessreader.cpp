@@ -1,0 +1,205 @@
+// bench_accessreader: the Access-file reader on large files it must read whole, grown at run time
+// from the public fixture access/ace-general.accdb (tests/editors/GrownAccess.h):
+//   memos   MEMOS rows (300), each an ID and a memo of CHARACTERS characters (1 000 000), kept
+//           compressed (one byte a character) in a chain of long-value rows: some 300 MB
+//   yesno   ROWS rows (1 000 000), each an ID and 88 Yes/No columns: 89 000 000 values from some
+//           20 MB
+// Each file is read through kopr::access::StreamTable (the program's reading, with its limits),
+// which holds no row. Prints per case how the reading ended, the rows, its time, and the reader
+// process's processor time, minor page faults and peak resident memory. Targets: both read whole
+// (status 0, every row); the memos' reader takes about the processor time of reading their bytes
+// once, with some thousands of page faults and a few MB besides one value, never one fresh
+// buffer for each. The exit status is 0 whether or not they are met.
+//
+//   bench_accessreader [--keep DIR] [--memos N] [--characters N] [--rows N] [case...]
+// With --keep the grown files stay in DIR (memos.accdb, yesno.accdb, table Table2) for timing the
+// reader alone: /usr/bin/time -v kopr-mdbread DIR/memos.accdb Table2 > /dev/null
+#include "AccessFile.h"
+#include "GrownAccess.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+using grownaccess::GrownTable;
+
+QByteArray Fixture()
+{
+    QFile file(QStringLiteral(KOPR_FIXTURES_DIR "/access/ace-general.accdb"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray Memos(int memos, int characters, QString* problem)
+{
+    GrownTable table(Fixture(), GrownTable::Memo);
+    *problem = table.problem();
+    for (int row = 0; row < memos && problem->isEmpty(); ++row) {
+        const QByteArray text = QByteArray("\xff\xfe", 2) + QByteArray(characters, char('a' + row % 26));
+        table.addRow(quint32(row + 1), QByteArray(), table.longValue(text));
+    }
+    return problem->isEmpty() ? table.finish() : QByteArray();
+}
+
+QByteArray YesNo(int rows, QString* problem)
+{
+    GrownTable table(Fixture(), GrownTable::YesNo);
+    *problem = table.problem();
+    for (int row = 0; row < rows && problem->isEmpty(); ++row) {
+        QByteArray yes(grownaccess::kMaskBytes, '\0');
+        for (int column = 1; column < grownaccess::kColumns; ++column)
+            if ((row + column) % 3 == 0)
+                yes[column / 8] = char(yes[column / 8] | (1 << (column % 8)));
+        table.addRow(quint32(row + 1), yes);
+    }
+    return problem->isEmpty() ? table.finish() : QByteArray();
+}
+
+// The largest peak resident memory (VmHWM, kB) of this process's kopr-mdbread children now running.
+long ChildrenPeakKb()
+{
+    long most = 0;
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& pid : children.readAll().split(' ')) {
+            if (pid.trimmed().isEmpty())
+                continue;
+            // Before its exec a child is a copy of this process.
+            QFile name(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
+            if (!name.open(QIODevice::ReadOnly) || name.readAll().trimmed() != "kopr-mdbread")
+                continue;
+            QFile status(QStringLiteral("/proc/%1/status").arg(QString::fromLatin1(pid.trimmed())));
+            if (!status.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmHWM:"))
+                    most = qMax(most, line.mid(6).trimmed().split(' ').value(0).toLong());
+        }
+    }
+    return most;
+}
+
+// Looks at the reader's peak memory every 20 ms while it runs (the system's count for a child
+// that has ended starts from what its parent held when it forked, here the file it wrote).
+class PeakWatch {
+public:
+    PeakWatch()
+        : thread_([this] {
+              while (!stop_) {
+                  peakKb_ = qMax(peakKb_.load(), ChildrenPeakKb());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          })
+    {
+    }
+    long stop()
+    {
+        stop_ = true;
+        thread_.join();
+        return peakKb_;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<long> peakKb_{0};
+    std::thread thread_;
+};
+
+double Seconds(const timeval& t)
+{
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
+
+// Reads `path` and prints one line for it.
+void Read(const QString& name, const QString& path)
+{
+    rusage before {};
+    getrusage(RUSAGE_CHILDREN, &before);
+    qint64 rows = 0;
+    QString error;
+    QElapsedTimer clock;
+    clock.start();
+    PeakWatch watch;
+    const bool read = kopr::access::StreamTable(path, QString::fromLatin1(grownaccess::kTable), nullptr,
+                                                [&rows](const QStringList&, QVariantList&) {
+                                                    ++rows;
+                                                    return true;
+                                                },
+                                                nullptr, &error);
+    const qint64 ms = clock.elapsed();
+    const long peakKb = watch.stop();
+    rusage after {};
+    getrusage(RUSAGE_CHILDREN, &after);
+    const double cpu = Seconds(after.ru_utime) + Seconds(after.ru_stime) - Seconds(before.ru_utime)
+        - Seconds(before.ru_stime);
+    std::printf("%-6s %-4s %9lld rows %8.2f s   reader: %7.2f s processor, %8ld minor faults, %6.1f MB peak\n",
+                qPrintable(name), read ? "read" : "FAIL", static_cast<long long>(rows), double(ms) / 1000.0, cpu,
+                after.ru_minflt - before.ru_minflt, double(peakKb) / 1024.0);
+    if (!read)
+        std::printf("       %s\n", qPrintable(error));
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Reads large grown Access files."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("case"), QStringLiteral("memos, yesno (default: both)."));
+    const QCommandLineOption keep(QStringLiteral("keep"), QStringLiteral("Keep the files in this folder."),
+                                  QStringLiteral("dir"));
+    const QCommandLineOption memos(QStringLiteral("memos"), QStringLiteral("Memo rows (300)."), QStringLiteral("n"),
+                                   QStringLiteral("300"));
+    const QCommandLineOption characters(QStringLiteral("characters"), QStringLiteral("A memo's length (1000000)."),
+                                        QStringLiteral("n"), QStringLiteral("1000000"));
+    const QCommandLineOption rows(QStringLiteral("rows"), QStringLiteral("Yes/No rows (1000000)."),
+                                  QStringLiteral("n"), QStringLiteral("1000000"));
+    parser.addOptions({keep, memos, characters, rows});
+    parser.process(app);
+    QStringList cases = parser.positionalArguments();
+    if (cases.isEmpty())
+        cases = QStringList{QStringLiteral("memos"), QStringLiteral("yesno")};
+    kopr::access::SetReaderProgram(QStringLiteral(KOPR_MDBREAD_PROGRAM));
+
+    QTemporaryDir temporary;
+    const QDir dir(parser.isSet(keep) ? parser.value(keep) : temporary.path());
+    for (const QString& name : cases) {
+        QString problem;
+        QByteArray file;
+        if (name == QLatin1String("memos"))
+            file = Memos(parser.value(memos).toInt(), parser.value(characters).toInt(), &problem);
+        else if (name == QLatin1String("yesno"))
+            file = YesNo(parser.value(rows).toInt(), &problem);
+        else
+            parser.showHelp(2);
+        const QString path = dir.filePath(name + QStringLiteral(".accdb"));
+        QFile out(path);
+        if (!problem.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(file) != file.size()) {
+            std::fprintf(stderr, "cannot write %s %s\n", qPrintable(path), qPrintable(problem));
+            return 1;
+        }
+        out.close();
+        file.clear();
+        Read(name, path);
+        if (!parser.isSet(keep))
+            QFile::remove(path);
+    }
+    return 0;
+}

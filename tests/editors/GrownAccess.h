@@ -1,0 +1,187 @@
+#pragma once
+// Large Access files made at run time from the small public fixture access/ace-general.accdb, for
+// the reader's tests and benches: its Table2 (89 text columns, no rows, defined on page 67 and
+// mapped by row 0 of page 68) is redefined as an ID (Long) followed by Yes/No columns, or by a
+// memo and Yes/No columns, and as many rows (and long values) as asked are appended on pages of
+// their own, Jet 4 layout, as Access lays them out. Only for the fixture as shipped: GrownTable
+// checks the bytes it relies on and says when they differ.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace grownaccess {
+
+constexpr int kPage = 4096;
+constexpr int kColumns = 89;          // Table2's column count, kept
+constexpr int kMaskBytes = (kColumns + 7) / 8;
+const char kTable[] = "Table2";
+
+class GrownTable {
+public:
+    enum Kind { Long = 0x04, YesNo = 0x01, Memo = 0x0C };
+
+    // `second`: the kind of column 2 (Yes/No or Memo); every later one is Yes/No.
+    GrownTable(const QByteArray& aceGeneral, Kind second) : file_(aceGeneral), second_(second)
+    {
+        if (file_.size() != 104 * kPage || byte(kDefinition * kPage) != 0x02
+            || get16(kDefinition * kPage + 45) != kColumns || get32(kDefinition * kPage + 51) != 5
+            || get32(kDefinition * kPage + 55) != kMapPage << 8 || byte(kMapPage * kPage) != 0x01) {
+            problem_ = QStringLiteral("ace-general.accdb is not the fixture as shipped");
+            return;
+        }
+        for (int i = 0; i < kColumns; ++i) {
+            const qsizetype d = descriptor(i);
+            if (byte(d) != 0x0A || get16(d + 5) != i) {
+                problem_ = QStringLiteral("Table2's column %1 is not as shipped").arg(i);
+                return;
+            }
+            const Kind kind = i == 0 ? Long : i == 1 ? second : YesNo;
+            file_[d] = char(kind);
+            file_[d + 15] = char(kind == Memo ? 0x02 : 0x03);  // fixed-length, or not
+            put16(d + 7, 0);                                     // its variable-length entry
+            put16(d + 21, 0);                                    // where a fixed value starts
+            put16(d + 23, kind == Long ? 4 : kind == YesNo ? 1 : 0);
+        }
+        put16(kDefinition * kPage + 43, second == Memo ? 1 : 0);  // variable-length columns
+        next_ = quint32(file_.size() / kPage);
+    }
+
+    // Empty while the fixture was as expected.
+    QString problem() const { return problem_; }
+
+    // Appends a row: its ID, the Yes/No columns whose `yes` bit is set (bit i for column i), and
+    // for a memo table the 12-byte reference longValue() gave.
+    void addRow(quint32 id, const QByteArray& yes, const QByteArray& memoReference = QByteArray())
+    {
+        QByteArray row(2, '\0');
+        qToLittleEndian<quint16>(kColumns, row.data());
+        char number[4];
+        qToLittleEndian<quint32>(id, number);
+        row.append(number, 4);
+        QByteArray mask = yes.left(kMaskBytes);
+        mask.resize(kMaskBytes, '\0');
+        mask[0] = char(mask[0] | 0x01);  // the ID is never NULL
+        if (second_ == Memo) {
+            row.append(memoReference);
+            char table[6];
+            qToLittleEndian<quint16>(quint16(row.size()), table);  // the memo's end
+            qToLittleEndian<quint16>(6, table + 2);                  // its start
+            qToLittleEndian<quint16>(1, table + 4);                  // one variable-length value
+            row.append(table, 6);
+            mask[0] = char(mask[0] | 0x02);
+        }
+        row.append(mask);
+        if (!rows_.isEmpty() && rowsBytes_ + row.size() + 2 * (rows_.size() + 1) > kPage - 14)
+            flushRows();
+        rows_ << row;
+        rowsBytes_ += row.size();
+        ++rowCount_;
+    }
+
+    // Writes `bytes` as a long value on pages of its own, each holding one row of the chain (the
+    // next row's pointer, then the bytes), and returns its reference for a row.
+    QByteArray longValue(const QByteArray& bytes)
+    {
+        constexpr int kChunk = kPage - 14 - 2 - 4;
+        const int pages = int((bytes.size() + kChunk - 1) / kChunk);
+        const quint32 first = next_;
+        for (int i = 0; i < pages; ++i) {
+            QByteArray row(4, '\0');
+            qToLittleEndian<quint32>(i + 1 < pages ? (first + quint32(i) + 1) << 8 : 0, row.data());
+            row.append(bytes.mid(qsizetype(i) * kChunk, kChunk));
+            QByteArray page = pageOf({row}, 0);
+            std::memcpy(page.data() + 4, "LVAL", 4);
+            appendPage(page);
+        }
+        QByteArray reference(12, '\0');
+        qToLittleEndian<quint32>(quint32(bytes.size()), reference.data());  // a chain of rows
+        qToLittleEndian<quint32>(first << 8, reference.data() + 4);
+        return reference;
+    }
+
+    // The file: the rows' pages, the table's row count and its map of pages (one that names map
+    // pages, each a bit a page).
+    QByteArray finish()
+    {
+        flushRows();
+        constexpr qsizetype kBits = (kPage - 4) * 8;
+        const int maps = int(next_ / kBits) + 1;
+        const qsizetype mapRow = kMapPage * kPage + (get16(kMapPage * kPage + 14) & 0x1fff);
+        file_.replace(mapRow, (kMapPage + 1) * kPage - mapRow, QByteArray((kMapPage + 1) * kPage - mapRow, '\0'));
+        file_[mapRow] = 0x01;
+        for (int m = 0; m < maps; ++m) {
+            QByteArray page(kPage, '\0');
+            page[0] = 0x05;
+            page[1] = 0x01;
+            for (quint32 number : dataPages_)
+                if (number / kBits == quint32(m))
+                    page[4 + (number % kBits) / 8] = char(page[4 + (number % kBits) / 8] | (1 << (number % 8)));
+            const quint32 at = next_;
+            appendPage(page);
+            qToLittleEndian<quint32>(at, file_.data() + mapRow + 1 + 4 * m);
+        }
+        put32(kDefinition * kPage + 16, rowCount_);
+        return file_;
+    }
+
+private:
+    static constexpr qsizetype kDefinition = 67;
+    static constexpr qsizetype kMapPage = 68;
+
+    // Table2 keeps five index entries of 12 bytes before its column descriptors of 25.
+    static qsizetype descriptor(int i) { return kDefinition * kPage + 63 + 5 * 12 + qsizetype(i) * 25; }
+
+    uchar byte(qsizetype at) const { return uchar(file_.at(at)); }
+    quint16 get16(qsizetype at) const { return qFromLittleEndian<quint16>(file_.constData() + at); }
+    quint32 get32(qsizetype at) const { return qFromLittleEndian<quint32>(file_.constData() + at); }
+    void put16(qsizetype at, quint16 v) { qToLittleEndian<quint16>(v, file_.data() + at); }
+    void put32(qsizetype at, quint32 v) { qToLittleEndian<quint32>(v, file_.data() + at); }
+
+    // A page of `rows`, packed from the page's end, slot 0 last: a data page of Table2.
+    static QByteArray pageOf(const QList<QByteArray>& rows, quint32 definition)
+    {
+        QByteArray page(kPage, '\0');
+        page[0] = 0x01;
+        page[1] = 0x01;
+        qToLittleEndian<quint32>(definition, page.data() + 4);
+        qToLittleEndian<quint16>(quint16(rows.size()), page.data() + 12);
+        int end = kPage;
+        for (int i = 0; i < rows.size(); ++i) {
+            end -= int(rows.at(i).size());
+            std::memcpy(page.data() + end, rows.at(i).constData(), size_t(rows.at(i).size()));
+            qToLittleEndian<quint16>(quint16(end), page.data() + 14 + 2 * i);
+        }
+        qToLittleEndian<quint16>(quint16(end - 14 - 2 * rows.size()), page.data() + 2);  // free space
+        return page;
+    }
+
+    void flushRows()
+    {
+        if (rows_.isEmpty())
+            return;
+        dataPages_ << next_;
+        appendPage(pageOf(rows_, quint32(kDefinition)));
+        rows_.clear();
+        rowsBytes_ = 0;
+    }
+
+    void appendPage(const QByteArray& page)
+    {
+        file_.append(page);
+        ++next_;
+    }
+
+    QByteArray file_;
+    Kind second_;
+    QString problem_;
+    quint32 next_ = 0;  // the number the next appended page gets
+    QList<QByteArray> rows_;
+    qsizetype rowsBytes_ = 0;
+    QList<quint32> dataPages_;
+    quint32 rowCount_ = 0;
+};
+
+}  // namespace grownaccess

@@ -1,0 +1,109 @@
+// Large Access files, grown at run time from a small public fixture (GrownAccess.h), read through
+// the program's reading with the real reader and its real limits: a table of many Yes/No columns,
+// which packs several values into each byte of its file, reads every row; long values of very
+// different lengths, one after the other, read exactly, none with a part of another.
+#include "AccessCopies.h"
+#include "AccessFile.h"
+#include "GrownAccess.h"
+#include "TestEnvironment.h"
+
+#include <QtTest>
+
+using grownaccess::GrownTable;
+
+namespace {
+
+// Whether row `row` (from 0) holds Yes in Yes/No column `column` (from 1).
+bool Yes(int row, int column)
+{
+    return (row * 7 + column) % 5 == 0;
+}
+
+QByteArray YesMask(int row)
+{
+    QByteArray mask(grownaccess::kMaskBytes, '\0');
+    for (int column = 1; column < grownaccess::kColumns; ++column)
+        if (Yes(row, column))
+            mask[column / 8] = char(mask[column / 8] | (1 << (column % 8)));
+    return mask;
+}
+
+// A memo of `length` characters, all `letter`, as Access compresses such text.
+QByteArray CompressedMemo(int length, char letter)
+{
+    return QByteArray("\xff\xfe", 2) + QByteArray(length, letter);
+}
+
+}  // namespace
+
+class TestAccessLarge : public QObject {
+    Q_OBJECT
+private slots:
+    // An ID and 88 Yes/No columns in 600 000 rows: 53 400 000 values from a file of 12 MB.
+    void yesNoDenseTableReadsWhole()
+    {
+        constexpr int kRows = 600000;
+        kopr::test::TestEnvironment env;
+        GrownTable table(accesscopy::FixtureBytes(env, QStringLiteral("access/ace-general.accdb")), GrownTable::YesNo);
+        QVERIFY2(table.problem().isEmpty(), qPrintable(table.problem()));
+        for (int row = 0; row < kRows; ++row)
+            table.addRow(quint32(row + 1), YesMask(row));
+        const QString path = env.path(QStringLiteral("yes-no.accdb"));
+        QVERIFY(accesscopy::WriteFile(path, table.finish()));
+
+        qint64 rows = 0;
+        QString wrong;  // the first row read otherwise than written
+        QStringList columns;
+        QString error;
+        const bool read = kopr::access::StreamTable(
+            path, QString::fromLatin1(grownaccess::kTable), nullptr,
+            [&](const QStringList& names, QVariantList& values) {
+                const int row = int(rows++);
+                if (!wrong.isEmpty())
+                    return true;
+                bool same = values.size() == names.size() && values.at(0) == QVariant(qlonglong(row + 1));
+                // Every column of every 1000th row and of the last.
+                for (int column = 1; same && (row % 1000 == 0 || row == kRows - 1) && column < values.size(); ++column)
+                    same = values.at(column) == QVariant(Yes(row, column));
+                if (!same)
+                    wrong = QStringLiteral("row %1").arg(row + 1);
+                return true;
+            },
+            &columns, &error);
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(columns.size(), grownaccess::kColumns);
+        QCOMPARE(rows, qint64(kRows));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // Each value is read whole, also when a longer one came before it (nothing of it may stay
+    // behind) or a shorter one (the value grows past it); the lengths cross a page's row.
+    void longValuesReadExactlyOneAfterAnother()
+    {
+        const QList<int> lengths{250000, 3, 90000, 250001, 4074, 4075, 1, 120000};
+        kopr::test::TestEnvironment env;
+        GrownTable table(accesscopy::FixtureBytes(env, QStringLiteral("access/ace-general.accdb")), GrownTable::Memo);
+        QVERIFY2(table.problem().isEmpty(), qPrintable(table.problem()));
+        for (int row = 0; row < lengths.size(); ++row) {
+            const QByteArray memo = table.longValue(CompressedMemo(lengths.at(row), char('a' + row)));
+            table.addRow(quint32(row + 1), QByteArray(), memo);
+        }
+        const QString path = env.path(QStringLiteral("memos.accdb"));
+        QVERIFY(accesscopy::WriteFile(path, table.finish()));
+
+        kopr::access::Table read;
+        QString error;
+        QVERIFY2(kopr::access::ReadTable(path, QString::fromLatin1(grownaccess::kTable), &read, &error),
+                 qPrintable(error));
+        QCOMPARE(read.rows.size(), lengths.size());
+        for (int row = 0; row < lengths.size(); ++row) {
+            QCOMPARE(read.rows.at(row).at(0), QVariant(qlonglong(row + 1)));
+            const QString memo = read.rows.at(row).at(1).toString();
+            QCOMPARE(memo.size(), lengths.at(row));
+            QCOMPARE(memo, QString(lengths.at(row), QLatin1Char(char('a' + row))));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAccessLarge)
+#include "test_access_large.moc"
