@@ -31,9 +31,9 @@ void UnloadForm(const QString& name);
 // Every registered name, sorted.
 QStringList RegisteredFormNames();
 
-// The mark of a form whose lists or records could not be read when it was created (or at its
-// last full reload). The load that failed has told why; the mark says that nothing of it is to be
-// kept beyond that: the form's next opening loads it anew. A load that succeeds clears it.
+// The mark of a form whose lists or records could not be read when it was created. The load that
+// failed has told why; the form's next opening by name (ShowForm) releases it and loads it anew,
+// so nothing half-loaded is kept. A later load of the form that succeeds clears the mark.
 void SetLoadFailed(QWidget* form, bool failed);
 bool LoadFailed(const QWidget* form);
 

@@ -536,10 +536,11 @@ void LockedListsTest::printUnderLock()
     env.allowFileHeldAtBoxes();  // the other program holds it
     kopr::test::RecordingPrinter printer;
     printer.dpi = 0;
-    for (const char* table : {"Tavel公告参数B", "一致性证书特商"})
-        KOPR_EXEC(env, QStringLiteral("INSERT INTO %1 (\"ID\", \"Brevik编号\", \"条形码\", \"合格证类型\") "
-                                      "VALUES (1, 'KR0001', 'KR0001', '整车')")
-                           .arg(kopr::db::QuoteIdent(QString::fromUtf8(table))));
+    // Certificate 1 of each kind, in its own table.
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"Tavel公告参数B\" (\"ID\", \"Brevik编号\", \"条形码\", "
+                                  "\"合格证类型\") VALUES (1, 'KR0001', 'KR0001', '整车')"));
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"一致性证书特商\" (\"ID\", \"Brevik编号\", \"条形码\", "
+                                  "\"合格证类型\") VALUES (1, 'KD0001', 'KD0001', '底盘')"));
     frmMain::Instance()->show();
     QWidget* shown = kopr::ShowForm(form);
     QVERIFY(shown);
@@ -562,7 +563,7 @@ void LockedListsTest::printUnderLock()
     QVERIFY(printer.printedNames.isEmpty());
 
     press(shown, button);
-    QCOMPARE(env.messages.requests.size(), 1);
+    QVERIFY2(env.messages.requests.size() == 1, qPrintable(env.messages.texts().join(QLatin1Char('|'))));
     QCOMPARE(printer.previewed.size(), batch ? 0 : 1);
     QCOMPARE(printer.printedNames.size(), batch ? 1 : 0);
     kopr::UnloadForm(form);
