@@ -28,7 +28,8 @@ void RegisterAppForms()
                                                            f->close();
                                                    }});
     kopr::RegisterForm(QStringLiteral("frmUser"), {[]() -> QWidget* { return frmUser::ShowInMain(); },
-                                                   [] { frmUser::Unload(); }});
+                                                   [] { frmUser::Unload(); },
+                                                   []() -> QWidget* { return frmUser::Existing(); }});
     kopr::RegisterForm(QStringLiteral("frmServer"), {[]() -> QWidget* {
                                                          frmServer* f = frmServer::Instance();
                                                          f->show();

@@ -2,6 +2,7 @@
 
 #include "ControlFactory.h"
 #include "Database.h"
+#include "FormRegistry.h"
 #include "Globals.h"
 #include "Look.h"
 #include "Md5.h"
@@ -84,8 +85,10 @@ frmUser* frmUser::Instance()
     if (!g_instance) {
         g_instance = new frmUser;
         QString error;
-        if (!g_instance->LoadUserList(&error))
+        if (!g_instance->LoadUserList(&error)) {
+            kopr::SetLoadFailed(g_instance, true);
             MsgBox(error, MsgIcon::Critical);
+        }
     }
     return g_instance;
 }
@@ -258,6 +261,7 @@ bool frmUser::LoadUserList(QString* error)
     }
     if (sorted_)
         List1_->sortItems(sortColumn_, sortOrder_);
+    kopr::SetLoadFailed(this, false);
     SetStatusText(2, QStringLiteral("共 ") + QString::number(count) + QStringLiteral(" 条用户员记录."));
     return true;
 }

@@ -16,7 +16,8 @@ class frmUser : public QWidget {
     Q_OBJECT
 public:
     // The single instance, created and loaded (list filled, not shown) when first named. A list
-    // that cannot be read is reported in a message; the form still opens.
+    // that cannot be read is reported in a message; the form still opens, marked (SetLoadFailed)
+    // until a later load of the list succeeds, and opened by name again it is loaded anew.
     static frmUser* Instance();
     // The instance if it exists, else nullptr.
     static frmUser* Existing();

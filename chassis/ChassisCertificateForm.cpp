@@ -5,6 +5,7 @@
 #include "ChassisColumnMaps.h"
 #include "ChassisSteps.h"
 #include "Database.h"
+#include "FormRegistry.h"
 #include "Globals.h"
 #include "Look.h"
 #include "RecordDelete.h"
@@ -232,8 +233,10 @@ void ChassisCertificateForm::load()
         const QVariantList values = fill.byModel ? QVariantList{model} : QVariantList{};
         if (!ReadColumn(QString::fromUtf8(fill.sql), values, QString::fromUtf8(fill.column),
                         &items, &error)) {
+            // The lists filled so far stay filled until the next opening loads the form anew.
+            SetLoadFailed(this, true);
             ReportFailure(error);
-            return;  // the lists filled so far stay filled
+            return;
         }
         QComboBox* combo = controls_.combo(QString::fromUtf8(fill.combo));
         combo->addItems(items);
@@ -323,9 +326,12 @@ void ChassisCertificateForm::XPButton2_Click()
 
 void ChassisCertificateForm::XPButton6_Click()
 {
-    // The operator reports its own look-up and preview failures.
+    // The operator reports its own look-up and preview failures; a look-up that has told why it
+    // found no row (or could not read) ends the print.
     printing::clsReportOperator report(QString::fromUtf8(printing::kChassisCertificateTable));
     report.SetID(text(QStringLiteral("txtFields(0)")));
+    if (report.LastError().number != 0)
+        return;
     report.PreviewInfo();
 }
 

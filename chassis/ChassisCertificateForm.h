@@ -5,7 +5,9 @@
 // 作废一致性证书特商, previews part one and prints a range through the certificate operator over
 // 一致性证书特商, and fills the vehicle print form 整车打印VOXA (XPButton5, hidden).
 //
-// A single instance, created and loaded when first named; closing releases it.
+// A single instance, created and loaded when first named; closing releases it. A load that could
+// not read its lists says why and marks the form (SetLoadFailed): opened by name again, it is
+// then released and loaded anew.
 #include "CertificateNumber.h"
 #include "FormBuilder.h"
 

@@ -202,6 +202,7 @@ void ChassisEntryForm::load()
     QString error;
     db::ConnectionPtr connection = db::OpenKopr(&error);
     if (!connection) {
+        SetLoadFailed(this, true);
         editors::ReportFailure(error);
         return;
     }
@@ -221,6 +222,7 @@ void ChassisEntryForm::load()
         bool ok = false;
         QSqlQuery rows = connection->query(sql, values, &ok);
         if (!ok) {
+            SetLoadFailed(this, true);
             editors::ReportFailure(connection->lastError());
             return;
         }

@@ -9,7 +9,8 @@ void RegisterChassisForms()
     using kopr::chassis::ChassisEntryForm;
     const QString entry = QStringLiteral("底盘输入");
     kopr::RegisterForm(entry, {[]() -> QWidget* { return ChassisEntryForm::Show(); },
-                               []() { ChassisEntryForm::Unload(); }});
+                               []() { ChassisEntryForm::Unload(); },
+                               []() -> QWidget* { return ChassisEntryForm::Existing(); }});
     // The code-table forms append to the entry form's lists, loading it unseen when needed.
     kopr::RegisterFormListSink(entry, [](const QString& list, const QStringList& items) {
         ChassisEntryForm::Instance()->AppendToList(list, items);
@@ -22,5 +23,6 @@ void RegisterChassisForms()
                             form->ShowCertificateForm();
                             return form;
                         },
-                        []() { ChassisCertificateForm::Unload(); }});
+                        []() { ChassisCertificateForm::Unload(); },
+                        []() -> QWidget* { return ChassisCertificateForm::Existing(); }});
 }

@@ -200,26 +200,36 @@ void CertificateEditor::DeleteCertificate()
 // ---------------------------------------------------------------------------------------------
 // Printing and offsets
 
+namespace {
+
+// The operators read the stored row and report their own failures: a look-up that has told why
+// it found no row (or could not read) ends the print.
+void PreviewStoredRow(printing::ReportOperatorBase& reportOperator, const QString& id)
+{
+    reportOperator.SetID(id);
+    if (reportOperator.LastError().number != 0)
+        return;
+    reportOperator.PreviewInfo();
+}
+
+}  // namespace
+
 void CertificateEditor::PrintPartOne()
 {
-    // The operators read the stored row and report their own failures.
     printing::clsReportOperator reportOperator;
-    reportOperator.SetID(BoxText(0));
-    reportOperator.PreviewInfo();
+    PreviewStoredRow(reportOperator, BoxText(0));
 }
 
 void CertificateEditor::PrintPartTwo()
 {
     printing::clsReportOperator888 reportOperator;
-    reportOperator.SetID(BoxText(0));
-    reportOperator.PreviewInfo();
+    PreviewStoredRow(reportOperator, BoxText(0));
 }
 
 void CertificateEditor::PrintAllParameters()
 {
     printing::clsReportOperator中 reportOperator;
-    reportOperator.SetID(BoxText(0));
-    reportOperator.PreviewInfo();
+    PreviewStoredRow(reportOperator, BoxText(0));
 }
 
 void CertificateEditor::PrintBatch()

@@ -19,7 +19,8 @@ namespace {
 template <class Form>
 void registerList(const QString& name)
 {
-    kopr::RegisterForm(name, {[] { return Form::Show(); }, [] { Form::Unload(); }});
+    kopr::RegisterForm(name, {[] { return Form::Show(); }, [] { Form::Unload(); },
+                              []() -> QWidget* { return Form::Existing(); }});
 }
 }  // namespace
 

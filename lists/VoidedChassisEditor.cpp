@@ -577,12 +577,24 @@ void 作废一至性证书::Delete()
                                       QStringLiteral("一条维护数据记录删除成功！")});
 }
 
-void 作废一至性证书::closeEvent(QCloseEvent* event)
+void 作废一至性证书::release()
 {
-    // Closed, the form is released; the next edit step loads it anew for its row's model.
     if (instance_ == this)
         instance_ = nullptr;
+    deleteLater();
+}
+
+void 作废一至性证书::done(int result)
+{
+    // Esc ends the dialog through reject(), which delivers no close event: ended either way, the
+    // form is released, and the next edit step loads it anew for its row's model.
+    QDialog::done(result);
+    release();
+}
+
+void 作废一至性证书::closeEvent(QCloseEvent* event)
+{
     event->accept();
     QDialog::closeEvent(event);
-    deleteLater();
+    release();
 }

@@ -85,8 +85,8 @@ private:
 };
 
 // The editor of one voided chassis certificate. One instance, created when the list's edit step
-// (or a caller by name) first needs it and released when it is closed. Its load reads the
-// code-table lists for the list's model code (frmMerchCCC's Text1).
+// (or a caller by name) first needs it and released whichever way it ends (关闭, the close box,
+// Esc). Its load reads the code-table lists for the list's model code (frmMerchCCC's Text1).
 class 作废一至性证书 : public QDialog {
 public:
     // The instance, created and loaded if needed; nullptr with *error when the load failed.
@@ -108,11 +108,14 @@ public:
     // "删除": after the rights gate and two questions, deletes that row.
     void Delete();
 
+    void done(int result) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     作废一至性证书();
+    void release();
     bool load(QString* error);
     bool fillList(QComboBox* combo, const QString& sql, const QVariantList& values,
                   const QString& table, const QString& column, QString* error);

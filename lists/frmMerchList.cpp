@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "FCombo.h"
 #include "FTextBox.h"
+#include "FormRegistry.h"
 #include "Look.h"
 #include "Services.h"
 #include "Settings.h"
@@ -601,10 +602,15 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
             SetStatusText(2, statusText_);
         // Over before the box: reads the box's own loop runs (timers) wait on their own.
         wait.reset();
-        if (!error.isEmpty())
+        if (!error.isEmpty()) {
+            // A list that shows no page after telling why is opened anew by its next opening.
+            if (shownEntry_ < 0)
+                kopr::SetLoadFailed(this, true);
             kopr::MsgBox(error, kopr::MsgIcon::Critical);
+        }
         return false;
     }
+    kopr::SetLoadFailed(this, false);
     // The reader may have counted anew: a page past the rows as they stand shows the last one.
     if (page.pageIndex == kopr::kLastPage)
         page.pageIndex = pageIndex;

@@ -1,6 +1,8 @@
 #include "FormRegistry.h"
 
 #include <QHash>
+#include <QVariant>
+#include <QWidget>
 
 namespace kopr {
 namespace {
@@ -21,6 +23,8 @@ QHash<QString, FormListSink>& listSinks()
     static QHash<QString, FormListSink> map;
     return map;
 }
+
+const char* const kLoadFailed = "koprLoadFailed";
 }  // namespace
 
 void RegisterForm(const QString& name, FormEntry entry)
@@ -38,6 +42,11 @@ QWidget* ShowForm(const QString& name)
     const auto it = entries().constFind(name);
     if (it == entries().constEnd() || !it->show)
         return nullptr;
+    if (it->existing && it->unload) {
+        const QWidget* kept = it->existing();
+        if (kept && LoadFailed(kept))
+            it->unload();
+    }
     return it->show();
 }
 
@@ -53,6 +62,17 @@ QStringList RegisteredFormNames()
     QStringList names = entries().keys();
     names.sort();
     return names;
+}
+
+void SetLoadFailed(QWidget* form, bool failed)
+{
+    if (form)
+        form->setProperty(kLoadFailed, failed ? QVariant(true) : QVariant());
+}
+
+bool LoadFailed(const QWidget* form)
+{
+    return form && form->property(kLoadFailed).toBool();
 }
 
 void RegisterModalShow(const QString& name, std::function<void()> showModal)

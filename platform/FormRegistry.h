@@ -16,15 +16,26 @@ struct FormEntry {
     std::function<QWidget*()> show;
     // Closes and releases the instance, if there is one.
     std::function<void()> unload;
+    // The instance if there is one, else nullptr. Given for a form that reads its lists or
+    // records once, when it is created: ShowForm then releases an instance whose load failed
+    // (SetLoadFailed) before it shows the form, which thus reads anew.
+    std::function<QWidget*()> existing = {};
 };
 
 void RegisterForm(const QString& name, FormEntry entry);
 bool IsFormRegistered(const QString& name);
-// Shows the form; nullptr when no such form is registered.
+// Shows the form; nullptr when no such form is registered. A kept instance whose load failed is
+// released first (see FormEntry::existing).
 QWidget* ShowForm(const QString& name);
 void UnloadForm(const QString& name);
 // Every registered name, sorted.
 QStringList RegisteredFormNames();
+
+// The mark of a form whose lists or records could not be read when it was created. The load that
+// failed has told why; the form's next opening by name (ShowForm) releases it and loads it anew,
+// so nothing half-loaded is kept. A later load of the form that succeeds clears the mark.
+void SetLoadFailed(QWidget* form, bool failed);
+bool LoadFailed(const QWidget* form);
 
 // A modal show by name: the subsystem that owns the form registers how to show it modally (with
 // no owner form). ShowFormModal returns when the form is closed; a form registered without a

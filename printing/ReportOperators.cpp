@@ -230,6 +230,10 @@ OperatorError ReportOperatorBase::FillReport()
 
 void ReportOperatorBase::LookUp(const QString& column, const QVariant& value, const QString& notFound)
 {
+    // Until the row is read no row is current: a look-up that cannot read leaves the empty result
+    // that finding nothing leaves, never the row of an earlier look-up, so what follows it ends
+    // without a message of its own.
+    record_ = std::make_shared<RecordSet>();
     QString error;
     kopr::db::ConnectionPtr connection = kopr::db::OpenKopr(&error);
     if (!connection)

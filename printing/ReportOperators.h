@@ -6,7 +6,9 @@
 //
 // Errors: the look-ups (SetID, SetBarcode, SetCertificateNO), PreviewInfo and PrintInfo show
 // their failure in a message box themselves (a look-up that finds nothing: "ID [1] 没有找到！",
-// error 100; a fill without a found row ends silently, error 999). PrintMore shows nothing: on
+// error 100; a fill without a found row ends silently, error 999). A look-up that finds nothing
+// or cannot read (the file held by another program, say) leaves no row current, so a preview or
+// print after it ends silently: one failure, one message. PrintMore shows nothing: on
 // false its caller shows LastError().description. LastError() also tells what the last member
 // met; number 0 is success.
 //

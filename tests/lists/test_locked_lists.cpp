@@ -1,25 +1,34 @@
-// The record lists while another program holds KOPR.mdb past the busy time. The other program is
-// a real process (kopr-writepeer), as Brevik and Tessane are to each other. Under the write lock
-// of its transaction the lists read on at once; under a lock that keeps readers out too (its
-// commit, or a program holding the whole file) a step stalls the window once at most, says so
-// while it waits, tells that the list could not be read, and leaves the page combo on the rows
-// shown; once the lock ends the next step goes on from them.
+// The record lists, and the forms that read KOPR.mdb as they open or print, while another program
+// holds KOPR.mdb past the busy time. The other program is a real process (kopr-writepeer), as
+// Brevik and Tessane are to each other. Under the write lock of its transaction the lists read on
+// at once; under a lock that keeps readers out too (its commit, or a program holding the whole
+// file) a step stalls the window once at most, says so while it waits, tells that the list could
+// not be read, and leaves the page combo on the rows shown; once the lock ends the next step goes
+// on from them. A form opened under such a lock reads anew when it is opened again; a print
+// under it tells the read failure alone.
+#include "AppForms.h"
+#include "ChassisForms.h"
 #include "Database.h"
+#include "EditorForms.h"
 #include "FormRegistry.h"
 #include "Globals.h"
 #include "ListForms.h"
 #include "ListTestHelpers.h"
 #include "LockedFile.h"
+#include "RecordingPrinter.h"
 #include "frmMerchList.h"
 #include "modMain.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTableView>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <memory>
@@ -90,6 +99,41 @@ int comboPage(frmMerchList* list)
     return child<FCombo>(list, "cboPage")->ListIndex();
 }
 
+const QString kReadMessage =
+    QStringLiteral("KOPR.mdb 正被其他程序使用，等候超时，暂时无法读取数据，请稍后再试。");
+
+// What a form's named list shows: a combo's items, or the names (second column) of a list view.
+QStringList shownItems(QWidget* form, const QString& list)
+{
+    QStringList items;
+    if (auto* combo = form->findChild<QComboBox*>(list)) {
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+    } else if (auto* view = form->findChild<QTreeWidget*>(list)) {
+        for (int i = 0; i < view->topLevelItemCount(); ++i)
+            items << view->topLevelItem(i)->text(1);
+    }
+    return items;
+}
+
+// Checks the one box of a step that met the lock: the read message, nothing said of writing.
+void checkToldAsRead(const TestEnvironment& env)
+{
+    QCOMPARE(env.messages.requests.size(), 1);
+    const QString told = env.messages.lastText();
+    QVERIFY2(told.startsWith(kReadMessage), qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("写入")), qPrintable(told));
+}
+
+// Presses a button of a shown form with the mouse, as a clerk does.
+void press(QWidget* form, const QByteArray& name)
+{
+    auto* button = form->findChild<QAbstractButton*>(QString::fromUtf8(name));
+    QVERIFY2(button, name.constData());
+    QVERIFY2(button->isVisible(), name.constData());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(kopr::test::LockHolder::Lock)
@@ -104,11 +148,18 @@ private slots:
     void sortUnderLock();
     void recordOpenedUnderLock_data();
     void recordOpenedUnderLock();
+    void formOpenedUnderLock_data();
+    void formOpenedUnderLock();
+    void printUnderLock_data();
+    void printUnderLock();
 };
 
 void LockedListsTest::initTestCase()
 {
     RegisterListForms();
+    RegisterEditorForms();
+    RegisterChassisForms();
+    RegisterAppForms();
     kopr::InstallWaitNotice();
 }
 
@@ -117,7 +168,8 @@ void LockedListsTest::stepUnderLock_data()
     QTest::addColumn<Lock>("lock");
     QTest::addColumn<Step>("step");
     QTest::addColumn<int>("shown");  // the page shown after the step (0 "[全部]", -1 none)
-    QTest::addColumn<QByteArray>("then");  // the button clicked once the lock has ended
+    QTest::addColumn<QByteArray>("then");  // the button clicked once the lock has ended ("open":
+                                           // the list opened again)
     QTest::addColumn<int>("after");        // the page it shows
     // The list stands on page 3 before each step but opening it.
     QTest::newRow("next, writer") << Lock::Write << Step::Next << 4 << QByteArray("cmdNext") << 5;
@@ -144,6 +196,9 @@ void LockedListsTest::stepUnderLock_data()
         << Step::Open << -1 << QByteArray("cmdFirst") << 1;
     QTest::newRow("open, exclusive, then next") << Lock::Exclusive << Step::Open << -1
                                                 << QByteArray("cmdNext") << 1;
+    // Opened again, the list that shows no row reads page 1 anew.
+    QTest::newRow("open, exclusive, then opened again") << Lock::Exclusive << Step::Open << -1
+                                                        << QByteArray("open") << 1;
     QTest::newRow("open, whole file") << Lock::WholeFile
         << Step::Open << -1 << QByteArray("cmdLast") << 10;
     // The rows in sight are read once the lock ends, without a step of the clerk's.
@@ -247,7 +302,14 @@ void LockedListsTest::stepUnderLock()
         QVERIFY(env.messages.requests.size() <= 1);
         return;
     }
-    click(list, then.constData());
+    if (then == "open") {
+        list = openList();
+        flushDeletes();
+        QVERIFY(list);
+        QVERIFY(list->isVisible());
+    } else {
+        click(list, then.constData());
+    }
     QCOMPARE(pageShown(list), after);
     QCOMPARE(comboPage(list), after);
     QCOMPARE(statusText(), statusOf(after));
@@ -384,6 +446,128 @@ void LockedListsTest::recordOpenedUnderLock()
     watch.stop();
     kopr::ReleaseList(form);
     unloadAllLists();
+}
+
+void LockedListsTest::formOpenedUnderLock_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("rows");        // what one of its lists shows
+    QTest::addColumn<QString>("list");        // that list
+    QTest::addColumn<QStringList>("items");  // its items once read
+    QTest::newRow("底盘输入") << "底盘输入"
+        << QStringLiteral("INSERT INTO \"速比\" (\"速比\", \"速比1\") VALUES ('4.33', '7.1'), ('5.14', '8.2')")
+        << "Combo13" << QStringList{"4.33", "5.14"};
+    QTest::newRow("底盘修改打印") << "底盘修改打印"
+        << QStringLiteral("INSERT INTO \"主管签名\" (\"主管签名\") VALUES ('张三'), ('李四')")
+        << "Combo4" << QStringList{"张三", "李四"};
+    // The operators, newest first.
+    QTest::newRow("frmUser") << "frmUser"
+        << QStringLiteral("INSERT INTO \"User\" (\"UserID\", \"UserName\", \"UserStyle\") VALUES (1, 'amy', 1), (2, 'bob', 2)")
+        << "List1" << QStringList{"bob", "amy"};
+}
+
+// A form that reads its lists as it is created, opened while another program holds KOPR.mdb past
+// the busy time: one wait, the read message, and the form shows nothing of the file. Opened again
+// once the lock has ended, it reads its lists anew, without another box.
+void LockedListsTest::formOpenedUnderLock()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, rows);
+    QFETCH(QString, list);
+    QFETCH(QStringList, items);
+    TestEnvironment env;
+    env.allowFileHeldAtBoxes();  // the other program holds it
+    KOPR_EXEC(env, rows);
+    frmMain::Instance()->show();
+    PaintedTexts painted(frmMain::Instance()->LBSB(2));
+    env.db().close();
+    LockHolder holder;
+    QVERIFY(holder.start(Lock::Exclusive));
+
+    StallWatch stall;
+    stall.start();
+    QTest::qWait(50);
+    QWidget* shown = kopr::ShowForm(form);
+    QVERIFY(shown);
+    QVERIFY(shownItems(shown, list).isEmpty());
+    holder.release();
+    QVERIFY(holder.waitUntilDone(10000));
+    const qint64 longest = stall.longest();
+    qInfo("longest stall: %lld ms", longest);
+    QVERIFY2(longest < 9000, qPrintable(QString::number(longest)));
+    checkToldAsRead(env);
+    QVERIFY2(painted.texts.contains(kopr::WaitingStatusText()), qPrintable(painted.texts.join(QLatin1Char('|'))));
+
+    // The form left standing empty is not the one the next opening shows.
+    QWidget* again = kopr::ShowForm(form);
+    flushDeletes();
+    QVERIFY(again);
+    QVERIFY(again->isVisible());
+    QCOMPARE(shownItems(again, list), items);
+    QCOMPARE(env.messages.requests.size(), 1);
+    // Read once, it stays as it is at the opening after.
+    QCOMPARE(kopr::ShowForm(form), again);
+    kopr::UnloadForm(form);
+    flushDeletes();
+}
+
+void LockedListsTest::printUnderLock_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<bool>("batch");  // prints the range 1 to 1 rather than previewing row 1
+    QTest::newRow("打印第一部分") << "frmTavel公告参数AB" << QByteArray("XPButton6") << false;
+    QTest::newRow("打印第二部分") << "frmTavel公告参数AB" << QByteArray("XPButton4") << false;
+    QTest::newRow("打印全部参数") << "frmTavel公告参数AB" << QByteArray("XPButton7") << false;
+    QTest::newRow("连续打印") << "frmTavel公告参数AB" << QByteArray("XPButton5") << true;
+    QTest::newRow("底盘 打印一") << "底盘修改打印" << QByteArray("XPButton6") << false;
+    QTest::newRow("底盘 连续打印") << "底盘修改打印" << QByteArray("XPButton7") << true;
+}
+
+// A print whose certificate cannot be read while another program holds KOPR.mdb: the read
+// message and nothing after it, nothing previewed or printed; once the lock has ended the same
+// click prints.
+void LockedListsTest::printUnderLock()
+{
+    QFETCH(QString, form);
+    QFETCH(QByteArray, button);
+    QFETCH(bool, batch);
+    TestEnvironment env;
+    env.allowFileHeldAtBoxes();  // the other program holds it
+    kopr::test::RecordingPrinter printer;
+    printer.dpi = 0;
+    // Certificate 1 of each kind, in its own table.
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"Tavel公告参数B\" (\"ID\", \"Brevik编号\", \"条形码\", "
+                                  "\"合格证类型\") VALUES (1, 'KR0001', 'KR0001', '整车')"));
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"一致性证书特商\" (\"ID\", \"Brevik编号\", \"条形码\", "
+                                  "\"合格证类型\") VALUES (1, 'KD0001', 'KD0001', '底盘')"));
+    frmMain::Instance()->show();
+    QWidget* shown = kopr::ShowForm(form);
+    QVERIFY(shown);
+    QVERIFY2(env.messages.requests.isEmpty(), qPrintable(env.messages.lastText()));
+    for (const char* box : {"txtFields(0)", "txtBeginID", "txtEndID"}) {
+        auto* edit = shown->findChild<QLineEdit*>(QString::fromUtf8(box));
+        QVERIFY2(edit, box);
+        edit->setText(QStringLiteral("1"));
+    }
+    env.db().close();
+    LockHolder holder;
+    QVERIFY(holder.start(Lock::Exclusive));
+
+    QTest::qWait(50);
+    press(shown, button);
+    holder.release();
+    QVERIFY(holder.waitUntilDone(10000));
+    checkToldAsRead(env);
+    QVERIFY(printer.previewed.isEmpty());
+    QVERIFY(printer.printedNames.isEmpty());
+
+    press(shown, button);
+    QVERIFY2(env.messages.requests.size() == 1, qPrintable(env.messages.texts().join(QLatin1Char('|'))));
+    QCOMPARE(printer.previewed.size(), batch ? 0 : 1);
+    QCOMPARE(printer.printedNames.size(), batch ? 1 : 0);
+    kopr::UnloadForm(form);
+    flushDeletes();
 }
 
 QTEST_MAIN(LockedListsTest)

@@ -157,6 +157,8 @@ private slots:
     void editStepShowsTheEditorModally();
     void editStepFailures();
     void editorLists();
+    void editorEndedThenOpenedForAnotherModel_data();
+    void editorEndedThenOpenedForAnotherModel();
     void unchangedRowSavesBackWithoutLoss();
     void saveStoresAsTyped();
     void rowKeySteps_data();
@@ -530,6 +532,72 @@ void VoidedChassisTest::editorLists()
 
 // A voided row written straight into the table opens in the editor and saves back with its
 // values kept (a NULL comes back as ""), whatever the pickers show.
+void VoidedChassisTest::editorEndedThenOpenedForAnotherModel_data()
+{
+    QTest::addColumn<QString>("end");  // how the clerk ends the first row's editor
+    // Esc goes through the dialog's reject, which delivers no close event.
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("关闭") << "关闭";
+    QTest::newRow("close box") << "close box";
+}
+
+// Two rows of different models edited one after the other: however the first row's editor was
+// ended, the second shows its own row and its own model's lists.
+void VoidedChassisTest::editorEndedThenOpenedForAnotherModel()
+{
+    QFETCH(QString, end);
+    TestEnvironment env;
+    const qint64 first = insertVoidedRow(env, QStringLiteral("KR-A"));
+    const qint64 second = insertVoidedRow(env, QStringLiteral("KR-B"));
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"驱动轴\" (\"车辆型号\", \"驱动轴\") "
+                                  "VALUES ('KR-A', '前轴'), ('KR-B', '后轴'), ('KR-B', '中后轴')"));
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"气缸数和排列\" (\"车辆型号\", \"气缸数和排列\") "
+                                  "VALUES ('KR-A', '4L'), ('KR-B', '6L')"));
+    frmMerchCCC* list = openList();
+    // What each opening showed: its key, then the items of 驱动轴 and of 气缸数和排列.
+    QList<QStringList> shown;
+    const auto readAndEnd = [&](const QString& how) {
+        auto* editor = dynamic_cast<作废一至性证书*>(QApplication::activeModalWidget());
+        if (!editor) {
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        QStringList seen{editor->Value(QStringLiteral("txtFields(0)"))};
+        for (const char* name : {"Combo9", "Combo11"}) {
+            auto* combo = qobject_cast<QComboBox*>(editor->Control(QString::fromUtf8(name)));
+            for (int i = 0; combo && i < combo->count(); ++i)
+                seen << combo->itemText(i);
+            seen << QStringLiteral("|");
+        }
+        shown << seen;
+        if (how == QStringLiteral("Esc")) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && editor->isAncestorOf(focus) ? focus : editor, Qt::Key_Escape);
+        } else if (how == QStringLiteral("关闭")) {
+            click(editor, "XPButton2");
+        } else {
+            editor->close();
+        }
+    };
+
+    selectRow(list, QString::number(first));
+    QTimer::singleShot(0, this, [&] { readAndEnd(end); });
+    click(list, "cmdEdit");
+    flushDeletes();
+    QVERIFY(!作废一至性证书::Existing());
+
+    selectRow(list, QString::number(second));
+    QTimer::singleShot(0, this, [&] { readAndEnd(QStringLiteral("关闭")); });
+    click(list, "cmdEdit");
+    flushDeletes();
+
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0), QStringList({QString::number(first), "前轴", "|", "4L", "|"}));
+    QCOMPARE(shown.at(1), QStringList({QString::number(second), "后轴", "中后轴", "|", "6L", "|"}));
+    QVERIFY(env.messages.requests.isEmpty());
+}
+
 void VoidedChassisTest::unchangedRowSavesBackWithoutLoss()
 {
     TestEnvironment env;
