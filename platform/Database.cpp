@@ -545,14 +545,16 @@ bool Connection::runTwiceIfReadOnly(const std::function<bool(QSqlError*, QString
     QString sql;
     if (attempt(&error, &sql))
         return true;
-    if (reopenWritable(error) && attempt(&error, &sql))
+    if (IsReadOnly(error) && reopenWritable(error) && attempt(&error, &sql))
         return true;
     return failStatement(error, sql);
 }
 
+// With no error (QSqlError()), before a transaction begins on a connection that may have opened
+// the file read-only.
 bool Connection::reopenWritable(const QSqlError& error)
 {
-    if (!isSqlite(db_) || !IsReadOnly(error) || path_.isEmpty())
+    if (!isSqlite(db_) || (error.isValid() && !IsReadOnly(error)) || path_.isEmpty())
         return false;
     // Only a connection that opened the file read-only is helped by a new one: a folder this user
     // cannot write (no room for the journal) refuses each write anew, and allows the next. Such
@@ -793,14 +795,13 @@ bool Connection::begin()
     // The write lock is taken as the transaction begins: a transaction that first read and then
     // wanted to write while another connection (another program) was writing would fail at
     // once, without waiting. Begun so, it waits its turn for as long as the busy time-out allows.
-    return runTwiceIfReadOnly([this](QSqlError* error, QString* failed) {
-        QSqlQuery q(db_);
-        if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            return true;
-        *error = q.lastError();
-        *failed = q.lastQuery();
-        return false;
-    });
+    // SQLite begins it on a connection that opened the file read-only too, and refuses only its
+    // writes, when nothing can be tried again: the file may have become writable since.
+    reopenWritable(QSqlError());
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return failStatement(q.lastError(), q.lastQuery());
+    return true;
 }
 
 bool Connection::commit()

@@ -607,7 +607,7 @@ void DatabaseTest::aWriteTakesUpWriteAccessGrantedMeanwhile()
     if (write == QLatin1String("exec")) {
         ok = c.insertRow(table, column, row);
     } else if (write == QLatin1String("each")) {
-        ok = c.execEach(InsertStatement(table, column), {row, {QStringLiteral("new")}});
+        ok = c.execEach(InsertStatement(table, column), {row, {QStringLiteral("new-2")}});
     } else if (write == QLatin1String("transaction")) {
         ok = c.transaction([&] { return c.insertRow(table, column, row); });
     } else if (write == QLatin1String("statement open")) {
@@ -623,7 +623,7 @@ void DatabaseTest::aWriteTakesUpWriteAccessGrantedMeanwhile()
         ok = c.insertRow(table, column, row);
         QVERIFY(c.rollback());
     }
-    QCOMPARE(ok, written);
+    QVERIFY2(ok == written, qPrintable(c.lastError()));
     if (!written) {
         QVERIFY(c.lastFailureTold());
         QVERIFY2(c.lastError().startsWith(QStringLiteral(
@@ -633,7 +633,7 @@ void DatabaseTest::aWriteTakesUpWriteAccessGrantedMeanwhile()
         QCOMPARE(c.scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -1234);  // kept with it
         QVERIFY(c.insertRow(table, column, {QStringLiteral("next")}));
     }
-    QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\" WHERE \"UserName\" = 'new'")).toInt(),
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\" WHERE \"UserName\" LIKE 'new%'")).toInt(),
              written ? (write == QLatin1String("each") ? 2 : 1) : 0);
 }
 
