@@ -212,8 +212,9 @@ void frmLogin::readOperators()
     if (!lockTold_ && lockedFor_.elapsed() >= kOperatorWaitMs) {
         lockTold_ = true;
         // The box waits for the clerk while the tries go on: one of them may fill the list and
-        // stop them meanwhile.
-        MsgBox(error, MsgIcon::Critical);
+        // stop them meanwhile. It is shown from an event of its own, since a timer does not fire
+        // again inside its own handler.
+        QTimer::singleShot(0, this, [error] { MsgBox(error, MsgIcon::Critical); });
     }
 }
 
