@@ -550,8 +550,6 @@ bool Connection::runTwiceIfReadOnly(const std::function<bool(QSqlError*, QString
     return failStatement(error, sql);
 }
 
-// With no error (QSqlError()), before a transaction begins on a connection that may have opened
-// the file read-only.
 bool Connection::reopenWritable(const QSqlError& error)
 {
     if (!isSqlite(db_) || (error.isValid() && !IsReadOnly(error)) || path_.isEmpty())

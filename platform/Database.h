@@ -172,11 +172,12 @@ public:
     // Opens an existing database file (a path or a connection string). A missing or unreadable
     // file fails with its description in lastError(); no empty database is ever created. A file
     // this user could not write when it was opened is open read-only: a write refused so (exec,
-    // execEach, query, begin) opens the file again and, once this user may write it, goes on
-    // with the new connection and tries the statement once more. That is done only where it
-    // replays nothing: outside a transaction and with no other statement of this connection
-    // left open (a QSqlQuery kept meanwhile keeps the connection, and the write fails as
-    // before). A connection taken over by adopt() is never opened again.
+    // execEach, query) opens the file again and, once this user may write it, goes on with the
+    // new connection and tries the statement once more; begin() so opens it again before the
+    // transaction begins. That is done only where it replays nothing: outside a transaction and
+    // with no other statement of this connection left open (a QSqlQuery kept meanwhile keeps
+    // the connection, and the write fails as before). A connection taken over by adopt() is
+    // never opened again.
     bool open(const QString& pathOrConnectionString);
     // Creates the file when it is missing (setup only).
     bool openOrCreate(const QString& path);
@@ -241,9 +242,10 @@ private:
     // gives the failing statement's error and text. A failure reopenWritable() cures is tried
     // once more; the last failure is told (failStatement).
     bool runTwiceIfReadOnly(const std::function<bool(QSqlError*, QString*)>& attempt);
-    // After a write that `error` refused because this connection opened the file read-only: when
-    // nothing would be replayed (see open()) and a new connection on the file may write it, that
-    // one takes this one's place (true). Otherwise nothing changes.
+    // After a write that `error` refused because this connection opened the file read-only (or,
+    // with no error, before a transaction begins): when nothing would be replayed (see open())
+    // and a new connection on the file may write it, that one takes this one's place (true).
+    // Otherwise nothing changes.
     bool reopenWritable(const QSqlError& error);
     QString name_;
     QString path_;
