@@ -705,7 +705,7 @@ void KoprFileTest::loginBesideAProgramWritingRowAfterRow()
     QVERIFY(QTest::qWaitFor([&] { return countAdded() > addedAtLogin; }, 10000));
     writer.kill();
     writer.waitForFinished();
-    qInfo("operators listed %lld ms after the start, %d rows added by the other program meanwhile",
+    qInfo("operators listed %lld ms after the start, %d rows added by the other program by then",
           listedAfter, addedAtLogin);
 }
 
