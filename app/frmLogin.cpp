@@ -56,6 +56,10 @@ bool querySharedUsers(const QString& sql, const QVariantList& values, QSqlQuery*
 
 // How often the operators are read again while another program's lock keeps them out.
 constexpr int kOperatorRetryMs = 500;
+// How long one reading of them waits for its turn: long enough to get in between the commits of
+// another program writing row after row, short enough that the window (and the box that tells a
+// lock held on) stays usable while a lock is held on.
+constexpr std::chrono::milliseconds kOperatorTurnWait(250);
 // How long the window waits so before it tells the clerk, as a read that waits would.
 constexpr qint64 kOperatorWaitMs = 5000;
 }  // namespace
@@ -168,20 +172,19 @@ void frmLogin::load()
     readOperators();
 }
 
-// The window is not up yet when it first reads, so no read waits here: while another program's
-// lock keeps the operators out the list is read again every half second, the bottom line says
-// (from the second try on) that the window waits, and once the busy time has passed the read
-// failure is told once. The list fills by itself when the lock ends.
+// The window is not up yet when it first reads, so each reading waits its turn only briefly
+// (kOperatorTurnWait): while another program's lock keeps the operators out the list is read again
+// every half second, the bottom line says (from the second try on) that the window waits, and
+// once the busy time has passed the read failure is told once. The tries go on while that box
+// stands, so the list fills by itself when the lock ends, the box open or closed.
 void frmLogin::readOperators()
 {
-    if (tellingLock_)
-        return;  // its box stands: the next try comes once it is closed
     QSqlQuery q;
     QString error;
     bool busy = false;
     bool read = false;
     {
-        const kopr::db::SharedWait noWait({}, false);
+        const kopr::db::SharedWait turn({}, true, kOperatorTurnWait);
         read = querySharedUsers(QStringLiteral("SELECT \"Czy\" FROM \"系统用户表\" ORDER BY \"ID\""), {},
                                 &q, &error, &busy);
     }
@@ -208,9 +211,10 @@ void frmLogin::readOperators()
     statusLine_->setText(kopr::WaitingStatusText());
     if (!lockTold_ && lockedFor_.elapsed() >= kOperatorWaitMs) {
         lockTold_ = true;
-        tellingLock_ = true;
-        MsgBox(error, MsgIcon::Critical);
-        tellingLock_ = false;
+        // The box waits for the clerk while the tries go on: one of them may fill the list and
+        // stop them meanwhile. It is shown from an event of its own, since a timer does not fire
+        // again inside its own handler.
+        QTimer::singleShot(0, this, [error] { MsgBox(error, MsgIcon::Critical); });
     }
 }
 

@@ -44,6 +44,5 @@ private:
     QTimer* operatorRetry_ = nullptr;  // reads the operators again while a lock keeps them out
     QElapsedTimer lockedFor_;     // since their first reading met the lock
     bool lockTold_ = false;
-    bool tellingLock_ = false;    // its box stands
     int opacity_ = 0;
 };

@@ -45,6 +45,7 @@ using Clock = std::chrono::steady_clock;
 struct SharedWait::State {
     std::function<void()> waiting;
     bool mayWait = true;
+    Clock::duration budget{};
     bool started = false;
     bool gaveUp = false;
     Clock::time_point deadline;
@@ -144,7 +145,7 @@ int waitBriefly(void*, int attempt)
             if (shared->waiting)
                 showNotice(shared->waiting);
             now = Clock::now();
-            shared->deadline = now + std::chrono::milliseconds(kBusyTimeoutMs);
+            shared->deadline = now + shared->budget;
         }
         if (now >= shared->deadline) {
             shared->gaveUp = true;
@@ -454,7 +455,7 @@ void SetWaitNotice(std::function<void()> waiting, std::function<void()> done)
     g_noticeDone = std::move(done);
 }
 
-SharedWait::SharedWait(std::function<void()> waiting, bool mayWait)
+SharedWait::SharedWait(std::function<void()> waiting, bool mayWait, std::chrono::milliseconds budget)
 {
     if (t_sharedWait) {
         state_ = t_sharedWait;
@@ -463,6 +464,7 @@ SharedWait::SharedWait(std::function<void()> waiting, bool mayWait)
     own_ = std::make_unique<State>();
     own_->waiting = std::move(waiting);
     own_->mayWait = mayWait;
+    own_->budget = budget;
     state_ = own_.get();
     t_sharedWait = state_;
 }
@@ -535,6 +537,47 @@ bool Connection::failStatement(const QSqlError& error, const QString& sql)
     lastFailureBusy_ = isSqlite(db_) && IsBusy(error);
     lastFailureTold_ = text != ErrorText(error);
     return false;
+}
+
+bool Connection::runTwiceIfReadOnly(const std::function<bool(QSqlError*, QString*)>& attempt)
+{
+    QSqlError error;
+    QString sql;
+    if (attempt(&error, &sql))
+        return true;
+    if (IsReadOnly(error) && reopenWritable(error) && attempt(&error, &sql))
+        return true;
+    return failStatement(error, sql);
+}
+
+bool Connection::reopenWritable(const QSqlError& error)
+{
+    if (!isSqlite(db_) || (error.isValid() && !IsReadOnly(error)) || path_.isEmpty())
+        return false;
+    // Only a connection that opened the file read-only is helped by a new one: a folder this user
+    // cannot write (no room for the journal) refuses each write anew, and allows the next. Such
+    // a connection never wrote, so with no transaction open and no statement left, the write is
+    // tried again whole.
+    sqlite3* handle = SqliteHandle(db_);
+    if (!handle || sqlite3_db_readonly(handle, "main") != 1 || !sqlite3_get_autocommit(handle) ||
+        sqlite3_next_stmt(handle, nullptr) != nullptr)
+        return false;
+    Connection fresh;
+    if (!QFileInfo(path_).isFile() || !fresh.openOrCreate(path_))
+        return false;
+    sqlite3* freshHandle = SqliteHandle(fresh.db_);
+    if (!freshHandle || sqlite3_db_readonly(freshHandle, "main") != 0)
+        return false;
+    {
+        // The page cache a user set (the lists' connection's) goes along.
+        QSqlQuery size(db_);
+        if (size.exec(QStringLiteral("PRAGMA cache_size")) && size.next())
+            fresh.exec(QStringLiteral("PRAGMA cache_size = %1").arg(size.value(0).toLongLong()));
+    }
+    close();
+    std::swap(name_, fresh.name_);
+    std::swap(db_, fresh.db_);
+    return true;
 }
 
 QString Connection::lastReadError() const
@@ -618,15 +661,20 @@ bool Connection::exec(const QString& sql, const QVariantList& values, int* rowsA
 {
     if (!isOpen())
         return failNotOpen();
-    QSqlQuery q(db_);
-    if (!q.prepare(sql))
-        return failStatement(q.lastError(), q.lastQuery());
-    bindAll(q, values);
-    if (!q.exec())
-        return failStatement(q.lastError(), q.lastQuery());
-    if (rowsAffected)
-        *rowsAffected = q.numRowsAffected();
-    return true;
+    return runTwiceIfReadOnly([&](QSqlError* error, QString* failed) {
+        QSqlQuery q(db_);
+        if (q.prepare(sql)) {
+            bindAll(q, values);
+            if (q.exec()) {
+                if (rowsAffected)
+                    *rowsAffected = q.numRowsAffected();
+                return true;
+            }
+        }
+        *error = q.lastError();
+        *failed = q.lastQuery();
+        return false;
+    });
 }
 
 bool Connection::insertRow(const QString& table, const QStringList& columns,
@@ -648,15 +696,20 @@ bool Connection::execEach(const QString& sql, const QList<QVariantList>& rows)
 {
     if (!isOpen())
         return failNotOpen();
-    QSqlQuery q(db_);
-    if (!q.prepare(sql))
-        return failStatement(q.lastError(), q.lastQuery());
-    for (const QVariantList& values : rows) {
-        bindAll(q, values);
-        if (!q.exec())
-            return failStatement(q.lastError(), q.lastQuery());
-    }
-    return true;
+    // A refusal of a read-only connection can only come at the first row: none before it wrote.
+    return runTwiceIfReadOnly([&](QSqlError* error, QString* failed) {
+        QSqlQuery q(db_);
+        bool done = q.prepare(sql);
+        for (qsizetype i = 0; done && i < rows.size(); ++i) {
+            bindAll(q, rows.at(i));
+            done = q.exec();
+        }
+        if (!done) {
+            *error = q.lastError();
+            *failed = q.lastQuery();
+        }
+        return done;
+    });
 }
 
 QSqlQuery Connection::query(const QString& sql, const QVariantList& values, bool* ok)
@@ -666,19 +719,22 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& values, bool
         failNotOpen();
         return QSqlQuery();
     }
-    QSqlQuery q(db_);
-    q.setForwardOnly(forwardOnly_);
-    if (!q.prepare(sql)) {
-        failStatement(q.lastError(), q.lastQuery());
-        return QSqlQuery();
-    }
-    bindAll(q, values);
-    if (!q.exec()) {
-        failStatement(q.lastError(), q.lastQuery());
-        return QSqlQuery();
-    }
-    *ok = true;
-    return q;
+    QSqlQuery result;
+    *ok = runTwiceIfReadOnly([&](QSqlError* error, QString* failed) {
+        QSqlQuery q(db_);
+        q.setForwardOnly(forwardOnly_);
+        if (q.prepare(sql)) {
+            bindAll(q, values);
+            if (q.exec()) {
+                result = std::move(q);
+                return true;
+            }
+        }
+        *error = q.lastError();
+        *failed = q.lastQuery();
+        return false;
+    });
+    return result;
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& values, bool* ok)
@@ -737,6 +793,9 @@ bool Connection::begin()
     // The write lock is taken as the transaction begins: a transaction that first read and then
     // wanted to write while another connection (another program) was writing would fail at
     // once, without waiting. Begun so, it waits its turn for as long as the busy time-out allows.
+    // SQLite begins it on a connection that opened the file read-only too, and refuses only its
+    // writes, when nothing can be tried again: the file may have become writable since.
+    reopenWritable(QSqlError());
     QSqlQuery q(db_);
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return failStatement(q.lastError(), q.lastQuery());

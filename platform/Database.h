@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -111,15 +112,17 @@ void SetWaitNotice(std::function<void()> waiting, std::function<void()> done);
 bool InsideWait();
 
 // While one lives, the statements run on its thread (on any connection, opens among them) wait
-// for another program's lock at most once in all: the first that meets a lock waits up to the
-// busy time, later ones only what is left of it, and none once it has run out. A step a clerk
-// takes (a page of a list) so stalls the window once, not once for each of its statements.
-// `waiting` is called as the wait begins, before the thread blocks (a window says there that it
-// waits); it must run no statement. With `mayWait` false no statement waits: one that meets a
-// lock fails at once. One made while another lives on its thread joins that one.
+// for another program's lock at most once in all: the first that meets a lock waits up to
+// `budget` (the busy time unless told otherwise), later ones only what is left of it, and none
+// once it has run out. A step a clerk takes (a page of a list) so stalls the window once, not
+// once for each of its statements. `waiting` is called as the wait begins, before the thread
+// blocks (a window says there that it waits); it must run no statement. With `mayWait` false no
+// statement waits: one that meets a lock fails at once. One made while another lives on its
+// thread joins that one (and its budget).
 class SharedWait {
 public:
-    explicit SharedWait(std::function<void()> waiting = {}, bool mayWait = true);
+    explicit SharedWait(std::function<void()> waiting = {}, bool mayWait = true,
+                        std::chrono::milliseconds budget = std::chrono::milliseconds(5000));
     ~SharedWait();
     SharedWait(const SharedWait&) = delete;
     SharedWait& operator=(const SharedWait&) = delete;
@@ -167,7 +170,14 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Opens an existing database file (a path or a connection string). A missing or unreadable
-    // file fails with its description in lastError(); no empty database is ever created.
+    // file fails with its description in lastError(); no empty database is ever created. A file
+    // this user could not write when it was opened is open read-only: a write refused so (exec,
+    // execEach, query) opens the file again and, once this user may write it, goes on with the
+    // new connection and tries the statement once more; begin() so opens it again before the
+    // transaction begins. That is done only where it replays nothing: outside a transaction and
+    // with no other statement of this connection left open (a QSqlQuery kept meanwhile keeps
+    // the connection, and the write fails as before). A connection taken over by adopt() is
+    // never opened again.
     bool open(const QString& pathOrConnectionString);
     // Creates the file when it is missing (setup only).
     bool openOrCreate(const QString& path);
@@ -228,6 +238,15 @@ private:
     bool failStatement(const QSqlError& error, const QString& sql);
     // The failure of a statement on a connection that is not open: the open's failure, if any.
     bool failNotOpen();
+    // Runs attempt, which runs its statements on db_ and leaves none open; on a failure it
+    // gives the failing statement's error and text. A failure reopenWritable() cures is tried
+    // once more; the last failure is told (failStatement).
+    bool runTwiceIfReadOnly(const std::function<bool(QSqlError*, QString*)>& attempt);
+    // After a write that `error` refused because this connection opened the file read-only (or,
+    // with no error, before a transaction begins): when nothing would be replayed (see open())
+    // and a new connection on the file may write it, that one takes this one's place (true).
+    // Otherwise nothing changes.
+    bool reopenWritable(const QSqlError& error);
     QString name_;
     QString path_;
     QString lastError_;

@@ -34,6 +34,7 @@ private slots:
     void noNameChosen();
     void nameWithQuoteAndVanishedName();
     void missingDatabaseIsReported();
+    void operatorsFillOnceAnotherProgramsLockEnds_data();
     void operatorsFillOnceAnotherProgramsLockEnds();
     void fadesInFromInvisible();
     void passwordChange();
@@ -175,11 +176,19 @@ void LoginTest::missingDatabaseIsReported()
     QCOMPARE(child<QComboBox>(login, "Combo1")->count(), 0);
 }
 
+void LoginTest::operatorsFillOnceAnotherProgramsLockEnds_data()
+{
+    QTest::addColumn<bool>("boxLeftOpen");  // the lock ends while the box that tells it stands
+    QTest::newRow("its box closed") << false;
+    QTest::newRow("its box left open") << true;
+}
+
 // Started while another program holds KOPR.mdb past the busy time: the window comes up at once,
 // says in its bottom line that it waits, tells once, as a read, that the operators cannot be
-// read, and lists them by itself as soon as the lock has ended.
+// read, and lists them by itself as soon as the lock has ended, also while that box stands.
 void LoginTest::operatorsFillOnceAnotherProgramsLockEnds()
 {
+    QFETCH(bool, boxLeftOpen);
     TestEnvironment env;
     env.allowFileHeldAtBoxes();  // the other program holds it
     addOperator(env, QStringLiteral("张三"), HashPassword(QStringLiteral("Secret7")));
@@ -193,6 +202,15 @@ void LoginTest::operatorsFillOnceAnotherProgramsLockEnds()
     PaintedTexts painted(login->StatusLine());
     auto* combo = child<QComboBox>(login, "Combo1");
     QCOMPARE(combo->count(), 0);
+    int listedUnderTheBox = -1;
+    if (boxLeftOpen) {
+        env.messages.shown = [&](const MessageRequest&) {
+            listedUnderTheBox = 0;
+            holder.release();
+            if (holder.waitUntilDone(10000) && QTest::qWaitFor([&] { return combo->count() > 0; }, 3000))
+                listedUnderTheBox = combo->count();
+        };
+    }
     QTest::qWait(3000);
     QVERIFY(env.messages.requests.isEmpty());
     QVERIFY2(painted.texts.contains(WaitingStatusText()), qPrintable(painted.texts.join(QLatin1Char('|'))));
@@ -202,9 +220,14 @@ void LoginTest::operatorsFillOnceAnotherProgramsLockEnds()
     const QString told = env.messages.lastText();
     QVERIFY2(told.startsWith(QStringLiteral("KOPR.mdb 正被其他程序使用，等候超时，暂时无法读取数据，请稍后再试。")),
              qPrintable(told));
-    QCOMPARE(combo->count(), 0);
-    holder.release();
-    QVERIFY(holder.waitUntilDone(10000));
+    if (boxLeftOpen) {
+        env.messages.shown = {};
+        QCOMPARE(listedUnderTheBox, 1);
+    } else {
+        QCOMPARE(combo->count(), 0);
+        holder.release();
+        QVERIFY(holder.waitUntilDone(10000));
+    }
     QTRY_COMPARE_WITH_TIMEOUT(combo->count(), 1, 3000);
     QCOMPARE(combo->itemText(0), QStringLiteral("张三"));
     QCOMPARE(login->StatusLine()->text(), QStringLiteral("技术支持：信息中心"));

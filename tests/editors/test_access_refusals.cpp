@@ -82,7 +82,7 @@ Edit SetPageByte(int page, int at, char value)
 // Runs the reader itself on `path`: its status and its own words, beside the rows.
 kopr::child::Outcome RunReader(const QString& path, const QString& table)
 {
-    return kopr::child::Run(kopr::access::ReaderProgram(), {path, table}, kopr::access::kReaderTimeLimitMs,
+    return kopr::child::Run(kopr::access::ReaderProgram(), {path, table}, kopr::child::TimeLimit{-1, kopr::access::kReaderQuietLimitMs},
                             QStringLiteral("kopr-mdbread: "), kopr::access::OutputCap(QFileInfo(path).size()));
 }
 

@@ -11,10 +11,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <thread>
+
+#include <sqlite3.h>
 
 using namespace kopr;
 using namespace kopr::db;
@@ -40,6 +43,8 @@ private slots:
     void everyReadThatMeetsALockSaysSo_data();
     void everyReadThatMeetsALockSaysSo();
     void aWriteToAFileThisUserCannotWriteSaysSo();
+    void aWriteTakesUpWriteAccessGrantedMeanwhile_data();
+    void aWriteTakesUpWriteAccessGrantedMeanwhile();
     void aStepWaitsFiveSecondsInAll();
     void statementsTellWhetherTheyOnlyRead_data();
     void statementsTellWhetherTheyOnlyRead();
@@ -48,6 +53,41 @@ private slots:
 };
 
 namespace {
+// While one lives, SQLite opens every database file read-only, as it opens a file this user may
+// not write (root, which runs the tests in CI, writes any file whatever its permissions): the
+// default file system of this process's SQLite, which Qt's driver shares, is wrapped so.
+class FilesOpenReadOnly {
+public:
+    FilesOpenReadOnly()
+    {
+        static const bool installed = install();
+        Q_UNUSED(installed);
+        on_ = true;
+    }
+    ~FilesOpenReadOnly() { on_ = false; }
+    FilesOpenReadOnly(const FilesOpenReadOnly&) = delete;
+    FilesOpenReadOnly& operator=(const FilesOpenReadOnly&) = delete;
+
+private:
+    static bool install()
+    {
+        real_ = sqlite3_vfs_find(nullptr);
+        wrapped_ = *real_;
+        wrapped_.zName = "kopr-test-read-only-opens";
+        wrapped_.xOpen = open;
+        return sqlite3_vfs_register(&wrapped_, 1) == SQLITE_OK;
+    }
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+    {
+        if (on_ && (flags & SQLITE_OPEN_MAIN_DB))
+            flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+        return real_->xOpen(real_, name, file, flags, outFlags);
+    }
+    static inline std::atomic<bool> on_{false};
+    static inline sqlite3_vfs* real_ = nullptr;
+    static inline sqlite3_vfs wrapped_{};
+};
+
 // Another program writing to the file: a connection of its own, in a thread of its own, that
 // holds a write transaction for `holdMs` and then commits its row.
 class OtherWriter {
@@ -526,6 +566,75 @@ void DatabaseTest::aWriteToAFileThisUserCannotWriteSaysSo()
     QVERIFY2(c.lastError().contains(QStringLiteral("readonly database")), qPrintable(c.lastError()));
     QCOMPARE(env.db().scalar(QStringLiteral("SELECT group_concat(\"UserName\") FROM \"User\"")).toString(),
              QStringLiteral("kept"));
+}
+
+void DatabaseTest::aWriteTakesUpWriteAccessGrantedMeanwhile_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<bool>("granted");  // the file may be written by the time of the write
+    QTest::addColumn<bool>("written");
+    QTest::newRow("a row added") << "exec" << true << true;
+    QTest::newRow("rows added by one statement") << "each" << true << true;
+    QTest::newRow("a transaction") << "transaction" << true << true;
+    QTest::newRow("a row added, the file still read-only") << "exec" << false << false;
+    QTest::newRow("a transaction, the file still read-only") << "transaction" << false << false;
+    // The connection stays: the caller's statement would end with it.
+    QTest::newRow("a statement of the connection left open") << "statement open" << true << false;
+    // What the transaction read would be read again on another connection: no replay.
+    QTest::newRow("in a transaction begun by a read") << "read transaction" << true << false;
+}
+
+// A connection that opened KOPR.mdb read-only: a write once this user may write it opens the file
+// again and is written, where nothing of it is done twice; otherwise, and while the file is still
+// read-only, the write says that this user cannot write KOPR.mdb and nothing of it is in the file.
+void DatabaseTest::aWriteTakesUpWriteAccessGrantedMeanwhile()
+{
+    QFETCH(QString, write);
+    QFETCH(bool, granted);
+    QFETCH(bool, written);
+    test::TestEnvironment env;
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('a'), ('b')"));
+    Connection c;
+    auto readOnly = std::make_unique<FilesOpenReadOnly>();
+    QVERIFY(c.open(KoprPath()));
+    QVERIFY(c.exec(QStringLiteral("PRAGMA cache_size = -1234")));
+    if (granted)
+        readOnly.reset();  // the administrator
+    const QString table = QStringLiteral("User");
+    const QStringList column{QStringLiteral("UserName")};
+    const QVariantList row{QStringLiteral("new")};
+    bool ok = false;
+    if (write == QLatin1String("exec")) {
+        ok = c.insertRow(table, column, row);
+    } else if (write == QLatin1String("each")) {
+        ok = c.execEach(InsertStatement(table, column), {row, {QStringLiteral("new-2")}});
+    } else if (write == QLatin1String("transaction")) {
+        ok = c.transaction([&] { return c.insertRow(table, column, row); });
+    } else if (write == QLatin1String("statement open")) {
+        bool read = false;
+        QSqlQuery kept = c.query(QStringLiteral("SELECT \"UserName\" FROM \"User\" ORDER BY \"UserID\""), {}, &read);
+        QVERIFY(read && kept.next());
+        ok = c.insertRow(table, column, row);
+        QVERIFY(kept.next());
+        QCOMPARE(kept.value(0).toString(), QStringLiteral("b"));
+    } else {
+        QVERIFY(c.exec(QStringLiteral("BEGIN")));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).toInt(), 2);
+        ok = c.insertRow(table, column, row);
+        QVERIFY(c.rollback());
+    }
+    QVERIFY2(ok == written, qPrintable(c.lastError()));
+    if (!written) {
+        QVERIFY(c.lastFailureTold());
+        QVERIFY2(c.lastError().startsWith(QStringLiteral(
+                     "当前用户不能写入 KOPR.mdb（程序文件夹或该文件只读），本次没有写入任何内容。")),
+                 qPrintable(c.lastError()));
+    } else {
+        QCOMPARE(c.scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -1234);  // kept with it
+        QVERIFY(c.insertRow(table, column, {QStringLiteral("next")}));
+    }
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\" WHERE \"UserName\" LIKE 'new%'")).toInt(),
+             written ? (write == QLatin1String("each") ? 2 : 1) : 0);
 }
 
 // The statements of one step of the window share 5 s of waiting: an open that waited 3 s for

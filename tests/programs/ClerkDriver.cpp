@@ -13,6 +13,10 @@
 //   grab:<name>           save a picture of the visible widget of that objectName as
 //                         <name>.png into the folder KOPR_DRIVE_GRABS
 //   seen:<name>           wait until a widget of that objectName is visible
+//   filled:<name>         wait until the visible combo box of that objectName lists something
+//                         (a message box may stand meanwhile)
+//   await:<name>          wait until a file of that name stands in the run's own folder ($HOME):
+//                         the test makes it once it has done its part
 //   modal                 wait until a message box is on screen (and leave it there)
 //   told:<text>           wait until a message box on screen says text (in part); print
 //                         "driver: told <what it says>" (and leave it there)
@@ -24,6 +28,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -204,6 +209,18 @@ Step makeStep(const QString& text)
     }
     if (text.startsWith(QLatin1String("seen:")))
         return {text, [arg] { return visibleWidget(arg) != nullptr; }, [] {}};
+    if (text.startsWith(QLatin1String("filled:"))) {
+        return {text,
+                [arg] {
+                    auto* combo = qobject_cast<QComboBox*>(visibleWidget(arg));
+                    return combo && combo->count() > 0;
+                },
+                [] {}};
+    }
+    if (text.startsWith(QLatin1String("await:"))) {
+        const QString path = qEnvironmentVariable("HOME") + QLatin1Char('/') + arg;
+        return {text, [path] { return QFile::exists(path); }, [] {}};
+    }
     if (text == QLatin1String("modal")) {
         return {text, [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
                 [] {}};

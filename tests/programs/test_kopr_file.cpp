@@ -3,15 +3,17 @@
 // mode is switched back, its log's rows kept); after a program or the other program is killed the
 // file alone holds every acknowledged write, and a backup is put in place by the README's steps;
 // kopr-setup refuses a damaged file; a clerk who may only read the program folder logs in and
-// reads, and a write tells that this user cannot write KOPR.mdb; a program started while another
-// holds the file tells that it cannot read and lists its operators once the lock has ended.
-// The programs and the other program are real processes.
+// reads, and a write tells that this user cannot write KOPR.mdb, until the administrator lets
+// the clerk write it; a program started while another holds the file tells that it cannot read
+// and lists its operators once the lock has ended, and one started beside another that writes
+// row after row lists them at once. The programs and the other program are real processes.
 #include "ClerkRun.h"
 #include "Database.h"
 #include "Globals.h"
 #include "LockedFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -241,6 +243,18 @@ public:
                                            (root_ ? QFile::WriteOwner : QFile::Permissions()));
     }
     void letWrite() { QFile::setPermissions(folder_, kEveryoneReads | kEveryoneEnters | QFile::WriteOwner); }
+    // KOPR.mdb made one the clerk may not write, whoever owns it.
+    static bool makeFileReadOnly(const TestFolder& folder)
+    {
+        return QFile::setPermissions(folder.kopr(), kEveryoneReads);
+    }
+    // The administrator lets the clerk write KOPR.mdb, and with `folderToo` the folder.
+    void grant(const TestFolder& folder, bool folderToo)
+    {
+        if (folderToo)
+            QFile::setPermissions(folder_, kEveryoneReads | kEveryoneEnters | kEveryoneWrites);
+        QFile::setPermissions(folder.kopr(), kEveryoneReads | kEveryoneWrites);
+    }
     ~ClerkWhoOnlyReads()
     {
         if (!folder_.isEmpty())
@@ -250,6 +264,7 @@ public:
 private:
     static constexpr QFile::Permissions kEveryoneReads{QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther};
     static constexpr QFile::Permissions kEveryoneEnters{QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther};
+    static constexpr QFile::Permissions kEveryoneWrites{QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther};
     QString folder_;
     QString driver_;
     bool root_ = false;
@@ -270,7 +285,12 @@ private slots:
     void readOnlyFolder();
     void readOnlyClerkAfterACrash_data();
     void readOnlyClerkAfterACrash();
+    void writeAccessGrantedWhileTheProgramRuns_data();
+    void writeAccessGrantedWhileTheProgramRuns();
+    void startedWhileAnotherProgramHoldsTheFile_data();
     void startedWhileAnotherProgramHoldsTheFile();
+    void loginBesideAProgramWritingRowAfterRow_data();
+    void loginBesideAProgramWritingRowAfterRow();
 };
 
 // Nothing stands beside KOPR.mdb while Brevik runs with a list open, nor after it ends.
@@ -555,18 +575,76 @@ void KoprFileTest::readOnlyClerkAfterACrash()
              run.output().constData());
 }
 
+void KoprFileTest::writeAccessGrantedWhileTheProgramRuns_data()
+{
+    QTest::addColumn<bool>("folderWritable");  // the clerk may write the program folder throughout
+    QTest::newRow("file read-only") << true;
+    QTest::newRow("folder and file read-only") << false;
+}
+
+// A clerk for whom KOPR.mdb was read-only when Brevik opened it adds a user: told that this user
+// cannot write KOPR.mdb, nothing written. The administrator then lets the clerk write, and the
+// same add, tried again in the same run, is written.
+void KoprFileTest::writeAccessGrantedWhileTheProgramRuns()
+{
+    QFETCH(bool, folderWritable);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    ClerkWhoOnlyReads clerk;
+    const QString skip = clerk.prepare(folder, false);
+    if (!skip.isEmpty())
+        QSKIP(qPrintable(skip));
+    QVERIFY(ClerkWhoOnlyReads::makeFileReadOnly(folder));
+    if (folderWritable) {
+        clerk.grant(folder, true);
+        QVERIFY(ClerkWhoOnlyReads::makeFileReadOnly(folder));
+    }
+
+    ClerkRun run;
+    const QString told = QStringLiteral("told:当前用户不能写入 KOPR.mdb");
+    QVERIFY(run.start(folder.program(), clerk.driver(),
+                      QStringLiteral("login;seen:frmMain;open:frmUser;click:cmdAdd;type:txtUser=added-1;"
+                                     "type:txtPW=pw-1;type:txtPW2=pw-1;click:cmdOK;") +
+                          told + QStringLiteral(";answer:Ok;await:granted;click:cmdOK;seen:List1;closebox"),
+                      folder.password(), QString(), clerk.user()));
+    QVERIFY2(run.waitForStep(told), run.output().constData());
+    QVERIFY(!userNames(folder.kopr()).contains(QStringLiteral("added-1")));
+    clerk.grant(folder, true);
+    QFile granted(run.folder() + QStringLiteral("/granted"));
+    QVERIFY(granted.open(QIODevice::WriteOnly));
+    granted.close();
+    run.finish();
+    const QByteArray output = run.output();
+    QVERIFY2(run.process().exitStatus() == QProcess::NormalExit && run.process().exitCode() == 0,
+             output.constData());
+    QVERIFY2(output.contains("driver: seen:List1"), output.constData());
+    QCOMPARE(userNames(folder.kopr()).count(QStringLiteral("added-1")), 1);
+    QCOMPARE(quickCheck(folder.kopr()), QStringLiteral("ok"));
+}
+
+void KoprFileTest::startedWhileAnotherProgramHoldsTheFile_data()
+{
+    QTest::addColumn<QString>("afterTold");  // the clerk's steps once the lock has ended
+    QTest::newRow("its box closed") << "answer:Ok;login";
+    // The list fills while the box stands; the box is still there afterwards.
+    QTest::newRow("its box left open") << "filled:Combo1;modal;answer:Ok;login";
+}
+
 // Brevik started while another program holds KOPR.mdb past the busy time: it tells, as a read,
 // that it cannot read, and its login window lists the operators by itself once the lock has
-// ended, so that the clerk logs in without starting it again.
+// ended, whether that box still stands or not, so that the clerk logs in without starting it
+// again.
 void KoprFileTest::startedWhileAnotherProgramHoldsTheFile()
 {
+    QFETCH(QString, afterTold);
     TestFolder folder;
     QVERIFY(folder.make());
     LockHolder holder;
     QVERIFY(holder.start(LockHolder::Lock::Exclusive));
     ClerkRun run;
     const QString told = QStringLiteral("told:KOPR.mdb 正被其他程序使用，等候超时，暂时无法读取数据");
-    QVERIFY(run.start(folder.program(), kDriver, told + QStringLiteral(";answer:Ok;login;seen:frmMain;closebox"),
+    QVERIFY(run.start(folder.program(), kDriver,
+                      told + QLatin1Char(';') + afterTold + QStringLiteral(";seen:frmMain;closebox"),
                       folder.password()));
     QVERIFY2(run.waitForStep(told), run.output().constData());
     holder.release();
@@ -576,6 +654,59 @@ void KoprFileTest::startedWhileAnotherProgramHoldsTheFile()
              output.constData());
     QVERIFY2(output.contains("driver: seen:frmMain"), output.constData());
     QVERIFY2(!output.contains("写入"), output.constData());
+}
+
+void KoprFileTest::loginBesideAProgramWritingRowAfterRow_data()
+{
+    QTest::addColumn<bool>("inTransactions");  // each row in a transaction of its own
+    QTest::newRow("a statement a row") << false;
+    QTest::newRow("a transaction a row") << true;
+}
+
+// Brevik started while the other program adds rows back to back: its login window lists the
+// operators within the driver's ten seconds (a step it cannot take ends the program), and the
+// clerk logs in, while the other program goes on writing.
+void KoprFileTest::loginBesideAProgramWritingRowAfterRow()
+{
+    QFETCH(bool, inTransactions);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    // What it prints goes into a file: a pipe left unread while the test waits for the program
+    // would stop it writing.
+    QTemporaryDir printed;
+    const QString printedFile = printed.filePath(QStringLiteral("writer.txt"));
+    QProcess writer;
+    writer.setStandardOutputFile(printedFile);
+    QStringList arguments{QStringLiteral("write"), folder.path(), QStringLiteral("busy"), QStringLiteral("0"),
+                          QStringLiteral("120000")};
+    if (inTransactions)
+        arguments << QStringLiteral("transaction");
+    writer.start(WritePeerProgram(), arguments);
+    QVERIFY(writer.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return fileBytes(printedFile).startsWith("ready\n"); }, 10000));
+    writer.write("go\n");
+    QVERIFY(writer.waitForBytesWritten());
+    const auto countAdded = [&] { return int(fileBytes(printedFile).count("\nadded ")); };
+    QVERIFY(QTest::qWaitFor([&] { return countAdded() >= 20; }, 30000));
+
+    ClerkRun run;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(run.start(folder.program(), kDriver, QStringLiteral("login;seen:frmMain;closebox"), folder.password()));
+    QVERIFY2(run.waitForStep(QStringLiteral("login")), run.output().constData());
+    const qint64 listedAfter = clock.elapsed();
+    const int addedAtLogin = countAdded();
+    run.finish();
+    const QByteArray output = run.output();
+    QVERIFY2(run.process().exitStatus() == QProcess::NormalExit && run.process().exitCode() == 0,
+             output.constData());
+    QVERIFY2(output.contains("driver: seen:frmMain"), output.constData());
+    // It was writing all along.
+    QVERIFY(QTest::qWaitFor([&] { return countAdded() > addedAtLogin; }, 10000));
+    writer.kill();
+    writer.waitForFinished();
+    qInfo("operators listed %lld ms after the start, %d rows added by the other program by then",
+          listedAfter, addedAtLogin);
 }
 
 QTEST_GUILESS_MAIN(KoprFileTest)
