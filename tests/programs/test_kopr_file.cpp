@@ -176,7 +176,7 @@ Batch runBatch(const QString& folder, int count, const QString& cutFile, int cut
 }
 
 constexpr int kCutStatus = 86;   // the write cut's status
-constexpr int kBatchRows = 200;  // some 150 pages of rows and of their name index
+constexpr int kBatchRows = 200;  // some 40 pages of rows and of their name index
 
 // The number of writes a batch makes to cutFile in a copy of the folder's KOPR.mdb.
 int writesOfABatch(const QString& folder, const QString& cutFile)
@@ -648,7 +648,8 @@ void KoprFileTest::journalBesideAnotherFile()
                      run.output().contains("driver: seen:frmMain"),
                  run.output().constData());
         told = run.output();
-        QCOMPARE(told.count("不是为这个 KOPR.mdb 写下的"), replaced ? qsizetype(1) : qsizetype(0));
+        QCOMPARE(told.count("driver: told KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的"),
+                 replaced ? qsizetype(1) : qsizetype(0));
     }
     const QStringList aside =
         QDir(folder.path()).entryList({QStringLiteral("KOPR.mdb-journal.not-for-this-file-*")}, QDir::Files);
