@@ -600,6 +600,10 @@ void KoprFileTest::journalBesideAnotherFile_data()
     QTest::addColumn<QString>("by");     // what first opens the file then
     QTest::newRow("backup put in place, then kopr-setup") << true << "setup";
     QTest::newRow("backup put in place, then a start") << true << "program";
+    // The journal cannot be renamed: the program says so and ends, both files as they are, until
+    // kopr-setup is run by a user who may write the folder.
+    QTest::newRow("backup put in place, then a start by a clerk who only reads the folder")
+        << true << "reading clerk";
     QTest::newRow("no file put in place, then kopr-setup") << false << "setup";
     QTest::newRow("no file put in place, then a start") << false << "program";
 }
@@ -632,6 +636,23 @@ void KoprFileTest::journalBesideAnotherFile()
         QVERIFY(copyFile(backupFile, folder.kopr()));
 
     QByteArray told;
+    if (by == QLatin1String("reading clerk")) {
+        ClerkWhoOnlyReads clerk;
+        const QString skip = clerk.prepare(folder, true);
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
+        ClerkRun run;
+        QVERIFY(run.start(folder.program(), clerk.driver(), QStringLiteral("told:无法把它改名放到一边;answer:Ok"),
+                          folder.password(), QString(), clerk.user()));
+        run.finish();
+        QVERIFY2(run.process().exitStatus() == QProcess::NormalExit && run.process().exitCode() == 0,
+                 run.output().constData());
+        QCOMPARE(run.output().count("driver: told KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的"), qsizetype(1));
+        QVERIFY(fileBytes(folder.kopr()) == fileBytes(backupFile));
+        QVERIFY(fileBytes(journal) == journalBytes);
+        clerk.letWrite();  // the administrator, as told
+        by = QStringLiteral("setup");
+    }
     if (by == QLatin1String("setup")) {
         const Setup setup = runSetup(folder.path());
         QVERIFY2(setup.status == 0 && setup.printed.startsWith(QStringLiteral("KOPR.mdb ready")),
