@@ -275,10 +275,12 @@ struct JournalCheck {
 // SQLite saves page 1 in every write's journal, and the file it was written for has the change
 // counter the journal saved, or the one after it. A journal written for another file (the file
 // was replaced after a program ended badly) is renamed "<file>-journal.not-for-this-file-<date>"
-// and the file stays as it was put in place. A journal that fits, one without a valid header or
-// without page 1, one that another program holds (or that this user may not rename, the file
-// being read-only to it) is left to SQLite and UseRollbackJournal. Runs before any connection of
-// this process opens the file, since such a connection takes the journal in.
+// and the file stays as it was put in place; one that cannot be renamed gives CannotSetAside, and
+// then no connection may open the file. A journal that fits, one without a valid header or
+// without page 1, one beside a file another connection holds a lock on, and one beside a file
+// this user may not write (SQLite cannot take that in either) are left to SQLite and
+// UseRollbackJournal. Runs before any connection of this process opens the file, since such a
+// connection takes the journal in.
 JournalCheck SetAsideForeignJournal(const QString& path);
 
 // At a program's start, before any other connection opens KOPR.mdb: SetAsideForeignJournal, then

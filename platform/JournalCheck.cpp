@@ -71,11 +71,11 @@ quint32 databasePageSize(const unsigned char* header)
 
 // Page 1 as the journal saved it, as far as SQLite would play the journal back (up to the first
 // record whose checksum fails); nothing when the journal holds no valid header or no page 1.
-// *pageSize receives the journal's page size.
-std::optional<QByteArray> savedPageOne(int fd, qint64 journalSize, quint32* pageSize)
+std::optional<QByteArray> savedPageOne(int fd, qint64 journalSize)
 {
     qint64 segment = 0;
     quint32 sectorSize = 0;
+    quint32 pageSize = 0;
     for (bool first = true;; first = false) {
         unsigned char header[28];
         if (segment + 28 > journalSize || !readAt(fd, segment, header, 28) ||
@@ -86,10 +86,10 @@ std::optional<QByteArray> savedPageOne(int fd, qint64 journalSize, quint32* page
         if (first) {
             if (!powerOfTwoWithin(size, 512, 65536) || !powerOfTwoWithin(sector, 32, 65536))
                 return std::nullopt;
-            *pageSize = size;
+            pageSize = size;
             sectorSize = sector;
         }
-        const qint64 recordSize = 8 + qint64(*pageSize);
+        const qint64 recordSize = 8 + qint64(pageSize);
         const qint64 records = segment + sectorSize;
         quint32 count = bigEndian32(header + 8);
         if (count == 0xffffffffu)
@@ -101,12 +101,12 @@ std::optional<QByteArray> savedPageOne(int fd, qint64 journalSize, quint32* page
             if (!readAt(fd, records + qint64(i) * recordSize, bytes, recordSize))
                 return std::nullopt;
             quint32 sum = nonce;
-            for (qint64 at = qint64(*pageSize) - 200; at > 0; at -= 200)
+            for (qint64 at = qint64(pageSize) - 200; at > 0; at -= 200)
                 sum += bytes[4 + at];
-            if (sum != bigEndian32(bytes + 4 + *pageSize))
+            if (sum != bigEndian32(bytes + 4 + pageSize))
                 return std::nullopt;  // playback ends here
             if (bigEndian32(bytes) == 1)
-                return record.mid(4, int(*pageSize));
+                return record.mid(4, int(pageSize));
         }
         // The next segment's header starts at the next sector boundary.
         const qint64 end = records + qint64(count) * recordSize;
@@ -130,8 +130,7 @@ Fit journalFits(int databaseFd, int journalFd, qint64 journalSize)
     const quint32 filePageSize = databasePageSize(header);
     if (filePageSize == 0)
         return Fit::CannotTell;  // no database, damaged: SQLite says so itself
-    quint32 journalPageSize = 0;
-    const std::optional<QByteArray> saved = savedPageOne(journalFd, journalSize, &journalPageSize);
+    const std::optional<QByteArray> saved = savedPageOne(journalFd, journalSize);
     if (!saved || saved->size() < kHeaderBytes)
         return Fit::CannotTell;
     const auto* savedHeader = reinterpret_cast<const unsigned char*>(saved->constData());
@@ -191,16 +190,16 @@ JournalCheck SetAsideForeignJournal(const QString& path)
     const FileDescriptor database(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
     if (database.get() < 0)
         return result;  // a user who may not write the file: SQLite cannot take the journal in either
-    // SQLite's exclusive lock, as an open file description's own lock: it excludes every other
-    // program's lock, so that the journal is one no write under way holds (SQLite takes only such
-    // a journal in), and it leaves the locks of this process's own connections alone.
+    // SQLite's exclusive lock, taken as a lock of this open file description: it fails while any
+    // other connection holds a lock (a write under way holds its journal), and closing it leaves
+    // the locks of this process's own connections in place, which a plain lock's close would drop.
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = kPendingByte;
     lock.l_len = kLockBytes;
     if (::fcntl(database.get(), F_OFD_SETLK, &lock) != 0)
-        return result;  // in use: a write under way, or a program that already read the file
+        return result;  // in use: left to SQLite, which takes in only a journal no one holds
     const FileDescriptor journalFd(::open(QFile::encodeName(journal).constData(), O_RDONLY | O_CLOEXEC));
     struct stat journalStat {};
     if (journalFd.get() < 0 || ::fstat(journalFd.get(), &journalStat) != 0 || journalStat.st_size == 0)
