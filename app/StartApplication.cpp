@@ -4,6 +4,7 @@
 #include "EndProgram.h"
 #include "Globals.h"
 #include "Look.h"
+#include "Services.h"
 #include "SingleInstance.h"
 #include "frmLogin.h"
 #include "frmMain.h"
@@ -50,6 +51,25 @@ void endAsTheClerkDoes(int attempt)
     else
         kopr::EndProgram();
 }
+// Tells the administrator about a journal beside KOPR.mdb that was written for another file;
+// false when the program must end, since any connection it opened would take that journal in.
+bool tellForeignJournal(const kopr::db::JournalCheck& journal)
+{
+    if (journal.outcome == kopr::db::JournalCheck::SetAside)
+        kopr::MsgBox(QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
+                                    "没有用到它，已改名为 %1 保存；KOPR.mdb 保持放入时的样子。"
+                                    "如仍要原来的文件，请关闭两个程序，放回原来的 KOPR.mdb，"
+                                    "把该文件改回 KOPR.mdb-journal，再运行 kopr-setup。")
+                         .arg(QFileInfo(journal.keptAs).fileName()),
+                     kopr::MsgIcon::Warning);
+    else if (journal.outcome == kopr::db::JournalCheck::CannotSetAside)
+        kopr::MsgBox(QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
+                                    "但无法把它改名放到一边（%1），程序不能打开 KOPR.mdb，将退出。"
+                                    "请关闭两个程序，由能写入程序文件夹的用户运行 kopr-setup。")
+                         .arg(journal.error),
+                     kopr::MsgIcon::Critical);
+    return journal.outcome != kopr::db::JournalCheck::CannotSetAside;
+}
 }  // namespace
 
 bool StartApplication()
@@ -62,14 +82,19 @@ bool StartApplication()
         return false;
     AppPath = kopr::ProgramFolder();
     // A KOPR.mdb an earlier version left in write-ahead-log mode goes back to its rollback
-    // journal here, unless the other program has it open.
-    kopr::db::SettleKoprJournal();
+    // journal here, unless the other program has it open; first a journal beside it that was
+    // written for another file is set aside, before any connection would take it in.
+    const kopr::db::JournalCheck journal = kopr::db::SettleKoprJournal();
     kopr::InstallWaitNotice();
     LoadSqlServerSettings();
     kopr::InstallFontSubstitutions();
     // Every window stays on the screen; one larger than it scrolls its contents.
     kopr::InstallWindowFitting();
     kopr::EndOnSignals([] { endAsTheClerkDoes(0); });
+    if (!tellForeignJournal(journal)) {
+        kopr::ReleaseSingleInstance();
+        return false;
+    }
     frmLogin::Instance()->show();
     return true;
 }

@@ -590,8 +590,14 @@ QString Connection::lastReadError() const
 bool Connection::open(const QString& pathOrConnectionString)
 {
     const QString path = DataSourceOf(pathOrConnectionString);
-    if (!QFileInfo(path).isFile())
+    const QFileInfo file(path);
+    if (!file.isFile())
         return fail(QStringLiteral("找不到数据库文件 %1").arg(path));
+    // SQLite takes a 0-byte file for a new database and would build one in it at the first write.
+    if (file.size() == 0)
+        return fail(QStringLiteral("数据库文件 %1 是空的（0 字节），没有任何数据：请放回它的备份%2。")
+                        .arg(path, path == KoprPath() ? QStringLiteral("，或删除它后运行 kopr-setup 新建一个空的数据库")
+                                                      : QString()));
     return openOrCreate(path);
 }
 
@@ -619,10 +625,16 @@ bool Connection::openOrCreate(const QString& path)
         return false;
     }
     // A write larger than the page cache keeps its pages in memory until it commits, instead of
-    // writing them into the file before: the file alone then never holds a write cut in the
-    // middle (only its journal could put it right), whatever ends the program. Only a write of
-    // more than kSpillPages (far beyond what a clerk's import writes) spills, to bound memory.
+    // writing them into the file before, so that a program ended in the middle of a write leaves
+    // the file untouched. Once the commit writes its pages, a program ended between two of them
+    // leaves the file alone damaged: its journal beside it puts it right (SQLite takes it in as
+    // the file is next read), so the file alone is the data only while no journal stands beside
+    // it. Only a write of more than kSpillPages (far beyond what a clerk's import writes) spills,
+    // to bound memory.
     probe.exec(QStringLiteral("PRAGMA cache_spill = %1").arg(kSpillPages));
+    // A commit ends by deleting its journal; the folder is synced after that too, so that a power
+    // cut after a reported commit cannot bring the journal back and undo the write.
+    probe.exec(QStringLiteral("PRAGMA synchronous = EXTRA"));
     lastError_.clear();
     lastFailureBusy_ = false;
     lastFailureTold_ = false;

@@ -169,8 +169,9 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Opens an existing database file (a path or a connection string). A missing or unreadable
-    // file fails with its description in lastError(); no empty database is ever created. A file
+    // Opens an existing database file (a path or a connection string). A missing, unreadable or
+    // empty (0-byte) file fails with its description in lastError(); no empty database is ever
+    // created. Writes are synced as SQLite's synchronous EXTRA does (also openOrCreate). A file
     // this user could not write when it was opened is open read-only: a write refused so (exec,
     // execEach, query) opens the file again and, once this user may write it, goes on with the
     // new connection and tries the statement once more; begin() so opens it again before the
@@ -263,8 +264,9 @@ using ConnectionPtr = std::shared_ptr<Connection>;
 // *busy (when given) true when another program's lock held the open past its wait.
 ConnectionPtr OpenKopr(QString* error, bool* busy = nullptr);
 
-// Puts a database file on SQLite's rollback journal (journal_mode DELETE), so that the file alone
-// holds every committed write and nothing stands beside it but a short-lived "-journal" during a
+// Puts a database file on SQLite's rollback journal (journal_mode DELETE): nothing stands beside
+// it but a "-journal" during a write (or after a program ended badly, until SQLite takes it in as
+// the file is next read), and while none stands beside it the file alone holds every committed
 // write. A file an earlier version left in write-ahead-log mode has its log taken in (its rows
 // kept) and its "-wal" and "-shm" files removed. That is possible only while no other connection
 // has the file open; it is tried without waiting, and false then leaves the file as it was
@@ -276,10 +278,36 @@ bool UseRollbackJournal(Connection& connection);
 // after UseRollbackJournal, whose failure leaves the file as it was and fails nothing.
 bool ApplySchema(Connection& connection, QString* error);
 
-// At a program's start: KOPR.mdb put on its rollback journal when an earlier version left it in
-// write-ahead-log mode and no other program has it open; otherwise nothing (a later start or
-// kopr-setup switches it). Waits for nothing and tells nothing: the program works either way.
-void SettleKoprJournal();
+// What SetAsideForeignJournal did with the journal beside a database file.
+struct JournalCheck {
+    enum Outcome {
+        Nothing,         // no journal, one that fits the file, or one that cannot be judged
+        SetAside,        // one written for another file, renamed keptAs
+        CannotSetAside,  // one written for another file that could not be renamed (error)
+    } outcome = Nothing;
+    QString keptAs;
+    QString error;
+};
+
+// SQLite takes a "-journal" beside a database file into the file as it first reads it, whatever
+// file now stands there. This looks at one that no write under way holds, before SQLite does:
+// SQLite saves page 1 in every write's journal, and the file it was written for has the change
+// counter the journal saved, or the one after it. A journal written for another file (the file
+// was replaced after a program ended badly) is renamed "<file>-journal.not-for-this-file-<date>"
+// and the file stays as it was put in place; one that cannot be renamed gives CannotSetAside, and
+// then no connection may open the file. A journal that fits, one without a valid header or
+// without page 1, one beside a file another connection holds a lock on, and one beside a file
+// this user may not write (SQLite cannot take that in either) are left to SQLite and
+// UseRollbackJournal. Runs before any connection of this process opens the file, since such a
+// connection takes the journal in.
+JournalCheck SetAsideForeignJournal(const QString& path);
+
+// At a program's start, before any other connection opens KOPR.mdb: SetAsideForeignJournal, then
+// KOPR.mdb put on its rollback journal when an earlier version left it in write-ahead-log mode and
+// no other program has it open (otherwise a later start or kopr-setup switches it). Waits for
+// nothing. A journal written for another file that cannot be set aside leaves the file unopened:
+// the program must then end without opening it.
+JournalCheck SettleKoprJournal();
 
 }  // namespace kopr::db
 

@@ -129,15 +129,19 @@ bool ApplySchema(Connection& connection, QString* error)
     return true;
 }
 
-void SettleKoprJournal()
+JournalCheck SettleKoprJournal()
 {
     const QString path = KoprPath();
     if (!QFileInfo(path).isFile())
-        return;
+        return {};
+    const JournalCheck journal = SetAsideForeignJournal(path);
+    if (journal.outcome == JournalCheck::CannotSetAside)
+        return journal;  // any connection would take it in
     const SharedWait noWait({}, false);
     Connection connection;
     if (connection.open(path))
         UseRollbackJournal(connection);
+    return journal;
 }
 
 }  // namespace kopr::db

@@ -1,9 +1,12 @@
 // Creates or upgrades KOPR.mdb in a program folder from the schema and, when there is no
-// operator yet, adds one with a generated password, printed once. The file is checked first
-// (SQLite's quick_check, after a crash's journal or log has been taken in): a damaged file, or
-// one that cannot be checked, is told, with status 1, and left as it is. KOPR.mdb is left on its
-// rollback journal (a file an earlier version left in write-ahead-log mode is switched back,
-// which needs both programs closed: otherwise it says so and works on).
+// operator yet, adds one with a generated password, printed once. Only a missing KOPR.mdb is
+// created; an empty (0-byte) one is refused, with status 1, and left as it is. A journal beside
+// KOPR.mdb that was written for another file (the file was replaced after a program ended badly)
+// is set aside, never applied, and told. The file is checked first (SQLite's integrity_check,
+// after a crash's own journal or log has been taken in): a damaged file, or one that cannot be
+// checked, is told, with status 1, and left as it is. KOPR.mdb is left on its rollback journal (a
+// file an earlier version left in write-ahead-log mode is switched back, which needs both
+// programs closed: otherwise it says so and works on).
 //   kopr-setup [program-folder]     (default: the folder of this tool)
 #include "Database.h"
 #include "Globals.h"
@@ -18,7 +21,8 @@
 
 namespace {
 
-// The file is whole, or what SQLite's quick check found wrong with it, or it could not be checked.
+// The file is whole, or what SQLite's integrity check found wrong with it (the pages, and every
+// index against its table), or it could not be checked.
 struct Check {
     enum { Whole, Damaged, NotChecked } outcome = Whole;
     QString findings;
@@ -27,7 +31,7 @@ struct Check {
 Check check(kopr::db::Connection& db)
 {
     bool ok = false;
-    QSqlQuery rows = db.query(QStringLiteral("PRAGMA quick_check(5)"), {}, &ok);
+    QSqlQuery rows = db.query(QStringLiteral("PRAGMA integrity_check(5)"), {}, &ok);
     if (!ok)
         return {kopr::db::IsDamaged(db.lastSqlError()) ? Check::Damaged : Check::NotChecked, db.lastError()};
     QStringList findings;
@@ -53,9 +57,33 @@ int main(int argc, char* argv[])
     QDir().mkpath(folder);
     kopr::SetProgramFolder(folder);
 
+    const QString path = kopr::db::KoprPath();
+    const QFileInfo file(path);
+    if (file.exists() && file.size() == 0) {
+        std::fprintf(stderr, "KOPR.mdb is empty (0 bytes) and holds no data: %s\nPut a backup of it in "
+                             "its place, or delete it and run kopr-setup again to start a new, empty "
+                             "database.\n", qUtf8Printable(path));
+        return 1;
+    }
+    const kopr::db::JournalCheck journal = kopr::db::SetAsideForeignJournal(path);
+    if (journal.outcome == kopr::db::JournalCheck::CannotSetAside) {
+        std::fprintf(stderr, "KOPR.mdb-journal was not written for this KOPR.mdb (the file was replaced "
+                             "after a program ended badly) and cannot be set aside: %s\nNothing was "
+                             "changed. Let this user write the program folder and run kopr-setup again.\n",
+                     qUtf8Printable(journal.error));
+        return 1;
+    }
+    if (journal.outcome == kopr::db::JournalCheck::SetAside)
+        std::fprintf(stderr, "KOPR.mdb-journal was not written for this KOPR.mdb (the file was replaced "
+                             "after a program ended badly): it was not applied and is kept as %s. "
+                             "KOPR.mdb stays as it was put in place. Should the old file be wanted "
+                             "instead, close both programs, put it back, rename that journal to "
+                             "KOPR.mdb-journal and run kopr-setup.\n",
+                     qUtf8Printable(QFileInfo(journal.keptAs).fileName()));
+
     kopr::db::Connection db;
     QString error;
-    if (!db.openOrCreate(kopr::db::KoprPath())) {
+    if (!db.openOrCreate(path)) {
         std::fprintf(stderr, "KOPR.mdb %s: %s\n",
                      kopr::db::IsDamaged(db.lastSqlError()) ? "is damaged" : "cannot be opened",
                      qUtf8Printable(db.lastError()));

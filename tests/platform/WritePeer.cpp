@@ -19,6 +19,10 @@
 //       program's own connection until COUNT rows are written (COUNT > 0) or MS milliseconds
 //       have passed (MS > 0). Prints "added NAME-n" as soon as each row is committed, then
 //       "written W failed F" and the last failure, if any.
+//   kopr-writepeer batch FOLDER NAME COUNT
+//       Adds COUNT rows to "User" (UserName NAME-n and some 300 characters more, so that the
+//       commit writes many pages of the table and of its name index) in one transaction through
+//       the program's own connection, then prints "committed" (status 1 with the failure if not).
 #include "Database.h"
 #include "Globals.h"
 
@@ -49,7 +53,7 @@ void keep(int ms)
 
 int usage()
 {
-    std::fputs("usage: kopr-writepeer hold FOLDER MS [whole|write|bulk|spilled] | write FOLDER NAME COUNT MS [transaction]\n",
+    std::fputs("usage: kopr-writepeer hold FOLDER MS [whole|write|bulk|spilled] | write FOLDER NAME COUNT MS [transaction] | batch FOLDER NAME COUNT\n",
                stderr);
     return 2;
 }
@@ -151,6 +155,24 @@ int write(const QString& name, int count, int ms, bool inTransaction)
     return 0;
 }
 
+int batch(const QString& name, int count)
+{
+    kopr::db::Connection connection;
+    const bool written = connection.open(kopr::db::KoprPath()) && connection.transaction([&] {
+        for (int n = 1; n <= count; ++n)
+            if (!connection.insertRow(QStringLiteral("User"), {QStringLiteral("UserName")},
+                                      {name + QLatin1Char('-') + QString::number(n) + QString(300, QLatin1Char('.'))}))
+                return false;
+        return true;
+    });
+    if (!written) {
+        std::fprintf(stderr, "%s\n", qPrintable(connection.lastError()));
+        return 1;
+    }
+    std::puts("committed");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -174,6 +196,8 @@ int main(int argc, char** argv)
             return hold(args.at(3).toInt(), Hold::Spilled);
         return usage();
     }
+    if (args.size() == 5 && args.at(1) == QLatin1String("batch"))
+        return batch(args.at(3), args.at(4).toInt());
     if ((args.size() == 6 || args.size() == 7) && args.at(1) == QLatin1String("write"))
         return write(args.at(3), args.at(4).toInt(), args.at(5).toInt(),
                      args.value(6) == QLatin1String("transaction"));

@@ -28,6 +28,7 @@ private slots:
     void connectionStringsResolveToProgramFolder_data();
     void connectionStringsResolveToProgramFolder();
     void missingDatabaseIsReportedNotCreated();
+    void fileThatIsNoDatabaseFailsOnOpen_data();
     void fileThatIsNoDatabaseFailsOnOpen();
     void schemaIsIdempotentAndAddsMissingColumns();
     void textComparesWithoutCase();
@@ -50,6 +51,8 @@ private slots:
     void statementsTellWhetherTheyOnlyRead();
     void schemaLeavesTheFileOnItsRollbackJournal_data();
     void schemaLeavesTheFileOnItsRollbackJournal();
+    void journalWrittenForAnotherFileIsSetAside_data();
+    void journalWrittenForAnotherFileIsSetAside();
 };
 
 namespace {
@@ -171,16 +174,31 @@ void DatabaseTest::missingDatabaseIsReportedNotCreated()
     QVERIFY(!error.isEmpty());
 }
 
+void DatabaseTest::fileThatIsNoDatabaseFailsOnOpen_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("told");  // in the open's failure
+    QTest::newRow("text") << QByteArray(4096, 'x') << QString();
+    // SQLite would take it for a new database and build one in it at the first write.
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("是空的（0 字节）");
+}
+
 void DatabaseTest::fileThatIsNoDatabaseFailsOnOpen()
 {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, told);
     test::TestEnvironment env(false);
     QFile f(KoprPath());
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(4096, 'x'));
+    f.write(bytes);
     f.close();
     Connection c;
     QVERIFY(!c.open(KoprPath()));
     QVERIFY(!c.lastError().isEmpty());
+    QVERIFY2(c.lastError().contains(told), qPrintable(c.lastError()));
+    QVERIFY(!GlobalConnection().exec(QStringLiteral("CREATE TABLE \"t\" (\"a\")")));
+    CloseGlobalConnection();
+    QCOMPARE(f.size(), qint64(bytes.size()));
 }
 
 void DatabaseTest::schemaIsIdempotentAndAddsMissingColumns()
@@ -790,6 +808,119 @@ void DatabaseTest::schemaLeavesTheFileOnItsRollbackJournal()
         QVERIFY(read.open(copy.filePath(QStringLiteral("KOPR.mdb"))));
         QCOMPARE(read.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).toInt(), writeAheadLog ? 3 : 0);
     }
+}
+
+namespace {
+// A database file and a journal caught while a write of its own had already put part of its
+// pages into the file (its page cache being small), as a program ended at that moment leaves
+// them; and `later`, the same database after more commits, which that journal does not fit.
+struct CaughtWrite {
+    QByteArray file;
+    QByteArray journal;
+    QByteArray later;
+};
+
+bool catchWrite(const QString& folder, CaughtWrite* caught)
+{
+    const QString path = folder + QStringLiteral("/caught.db");
+    Connection writer;
+    if (!writer.openOrCreate(path) || !writer.exec(QStringLiteral("CREATE TABLE t (a)")) ||
+        !writer.exec(QStringLiteral("PRAGMA cache_size = 10")) || !writer.exec(QStringLiteral("PRAGMA cache_spill = 1")) ||
+        !writer.exec(QStringLiteral("INSERT INTO t VALUES (randomblob(3000))")) || !writer.begin() ||
+        !writer.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                                    "INSERT INTO t SELECT randomblob(3000) FROM n")))
+        return false;
+    QFile file(path);
+    QFile journal(path + QStringLiteral("-journal"));
+    if (!file.open(QIODevice::ReadOnly) || !journal.open(QIODevice::ReadOnly))
+        return false;
+    caught->file = file.readAll();
+    caught->journal = journal.readAll();
+    file.close();
+    if (!writer.rollback())
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!writer.exec(QStringLiteral("INSERT INTO t VALUES (randomblob(3000))")))
+            return false;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    caught->later = file.readAll();
+    return !caught->file.isEmpty() && !caught->journal.isEmpty();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+}  // namespace
+
+void DatabaseTest::journalWrittenForAnotherFileIsSetAside_data()
+{
+    QTest::addColumn<QString>("file");     // which file stands where the write was caught
+    QTest::addColumn<QString>("journal");  // the journal beside it
+    QTest::addColumn<bool>("readerOn");    // another connection is reading the file meanwhile
+    QTest::addColumn<bool>("setAside");
+    QTest::newRow("its own file") << "caught" << "caught" << false << false;
+    QTest::newRow("the file after more commits") << "later" << "caught" << false << true;
+    // Another connection has read the file (and would have taken any journal in first).
+    QTest::newRow("the file after more commits, a read under way") << "later" << "caught" << true << false;
+    // A journal without a valid header is never applied.
+    QTest::newRow("its header zeroed") << "later" << "zeroed" << false << false;
+}
+
+// A journal beside a database file is judged before SQLite reads either: one written for another
+// file is renamed so that it says so, and no one ever applies it; one that fits, or one SQLite
+// would not apply, or one beside a file another connection holds, is left as it is.
+void DatabaseTest::journalWrittenForAnotherFileIsSetAside()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, journal);
+    QFETCH(bool, readerOn);
+    QFETCH(bool, setAside);
+    QTemporaryDir dir;
+    CaughtWrite caught;
+    QVERIFY(catchWrite(dir.path(), &caught));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("data.db"));
+    QByteArray journalBytes = caught.journal;
+    if (journal == QLatin1String("zeroed"))
+        journalBytes.replace(0, 28, QByteArray(28, '\0'));
+    const QByteArray fileBytes = file == QLatin1String("later") ? caught.later : caught.file;
+    QVERIFY(writeFile(path, fileBytes));
+    std::unique_ptr<Connection> reader;
+    QSqlQuery reading;
+    if (readerOn) {
+        reader = std::make_unique<Connection>();
+        QVERIFY2(reader->open(path), qPrintable(reader->lastError()));
+        bool ok = false;
+        reading = reader->query(QStringLiteral("SELECT a FROM t"), {}, &ok);
+        QVERIFY(ok && reading.next());  // its read lock held while the statement stands
+    }
+    QVERIFY(writeFile(path + QStringLiteral("-journal"), journalBytes));
+
+    const JournalCheck checked = SetAsideForeignJournal(path);
+    QCOMPARE(checked.outcome, setAside ? JournalCheck::SetAside : JournalCheck::Nothing);
+    reading = QSqlQuery();
+    reader.reset();
+    QFile onDisk(path);
+    QVERIFY(onDisk.open(QIODevice::ReadOnly));
+    QVERIFY(onDisk.readAll() == fileBytes);
+    if (!setAside) {
+        QVERIFY(QFileInfo::exists(path + QStringLiteral("-journal")));
+        return;
+    }
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
+    QVERIFY2(QFileInfo(checked.keptAs).fileName().startsWith(QStringLiteral("data.db-journal.not-for-this-file-")),
+             qPrintable(checked.keptAs));
+    QFile kept(checked.keptAs);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(kept.readAll() == journalBytes);
+    // The file is read as it was put in place.
+    Connection after;
+    QVERIFY2(after.open(path), qPrintable(after.lastError()));
+    QCOMPARE(after.scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 4);
+    QCOMPARE(after.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 QTEST_MAIN(DatabaseTest)

@@ -1,12 +1,15 @@
 // KOPR.mdb on disk, as the administrator keeps it: one file on its rollback journal, set up by
 // kopr-setup and kept so by the built programs (a file an earlier version left in write-ahead-log
 // mode is switched back, its log's rows kept); after a program or the other program is killed the
-// file alone holds every acknowledged write, and a backup is put in place by the README's steps;
-// kopr-setup refuses a damaged file; a clerk who may only read the program folder logs in and
-// reads, and a write tells that this user cannot write KOPR.mdb, until the administrator lets
-// the clerk write it; a program started while another holds the file tells that it cannot read
-// and lists its operators once the lock has ended, and one started beside another that writes
-// row after row lists them at once. The programs and the other program are real processes.
+// file with its journal holds every acknowledged write, and a backup is put in place by the
+// README's steps; a program ended between two page writes of a commit leaves the file alone
+// damaged, and kopr-setup or a start puts it right from its journal; a journal beside a file put
+// in its place is never applied to it; kopr-setup refuses a damaged or empty file; a clerk who
+// may only read the program folder logs in and reads, and a write tells that this user cannot
+// write KOPR.mdb, until the administrator lets the clerk write it; a program started while
+// another holds the file tells that it cannot read and lists its operators once the lock has
+// ended, and one started beside another that writes row after row lists them at once. The
+// programs and the other program are real processes.
 #include "ClerkRun.h"
 #include "Database.h"
 #include "Globals.h"
@@ -37,6 +40,7 @@ namespace {
 
 const QString kSetup = QStringLiteral(KOPR_SETUP);
 const QString kDriver = QStringLiteral(KOPR_CLERK_DRIVER);
+const QString kWriteCut = QStringLiteral(KOPR_WRITE_CUT);
 constexpr int kNobody = 65534;
 
 struct Setup {
@@ -93,12 +97,13 @@ QStringList userNames(const QString& path, QString* error = nullptr)
     return names;
 }
 
-QString quickCheck(const QString& path)
+// SQLite's integrity check of the database at path ("ok" when whole).
+QString integrityCheck(const QString& path)
 {
     db::Connection c;
     if (!c.open(path))
         return c.lastError();
-    return c.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+    return c.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
 }
 
 QByteArray fileBytes(const QString& path)
@@ -111,6 +116,79 @@ bool copyFile(const QString& from, const QString& to)
 {
     QFile::remove(to);
     return QFile::copy(from, to);
+}
+
+// Copies the folder's KOPR.mdb, and its journal when one stands beside it, into the folder `to`.
+bool copyWithJournal(const QString& folder, const QString& to)
+{
+    const QString journal = folder + QStringLiteral("/KOPR.mdb-journal");
+    if (QFileInfo::exists(journal) && !copyFile(journal, to + QStringLiteral("/KOPR.mdb-journal")))
+        return false;
+    return copyFile(folder + QStringLiteral("/KOPR.mdb"), to + QStringLiteral("/KOPR.mdb"));
+}
+
+// Adds rows one commit each, as the forms add them.
+bool addUsers(const QString& path, const QStringList& names)
+{
+    db::Connection c;
+    if (!c.open(path))
+        return false;
+    for (const QString& name : names)
+        if (!c.insertRow(QStringLiteral("User"), {QStringLiteral("UserName")}, {name}))
+            return false;
+    return true;
+}
+
+QStringList numbered(const QString& name, int count)
+{
+    QStringList names;
+    for (int n = 1; n <= count; ++n)
+        names << name + QLatin1Char('-') + QString::number(n);
+    return names;
+}
+
+// The other program adding `count` rows in one commit to the KOPR.mdb of folder, with the write
+// cut preloaded: it ends (status 86) in place of write number cutAt to the file named cutFile;
+// with cutAt 0 it commits and *writes receives the number of writes it made to that file.
+struct Batch {
+    int status = -1;
+    QString told;
+};
+
+Batch runBatch(const QString& folder, int count, const QString& cutFile, int cutAt, int* writes = nullptr)
+{
+    QProcess peer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), kWriteCut);
+    environment.insert(QStringLiteral("KOPR_CUT_FILE"), cutFile);
+    environment.insert(QStringLiteral("KOPR_CUT_AT"), QString::number(cutAt));
+    peer.setProcessEnvironment(environment);
+    peer.start(WritePeerProgram(), {QStringLiteral("batch"), folder, QStringLiteral("batch"), QString::number(count)});
+    Batch result;
+    if (!peer.waitForFinished(60000))
+        return result;
+    result.status = peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1;
+    result.told = QString::fromUtf8(peer.readAllStandardError());
+    if (writes) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("write-cut: (\\d+) writes")).match(result.told);
+        *writes = m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+    return result;
+}
+
+constexpr int kCutStatus = 86;   // the write cut's status
+constexpr int kBatchRows = 200;  // some 40 pages of rows and of their name index
+
+// The number of writes a batch makes to cutFile in a copy of the folder's KOPR.mdb.
+int writesOfABatch(const QString& folder, const QString& cutFile)
+{
+    QTemporaryDir trial;
+    int writes = -1;
+    if (!copyFile(folder + QStringLiteral("/KOPR.mdb"), trial.filePath(QStringLiteral("KOPR.mdb"))) ||
+        runBatch(trial.path(), kBatchRows, cutFile, 0, &writes).status != 0)
+        return -1;
+    return writes;
 }
 
 // A program folder of the test's own: KOPR.mdb set up by kopr-setup, and Brevik beside it (the
@@ -281,6 +359,10 @@ private slots:
     void killedDuringAddsThenRestoredByTheReadmeSteps();
     void damagedFileRefusedBySetup_data();
     void damagedFileRefusedBySetup();
+    void journalBesideAnotherFile_data();
+    void journalBesideAnotherFile();
+    void endedBetweenACommitsWrites_data();
+    void endedBetweenACommitsWrites();
     void readOnlyFolder_data();
     void readOnlyFolder();
     void readOnlyClerkAfterACrash_data();
@@ -372,8 +454,9 @@ void KoprFileTest::writeAheadLogTakenIn()
 }
 
 // Both programs killed (SIGKILL) while adding rows, and one in the middle of a large write: a copy
-// of KOPR.mdb alone is whole and holds every row they had acknowledged, none of the cut write. Then a backup is put in place as the README says: kopr-setup first (which
-// takes in what the crash left), then the file.
+// of KOPR.mdb with its journal, if one stands beside it, is whole and holds every row they had
+// acknowledged, none of the cut write. Then a backup is put in place as the README says:
+// kopr-setup first (which takes in what the crash left), then the file.
 void KoprFileTest::killedDuringAddsThenRestoredByTheReadmeSteps()
 {
     TestFolder folder;
@@ -411,8 +494,10 @@ void KoprFileTest::killedDuringAddsThenRestoredByTheReadmeSteps()
     }
     QTemporaryDir copy;
     const QString copied = copy.filePath(QStringLiteral("KOPR.mdb"));
-    QVERIFY(QFile::copy(folder.kopr(), copied));  // the file alone
-    QCOMPARE(quickCheck(copied), QStringLiteral("ok"));
+    // A kill between two page writes of a commit leaves the file alone damaged; its journal
+    // puts it right as the copy is first read.
+    QVERIFY(copyWithJournal(folder.path(), copy.path()));
+    QCOMPARE(integrityCheck(copied), QStringLiteral("ok"));
     QString error;
     const QStringList inCopy = userNames(copied, &error);
     QVERIFY2(!inCopy.isEmpty(), qPrintable(error));
@@ -443,22 +528,30 @@ void KoprFileTest::killedDuringAddsThenRestoredByTheReadmeSteps()
     QVERIFY2(setup.status == 0, qPrintable(setup.told));
     QVERIFY(setup.printed.startsWith(QStringLiteral("KOPR.mdb ready")));
     QCOMPARE(userNames(folder.kopr()), (QStringList{QStringLiteral("kept-1"), QStringLiteral("kept-2")}));
-    QCOMPARE(quickCheck(folder.kopr()), QStringLiteral("ok"));
+    QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
 }
 
 void KoprFileTest::damagedFileRefusedBySetup_data()
 {
     QTest::addColumn<QString>("damage");
-    QTest::newRow("a page of rows overwritten") << "page";
-    QTest::newRow("cut short") << "cut";
-    QTest::newRow("no database at all") << "text";
+    QTest::addColumn<QString>("told");  // how kopr-setup's message begins
+    const QString damaged = QStringLiteral("KOPR.mdb is damaged: ");
+    QTest::newRow("a page of rows overwritten") << "page" << damaged;
+    QTest::newRow("cut short") << "cut" << damaged;
+    QTest::newRow("no database at all") << "text" << damaged;
+    // Every page well formed, but one name in the name index differs from its row: the user is no
+    // longer found by name, and a second one of the same name is taken.
+    QTest::newRow("one index entry wrong") << "index" << damaged;
+    // SQLite would take it for a new database and build one in it.
+    QTest::newRow("empty file") << "empty" << QStringLiteral("KOPR.mdb is empty (0 bytes)");
 }
 
-// kopr-setup checks the file it opens: a damaged one is told, with a non-zero status, and never
-// called ready.
+// kopr-setup checks the file it opens: a damaged or empty one is told, with status 1, never called
+// ready, and left as it is; a program started on an empty one says so and builds nothing in it.
 void KoprFileTest::damagedFileRefusedBySetup()
 {
     QFETCH(QString, damage);
+    QFETCH(QString, told);
     TestFolder folder;
     QVERIFY(folder.make());
     {
@@ -476,16 +569,219 @@ void KoprFileTest::damagedFileRefusedBySetup()
         QVERIFY(file.write(QByteArray(4096, char(0xA5))) == 4096);
     } else if (damage == QLatin1String("cut")) {
         QVERIFY(file.resize(size / 2));
+    } else if (damage == QLatin1String("index")) {
+        // "user-1500" in the index's leaf page (page type 10) becomes "user-150/", which keeps the
+        // index in order.
+        QByteArray bytes = file.readAll();
+        const int pageSize = (uchar(bytes.at(16)) << 8) | uchar(bytes.at(17));
+        int changed = 0;
+        for (qsizetype at = bytes.indexOf("user-1500"); at >= 0; at = bytes.indexOf("user-1500", at + 1)) {
+            const qsizetype page = at / pageSize;
+            if (bytes.at(page * pageSize + (page == 0 ? 100 : 0)) == 10) {
+                bytes.replace(at, 9, "user-150/");
+                ++changed;
+            }
+        }
+        QCOMPARE(changed, 1);
+        QVERIFY(file.seek(0));
+        QVERIFY(file.write(bytes) == bytes.size());
+    } else if (damage == QLatin1String("empty")) {
+        QVERIFY(file.resize(0));
     } else {
         QVERIFY(file.resize(0));
         QVERIFY(file.write(QByteArray("not a database\n").repeated(400)) > 0);
     }
     file.close();
+    const QByteArray left = fileBytes(folder.kopr());
     const Setup setup = runSetup(folder.path());
-    QVERIFY(setup.status != 0);
+    QCOMPARE(setup.status, 1);
     QVERIFY2(!setup.printed.contains(QStringLiteral("ready")), qPrintable(setup.printed));
-    QVERIFY2(setup.told.startsWith(QStringLiteral("KOPR.mdb is damaged: ")), qPrintable(setup.told));
+    QVERIFY2(setup.told.startsWith(told), qPrintable(setup.told));
+    QVERIFY(fileBytes(folder.kopr()) == left);
+    QCOMPARE(besideKopr(folder.path()), QStringList());
     qInfo("kopr-setup: %s", qPrintable(setup.told.trimmed()));
+    if (damage != QLatin1String("empty"))
+        return;
+    ClerkRun run;
+    const QString empty = QStringLiteral("told:是空的（0 字节）");
+    QVERIFY(run.start(folder.program(), kDriver, empty + QStringLiteral(";answer:Ok;loginexit"), folder.password()));
+    run.finish();
+    QVERIFY2(run.process().exitStatus() == QProcess::NormalExit && run.process().exitCode() == 0,
+             run.output().constData());
+    QVERIFY2(run.output().contains("driver: told 数据库文件 " + folder.kopr().toUtf8() + " 是空的（0 字节）"),
+             run.output().constData());
+    QCOMPARE(QFileInfo(folder.kopr()).size(), qint64(0));
+    QCOMPARE(besideKopr(folder.path()), QStringList());
+}
+
+void KoprFileTest::journalBesideAnotherFile_data()
+{
+    QTest::addColumn<bool>("replaced");  // the backup put in KOPR.mdb's place after the crash
+    QTest::addColumn<QString>("by");     // what first opens the file then
+    QTest::newRow("backup put in place, then kopr-setup") << true << "setup";
+    QTest::newRow("backup put in place, then a start") << true << "program";
+    // The journal cannot be renamed: the program says so and ends, both files as they are, until
+    // kopr-setup is run by a user who may write the folder.
+    QTest::newRow("backup put in place, then a start by a clerk who only reads the folder")
+        << true << "reading clerk";
+    QTest::newRow("no file put in place, then kopr-setup") << false << "setup";
+    QTest::newRow("no file put in place, then a start") << false << "program";
+}
+
+// The other program is ended in the middle of a commit's page writes, its journal left beside
+// KOPR.mdb. A backup put in KOPR.mdb's place then stays the backup: the journal, written for the
+// file it replaced, is never applied to it but set aside under a name that says so, and told.
+// Without a file put in place the journal is taken in as ever: the cut write is undone.
+void KoprFileTest::journalBesideAnotherFile()
+{
+    QFETCH(bool, replaced);
+    QFETCH(QString, by);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    const QStringList kept = numbered(QStringLiteral("kept"), 40);
+    const QStringList later = numbered(QStringLiteral("later"), 12);
+    QVERIFY(addUsers(folder.kopr(), kept));
+    QTemporaryDir backup;
+    const QString backupFile = backup.filePath(QStringLiteral("KOPR.mdb"));
+    QVERIFY(QFile::copy(folder.kopr(), backupFile));
+    QVERIFY(addUsers(folder.kopr(), later));
+
+    const int writes = writesOfABatch(folder.path(), QStringLiteral("KOPR.mdb"));
+    QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
+    QCOMPARE(runBatch(folder.path(), kBatchRows, QStringLiteral("KOPR.mdb"), writes / 2).status, kCutStatus);
+    const QString journal = folder.path() + QStringLiteral("/KOPR.mdb-journal");
+    const QByteArray journalBytes = fileBytes(journal);
+    QVERIFY(!journalBytes.isEmpty());
+    if (replaced)
+        QVERIFY(copyFile(backupFile, folder.kopr()));
+
+    QByteArray told;
+    if (by == QLatin1String("reading clerk")) {
+        ClerkWhoOnlyReads clerk;
+        const QString skip = clerk.prepare(folder, true);
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
+        ClerkRun run;
+        QVERIFY(run.start(folder.program(), clerk.driver(), QStringLiteral("told:无法把它改名放到一边;answer:Ok"),
+                          folder.password(), QString(), clerk.user()));
+        run.finish();
+        QVERIFY2(run.process().exitStatus() == QProcess::NormalExit && run.process().exitCode() == 0,
+                 run.output().constData());
+        QCOMPARE(run.output().count("driver: told KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的"), qsizetype(1));
+        QVERIFY(fileBytes(folder.kopr()) == fileBytes(backupFile));
+        QVERIFY(fileBytes(journal) == journalBytes);
+        clerk.letWrite();  // the administrator, as told
+        by = QStringLiteral("setup");
+    }
+    if (by == QLatin1String("setup")) {
+        const Setup setup = runSetup(folder.path());
+        QVERIFY2(setup.status == 0 && setup.printed.startsWith(QStringLiteral("KOPR.mdb ready")),
+                 qPrintable(setup.printed + setup.told));
+        told = setup.told.toUtf8();
+    } else {
+        const QString tell = QStringLiteral("told:KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的;answer:Ok;");
+        ClerkRun run;
+        QVERIFY(run.start(folder.program(), kDriver,
+                          (replaced ? tell : QString()) + QStringLiteral("login;seen:frmMain;closebox"),
+                          folder.password()));
+        run.finish();
+        QVERIFY2(run.process().exitStatus() == QProcess::NormalExit && run.process().exitCode() == 0 &&
+                     run.output().contains("driver: seen:frmMain"),
+                 run.output().constData());
+        told = run.output();
+        QCOMPARE(told.count("driver: told KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的"),
+                 replaced ? qsizetype(1) : qsizetype(0));
+    }
+    const QStringList aside =
+        QDir(folder.path()).entryList({QStringLiteral("KOPR.mdb-journal.not-for-this-file-*")}, QDir::Files);
+    // Nothing else beside the file, which alone is then all the data.
+    QCOMPARE(besideKopr(folder.path()), aside);
+    QTemporaryDir copy;
+    const QString copied = copy.filePath(QStringLiteral("KOPR.mdb"));
+    QVERIFY(QFile::copy(folder.kopr(), copied));
+    QCOMPARE(integrityCheck(copied), QStringLiteral("ok"));
+    if (replaced) {
+        QCOMPARE(userNames(copied), kept);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(fileBytes(folder.path() + QLatin1Char('/') + aside.first()) == journalBytes);
+        QVERIFY2(told.contains(aside.first().toUtf8()), told.constData());
+    } else {
+        QCOMPARE(userNames(copied), kept + later);
+        QVERIFY2(!told.contains("not-for-this-file"), told.constData());
+    }
+}
+
+void KoprFileTest::endedBetweenACommitsWrites_data()
+{
+    QTest::addColumn<QString>("cutFile");      // the file whose writes are counted
+    QTest::addColumn<QString>("at");           // which of its writes ends the program
+    QTest::addColumn<QString>("by");           // what opens the file next
+    QTest::addColumn<bool>("aloneDamaged");    // a copy of KOPR.mdb alone then is damaged
+    // Nothing of the commit has reached the file yet: the file alone is as it was.
+    QTest::newRow("the file's first page write, then kopr-setup") << "KOPR.mdb" << "first" << "setup" << false;
+    QTest::newRow("half the file's page writes, then kopr-setup") << "KOPR.mdb" << "half" << "setup" << true;
+    QTest::newRow("half the file's page writes, then a start") << "KOPR.mdb" << "half" << "program" << true;
+    QTest::newRow("the file's last page write, then a start") << "KOPR.mdb" << "last" << "program" << true;
+    // The journal is being written; the file is untouched.
+    QTest::newRow("half the journal's writes, then kopr-setup") << "KOPR.mdb-journal" << "half" << "setup" << false;
+    QTest::newRow("the journal's last write, then a start") << "KOPR.mdb-journal" << "last" << "program" << false;
+}
+
+// The other program ended between two writes of a commit (of 200 rows and their name index):
+// after kopr-setup or a program's start the file holds none of the commit and all that was there
+// before, whole, and nothing stands beside it. A copy of KOPR.mdb alone taken at the cut, without
+// its journal, is refused by kopr-setup's check where that copy is damaged.
+void KoprFileTest::endedBetweenACommitsWrites()
+{
+    QFETCH(QString, cutFile);
+    QFETCH(QString, at);
+    QFETCH(QString, by);
+    QFETCH(bool, aloneDamaged);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    const QStringList kept = numbered(QStringLiteral("kept"), 40);
+    QVERIFY(addUsers(folder.kopr(), kept));
+    const QByteArray before = fileBytes(folder.kopr());
+
+    const int writes = writesOfABatch(folder.path(), cutFile);
+    QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
+    const int cutAt = at == QLatin1String("first") ? 1 : at == QLatin1String("half") ? writes / 2 : writes;
+    const Batch cut = runBatch(folder.path(), kBatchRows, cutFile, cutAt);
+    QVERIFY2(cut.status == kCutStatus, qPrintable(cut.told));
+    QVERIFY(besideKopr(folder.path()).contains(QStringLiteral("KOPR.mdb-journal")));
+
+    // The file alone, as a copy taken now without its journal would hold it.
+    QTemporaryDir alone;
+    const QString aloneFile = alone.filePath(QStringLiteral("KOPR.mdb"));
+    QVERIFY(QFile::copy(folder.kopr(), aloneFile));
+    QCOMPARE(fileBytes(aloneFile) != before, aloneDamaged);
+    const Setup aloneSetup = runSetup(alone.path());
+    if (aloneDamaged) {
+        QCOMPARE(aloneSetup.status, 1);
+        QVERIFY2(aloneSetup.told.startsWith(QStringLiteral("KOPR.mdb is damaged: ")), qPrintable(aloneSetup.told));
+        qInfo("the file alone: %s", qPrintable(aloneSetup.told.trimmed()));
+    } else {
+        QVERIFY2(aloneSetup.status == 0, qPrintable(aloneSetup.told));
+        QCOMPARE(userNames(aloneFile), kept);
+    }
+
+    if (by == QLatin1String("setup")) {
+        const Setup setup = runSetup(folder.path());
+        QVERIFY2(setup.status == 0 && setup.printed.startsWith(QStringLiteral("KOPR.mdb ready")),
+                 qPrintable(setup.printed + setup.told));
+    } else {
+        ClerkRun run;
+        QVERIFY(run.start(folder.program(), kDriver, QStringLiteral("login;seen:frmMain;closebox"), folder.password()));
+        run.finish();
+        QVERIFY2(run.process().exitCode() == 0 && run.output().contains("driver: seen:frmMain"),
+                 run.output().constData());
+    }
+    QCOMPARE(besideKopr(folder.path()), QStringList());
+    QTemporaryDir copy;
+    const QString copied = copy.filePath(QStringLiteral("KOPR.mdb"));
+    QVERIFY(QFile::copy(folder.kopr(), copied));
+    QCOMPARE(integrityCheck(copied), QStringLiteral("ok"));
+    QCOMPARE(userNames(copied), kept);
 }
 
 void KoprFileTest::readOnlyFolder_data()

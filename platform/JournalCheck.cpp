@@ -1,0 +1,221 @@
+// Whether a rollback journal beside a database file was written for that file, judged from the
+// bytes of both before SQLite ever reads them (SQLite takes any journal it finds into the file).
+//
+// A journal is one or more segments, each a header padded to the journal's sector size, then
+// records: the page number, the page as it was before the write, a checksum. The header:
+//   0  8 bytes   magic d9 d5 05 f9 20 a1 63 d7
+//   8  4 bytes   number of records in the segment (0xffffffff: up to the journal's end)
+//   12 4 bytes   checksum nonce
+//   16 4 bytes   pages in the file when the write began
+//   20 4 bytes   sector size (the header's padded size)
+//   24 4 bytes   page size
+// Numbers are big-endian. The database header holds the page size at 16 (2 bytes, 1 for 65536)
+// and the file change counter at 24, which every committed write raises by one.
+#include "Database.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kopr::db {
+namespace {
+
+constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+constexpr char kDatabaseMagic[] = "SQLite format 3";  // and its NUL: 16 bytes
+constexpr int kHeaderBytes = 100;
+// SQLite's lock bytes on a database file (unix): the pending byte, the reserved byte and the
+// 510 bytes of the shared range after them. A write lock on all of them is the exclusive lock.
+constexpr off_t kPendingByte = 0x40000000;
+constexpr off_t kLockBytes = 512;
+
+quint32 bigEndian32(const unsigned char* p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+bool powerOfTwoWithin(quint32 value, quint32 low, quint32 high)
+{
+    return value >= low && value <= high && (value & (value - 1)) == 0;
+}
+
+// Reads exactly size bytes at offset; false at the file's end or on failure.
+bool readAt(int fd, qint64 offset, unsigned char* into, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, into + done, size_t(size - done), off_t(offset + done));
+        if (got <= 0)
+            return false;
+        done += got;
+    }
+    return true;
+}
+
+// The page size a database header names; 0 when the bytes are no database header.
+quint32 databasePageSize(const unsigned char* header)
+{
+    if (std::memcmp(header, kDatabaseMagic, sizeof kDatabaseMagic) != 0)
+        return 0;
+    const quint32 size = (quint32(header[16]) << 8) | header[17];
+    return size == 1 ? 65536 : size;
+}
+
+// Page 1 as the journal saved it, as far as SQLite would play the journal back (up to the first
+// record whose checksum fails); nothing when the journal holds no valid header or no page 1.
+std::optional<QByteArray> savedPageOne(int fd, qint64 journalSize)
+{
+    qint64 segment = 0;
+    quint32 sectorSize = 0;
+    quint32 pageSize = 0;
+    for (bool first = true;; first = false) {
+        unsigned char header[28];
+        if (segment + 28 > journalSize || !readAt(fd, segment, header, 28) ||
+            std::memcmp(header, kJournalMagic, 8) != 0)
+            return std::nullopt;
+        const quint32 size = bigEndian32(header + 24);
+        const quint32 sector = bigEndian32(header + 20);
+        if (first) {
+            if (!powerOfTwoWithin(size, 512, 65536) || !powerOfTwoWithin(sector, 32, 65536))
+                return std::nullopt;
+            pageSize = size;
+            sectorSize = sector;
+        }
+        const qint64 recordSize = 8 + qint64(pageSize);
+        const qint64 records = segment + sectorSize;
+        quint32 count = bigEndian32(header + 8);
+        if (count == 0xffffffffu)
+            count = quint32(std::max<qint64>(0, (journalSize - records) / recordSize));
+        const quint32 nonce = bigEndian32(header + 12);
+        QByteArray record(int(recordSize), Qt::Uninitialized);
+        auto* bytes = reinterpret_cast<unsigned char*>(record.data());
+        for (quint32 i = 0; i < count; ++i) {
+            if (!readAt(fd, records + qint64(i) * recordSize, bytes, recordSize))
+                return std::nullopt;
+            quint32 sum = nonce;
+            for (qint64 at = qint64(pageSize) - 200; at > 0; at -= 200)
+                sum += bytes[4 + at];
+            if (sum != bigEndian32(bytes + 4 + pageSize))
+                return std::nullopt;  // playback ends here
+            if (bigEndian32(bytes) == 1)
+                return record.mid(4, int(pageSize));
+        }
+        // The next segment's header starts at the next sector boundary.
+        const qint64 end = records + qint64(count) * recordSize;
+        segment = (end + sectorSize - 1) / sectorSize * sectorSize;
+        if (count == 0)
+            return std::nullopt;
+    }
+}
+
+enum class Fit { Belongs, Foreign, CannotTell };
+
+// Whether the journal was written for the database file: page 1 as the write found it (its
+// image in the journal) against the file's header. The write raised the change counter by one
+// once it began writing pages into the file, page 1 first, so the file's own counter is the
+// saved one or the one after it.
+Fit journalFits(int databaseFd, int journalFd, qint64 journalSize)
+{
+    unsigned char header[kHeaderBytes];
+    if (!readAt(databaseFd, 0, header, kHeaderBytes))
+        return Fit::CannotTell;
+    const quint32 filePageSize = databasePageSize(header);
+    if (filePageSize == 0)
+        return Fit::CannotTell;  // no database, damaged: SQLite says so itself
+    const std::optional<QByteArray> saved = savedPageOne(journalFd, journalSize);
+    if (!saved || saved->size() < kHeaderBytes)
+        return Fit::CannotTell;
+    const auto* savedHeader = reinterpret_cast<const unsigned char*>(saved->constData());
+    if (databasePageSize(savedHeader) != filePageSize)
+        return Fit::Foreign;
+    const quint32 savedCounter = bigEndian32(savedHeader + 24);
+    const quint32 fileCounter = bigEndian32(header + 24);
+    return fileCounter == savedCounter || fileCounter == savedCounter + 1 ? Fit::Belongs : Fit::Foreign;
+}
+
+// A name beside the journal that says it was not written for the file, not yet taken.
+QString setAsideName(const QString& journal)
+{
+    const QString base = journal + QStringLiteral(".not-for-this-file-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
+// Makes a rename in the folder survive a power cut.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+JournalCheck SetAsideForeignJournal(const QString& path)
+{
+    JournalCheck result;
+    const QString journal = path + QStringLiteral("-journal");
+    QFileInfo journalInfo(journal);
+    if (!journalInfo.isFile() || journalInfo.size() == 0)
+        return result;
+    const FileDescriptor database(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
+    if (database.get() < 0)
+        return result;  // a user who may not write the file: SQLite cannot take the journal in either
+    // SQLite's exclusive lock, taken as a lock of this open file description: it fails while any
+    // other connection holds a lock (a write under way holds its journal), and closing it leaves
+    // the locks of this process's own connections in place, which a plain lock's close would drop.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kPendingByte;
+    lock.l_len = kLockBytes;
+    if (::fcntl(database.get(), F_OFD_SETLK, &lock) != 0)
+        return result;  // in use: left to SQLite, which takes in only a journal no one holds
+    const FileDescriptor journalFd(::open(QFile::encodeName(journal).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat journalStat {};
+    if (journalFd.get() < 0 || ::fstat(journalFd.get(), &journalStat) != 0 || journalStat.st_size == 0)
+        return result;
+    if (journalFits(database.get(), journalFd.get(), journalStat.st_size) != Fit::Foreign)
+        return result;
+    const QString keptAs = setAsideName(journal);
+    if (::rename(QFile::encodeName(journal).constData(), QFile::encodeName(keptAs).constData()) != 0) {
+        result.outcome = JournalCheck::CannotSetAside;
+        result.error = QString::fromLocal8Bit(std::strerror(errno));
+        return result;
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+    result.outcome = JournalCheck::SetAside;
+    result.keptAs = keptAs;
+    return result;
+}
+
+}  // namespace kopr::db
