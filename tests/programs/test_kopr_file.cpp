@@ -915,7 +915,7 @@ void KoprFileTest::writeAccessGrantedWhileTheProgramRuns()
              output.constData());
     QVERIFY2(output.contains("driver: seen:List1"), output.constData());
     QCOMPARE(userNames(folder.kopr()).count(QStringLiteral("added-1")), 1);
-    QCOMPARE(quickCheck(folder.kopr()), QStringLiteral("ok"));
+    QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
 }
 
 void KoprFileTest::startedWhileAnotherProgramHoldsTheFile_data()
