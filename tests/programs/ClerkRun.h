@@ -25,6 +25,11 @@ public:
     // calls it ignores.
     QByteArray output() const;
     QProcess& process() { return process_; }
+    // Whether the program ended by itself with status 0 (after finish).
+    bool endedWell() const
+    {
+        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
     QString folder() const { return temp_.path(); }
 
 private:

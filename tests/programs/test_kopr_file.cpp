@@ -606,8 +606,7 @@ void KoprFileTest::damagedFileRefusedBySetup()
     const QString empty = QStringLiteral("told:是空的（0 字节）");
     QVERIFY(run.start(folder.program(), kDriver, empty + QStringLiteral(";answer:Ok;loginexit"), folder.password()));
     run.finish();
-    QVERIFY2(run.process().exitStatus() == QProcess::NormalExit && run.process().exitCode() == 0,
-             run.output().constData());
+    QVERIFY2(run.endedWell(), run.output().constData());
     QVERIFY2(run.output().contains("driver: told 数据库文件 " + folder.kopr().toUtf8() + " 是空的（0 字节）"),
              run.output().constData());
     QCOMPARE(QFileInfo(folder.kopr()).size(), qint64(0));
@@ -665,8 +664,7 @@ void KoprFileTest::journalBesideAnotherFile()
         QVERIFY(run.start(folder.program(), clerk.driver(), QStringLiteral("told:无法把它改名放到一边;answer:Ok"),
                           folder.password(), QString(), clerk.user()));
         run.finish();
-        QVERIFY2(run.process().exitStatus() == QProcess::NormalExit && run.process().exitCode() == 0,
-                 run.output().constData());
+        QVERIFY2(run.endedWell(), run.output().constData());
         QCOMPARE(run.output().count("driver: told KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的"), qsizetype(1));
         QVERIFY(fileBytes(folder.kopr()) == fileBytes(backupFile));
         QVERIFY(fileBytes(journal) == journalBytes);
@@ -685,7 +683,7 @@ void KoprFileTest::journalBesideAnotherFile()
                           (replaced ? tell : QString()) + QStringLiteral("login;seen:frmMain;closebox"),
                           folder.password()));
         run.finish();
-        QVERIFY2(run.process().exitStatus() == QProcess::NormalExit && run.process().exitCode() == 0 &&
+        QVERIFY2(run.endedWell() &&
                      run.output().contains("driver: seen:frmMain"),
                  run.output().constData());
         told = run.output();
@@ -815,8 +813,7 @@ void KoprFileTest::readOnlyFolder()
                       folder.password(), QString(), clerk.user()));
     run.finish();
     const QByteArray output = run.output();
-    QVERIFY2(run.process().exitStatus() == QProcess::NormalExit && run.process().exitCode() == 0,
-             output.constData());
+    QVERIFY2(run.endedWell(), output.constData());
     QVERIFY2(output.contains("driver: told 当前用户不能写入 KOPR.mdb（程序文件夹或该文件只读），本次没有写入任何内容。"),
              output.constData());
     QVERIFY2(output.contains("readonly database"), output.constData());
@@ -911,8 +908,7 @@ void KoprFileTest::writeAccessGrantedWhileTheProgramRuns()
     granted.close();
     run.finish();
     const QByteArray output = run.output();
-    QVERIFY2(run.process().exitStatus() == QProcess::NormalExit && run.process().exitCode() == 0,
-             output.constData());
+    QVERIFY2(run.endedWell(), output.constData());
     QVERIFY2(output.contains("driver: seen:List1"), output.constData());
     QCOMPARE(userNames(folder.kopr()).count(QStringLiteral("added-1")), 1);
     QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
@@ -946,8 +942,7 @@ void KoprFileTest::startedWhileAnotherProgramHoldsTheFile()
     holder.release();
     run.finish();
     const QByteArray output = run.output();
-    QVERIFY2(run.process().exitStatus() == QProcess::NormalExit && run.process().exitCode() == 0,
-             output.constData());
+    QVERIFY2(run.endedWell(), output.constData());
     QVERIFY2(output.contains("driver: seen:frmMain"), output.constData());
     QVERIFY2(!output.contains("写入"), output.constData());
 }
@@ -994,8 +989,7 @@ void KoprFileTest::loginBesideAProgramWritingRowAfterRow()
     const int addedAtLogin = countAdded();
     run.finish();
     const QByteArray output = run.output();
-    QVERIFY2(run.process().exitStatus() == QProcess::NormalExit && run.process().exitCode() == 0,
-             output.constData());
+    QVERIFY2(run.endedWell(), output.constData());
     QVERIFY2(output.contains("driver: seen:frmMain"), output.constData());
     // It was writing all along.
     QVERIFY(QTest::qWaitFor([&] { return countAdded() > addedAtLogin; }, 10000));
