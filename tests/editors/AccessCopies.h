@@ -27,4 +27,19 @@ inline bool WriteFile(const QString& path, const QByteArray& data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
+// The fixture as `edit` leaves it, written as damaged.mdb into the test's folder: its path, or
+// empty when the fixture cannot be read or the copy written. *changed: whether a byte changed.
+inline QString WriteEditedCopy(const kopr::test::TestEnvironment& env, const QString& fixture, const Edit& edit,
+                               bool* changed)
+{
+    const QByteArray whole = FixtureBytes(env, fixture);
+    if (whole.isEmpty())
+        return QString();
+    QByteArray edited = whole;
+    edit(edited);
+    *changed = edited != whole;
+    const QString path = env.path(QStringLiteral("damaged.mdb"));
+    return WriteFile(path, edited) ? path : QString();
+}
+
 }  // namespace accesscopy

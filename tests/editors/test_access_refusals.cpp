@@ -24,8 +24,7 @@ using kopr::access::Table;
 namespace {
 
 using accesscopy::Edit;
-using accesscopy::FixtureBytes;
-using accesscopy::WriteFile;
+using accesscopy::WriteEditedCopy;
 
 // Far more than any of these readings takes (some 30 ms), far less than a loop left in the
 // reader would (it ends at its processor-time limit; a reader that stalls, at the program's quiet
@@ -201,13 +200,10 @@ private slots:
         QFETCH(Edit, edit);
         QFETCH(QString, expected);
         kopr::test::TestEnvironment env;
-        const QByteArray whole = FixtureBytes(env, fixture);
-        QVERIFY(!whole.isEmpty());
-        QByteArray damaged = whole;
-        edit(damaged);
-        QVERIFY(damaged != whole || expected.contains(QStringLiteral("没有表")));
-        const QString path = env.path(QStringLiteral("damaged.mdb"));
-        QVERIFY(WriteFile(path, damaged));
+        bool changed = false;
+        const QString path = WriteEditedCopy(env, fixture, edit, &changed);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(changed || expected.contains(QStringLiteral("没有表")));
 
         Table t;
         QString error;
@@ -319,15 +315,12 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, reason);
         kopr::test::TestEnvironment env;
-        const QByteArray whole = FixtureBytes(env, fixture);
-        QVERIFY(!whole.isEmpty());
+        bool changed = false;
+        const QString path = WriteEditedCopy(env, fixture, edit, &changed);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(changed);
         const kopr::child::Outcome wholeReading = RunReader(env.path(fixture), table);
         QCOMPARE(wholeReading.kind, kopr::child::Outcome::Done);
-        QByteArray damaged = whole;
-        edit(damaged);
-        QVERIFY(damaged != whole);
-        const QString path = env.path(QStringLiteral("damaged.mdb"));
-        QVERIFY(WriteFile(path, damaged));
 
         const kopr::child::Outcome outcome = RunReader(path, table);
         if (status == 0) {
