@@ -89,9 +89,10 @@ bool ReadSheet(const QString& path, const QString& sheetName, int lastRow, int c
     // them; the reader writes at most the asked rows and columns, and one that writes more is
     // ended at once.
     QList<QVariantList> read;
+    const child::TimeLimit limit{kReaderTimeLimitMs, -1};
     child::Outcome outcome = child::Stream(
         program, {info.absoluteFilePath(), sheetName, QString::number(lastRow), QString::number(columns)},
-        child::TimeLimit{kReaderTimeLimitMs, -1}, QStringLiteral("kopr-sheetread: "), outputCap(lastRow, columns),
+        limit, QStringLiteral("kopr-sheetread: "), outputCap(lastRow, columns),
         [&read](const QStringList&, QVariantList& raw) {
             for (QVariant& value : raw)
                 value = cellValue(value);
@@ -111,8 +112,7 @@ bool ReadSheet(const QString& path, const QString& sheetName, int lastRow, int c
         return FailDamaged(error, path, reason);
     }
     if (outcome.kind != child::Outcome::Done)
-        return FailDamaged(error, path,
-                           child::FailureReason(outcome, program, child::TimeLimit{kReaderTimeLimitMs, -1}));
+        return FailDamaged(error, path, child::FailureReason(outcome, program, limit));
     if (rows)
         *rows = std::move(read);
     return true;
