@@ -209,7 +209,8 @@ void frmTavel公告参数::LookUpVehicleByVin()
     QString error;
     if (!access::FindFirstContaining(path, QStringLiteral("H_CL"), QStringLiteral("CLSBDH"), vin,
                                      &match, &error)) {
-        ReportFailure(error);
+        if (!child::IsCancelled(error))  // stopped by the clerk: the boxes stay as they were
+            ReportFailure(error);
         return;
     }
     // Every column is located before any box changes.

@@ -1,6 +1,7 @@
 #include "DateRangeDialogs.h"
 
 #include "BandedReport.h"
+#include "ChildReader.h"
 #include "ControlFactory.h"
 #include "DataEnv1.h"
 #include "FormRegistry.h"
@@ -353,7 +354,8 @@ bool DateRangeDialog::runCommand()
 {
     QString error;
     if (!DataEnv1::Instance().run(design_.command, &error)) {
-        kopr::MsgBox(error, kopr::MsgIcon::Critical);
+        if (!kopr::child::IsCancelled(error))  // stopped by the clerk: the grid stays as it was
+            kopr::MsgBox(error, kopr::MsgIcon::Critical);
         return false;
     }
     showRows();

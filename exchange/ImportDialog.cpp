@@ -1,5 +1,6 @@
 #include "ImportDialog.h"
 
+#include "ChildReader.h"
 #include "ControlFactory.h"
 #include "Database.h"
 #include "Edition.h"
@@ -408,7 +409,9 @@ void ImportDialog::ImportSheetToTable()
     const bool ok = StageSheet(text1_->text(), table, design_.firstRow, design_.lastRow, &added, &error);
     setEnabled(true);
     if (!ok) {
-        MsgBox(QStringLiteral("导入失败！\r\n") + error, MsgIcon::Critical);
+        // Stopped by the clerk while the sheet was read: nothing was written.
+        if (!child::IsCancelled(error))
+            MsgBox(QStringLiteral("导入失败！\r\n") + error, MsgIcon::Critical);
         return;
     }
     MsgBox(u(design_.clearedMessage), MsgIcon::None, MsgButtons::Ok, QStringLiteral("系统提示"));

@@ -384,7 +384,8 @@ void frmMerchEEE::editRow(QTreeWidgetItem* item, bool fromButton)
     bool found = false;
     QString error;
     if (!kopr::qc::ReadRecord(path, id, &values, &found, &error)) {
-        kopr::MsgBox(error, kopr::MsgIcon::Critical);
+        if (!kopr::child::IsCancelled(error))
+            kopr::MsgBox(error, kopr::MsgIcon::Critical);
         return;
     }
     if (!isNumber || !found) {
@@ -452,7 +453,8 @@ void frmMerchEEE::search(bool pattern)
         return;
     }
     if (!kopr::qc::ReadPage(path, condition, 1, RowsPerPage(), &probe, &error)) {
-        kopr::MsgBox(error, kopr::MsgIcon::Critical);
+        if (!kopr::child::IsCancelled(error))
+            kopr::MsgBox(error, kopr::MsgIcon::Critical);
         return;
     }
     frmMain::Instance()->SetTextValue(2, condition);

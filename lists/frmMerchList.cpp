@@ -1,6 +1,7 @@
 #include "frmMerchList.h"
 
 #include "AllRowsModel.h"
+#include "ChildReader.h"
 #include "ControlFactory.h"
 #include "Database.h"
 #include "FCombo.h"
@@ -603,10 +604,12 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
         // Over before the box: reads the box's own loop runs (timers) wait on their own.
         wait.reset();
         if (!error.isEmpty()) {
-            // A list that shows no page after telling why is opened anew by its next opening.
+            // A list that shows no page after telling why, or after the clerk stopped its
+            // reading, is opened anew by its next opening.
             if (shownEntry_ < 0)
                 kopr::SetLoadFailed(this, true);
-            kopr::MsgBox(error, kopr::MsgIcon::Critical);
+            if (!kopr::child::IsCancelled(error))
+                kopr::MsgBox(error, kopr::MsgIcon::Critical);
         }
         return false;
     }

@@ -27,7 +27,10 @@ QString ReaderProgram()
 
 qint64 OutputCap(qint64 fileSize)
 {
-    return 16 * qMax<qint64>(fileSize, 0) + (qint64(1) << 20);
+    // A row takes at least 4 bytes of its page; each of at most 255 columns writes 2 bytes when
+    // the row stores none of it; what the rows and long values store, 15 times over at most.
+    const qint64 size = qMax<qint64>(fileSize, 0);
+    return size / 4 * (1 + 2 * 255) + 15 * size + (qint64(1) << 20);
 }
 
 namespace {
@@ -54,8 +57,10 @@ bool readRows(const QString& filePath, const QString& table, const KeyFilter* fi
     const QString mark = QStringLiteral("kopr-mdbread: ");
     const qint64 cap = OutputCap(info.size());
     const child::TimeLimit limit{-1, kReaderQuietLimitMs};
-    *outcome = onRow ? child::Stream(program, arguments, limit, mark, cap, *onRow)
-                     : child::Run(program, arguments, limit, mark, cap);
+    *outcome = onRow ? child::Stream(program, arguments, limit, mark, cap, *onRow, {}, filePath)
+                     : child::Run(program, arguments, limit, mark, cap, {}, filePath);
+    if (outcome->kind == child::Outcome::Cancelled)
+        return Fail(error, child::CancelledText());
     if (outcome->kind == child::Outcome::Failed) {
         switch (outcome->exitCode) {
         case reader::kNotAccess:

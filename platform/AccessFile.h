@@ -40,9 +40,10 @@ struct Table {
 // data page of it, a row lies outside its page or moved to no row, fewer rows can be read than
 // the table's definition counts, or a value is no value of its kind or leads to a damaged memo),
 // or a reader that crashes (also past its memory or processor-time limit), stalls for
-// kReaderQuietLimitMs, gives output cut short or malformed, or passes what a file of that size can
-// hold (OutputCap). Waits until the reader ends (on the GUI thread with the windows painting and
-// user input dropped, see ChildReader.h); safe to call from several threads at once.
+// kReaderQuietLimitMs, gives output cut short or malformed, or passes what the table can hold
+// (OutputCap). Waits until the reader ends (on the GUI thread with the windows painting, user
+// input dropped and, after a while, the progress window, see ChildReader.h); safe to call from
+// several threads at once. A reading the clerk stopped gives child::CancelledText().
 bool ReadTable(const QString& filePath, const QString& table, Table* out, QString* error);
 
 // A reading by key: the rows whose `column` (its name compared without regard to case) holds
@@ -79,10 +80,12 @@ struct FoundRow {
 bool FindFirstContaining(const QString& filePath, const QString& table, const QString& column,
                          const QString& text, FoundRow* out, QString* error);
 
-// The most output a reading of an Access file of fileSize bytes may give before its reader is
-// taken for a runaway: far above what the file's rows can fill (a value's tag and length, UTF-8
-// for UCS-2 and a date's text stay within a few times their stored size; a yes/no bit becomes
-// two bytes, but a row takes several bytes of its page).
+// The most output a reading of any table of an Access file of fileSize bytes may give before its
+// reader is taken for a runaway: every row the file's pages can hold, each with 255 columns it
+// does not store (a NULL's tag, a yes/no's tag and value), and each byte the rows and long values
+// store 15 times over (a value's tag and length, UTF-8 of UTF-16, a date's text). The reader
+// lowers it to what the table it reads can give (its data pages and definition), before it
+// writes anything (ReaderProtocol.h).
 qint64 OutputCap(qint64 fileSize);
 
 // How long a reader may go without writing anything or using processor time before it is ended

@@ -2,6 +2,7 @@
 
 #include "ReaderProtocol.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QCursor>
@@ -10,11 +11,16 @@
 #include <QDir>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +85,7 @@ public:
     // The end mark came and nothing after it.
     bool complete() const { return state_ == State::Ended && buffer_.isEmpty() && result_ == Result::More; }
     const QStringList& columns() const { return columns_; }
+    quint64 rows() const { return rows_; }
 
 private:
     enum class State { Header, Columns, Rows, Values, Ended };
@@ -276,25 +283,67 @@ qint64 ProcessorTicks(qint64 pid)
     return user + system;
 }
 
-// GUI-thread waits in progress (touched on the GUI thread only).
-int g_guiWaits = 0;
+// How far a reading has come, as its progress window shows it.
+struct Progress {
+    quint64 rows = 0;
+    qint64 pagesDone = -1;  // -1 while the reader has not said
+    qint64 pagesAll = -1;
+};
+
+class GuiWait;
+// GUI-thread waits in progress, the innermost last (touched on the GUI thread only).
+QList<GuiWait*> g_guiWaits;
+// The main window whose close box was pressed during a reading: closed once no reading is waited for.
+QPointer<QWidget> g_closeAfterReading;
+
+// The top-level widget an event's receiver belongs to: a widget's window, or the widget of a
+// window the system handles.
+QWidget* windowOf(QObject* receiver)
+{
+    if (auto* widget = qobject_cast<QWidget*>(receiver))
+        return widget->window();
+    if (auto* window = qobject_cast<QWindow*>(receiver)) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == window)
+                return top;
+    }
+    return nullptr;
+}
 
 // While a reader works on the GUI thread: the wait cursor, and no mouse, keyboard or close
-// request reaches any window (they are dropped, not kept for later).
+// request reaches any window (they are dropped, not kept for later) but the progress window,
+// shown once the reading has lasted kProgressDelayMs. 取消, Esc and its close box cancel the
+// reading; so does the main window's close box, which closes it once no reading is waited for.
 class GuiWait : public QObject {
 public:
-    GuiWait()
+    GuiWait(const QString& file, std::function<void()> cancel, std::function<Progress()> progress)
+        : file_(file), cancel_(std::move(cancel)), progress_(std::move(progress))
     {
-        ++g_guiWaits;
+        g_guiWaits.append(this);
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         QCoreApplication::instance()->installEventFilter(this);
+        delay_.setSingleShot(true);
+        QObject::connect(&delay_, &QTimer::timeout, this, [this] { showProgress(); });
+        delay_.start(kProgressDelayMs);
+        QObject::connect(&refresh_, &QTimer::timeout, this, [this] { showHowFar(); });
     }
     ~GuiWait() override
     {
+        delete window_;
         QCoreApplication::instance()->removeEventFilter(this);
         QGuiApplication::restoreOverrideCursor();
-        --g_guiWaits;
+        g_guiWaits.removeOne(this);
+        if (g_guiWaits.isEmpty() && g_closeAfterReading) {
+            QPointer<QWidget> main = g_closeAfterReading;
+            g_closeAfterReading.clear();
+            QTimer::singleShot(0, main, [main] {
+                if (main)
+                    main->close();
+            });
+        }
     }
+
+    void cancel() { cancel_(); }
 
     // Whether this thread is the GUI thread of a GUI application.
     static bool applies()
@@ -307,9 +356,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
-        case QEvent::Close:
+        case QEvent::Close: {
+            QWidget* window = windowOf(watched);
+            if (window_ && window == window_)
+                return false;  // its close box cancels
+            if (qobject_cast<QMainWindow*>(window) && window->isWindow()) {
+                g_closeAfterReading = window;
+                for (GuiWait* wait : std::as_const(g_guiWaits))
+                    wait->cancel();
+            }
             event->ignore();  // an accepted close event would still close the window
             return true;
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -334,17 +392,77 @@ protected:
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop:
-            return true;
+            return !(window_ && windowOf(watched) == window_);
         default:
             return QObject::eventFilter(watched, event);
         }
     }
+
+private:
+    void showProgress()
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return;
+        // Over the window the clerk works in; a modal one's child, so that its modality does not
+        // hold the progress window's input back.
+        QWidget* over = QApplication::activeModalWidget();
+        if (!over)
+            over = QApplication::activeWindow();
+        auto* window = new QProgressDialog(over);
+        window->setObjectName(QStringLiteral("frmReadProgress"));
+        window->setWindowTitle(QStringLiteral("读取文件"));
+        window->setAutoClose(false);
+        window->setAutoReset(false);
+        window->setMinimumDuration(0);
+        window->setMinimumWidth(360);
+        auto* cancelButton = new QPushButton(QStringLiteral("取消"), window);
+        cancelButton->setObjectName(QStringLiteral("cmdCancel"));
+        window->setCancelButton(cancelButton);
+        // 取消 and the close box say canceled, Esc rejects.
+        QObject::connect(window, &QProgressDialog::canceled, this, [this] { cancel(); });
+        QObject::connect(window, &QDialog::rejected, this, [this] { cancel(); });
+        window_ = window;
+        showHowFar();
+        window->show();
+        // The arrow with the hourglass: the program works, and 取消 can be pressed.
+        QGuiApplication::changeOverrideCursor(Qt::BusyCursor);
+        refresh_.start(kRefreshMs);
+    }
+
+    void showHowFar()
+    {
+        if (!window_)
+            return;
+        const Progress now = progress_();
+        QString text = QStringLiteral("正在读取文件 %1\n已收到 %2 行")
+                           .arg(EscapeControls(QFileInfo(file_).fileName()))
+                           .arg(now.rows);
+        if (now.pagesAll > 0) {
+            text += QStringLiteral("，已读 %1 / %2 页").arg(now.pagesDone).arg(now.pagesAll);
+            window_->setRange(0, int(qMin<qint64>(now.pagesAll, INT_MAX)));
+            window_->setValue(int(qMin(now.pagesDone, now.pagesAll)));
+        } else {
+            window_->setRange(0, 0);  // busy: how far it is cannot be told
+        }
+        window_->setLabelText(text);
+    }
+
+    static constexpr int kRefreshMs = 200;
+    QString file_;
+    std::function<void()> cancel_;
+    std::function<Progress()> progress_;
+    QTimer delay_;
+    QTimer refresh_;
+    QPointer<QProgressDialog> window_;
 };
 
 // One reading: the process, its output parsed as it arrives and the tail of its error output.
 class Session {
 public:
-    Session(qint64 cap, Shape shape, const RowHandler& onRow) : cap_(cap), parser_(onRow, shape) {}
+    Session(qint64 cap, Shape shape, const RowHandler& onRow, const QString& file)
+        : cap_(cap), parser_(onRow, shape), file_(file)
+    {
+    }
 
     Outcome run(const QString& program, const QStringList& arguments, TimeLimit limit,
                 const QString& mark)
@@ -375,6 +493,11 @@ public:
         drainOutput();
         drainError();
         outcome.columns = parser_.columns();
+        outcome.outputCapBytes = cap_;
+        if (stop_ == Stop::Cancelled) {
+            outcome.kind = Outcome::Cancelled;
+            return outcome;
+        }
         if (stop_ == Stop::Handler) {
             outcome.kind = Outcome::Done;
             outcome.stopped = true;
@@ -414,7 +537,7 @@ public:
     }
 
 private:
-    enum class Stop { None, Handler, Cap, Bad };
+    enum class Stop { None, Handler, Cap, Bad, Cancelled };
     // Which of the time limit's bounds ended the reader.
     enum class Limit { None, Total, Quiet };
     // How often a wait looks whether the reader has gone quiet.
@@ -458,6 +581,7 @@ private:
         if (chunk.isEmpty())
             return;
         quiet_.start();
+        readSaidLines(chunk);
         errorTail_ += chunk;
         if (errorTail_.size() <= 2 * kErrorTailBytes)
             return;
@@ -465,6 +589,54 @@ private:
         const qsizetype lineStart = errorTail_.indexOf('\n', cut - 1);
         cut = lineStart < 0 ? cut : lineStart + 1;
         errorTail_.remove(0, cut);
+    }
+
+    // Acts on the lines of the reader's standard error that say its bound and how far it is
+    // (ReaderProtocol.h), each once it has arrived whole. A longer line is none of them.
+    void readSaidLines(const QByteArray& chunk)
+    {
+        qsizetype from = 0;
+        while (from < chunk.size()) {
+            const qsizetype newline = chunk.indexOf('\n', from);
+            const qsizetype end = newline < 0 ? chunk.size() : newline;
+            if (!lineTooLong_) {
+                line_.append(chunk.constData() + from, end - from);
+                if (line_.size() > kLongestSaidLine) {
+                    lineTooLong_ = true;
+                    line_.clear();
+                }
+            }
+            if (newline < 0)
+                break;
+            if (!lineTooLong_)
+                saidLine(line_);
+            line_.clear();
+            lineTooLong_ = false;
+            from = newline + 1;
+        }
+    }
+
+    void saidLine(const QByteArray& line)
+    {
+        if (line.startsWith(reader::kBoundLine)) {
+            bool ok = false;
+            const qint64 bound = line.mid(qsizetype(sizeof reader::kBoundLine - 1)).toLongLong(&ok);
+            if (ok && bound >= 0 && bound < cap_) {
+                cap_ = bound;
+                if (received_ > cap_ && stop_ == Stop::None)
+                    end(Stop::Cap);
+            }
+        } else if (line.startsWith(reader::kPagesLine)) {
+            const QList<QByteArray> numbers = line.mid(qsizetype(sizeof reader::kPagesLine - 1)).split(' ');
+            bool doneOk = false;
+            bool allOk = false;
+            const qint64 done = numbers.value(0).toLongLong(&doneOk);
+            const qint64 all = numbers.value(1).toLongLong(&allOk);
+            if (numbers.size() == 2 && doneOk && allOk && done >= 0 && all >= 0) {
+                progress_.pagesDone = done;
+                progress_.pagesAll = all;
+            }
+        }
     }
 
     // Whether the reader has gone the time limit's quiet spell without output or processor time.
@@ -512,7 +684,18 @@ private:
 
     Limit waitInEventLoop(const QDeadlineTimer& deadline)
     {
-        const GuiWait wait;
+        const GuiWait wait(
+            file_,
+            [this] {
+                if (stop_ == Stop::None) {
+                    stop_ = Stop::Cancelled;
+                    process_.kill();
+                }
+            },
+            [this] {
+                progress_.rows = parser_.rows();
+                return progress_;
+            });
         QEventLoop loop;
         Limit ended = Limit::None;
         QTimer total;
@@ -538,9 +721,16 @@ private:
         return ended;
     }
 
+    // The longest line of standard error read for what it says.
+    static constexpr qsizetype kLongestSaidLine = 256;
+
     QProcess process_;
-    const qint64 cap_;
+    qint64 cap_;  // the cap given, or the reader's own bound when lower
     StreamParser parser_;
+    const QString file_;
+    Progress progress_;
+    QByteArray line_;  // the line of standard error under way
+    bool lineTooLong_ = false;
     qint64 received_ = 0;
     QByteArray errorTail_;
     Stop stop_ = Stop::None;
@@ -554,7 +744,7 @@ private:
 
 bool WaitingOnGuiThread()
 {
-    return g_guiWaits > 0;
+    return !g_guiWaits.isEmpty();
 }
 
 QString ProgramNextToExecutable(const QString& name)
@@ -581,8 +771,31 @@ QString ReaderProgramPath::get() const
 bool Fail(QString* error, const QString& message)
 {
     if (error)
-        *error = message;
+        *error = EscapeControls(message);
     return false;
+}
+
+QString EscapeControls(const QString& text)
+{
+    QString escaped;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            escaped += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'));
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+QString CancelledText()
+{
+    return QStringLiteral("已取消读取");
+}
+
+bool IsCancelled(const QString& error)
+{
+    return error == CancelledText();
 }
 
 bool FailDamaged(QString* error, const QString& path, const QString& reason)
@@ -608,6 +821,8 @@ QString FailureReason(const Outcome& outcome, const QString& program, TimeLimit 
     case Outcome::TooLarge:
         return QStringLiteral("读取程序的输出超过 %1 MB 的上限，已被停止，文件可能已损坏")
             .arg((outcome.outputCapBytes + (1 << 20) - 1) >> 20);
+    case Outcome::Cancelled:
+        return CancelledText();
     case Outcome::Failed:
         if (!outcome.description.isEmpty())
             return outcome.description;
@@ -617,14 +832,15 @@ QString FailureReason(const Outcome& outcome, const QString& program, TimeLimit 
 }
 
 Outcome Stream(const QString& program, const QStringList& arguments, TimeLimit limit,
-               const QString& mark, qint64 outputCapBytes, const RowHandler& onRow, Shape shape)
+               const QString& mark, qint64 outputCapBytes, const RowHandler& onRow, Shape shape,
+               const QString& file)
 {
-    Session session(outputCapBytes, shape, onRow);
+    Session session(outputCapBytes, shape, onRow, file);
     return session.run(program, arguments, limit, mark);
 }
 
 Outcome Run(const QString& program, const QStringList& arguments, TimeLimit limit,
-            const QString& mark, qint64 outputCapBytes, Shape shape)
+            const QString& mark, qint64 outputCapBytes, Shape shape, const QString& file)
 {
     QList<QVariantList> rows;
     Outcome outcome = Stream(program, arguments, limit, mark, outputCapBytes,
@@ -632,7 +848,7 @@ Outcome Run(const QString& program, const QStringList& arguments, TimeLimit limi
                                  rows << std::move(row);
                                  return true;
                              },
-                             shape);
+                             shape, file);
     if (outcome.kind == Outcome::Done)
         outcome.rows = std::move(rows);
     else

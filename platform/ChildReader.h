@@ -7,7 +7,12 @@
 // While a reader works on the GUI thread the windows keep painting and timers keep running, with
 // the wait cursor shown; mouse and keyboard input and requests to close a window are dropped
 // until it ends, so nothing the clerk does can start a second reading or close the window whose
-// handler waits. Elsewhere (worker threads) the wait simply blocks.
+// handler waits. A reading that lasts (kProgressDelayMs) shows the progress window
+// frmReadProgress: the file's name, the rows received and, where the reader says so, the pages
+// read of all, and 取消 (cmdCancel). 取消, Esc or the window's own close box end the reader at
+// once (Cancelled), and so does the main window's close box, which then closes the main window
+// once the reading is over; the progress window takes its input. Elsewhere (worker threads) the
+// wait simply blocks.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,7 +34,9 @@ struct Outcome {
         Crashed,     // ended by a signal
         Failed,      // a status other than 0: see exitCode and description
         BadOutput,   // status 0 but the output is cut short or malformed
-        TooLarge,    // ended when its output passed the cap given to Run or Stream
+        TooLarge,    // ended when its output passed the cap given to Run or Stream, or the
+                     // lower bound the reader itself said (ReaderProtocol.h)
+        Cancelled,   // ended by the clerk (the progress window, the main window's close box)
     };
     Kind kind = Failed;
     int exitCode = 0;
@@ -37,8 +44,11 @@ struct Outcome {
     QStringList columns;
     QList<QVariantList> rows;  // Run only; Stream hands them to its handler
     bool stopped = false;      // Done because the row handler ended the reading early
-    qint64 outputCapBytes = 0;
+    qint64 outputCapBytes = 0;  // the cap in force at the end
 };
+
+// How long a reading on the GUI thread goes on before its progress window shows, in milliseconds.
+constexpr int kProgressDelayMs = 1000;
 
 // How much of a reader's standard error is kept, from its end (whole lines).
 constexpr qsizetype kErrorTailBytes = 64 * 1024;
@@ -65,11 +75,13 @@ struct TimeLimit {
 
 // Runs `program` with `arguments` (never through a shell, no other process) and waits within
 // `limit` (TimedOut, Stalled). `mark` is the prefix of the reader's description lines ("kopr-mdbread: "). A
-// reader whose standard output passes outputCapBytes is ended (TooLarge), as is one that writes
-// beyond `shape` (BadOutput); of its standard error only the last lines (kErrorTailBytes) are
-// kept. Every row is gathered into the outcome.
+// reader whose standard output passes outputCapBytes, or the bound it said itself if lower, is
+// ended (TooLarge), as is one that writes beyond `shape` (BadOutput); of its standard error only
+// the last lines (kErrorTailBytes) are kept. `file` is the file the progress window names. Every
+// row is gathered into the outcome.
 Outcome Run(const QString& program, const QStringList& arguments, TimeLimit limit,
-            const QString& mark, qint64 outputCapBytes = kDefaultOutputCapBytes, Shape shape = {});
+            const QString& mark, qint64 outputCapBytes = kDefaultOutputCapBytes, Shape shape = {},
+            const QString& file = QString());
 
 // Called with each row as soon as it has arrived whole, the table's columns first; the handler
 // may move the row's values away. Returning false ends the reading at once: the reader is
@@ -81,7 +93,7 @@ using RowHandler = std::function<bool(const QStringList& columns, QVariantList& 
 // also when no row came.
 Outcome Stream(const QString& program, const QStringList& arguments, TimeLimit limit,
                const QString& mark, qint64 outputCapBytes, const RowHandler& onRow,
-               Shape shape = {});
+               Shape shape = {}, const QString& file = QString());
 
 // Whether a reading is being waited for on the GUI thread: its event loop then runs inside a
 // form's step, and whatever would unload that form (ending the program) waits until it is over.
@@ -106,8 +118,16 @@ private:
     std::string override_;  // UTF-8
 };
 
-// Puts message into *error (when given) and returns false.
+// Puts message, its control characters escaped (EscapeControls), into *error (when given) and
+// returns false.
 bool Fail(QString* error, const QString& message);
+// The text with each control character (U+0000 to U+001F, U+007F to U+009F) written as \xNN, so
+// that a name out of a damaged file shows as what it is in a message box.
+QString EscapeControls(const QString& text);
+// What a reading the clerk stopped (Cancelled) leaves in its caller's error; the caller shows no
+// message for it, and keeps its form as it was.
+QString CancelledText();
+bool IsCancelled(const QString& error);
 // A damaged file: "无法读取文件 [path]：" and reason, so the clerk learns which file, then why.
 bool FailDamaged(QString* error, const QString& path, const QString& reason);
 // Why a reading that did not end Done failed, for FailDamaged: the reader's own description for

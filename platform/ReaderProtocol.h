@@ -31,9 +31,20 @@
 // a few it refuses (full against simple folding; a column of a kind other than text, memo, date
 // or whole number passes every row): the program keeps its own test of each row. A COLUMN the
 // table lacks selects no row.
+//
+// Besides its failure line, a reader may write lines on standard error for the program to act on,
+// each a line of its own (a library's line that happens to look the same can only lower the cap
+// or show another figure):
+//   "@bound N"    its output will not pass N bytes: the program ends a reader whose output passes
+//                 it, and never raises its own cap for it (kopr-mdbread, once the table's pages and
+//                 definition are known)
+//   "@pages N M"  it has read N of the M pages it reads (kopr-mdbread, now and then)
 #include <cstddef>
 
 namespace kopr::reader {
+
+inline constexpr char kBoundLine[] = "@bound ";
+inline constexpr char kPagesLine[] = "@pages ";
 
 inline constexpr char kMagic[] = "KMR1";
 inline constexpr std::size_t kMagicSize = sizeof kMagic - 1;

@@ -99,7 +99,9 @@ bool ReadSheet(const QString& path, const QString& sheetName, int lastRow, int c
             read << std::move(raw);
             return true;
         },
-        child::Shape{lastRow, columns});
+        child::Shape{lastRow, columns}, path);
+    if (outcome.kind == child::Outcome::Cancelled)
+        return Fail(error, child::CancelledText());
     const bool failed = outcome.kind == child::Outcome::Failed;
     if (failed && outcome.exitCode == reader::kNoSheet)
         return Fail(error, QStringLiteral("工作表 [%1] 没有找到！").arg(sheetName));

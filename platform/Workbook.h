@@ -22,7 +22,8 @@ namespace kopr::workbook {
 // On failure returns false, leaves *rows empty and puts a description into *error:
 // "文件 [path] 没有找到！", "工作表 [name] 没有找到！", "无法读取文件 [path]：单元格无法读取（…）"
 // for a cell in the range that cannot be read (never a guessed value), or for a damaged or
-// oversized file "无法读取文件 [path]：" and the reason.
+// oversized file "无法读取文件 [path]：" and the reason; child::CancelledText() for a reading the
+// clerk stopped in its progress window (platform/ChildReader.h).
 bool ReadSheet(const QString& path, const QString& sheetName, int lastRow, int columns,
                QList<QVariantList>* rows, QString* error);
 

@@ -64,11 +64,17 @@ void AppendUtf8(std::string* out, uint32_t cp)
     }
 }
 
+void Utf16ToUtf8::replacement()
+{
+    AppendUtf8(out_, 0xFFFD);
+    replaced_ = true;
+}
+
 void Utf16ToUtf8::unit(uint32_t u)
 {
     if (u >= 0xD800 && u < 0xDC00) {
         if (pending_)
-            AppendUtf8(out_, 0xFFFD);
+            replacement();
         pending_ = u;
         return;
     }
@@ -78,13 +84,16 @@ void Utf16ToUtf8::unit(uint32_t u)
         return;
     }
     finish();
-    AppendUtf8(out_, u >= 0xDC00 && u < 0xE000 ? 0xFFFD : u);
+    if (u >= 0xDC00 && u < 0xE000)
+        replacement();
+    else
+        AppendUtf8(out_, u);
 }
 
 void Utf16ToUtf8::finish()
 {
     if (pending_)
-        AppendUtf8(out_, 0xFFFD);
+        replacement();
     pending_ = 0;
 }
 
@@ -92,6 +101,17 @@ int Fail(const char* program, int status, const std::string& description)
 {
     std::fprintf(stderr, "%s: %s\n", program, description.c_str());
     return status;
+}
+
+void SayBound(uint64_t outputBytes)
+{
+    std::fprintf(stderr, "%s%llu\n", kBoundLine, static_cast<unsigned long long>(outputBytes));
+}
+
+void SayPages(uint64_t done, uint64_t all)
+{
+    std::fprintf(stderr, "%s%llu %llu\n", kPagesLine, static_cast<unsigned long long>(done),
+                 static_cast<unsigned long long>(all));
 }
 
 void LimitResources(uint64_t addressSpaceBytes)

@@ -22,15 +22,25 @@ public:
     explicit Utf16ToUtf8(std::string* out) : out_(out) {}
     void unit(uint32_t u);
     void finish();
+    // Whether a lone surrogate was met (and written as U+FFFD): the units were no valid UTF-16.
+    bool replaced() const { return replaced_; }
 
 private:
+    void replacement();
+
     std::string* out_;
     uint32_t pending_ = 0;  // a high surrogate waiting for its pair
+    bool replaced_ = false;
 };
 
 // Writes "program: description" on standard error, the line the program shows for a failed
 // reading, and returns status.
 int Fail(const char* program, int status, const std::string& description);
+
+// The lines of platform/ReaderProtocol.h that tell the program the most bytes the output takes,
+// and how many of the pages to read are read; on standard error, at once.
+void SayBound(uint64_t outputBytes);
+void SayPages(uint64_t done, uint64_t all);
 
 // No core files, and at most addressSpaceBytes of memory (not under AddressSanitizer, which
 // reserves far more), so that a damaged file cannot take the machine's memory.

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -85,6 +86,45 @@ uint64_t RowSeconds(uint64_t rows, size_t columns)
 {
     return uint64_t(std::ceil(double(rows) * (kRowMicros + double(columns) * kCellMicros) / 1e6));
 }
+
+// The most bytes the output of a table can take: its header and end, every row the table's data
+// pages can hold with each of its columns not stored (a NULL's tag, a yes/no's tag and value),
+// and for what the rows and long values store, each stored byte at most 12 times over:
+// a value's tag and length or a number (9 bytes) for each, and its text at most 3 bytes a stored
+// byte (UTF-8 of UTF-16 or of a code page, hex of OLE, a date's or decimal's text). Each stored
+// byte lies in the file, and is read for one value: a row in its one place, a long value's rows
+// for that value alone.
+uint64_t OutputBound(const std::vector<std::string>& names, uint64_t mostRows, uint64_t fileSize)
+{
+    uint64_t header = kopr::reader::kMagicSize + 4 + 1 + 8;
+    for (const std::string& name : names)
+        header += 4 + name.size();
+    return header + mostRows * (1 + 2 * uint64_t(names.size())) + 15 * fileSize;
+}
+
+// Tells the program, now and then, how many of the table's pages are read.
+class PagesSaid {
+public:
+    explicit PagesSaid(uint64_t all) : all_(all) { kopr::reader::SayPages(0, all_); }
+
+    void now(uint64_t done)
+    {
+        if (done == done_)
+            return;
+        done_ = done;
+        const auto time = std::chrono::steady_clock::now();
+        if (time - said_ < kEvery)
+            return;
+        said_ = time;
+        kopr::reader::SayPages(done_, all_);
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kEvery{200};
+    uint64_t all_;
+    uint64_t done_ = 0;
+    std::chrono::steady_clock::time_point said_ = std::chrono::steady_clock::now();
+};
 
 // The name every Access file's header carries from byte 4 (Jet for .mdb, ACE for .accdb).
 constexpr size_t kFormatNameAt = 4;
@@ -278,12 +318,10 @@ int main(int argc, char** argv)
     const size_t pageHeader = size_t(handle->fmt->row_count_offset) + 2;
     const size_t smallestRow = 2 + (pages.jet3() ? 1 : 2) + 1;
     const uint64_t rowsPerPage = (pages.pageSize() - pageHeader) / smallestRow;
-    kopr::reader::LimitCpuTime(
-        std::min(mostSeconds, startSeconds + RowSeconds(dataPages.size() * rowsPerPage,
-                                                        std::min(definition.columns.size(), kMostColumns))),
-        0);
-
+    const uint64_t mostRows = dataPages.size() * rowsPerPage;
     const size_t columnCount = definition.columns.size();
+    kopr::reader::LimitCpuTime(std::min(mostSeconds, startSeconds + RowSeconds(mostRows, columnCount)), 0);
+
     std::vector<std::string> names;
     int keyAt = -1;
     for (size_t i = 0; i < columnCount; ++i) {
@@ -291,6 +329,7 @@ int main(int argc, char** argv)
         if (key && keyAt < 0 && g_ascii_strcasecmp(names.back().c_str(), keyColumn.c_str()) == 0)
             keyAt = int(i);
     }
+    kopr::reader::SayBound(OutputBound(names, mostRows, uint64_t(info.st_size)));
     kopr::reader::Output out(kProgram);
     out.begin(names);
     if (key && keyAt < 0)
@@ -307,7 +346,9 @@ int main(int argc, char** argv)
         return fail(kBadRows, "column " + names[i] + " of row " + std::to_string(rowsRead) + " " + why);
     };
     mdb::Bytes row;
+    PagesSaid pagesSaid(walk.pageCount());
     while (walk.next(&row, &problem)) {
+        pagesSaid.now(walk.pagesDone());
         ++rowsRead;
         if (!mdb::CrackRow(definition, pages.jet3(), row, &fields, &problem))
             return fail(kBadRows, "row " + std::to_string(rowsRead) + " " + problem);

@@ -408,7 +408,7 @@ private slots:
             << LastColumnOfFirstRow(kMemo, 0, [](QByteArray&) {
                    return LongValueReference(40, 0x80, 0) + QByteArray(20, 'x');
                })
-            << "column zxzs of row 1 leads to a damaged long value" << false;
+            << "column zxzs of row 1 holds a long value whose length is not that of the bytes it keeps" << false;
     }
     void damagedRowsFailTheReading()
     {

@@ -40,13 +40,16 @@ bool KnownType(int64_t type)
 }
 
 // Why a catalog row that reads is damaged all the same: every object has an Id, a known type
-// and a name without control characters. Empty when it is whole.
-std::string RowDamage(const Cell& id, const Cell& name, const Cell& type)
+// and a name of valid text (nameValid: no lone UTF-16 surrogate) without control characters.
+// Empty when it is whole.
+std::string RowDamage(const Cell& id, const Cell& name, bool nameValid, const Cell& type)
 {
     if (type.type != Cell::Whole || !KnownType(type.whole))
         return type.type == Cell::Whole ? "has an unknown Type " + std::to_string(type.whole) : "has no Type";
     if (name.type != Cell::Text || name.text.empty())
         return "has no Name";
+    if (!nameValid)
+        return "has a Name that is no valid UTF-16";
     for (const char c : name.text)
         if (static_cast<unsigned char>(c) < 0x20)
             return "has a control character in its Name";
@@ -107,7 +110,14 @@ Lookup FindTable(const PageSource& pages, const TextDecoder& text, const std::st
             why.clear();
             continue;
         }
-        const std::string rowDamage = RowDamage(id, objectName, type);
+        // The Name read again for its validity alone: a reading of values makes a lone
+        // surrogate U+FFFD, as text a table holds may have one.
+        bool nameValid = true;
+        const Field& nameField = fields[size_t(nameAt)];
+        std::string again;
+        if (!nameField.null && !nameField.outside)
+            text.decode(nameField.bytes.data, nameField.bytes.size, &again, &nameValid);
+        const std::string rowDamage = RowDamage(id, objectName, nameValid, type);
         if (!rowDamage.empty()) {
             if (damage.empty())
                 damage = "row " + std::to_string(rowsRead) + " " + rowDamage;

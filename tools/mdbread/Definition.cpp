@@ -15,6 +15,7 @@ constexpr size_t kJet3PrecisionAt = 9;
 constexpr size_t kPageHeader = 8;                 // before the rest of a definition on its next page
 // The most columns a row stores sits 4 bytes before the count of columns (variable-length ones 2 before).
 constexpr size_t kMaxColumnsBefore = 4;
+constexpr unsigned kMostColumns = 255;
 
 // The definition's bytes: its first page whole, then the rest of each page it names next.
 bool DefinitionBytes(const PageSource& pages, uint32_t first, std::vector<unsigned char>* bytes,
@@ -32,6 +33,77 @@ bool DefinitionBytes(const PageSource& pages, uint32_t first, std::vector<unsign
         bytes->insert(bytes->end(), page.begin() + (bytes->empty() ? 0 : kPageHeader), page.end());
         number = Get32(page.data() + 4);
     }
+    return true;
+}
+
+// The length a fixed column of `kind` has; 0 for a kind whose length is not checked.
+unsigned FixedLength(int kind)
+{
+    switch (kind) {
+    case kByte:
+        return 1;
+    case kInt:
+        return 2;
+    case kLong:
+    case kFloat:
+        return 4;
+    case kMoney:
+    case kDouble:
+    case kDateTime:
+        return 8;
+    case kGuid:
+        return 16;
+    case kNumeric:
+        return 17;
+    default:
+        return 0;
+    }
+}
+
+// Where the columns keep their values in a row: each variable-length column its own entry of
+// the row's table of values, below the count the definition keeps; each fixed column its own
+// bytes, as many as its kind has. Otherwise a column's values would be read as another's, as
+// NULL, or from the wrong bytes.
+bool CheckPlaces(const Definition& definition, std::string* problem)
+{
+    std::vector<const Column*> variable;
+    std::vector<const Column*> fixed;
+    for (const Column& column : definition.columns) {
+        if (column.kind == kBool && !column.calculated)
+            continue;  // kept in the null mask alone
+        if (column.fixed && !column.calculated) {
+            const unsigned length = FixedLength(column.kind);
+            if (length != 0 && column.length != length) {
+                *problem = "column " + column.name + " is " + std::to_string(column.length)
+                    + " bytes long, its kind " + std::to_string(length);
+                return false;
+            }
+            fixed.push_back(&column);
+        } else {
+            if (column.variableIndex >= definition.variableColumns) {
+                *problem = "column " + column.name + " keeps its values in entry "
+                    + std::to_string(column.variableIndex) + ", past the "
+                    + std::to_string(definition.variableColumns) + " variable-length columns";
+                return false;
+            }
+            variable.push_back(&column);
+        }
+    }
+    std::sort(variable.begin(), variable.end(),
+              [](const Column* a, const Column* b) { return a->variableIndex < b->variableIndex; });
+    for (size_t i = 1; i < variable.size(); ++i)
+        if (variable[i - 1]->variableIndex == variable[i]->variableIndex) {
+            *problem = "columns " + variable[i - 1]->name + " and " + variable[i]->name
+                + " keep their values in the same entry " + std::to_string(variable[i]->variableIndex);
+            return false;
+        }
+    std::sort(fixed.begin(), fixed.end(),
+              [](const Column* a, const Column* b) { return a->fixedOffset < b->fixedOffset; });
+    for (size_t i = 1; i < fixed.size(); ++i)
+        if (fixed[i]->fixedOffset < fixed[i - 1]->fixedOffset + fixed[i - 1]->length) {
+            *problem = "columns " + fixed[i - 1]->name + " and " + fixed[i]->name + " keep their values in the same bytes";
+            return false;
+        }
     return true;
 }
 
@@ -56,6 +128,12 @@ bool ReadDefinition(const PageSource& pages, uint32_t first, const TextDecoder& 
     definition->maxColumns = Get16(all.data + fmt.tab_num_cols_offset - kMaxColumnsBefore);
     definition->variableColumns = Get16(all.data + fmt.tab_num_cols_offset - 2);
     const unsigned columnCount = Get16(all.data + fmt.tab_num_cols_offset);
+    // Access allows a table kMostColumns columns; a row stores each of them, deleted ones too.
+    if (columnCount == 0 || columnCount > definition->maxColumns || columnCount > kMostColumns) {
+        *problem = "it counts " + std::to_string(columnCount) + " columns, a row of it stores at most "
+            + std::to_string(std::min(definition->maxColumns, kMostColumns));
+        return false;
+    }
     const uint64_t realIndexes = Get32(all.data + fmt.tab_num_ridxs_offset);
     const size_t entrySize = fmt.tab_col_entry_size;
     size_t at = size_t(fmt.tab_cols_start_offset) + size_t(std::min<uint64_t>(realIndexes, bytes.size()))
@@ -94,6 +172,11 @@ bool ReadDefinition(const PageSource& pages, uint32_t first, const TextDecoder& 
             return false;
         }
         at += length;
+        if (std::any_of(column.name.begin(), column.name.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+            *problem = "a column's name holds a control character";
+            return false;
+        }
     }
     std::stable_sort(definition->columns.begin(), definition->columns.end(),
                      [](const Column& a, const Column& b) { return a.number < b.number; });
@@ -110,7 +193,7 @@ bool ReadDefinition(const PageSource& pages, uint32_t first, const TextDecoder& 
             return false;
         }
     }
-    return true;
+    return CheckPlaces(*definition, problem);
 }
 
 }  // namespace kopr::mdb

@@ -63,9 +63,13 @@ struct Definition {
 };
 
 // Reads the definition that starts at page `first` (and goes on over the pages each names
-// next); false, and why in *problem, when it is damaged: among it, when two columns keep one
-// number or a number reaches maxColumns, for then a row's values would be read under another
-// column or never.
+// next); false, and why in *problem, when it is damaged, for then a row's values would be read
+// under another column, from the wrong bytes or never: among it, a count of columns that is 0
+// or more than a row stores (or Access allows), a column name with a control character, two
+// columns that keep one number or a number that reaches maxColumns, two variable-length columns
+// that keep one entry of a row's table of values or one past variableColumns, fixed columns
+// whose bytes overlap, and a fixed column of a number, date, currency or GUID kind whose length
+// is not its kind's.
 bool ReadDefinition(const PageSource& pages, uint32_t first, const TextDecoder& text,
                     Definition* definition, std::string* problem);
 

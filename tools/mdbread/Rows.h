@@ -42,6 +42,9 @@ public:
     // with the next slot or page). A row that runs into another cannot be read; a moved row's
     // pointer must lead to a slot the scan passes over, and no two to the same.
     bool next(Bytes* row, std::string* problem);
+    // How many of the table's data pages the walk has read whole, and how many it has.
+    size_t pagesDone() const { return pageAt_; }
+    size_t pageCount() const { return dataPages_.size(); }
 
 private:
     bool loadPage(uint32_t number, std::vector<unsigned char>* into, std::string* problem) const;

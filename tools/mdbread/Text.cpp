@@ -21,8 +21,10 @@ TextDecoder::~TextDecoder()
         iconv_close(converter_);
 }
 
-bool TextDecoder::decode(const unsigned char* data, size_t size, std::string* out) const
+bool TextDecoder::decode(const unsigned char* data, size_t size, std::string* out, bool* validUtf16) const
 {
+    if (validUtf16)
+        *validUtf16 = true;
     if (jet3_) {
         if (converter_ == iconv_t(-1))
             return false;
@@ -72,6 +74,8 @@ bool TextDecoder::decode(const unsigned char* data, size_t size, std::string* ou
             text.unit(Get16(data + at));
     }
     text.finish();
+    if (validUtf16)
+        *validUtf16 = !text.replaced();
     return true;
 }
 

@@ -24,8 +24,9 @@ public:
     // compressed: one byte a character (U+0001 to U+00FF) until a 0 byte switches to two bytes
     // a character and the next 0 back. UTF-16 pairs are joined and a lone surrogate becomes
     // U+FFFD; a byte the code page does not define becomes U+FFFD too. False when the bytes are
-    // no text: UTF-16 cut in the middle of a unit.
-    bool decode(const unsigned char* data, size_t size, std::string* out) const;
+    // no text: UTF-16 cut in the middle of a unit. *validUtf16 (when given) says whether the
+    // UTF-16 of a later file held no lone surrogate.
+    bool decode(const unsigned char* data, size_t size, std::string* out, bool* validUtf16 = nullptr) const;
 
 private:
     bool jet3_;

@@ -395,27 +395,39 @@ bool ValueReader::longValue(Bytes reference, std::string* problem)
     constexpr char kDamaged[] = "leads to a damaged long value";
     constexpr char kEndsBefore[] = "leads to a long value whose rows end before its length";
     constexpr char kGoesOn[] = "leads to a long value whose rows go on past its length";
+    constexpr char kInRowLength[] = "holds a long value whose length is not that of the bytes it keeps";
+    constexpr char kEmptyWithRows[] = "leads to a long value of length 0 kept in rows of its own";
     if (reference.size < kLongValueReference)
         return refuse(kDamaged);
     const uint32_t head = Get32(reference.data);
     const size_t length = head & 0x3FFFFFFF;
     if (head & 0x80000000u) {
-        if (length > reference.size - kLongValueReference)
-            return refuse(kDamaged);
+        // Kept in the row: the bytes after the reference are the value, no more, no fewer.
+        if (length != reference.size - kLongValueReference)
+            return refuse(kInRowLength);
         longBytes_.assign(reinterpret_cast<const char*>(reference.data) + kLongValueReference, length);
         return true;
     }
+    // An empty value is kept in its row; one with rows has bytes.
     if (length == 0)
-        return true;
+        return refuse(kEmptyWithRows);
     const bool oneRow = (head & 0x40000000u) != 0;
     uint32_t pointer = Get32(reference.data + 4);
-    chain_.clear();  // a chain that comes back on itself is damaged
+    chain_.clear();
     const unsigned rowCountAt = pages_.handle()->fmt->row_count_offset;
     for (;;) {
         if (pointer == 0)
             return refuse(kEndsBefore);
+        // A chain that comes back on itself loops.
         if (!chain_.insert(pointer).second || pageReads_ == 0)
             return refuse(kDamaged);
+        // Access gives each value rows of its own: a row read for another value would make a
+        // reading cost its rows times the chain's length.
+        if (!readRows_.insert(pointer).second) {
+            *problem = "leads to row " + std::to_string(pointer & 0xFF) + " of page " + std::to_string(pointer >> 8)
+                + ", which another long value holds too";
+            return false;
+        }
         --pageReads_;
         if (!pages_.read(pointer >> 8, &page_))
             return refuse(kDamaged);

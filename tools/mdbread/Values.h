@@ -36,10 +36,12 @@ public:
     ValueReader(const PageSource& pages, const TextDecoder& text, uint64_t pageReads);
 
     // The value of `column` in `field`; false, and why in *problem ("holds no date", ...), when
-    // the stored bytes are no value of the column's kind. *cell keeps the room its text had. Memo and OLE values are read whole from
-    // their long-value rows; each such row is read once for its one value, so a file whose values
-    // lead to the same rows over and over is damaged, and cannot hold the reader for long. So is
-    // a long value whose rows end before its length, or go on past it.
+    // the stored bytes are no value of the column's kind. *cell keeps the room its text had.
+    // Memo and OLE values are read whole from their long-value rows; each such row is read once
+    // in a whole reading, for its one value, so a file whose values lead to the same rows again
+    // is damaged, and cannot hold the reader for long. So is a long value whose rows end before
+    // its length or go on past it, a value of length 0 with rows, and one kept in its row whose
+    // length is not that of the bytes after its reference.
     bool read(const Column& column, const Field& field, Cell* cell, std::string* problem);
 
 private:
@@ -54,7 +56,8 @@ private:
     // so that a table of long values costs one buffer of the longest, not one taken from the
     // system and given back for each.
     std::string longBytes_;
-    std::unordered_set<uint32_t> chain_;  // the rows of the long value being read
+    std::unordered_set<uint32_t> chain_;     // the rows of the long value being read
+    std::unordered_set<uint32_t> readRows_;  // every long-value row read so far, each once
 };
 
 }  // namespace kopr::mdb
