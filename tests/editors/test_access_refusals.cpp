@@ -299,6 +299,61 @@ private slots:
             << QStringLiteral("qc-sample.mdb") << QStringLiteral("H_CL") << SetPageByte(14, 0x9b9, char(0xfb))
             << kNoCatalog << QStringLiteral("the catalog: row 19 has no Name");
 
+        // ace-general's Table1 is defined on page 62: at 41, 43 and 45 the most columns a row
+        // stores (9), the variable-length columns (2) and the columns (9); its descriptors of 25
+        // bytes start at 254039, A's and B's (texts: entries 0 and 1 of a row's table of values),
+        // C's (Byte, byte 0), D's (Integer, bytes 1-2), E's (Long, bytes 3-6), ..., the entry at 7,
+        // where a fixed value starts at 21, its length at 23; the names follow from 254264, each
+        // its length (2 bytes) and UTF-16, A's "A" at 254266. Lowered, the column count made the
+        // descriptors' bytes read as names; 0, no column; the variable count 0, every text NULL.
+        const auto columnsOfTable1 = [](const QString& why) {
+            return QStringLiteral("cannot read the columns of table Table1: ") + why;
+        };
+        QTest::newRow("column count 0") << general << t << Set16(62, 45, 0) << kNoColumns
+                                        << columnsOfTable1(QStringLiteral("it counts 0 columns, a row of it stores at most 9"));
+        QTest::newRow("column count above its maximum")
+            << general << t << Set16(62, 45, 10) << kNoColumns
+            << columnsOfTable1(QStringLiteral("it counts 10 columns, a row of it stores at most 9"));
+        QTest::newRow("column count lowered") << general << t << Set16(62, 45, 8) << kNoColumns
+                                              << columnsOfTable1(QStringLiteral("the column names leave the definition"));
+        QTest::newRow("variable-length column count 0")
+            << general << t << Set16(62, 43, 0) << kNoColumns
+            << columnsOfTable1(QStringLiteral("column A keeps its values in entry 0, past the 0 variable-length columns"));
+        QTest::newRow("two columns in one entry of the table of values")
+            << general << t << SetByte(254064 + 7, 0) << kNoColumns
+            << columnsOfTable1(QStringLiteral("columns A and B keep their values in the same entry 0"));
+        QTest::newRow("column past the table of values")
+            << general << t << SetByte(254064 + 7, 2) << kNoColumns
+            << columnsOfTable1(QStringLiteral("column B keeps its values in entry 2, past the 2 variable-length columns"));
+        QTest::newRow("fixed columns overlapping") << general << t << SetByte(254139 + 21, 2) << kNoColumns
+                                                   << columnsOfTable1(QStringLiteral("columns D and E keep their values in the same bytes"));
+        QTest::newRow("Long column 2 bytes long") << general << t << SetByte(254139 + 23, 2) << kNoColumns
+                                                  << columnsOfTable1(QStringLiteral("column E is 2 bytes long, its kind 4"));
+        QTest::newRow("control character in a column name")
+            << general << t << SetByte(254266, 0x1f) << kNoColumns
+            << columnsOfTable1(QStringLiteral("a column's name holds a control character"));
+
+        // ace-calculated-columns's Table1 keeps AllNames's long values on page 89: row 1's (73
+        // bytes, row 0 of it) from a reference at 372471, row 2's (77 bytes, row 1 of it) from
+        // one at 372051. ace-complex-columns's Table1 keeps row 2's memo-data in the row, its
+        // reference at 458662: length 11 (FF FE and "row2-memo").
+        const QString calculated = QStringLiteral("access/ace-calculated-columns.accdb");
+        QTest::newRow("two values sharing one long-value row") << calculated << t << Edit([](QByteArray& f) {
+            f.replace(372051, 12, f.mid(372471, 12));
+        }) << kBadRows << QStringLiteral("column AllNames of row 2 leads to row 0 of page 89, which another long value holds too");
+        QTest::newRow("paged long value of length 0")
+            << calculated << t << SetByte(372471, 0) << kBadRows
+            << QStringLiteral("column AllNames of row 1 leads to a long value of length 0 kept in rows of its own");
+        QTest::newRow("long value in its row shorter than its bytes")
+            << complex << t << SetByte(458662, 10) << kBadRows
+            << QStringLiteral("column memo-data of row 2 holds a long value whose length is not that of the bytes it keeps");
+        QTest::newRow("long value in its row longer than its bytes")
+            << complex << t << SetByte(458662, 12) << kBadRows
+            << QStringLiteral("column memo-data of row 2 holds a long value whose length is not that of the bytes it keeps");
+        // Table1's catalog row keeps its Name as UTF-16 from 70583: 'T' made a lone high surrogate.
+        QTest::newRow("catalog Name no valid UTF-16") << general << t << SetByte(70584, char(0xd8)) << kNoCatalog
+                                                      << QStringLiteral("the catalog: row 31 has a Name that is no valid UTF-16");
+
         // ace-complex-columns's catalog keeps rows on pages 17 and 102; the table below has its
         // row on page 17 and its definition, page map and data on pages 53, 54 and 56.
         const QString data = QStringLiteral("f_63A2725FD5F0424B858BA73DA673639B_Data");
