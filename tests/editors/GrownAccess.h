@@ -74,11 +74,21 @@ public:
             mask[0] = char(mask[0] | 0x02);
         }
         row.append(mask);
-        if (!rows_.isEmpty() && rowsBytes_ + row.size() + 2 * (rows_.size() + 1) > kPage - 14)
-            flushRows();
-        rows_ << row;
-        rowsBytes_ += row.size();
-        ++rowCount_;
+        addStored(row);
+    }
+
+    // Appends a row written while the table had its ID alone (every other column was added
+    // after it): it stores the ID and nothing else, so each other column reads NULL (a Yes/No
+    // one No). Not for a memo table.
+    void addIdOnlyRow(quint32 id)
+    {
+        QByteArray row(2, '\0');
+        qToLittleEndian<quint16>(1, row.data());
+        char number[4];
+        qToLittleEndian<quint32>(id, number);
+        row.append(number, 4);
+        row.append(char(0x01));  // the ID's bit of a one-byte null mask
+        addStored(row);
     }
 
     // Writes `bytes` as a long value on pages of its own, each holding one row of the chain (the
@@ -156,6 +166,15 @@ private:
         }
         qToLittleEndian<quint16>(quint16(end - 14 - 2 * rows.size()), page.data() + 2);  // free space
         return page;
+    }
+
+    void addStored(const QByteArray& row)
+    {
+        if (!rows_.isEmpty() && rowsBytes_ + row.size() + 2 * (rows_.size() + 1) > kPage - 14)
+            flushRows();
+        rows_ << row;
+        rowsBytes_ += row.size();
+        ++rowCount_;
     }
 
     void flushRows()

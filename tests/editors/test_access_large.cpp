@@ -76,6 +76,60 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
+    // Columns added after the rows were written: each of 400 000 rows stores its ID alone and
+    // reads 88 Yes/No columns as No, 186 bytes of the reader's output from 9 bytes of the file,
+    // more than any bound on the file's size alone would allow (the reader says its own).
+    void tableWithColumnsAddedAfterItsRowsReadsWhole()
+    {
+        constexpr int kRows = 400000;
+        kopr::test::TestEnvironment env;
+        GrownTable table(accesscopy::FixtureBytes(env, QStringLiteral("access/ace-general.accdb")), GrownTable::YesNo);
+        QVERIFY2(table.problem().isEmpty(), qPrintable(table.problem()));
+        for (int row = 0; row < kRows; ++row)
+            table.addIdOnlyRow(quint32(row + 1));
+        const QString path = env.path(QStringLiteral("added-columns.accdb"));
+        QVERIFY(accesscopy::WriteFile(path, table.finish()));
+
+        qint64 rows = 0;
+        QString wrong;
+        const QVariantList no(grownaccess::kColumns - 1, QVariant(false));
+        QString error;
+        const bool read = kopr::access::StreamTable(
+            path, QString::fromLatin1(grownaccess::kTable), nullptr,
+            [&](const QStringList&, QVariantList& values) {
+                const int row = int(rows++);
+                if (wrong.isEmpty() && (values.value(0) != QVariant(qlonglong(row + 1)) || values.mid(1) != no))
+                    wrong = QStringLiteral("row %1").arg(row + 1);
+                return true;
+            },
+            nullptr, &error);
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(rows, qint64(kRows));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // Every row's memo leads to one chain of 400 long-value rows (a file of some 2 MB): read
+    // for each row, the chain made the reading cost rows times its length. The second row that
+    // leads to it is refused.
+    void rowsSharingOneLongValueAreRefused()
+    {
+        kopr::test::TestEnvironment env;
+        GrownTable table(accesscopy::FixtureBytes(env, QStringLiteral("access/ace-general.accdb")), GrownTable::Memo);
+        QVERIFY2(table.problem().isEmpty(), qPrintable(table.problem()));
+        const QByteArray shared = table.longValue(CompressedMemo(400 * 4000, 'x'));
+        for (int row = 0; row < 5000; ++row)
+            table.addRow(quint32(row + 1), QByteArray(), shared);
+        const QString path = env.path(QStringLiteral("shared-chain.accdb"));
+        QVERIFY(accesscopy::WriteFile(path, table.finish()));
+
+        kopr::access::Table read;
+        QString error;
+        QVERIFY(!kopr::access::ReadTable(path, QString::fromLatin1(grownaccess::kTable), &read, &error));
+        QCOMPARE(error, QStringLiteral("无法读取文件 [%1]：表 Table2 的数据已损坏（column column2 of row 2 leads to row 0 "
+                                       "of page 104, which another long value holds too）")
+                            .arg(path));
+    }
+
     // Each value is read whole, also when a longer one came before it (nothing of it may stay
     // behind) or a shorter one (the value grows past it); the lengths cross a page's row.
     void longValuesReadExactlyOneAfterAnother()
