@@ -296,17 +296,19 @@ QList<GuiWait*> g_guiWaits;
 // The main window whose close box was pressed during a reading: closed once no reading is waited for.
 QPointer<QWidget> g_closeAfterReading;
 
-// The top-level widget an event's receiver belongs to: a widget's window, or the widget of a
-// window the system handles.
+// The top-level widget an event's receiver belongs to: a widget's window, the widget of a window
+// the system handles, or the window of the widget an object (a shortcut) belongs to.
 QWidget* windowOf(QObject* receiver)
 {
-    if (auto* widget = qobject_cast<QWidget*>(receiver))
-        return widget->window();
     if (auto* window = qobject_cast<QWindow*>(receiver)) {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->windowHandle() == window)
                 return top;
+        return nullptr;
     }
+    for (QObject* at = receiver; at; at = at->parent())
+        if (auto* widget = qobject_cast<QWidget*>(at))
+            return widget->window();
     return nullptr;
 }
 
@@ -415,15 +417,19 @@ private:
         window->setAutoReset(false);
         window->setMinimumDuration(0);
         window->setMinimumWidth(360);
-        auto* cancelButton = new QPushButton(QStringLiteral("取消"), window);
-        cancelButton->setObjectName(QStringLiteral("cmdCancel"));
-        window->setCancelButton(cancelButton);
+        // Its own button, renamed: a button set in its place would leave two Esc shortcuts,
+        // and neither would work.
+        window->setCancelButtonText(QStringLiteral("取消"));
+        if (auto* cancelButton = window->findChild<QPushButton*>())
+            cancelButton->setObjectName(QStringLiteral("cmdCancel"));
         // 取消 and the close box say canceled, Esc rejects.
         QObject::connect(window, &QProgressDialog::canceled, this, [this] { cancel(); });
         QObject::connect(window, &QDialog::rejected, this, [this] { cancel(); });
         window_ = window;
         showHowFar();
         window->show();
+        window->raise();
+        window->activateWindow();
         // The arrow with the hourglass: the program works, and 取消 can be pressed.
         QGuiApplication::changeOverrideCursor(Qt::BusyCursor);
         refresh_.start(kRefreshMs);

@@ -6,16 +6,24 @@
 #include "ChildReader.h"
 #include "EndProgram.h"
 #include "TestEnvironment.h"
+#include "Workbook.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QMainWindow>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+
+#include <signal.h>
 
 namespace {
 
@@ -42,6 +50,44 @@ bool useSlowReader(const kopr::test::TestEnvironment& env, const QString& real)
     return true;
 }
 
+// The progress window of the reading under way, if it stands.
+QProgressDialog* ProgressWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("frmReadProgress") && window->isVisible())
+            return qobject_cast<QProgressDialog*>(window);
+    return nullptr;
+}
+
+// A stand-in reader that writes its process ID into `pidFile`, a header and two rows of one
+// column, says it has read 3 of 10 pages, and then works without end.
+QString EndlessReader(const kopr::test::TestEnvironment& env, const QString& pidFile)
+{
+    const QString rows = env.path(QStringLiteral("two-rows.bin"));
+    QFile output(rows);
+    if (!output.open(QIODevice::WriteOnly))
+        return QString();
+    output.write(QByteArray("KMR1\x01\0\0\0\x01\0\0\0A", 13) + "RNRN");
+    output.close();
+    const QString program = env.path(QStringLiteral("endless-reader.sh"));
+    QFile script(program);
+    if (!script.open(QIODevice::WriteOnly))
+        return QString();
+    script.write(QStringLiteral("#!/bin/sh\necho $$ > '%1'\ncat '%2'\necho '@pages 3 10' >&2\nwhile :; do :; done\n")
+                     .arg(pidFile, rows)
+                     .toUtf8());
+    script.close();
+    if (!QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return QString();
+    return program;
+}
+
+// Whether the process of that ID is gone (ended and reaped).
+bool Gone(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
 }  // namespace
 
 class TestChildReaderWait : public QObject {
@@ -66,6 +112,7 @@ private slots:
 
         int ticks = 0;
         QList<int> shapes;  // the override cursor's shape at each tick, -1 for none
+        QList<bool> progressShown;  // whether the progress window stood at that tick
         bool closed = false;
         int paintsBefore = -1;
         QTimer timer;
@@ -74,6 +121,7 @@ private slots:
             ++ticks;
             const QCursor* cursor = QGuiApplication::overrideCursor();
             shapes << (cursor ? int(cursor->shape()) : -1);
+            progressShown << (ProgressWindow() != nullptr);
             if (paintsBefore < 0)
                 paintsBefore = window.paints;
             window.update();
@@ -91,8 +139,9 @@ private slots:
         QVERIFY2(ok, qPrintable(error));
         QCOMPARE(table.rows.size(), 4);
         QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
-        for (int shape : shapes)
-            QCOMPARE(shape, int(Qt::WaitCursor));
+        // The wait cursor; once the progress window stands, the busy one, as 取消 can be pressed.
+        for (int i = 0; i < shapes.size(); ++i)
+            QCOMPARE(shapes.at(i), int(progressShown.at(i) ? Qt::BusyCursor : Qt::WaitCursor));
         QVERIFY2(window.paints > paintsBefore, "no paint event during the reading");
         QCOMPARE(clicks, 0);
         QVERIFY(!closed);
@@ -130,6 +179,113 @@ private slots:
         QCOMPARE(ends, 0);
         QTRY_COMPARE(ends, 1);
         QVERIFY(!endedWhileReading);
+    }
+
+    // A reading that lasts shows the progress window: the file's name, the rows received and
+    // the pages read; 取消, Esc, its close box or the main window's close box end the reader at
+    // once, and the reading gives the text its callers keep quiet about. The main window's close
+    // box closes it once the reading is over.
+    void progressWindowStopsAReading_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("workbook");
+        for (const bool workbook : {false, true}) {
+            const char* kind = workbook ? "workbook" : "Access file";
+            for (const char* how : {"取消", "Esc", "its close box", "the main window's close box"})
+                QTest::addRow("%s, %s", kind, how) << QString::fromUtf8(how) << workbook;
+        }
+    }
+    void progressWindowStopsAReading()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, workbook);
+        kopr::test::TestEnvironment env(false);
+        const QString pidFile = env.path(QStringLiteral("reader.pid"));
+        const QString program = EndlessReader(env, pidFile);
+        QVERIFY(!program.isEmpty());
+        const QString accessReader = kopr::access::ReaderProgram();
+        const QString sheetReader = kopr::workbook::ReaderProgram();
+        const auto restore = qScopeGuard([&] {
+            kopr::access::SetReaderProgram(accessReader);
+            kopr::workbook::SetReaderProgram(sheetReader);
+        });
+        kopr::access::SetReaderProgram(program);
+        kopr::workbook::SetReaderProgram(program);
+        // The stand-in reads nothing of it: a workbook need only be a file.
+        QString file;
+        if (workbook) {
+            file = env.path(QStringLiteral("清单.xlsx"));
+            QFile sheet(file);
+            QVERIFY(sheet.open(QIODevice::WriteOnly));
+        } else {
+            file = env.copyFixture(QStringLiteral("qc-sample.mdb"));
+        }
+
+        QMainWindow main;
+        main.resize(400, 300);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+        QString label;
+        QString cancelCaption;
+        bool acted = false;
+        int ticksAfter = 0;
+        bool stillReading = false;  // the action did not end the reading: 取消 pressed to end it
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QProgressDialog* window = ProgressWindow();
+            if (acted && window && ++ticksAfter == 500) {
+                stillReading = true;
+                QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+            }
+            // As the clerk sees it: the progress window active.
+            if (acted || !window || !window->isActiveWindow())
+                return;
+            acted = true;
+            auto* cancel = window->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+            cancelCaption = cancel ? cancel->text() : QString();
+            label = window->labelText();
+            if (how == QStringLiteral("取消"))
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            else if (how == QStringLiteral("Esc"))
+                QTest::keyClick(window, Qt::Key_Escape);
+            else if (how == QStringLiteral("its close box"))
+                window->windowHandle()->close();
+            else
+                main.windowHandle()->close();
+        });
+        poll.start();
+        QString error;
+        bool read = true;
+        if (workbook) {
+            QList<QVariantList> rows;
+            read = kopr::workbook::ReadSheet(file, QStringLiteral("Sheet1"), 10, 1, &rows, &error);
+            QVERIFY(rows.isEmpty());
+        } else {
+            kopr::access::Table table;
+            read = kopr::access::ReadTable(file, QStringLiteral("H_CL"), &table, &error);
+            QVERIFY(table.rows.isEmpty());
+        }
+        poll.stop();
+
+        QVERIFY(acted);
+        QVERIFY(!stillReading);
+        QVERIFY(!read);
+        QVERIFY(kopr::child::IsCancelled(error));
+        QVERIFY2(label.contains(QFileInfo(file).fileName()), qPrintable(label));
+        QVERIFY2(label.contains(QStringLiteral("已收到 2 行，已读 3 / 10 页")), qPrintable(label));
+        QCOMPARE(cancelCaption, QStringLiteral("取消"));
+        QFile pid(pidFile);
+        QVERIFY(pid.open(QIODevice::ReadOnly));
+        QVERIFY(Gone(pid.readAll().trimmed().toLongLong()));
+        QVERIFY(!ProgressWindow());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        // Closed only by the main window's own close box, once the reading is over.
+        if (how == QStringLiteral("the main window's close box"))
+            QTRY_VERIFY(!main.isVisible());
+        else
+            QVERIFY(main.isVisible());
     }
 
     // Off the GUI thread the wait blocks that thread only: no cursor, no event loop.

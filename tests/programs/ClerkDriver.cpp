@@ -23,6 +23,11 @@
 //   type:<name>=<text>    type text into the visible line edit of that objectName; "@password"
 //                         types KOPR_DRIVE_PASSWORD
 //   dumpable              print "driver: dumpable=<n>", the process's PR_GET_DUMPABLE
+//   reader:<path>         make the program read Access files with the reader program at path
+//   set:<form>/<name>=<text>  set the text of the line edit of that objectName on the visible
+//                         form of that objectName, shown or hidden
+//   nobox                 once no reading's progress window stands, wait half a second and print
+//                         "driver: no box" if no message box is on screen (else fail)
 // A step that cannot be taken within ten seconds ends the process with status 70.
 #include <QAbstractButton>
 #include <QApplication>
@@ -249,6 +254,42 @@ Step makeStep(const QString& text)
                         fail(QStringLiteral("no box ") + name);
                     box->setFocus();
                     QTest::keyClicks(box, typed);
+                }};
+    }
+    if (text.startsWith(QLatin1String("reader:"))) {
+        return {text, [] { return true; },
+                [arg] {
+                    // void kopr::access::SetReaderProgram(const QString&)
+                    using SetFunction = void (*)(const QString&);
+                    auto set = reinterpret_cast<SetFunction>(
+                        dlsym(RTLD_DEFAULT, "_ZN4kopr6access16SetReaderProgramERK7QString"));
+                    if (!set)
+                        fail(QStringLiteral("the program does not export its Access reading"));
+                    set(arg);
+                }};
+    }
+    if (text.startsWith(QLatin1String("set:"))) {
+        const QString form = arg.section(QLatin1Char('/'), 0, 0);
+        const QString name = arg.section(QLatin1Char('/'), 1).section(QLatin1Char('='), 0, 0);
+        const QString value = arg.section(QLatin1Char('='), 1);
+        return {text, [form] { return visibleWidget(form) != nullptr; },
+                [form, name, value] {
+                    auto* box = visibleWidget(form)->findChild<QLineEdit*>(name);
+                    if (!box)
+                        fail(QStringLiteral("no box ") + name + QStringLiteral(" on ") + form);
+                    box->setText(value);
+                }};
+    }
+    if (text == QLatin1String("nobox")) {
+        return {text, [] { return visibleWidget(QStringLiteral("frmReadProgress")) == nullptr; },
+                [] {
+                    QTimer::singleShot(500, qApp, [] {
+                        for (QWidget* w : QApplication::topLevelWidgets())
+                            if (qobject_cast<QMessageBox*>(w) && w->isVisible())
+                                fail(QStringLiteral("a message box says ") + qobject_cast<QMessageBox*>(w)->text());
+                        std::fprintf(stderr, "driver: no box\n");
+                        std::fflush(stderr);
+                    });
                 }};
     }
     if (text == QLatin1String("dumpable")) {

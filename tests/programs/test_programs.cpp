@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -30,6 +31,8 @@ private slots:
     void endRequests_data();
     void endRequests();
     void notDumpable();
+    void readingStopped_data();
+    void readingStopped();
 
 private:
     // What a run left behind.
@@ -181,6 +184,69 @@ void TestPrograms::notDumpable()
     Outcome outcome;
     run(QStringLiteral("login;dumpable;closebox"), QString(), 0, &outcome);
     QVERIFY2(outcome.output.contains("driver: dumpable=0"), outcome.output.constData());
+}
+
+void TestPrograms::readingStopped_data()
+{
+    QTest::addColumn<bool>("closeBox");  // the main window's close box, not 取消
+    QTest::newRow("取消") << false;
+    QTest::newRow("the main window's close box") << true;
+}
+
+// The VIN look-up reads the quality-certificate file with a stand-in reader that works without
+// end: its progress window shows, and 取消 ends the reader with no message (the editor as it
+// was), or the main window's close box ends the reader and the program, with status 0.
+void TestPrograms::readingStopped()
+{
+    QFETCH(bool, closeBox);
+    const QString reader = folder_.filePath(QStringLiteral("endless-reader.sh"));
+    QFile script(reader);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho $$ > \"$HOME/reader.pid\"\nwhile :; do :; done\n");
+    script.close();
+    QVERIFY(QFile::setPermissions(reader, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString file = folder_.filePath(QStringLiteral("合格证.mdb"));
+    QFile qc(file);
+    QVERIFY(qc.open(QIODevice::WriteOnly));
+    qc.close();
+
+    QString steps = QStringLiteral("login;open:frmTavel公告参数;reader:%1;set:frmTavel公告参数/Text2=%2;"
+                                   "set:frmTavel公告参数/Text1=LKR;click:Command5;seen:frmReadProgress;")
+                        .arg(reader, file);
+    steps += closeBox ? QStringLiteral("closebox") : QStringLiteral("click:cmdCancel;nobox;await:checked;closebox");
+    QTemporaryDir grabs;
+    QVERIFY(grabs.isValid());
+    if (!closeBox)
+        steps.replace(QStringLiteral("seen:frmReadProgress;"), QStringLiteral("grab:frmReadProgress;"));
+    kopr::test::ClerkRun run;
+    QVERIFY(run.start(program_, QStringLiteral(KOPR_CLERK_DRIVER), steps, password_, grabs.path()));
+    const auto readerPid = [&run] {
+        QFile pid(run.folder() + QStringLiteral("/reader.pid"));
+        return pid.open(QIODevice::ReadOnly) ? pid.readAll().trimmed().toLongLong() : 0;
+    };
+    if (!closeBox) {
+        // The reader is gone while the program stays.
+        QVERIFY2(run.waitForStep(QStringLiteral("no box")), run.output().constData());
+        const qint64 pid = readerPid();
+        QVERIFY(pid > 0);
+        QVERIFY(::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+        QCOMPARE(run.process().state(), QProcess::Running);
+        QFile checked(run.folder() + QStringLiteral("/checked"));
+        QVERIFY(checked.open(QIODevice::WriteOnly));
+        checked.close();
+    }
+    run.finish();
+    QVERIFY2(run.endedWell(), run.output().constData());
+    const qint64 pid = readerPid();
+    QVERIFY(pid > 0);
+    QVERIFY(::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+    if (!closeBox) {
+        const QString gallery = QStringLiteral(KOPR_GALLERY_DIR "/") + qEnvironmentVariable("KOPR_PROGRAM");
+        QVERIFY(QDir().mkpath(gallery));
+        QFile::remove(gallery + QStringLiteral("/frmReadProgress.png"));
+        QVERIFY(QFile::copy(grabs.filePath(QStringLiteral("frmReadProgress.png")),
+                            gallery + QStringLiteral("/frmReadProgress.png")));
+    }
 }
 
 void TestPrograms::run(const QString& steps, const QString& grabs, int signal, Outcome* outcome)
