@@ -22,6 +22,7 @@
 // Whichever of these came of a page past the end of the file is kCutShort; a table the catalog's
 // rows before a cut name, whose own pages lie before it, reads.
 #include "ReaderOutput.h"
+#include "mdbread/Budget.h"
 #include "mdbread/Catalog.h"
 #include "mdbread/Definition.h"
 #include "mdbread/Pages.h"
@@ -60,31 +61,6 @@ constexpr char kProgram[] = "kopr-mdbread";
 int failWith(int status, const std::string& description)
 {
     return kopr::reader::Fail(kProgram, status, description);
-}
-
-// Processor time a reading may take, sized on the work its file can hold so that an intact file
-// of any size reads whole and only a loop reaches it. The time is the reader's own, so a loaded
-// machine stretches it little; the program ends a reader that stalls.
-// - Until the table's pages are known, and for the file's long values: kStartSeconds and a
-//   second for each kBytesPerSecond of the file (some 50 times what reading those bytes as long
-//   values takes).
-// - Once they are, besides that: every row the table's data pages can hold, at kRowMicros and
-//   kCellMicros for each column of the definition (some 8 times what a cell takes, a yes/no one
-//   about 60 ns): a page holds no more rows than fit in its room after the header, each row a
-//   slot (2 bytes) and at least its column count and one byte of null mask.
-// A definition that counts more columns than Access allows is damaged and gets no more time than
-// one with kMostColumns; nor does a file, whatever its format, more than a row every 4 bytes.
-constexpr uint64_t kStartSeconds = 2;
-constexpr uint64_t kBytesPerSecond = uint64_t(4) << 20;
-constexpr double kRowMicros = 5;
-constexpr double kCellMicros = 0.5;
-constexpr size_t kMostColumns = 255;
-constexpr uint64_t kFewestBytesPerRow = 4;
-
-// Processor seconds for `rows` rows of `columns` columns each.
-uint64_t RowSeconds(uint64_t rows, size_t columns)
-{
-    return uint64_t(std::ceil(double(rows) * (kRowMicros + double(columns) * kCellMicros) / 1e6));
 }
 
 // The most bytes the output of a table can take: its header and end, every row the table's data
@@ -257,10 +233,8 @@ int main(int argc, char** argv)
     if (stat(path, &info) != 0)
         return failWith(kNotAccess, std::string("not a readable Access file: ") + path);
     kopr::reader::LimitResources(uint64_t(1) << 30);
-    const uint64_t startSeconds = kStartSeconds + uint64_t(info.st_size) / kBytesPerSecond;
-    const uint64_t mostSeconds =
-        startSeconds + RowSeconds(uint64_t(info.st_size) / kFewestBytesPerRow, kMostColumns);
-    kopr::reader::LimitCpuTime(startSeconds, mostSeconds);
+    const uint64_t fileSize = uint64_t(info.st_size);
+    kopr::reader::LimitCpuTime(mdb::StartSeconds(fileSize), mdb::MostSeconds(fileSize));
     std::optional<KeyMatch> key;
     std::string keyColumn;
     if (argc == 6) {
@@ -315,12 +289,10 @@ int main(int argc, char** argv)
     std::vector<uint32_t> dataPages;
     if (!mdb::TablePages(pages, definition, &dataPages, &problem))
         return fail(kBadRows, "the table's pages cannot be found: " + problem);
-    const size_t pageHeader = size_t(handle->fmt->row_count_offset) + 2;
-    const size_t smallestRow = 2 + (pages.jet3() ? 1 : 2) + 1;
-    const uint64_t rowsPerPage = (pages.pageSize() - pageHeader) / smallestRow;
-    const uint64_t mostRows = dataPages.size() * rowsPerPage;
+    const uint64_t mostRows =
+        dataPages.size() * mdb::RowsPerPage(pages.pageSize(), size_t(handle->fmt->row_count_offset), pages.jet3());
     const size_t columnCount = definition.columns.size();
-    kopr::reader::LimitCpuTime(std::min(mostSeconds, startSeconds + RowSeconds(mostRows, columnCount)), 0);
+    kopr::reader::LimitCpuTime(mdb::TableSeconds(fileSize, mostRows, columnCount), 0);
 
     std::vector<std::string> names;
     int keyAt = -1;
@@ -329,7 +301,7 @@ int main(int argc, char** argv)
         if (key && keyAt < 0 && g_ascii_strcasecmp(names.back().c_str(), keyColumn.c_str()) == 0)
             keyAt = int(i);
     }
-    kopr::reader::SayBound(OutputBound(names, mostRows, uint64_t(info.st_size)));
+    kopr::reader::SayBound(OutputBound(names, mostRows, fileSize));
     kopr::reader::Output out(kProgram);
     out.begin(names);
     if (key && keyAt < 0)

@@ -4,6 +4,14 @@
 //           compressed (one byte a character) in a chain of long-value rows: some 300 MB
 //   yesno   ROWS rows (1 000 000), each an ID and 88 Yes/No columns: 89 000 000 values from some
 //           20 MB
+//   added   ROWS rows of the same table, each storing its ID alone (the Yes/No columns were added
+//           after them): each reads 88 Nos from 9 bytes of the file
+//   wide    ROWS rows of an ID and 254 Yes/No columns, each storing its ID alone: the narrowest
+//           rows under the most columns Access allows
+//   widedense ROWS rows of an ID and 254 Yes/No columns, all stored
+// The intact shapes that cost the reader the most processor time for their size: the table
+// shows each one's processor time against the limit the reader sets itself for the file
+// (tools/mdbread/Budget.h), which must stay some times above the slowest.
 // Each file is read through kopr::access::StreamTable (the program's reading, with its limits),
 // which holds no row. Prints per case how the reading ended, the rows, its time, and the reader
 // process's processor time, minor page faults and peak resident memory. Targets: both read whole
@@ -16,12 +24,14 @@
 // reader alone: /usr/bin/time -v kopr-mdbread DIR/memos.accdb Table2 > /dev/null
 #include "AccessFile.h"
 #include "GrownAccess.h"
+#include "mdbread/Budget.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -52,18 +62,26 @@ QByteArray Memos(int memos, int characters, QString* problem)
     return problem->isEmpty() ? table.finish() : QByteArray();
 }
 
-QByteArray YesNo(int rows, QString* problem)
+// A file of `rows` rows of an ID and columns - 1 Yes/No columns, each row storing all of them
+// (`stored`) or its ID alone.
+QByteArray YesNoTable(int rows, int columns, bool stored, QString* problem, int* dataPages)
 {
-    GrownTable table(Fixture(), GrownTable::YesNo);
+    GrownTable table(Fixture(), GrownTable::YesNo, columns);
     *problem = table.problem();
     for (int row = 0; row < rows && problem->isEmpty(); ++row) {
-        QByteArray yes(grownaccess::kMaskBytes, '\0');
-        for (int column = 1; column < grownaccess::kColumns; ++column)
+        if (!stored) {
+            table.addIdOnlyRow(quint32(row + 1));
+            continue;
+        }
+        QByteArray yes(table.maskBytes(), '\0');
+        for (int column = 1; column < columns; ++column)
             if ((row + column) % 3 == 0)
                 yes[column / 8] = char(yes[column / 8] | (1 << (column % 8)));
         table.addRow(quint32(row + 1), yes);
     }
-    return problem->isEmpty() ? table.finish() : QByteArray();
+    QByteArray file = problem->isEmpty() ? table.finish() : QByteArray();
+    *dataPages = table.dataPageCount();
+    return file;
 }
 
 // The largest peak resident memory (VmHWM, kB) of this process's kopr-mdbread children now running.
@@ -124,8 +142,9 @@ double Seconds(const timeval& t)
     return double(t.tv_sec) + double(t.tv_usec) / 1e6;
 }
 
-// Reads `path` and prints one line for it.
-void Read(const QString& name, const QString& path)
+// Reads `path` and prints one line for it; with the table's data pages and columns, also the
+// processor time the reader allows itself for it.
+void Read(const QString& name, const QString& path, int dataPages = 0, int columns = 0)
 {
     rusage before {};
     getrusage(RUSAGE_CHILDREN, &before);
@@ -149,6 +168,14 @@ void Read(const QString& name, const QString& path)
     std::printf("%-6s %-4s %9lld rows %8.2f s   reader: %7.2f s processor, %8ld minor faults, %6.1f MB peak\n",
                 qPrintable(name), read ? "read" : "FAIL", static_cast<long long>(rows), double(ms) / 1000.0, cpu,
                 after.ru_minflt - before.ru_minflt, double(peakKb) / 1024.0);
+    if (dataPages > 0) {
+        const auto size = uint64_t(QFileInfo(path).size());
+        const uint64_t limit = kopr::mdb::TableSeconds(
+            size, uint64_t(dataPages) * kopr::mdb::RowsPerPage(4096, 12, false), size_t(columns));
+        std::printf("       %.1f MB, %d columns: limit %llu s processor, %.1f times the reader's\n",
+                    double(size) / (1 << 20), columns, static_cast<unsigned long long>(limit),
+                    cpu > 0 ? double(limit) / cpu : 0.0);
+    }
     if (!read)
         std::printf("       %s\n", qPrintable(error));
     std::fflush(stdout);
@@ -162,7 +189,8 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Reads large grown Access files."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("case"), QStringLiteral("memos, yesno (default: both)."));
+    parser.addPositionalArgument(QStringLiteral("case"),
+                                 QStringLiteral("memos, yesno, added, wide, widedense (default: all)."));
     const QCommandLineOption keep(QStringLiteral("keep"), QStringLiteral("Keep the files in this folder."),
                                   QStringLiteral("dir"));
     const QCommandLineOption memos(QStringLiteral("memos"), QStringLiteral("Memo rows (300)."), QStringLiteral("n"),
@@ -175,7 +203,8 @@ int main(int argc, char** argv)
     parser.process(app);
     QStringList cases = parser.positionalArguments();
     if (cases.isEmpty())
-        cases = QStringList{QStringLiteral("memos"), QStringLiteral("yesno")};
+        cases = QStringList{QStringLiteral("memos"), QStringLiteral("yesno"), QStringLiteral("added"),
+                            QStringLiteral("wide"), QStringLiteral("widedense")};
     kopr::access::SetReaderProgram(QStringLiteral(KOPR_MDBREAD_PROGRAM));
 
     QTemporaryDir temporary;
@@ -183,10 +212,19 @@ int main(int argc, char** argv)
     for (const QString& name : cases) {
         QString problem;
         QByteArray file;
+        int dataPages = 0;
+        int columns = 0;
+        const int rowCount = parser.value(rows).toInt();
         if (name == QLatin1String("memos"))
             file = Memos(parser.value(memos).toInt(), parser.value(characters).toInt(), &problem);
         else if (name == QLatin1String("yesno"))
-            file = YesNo(parser.value(rows).toInt(), &problem);
+            file = YesNoTable(rowCount, columns = grownaccess::kColumns, true, &problem, &dataPages);
+        else if (name == QLatin1String("added"))
+            file = YesNoTable(rowCount, columns = grownaccess::kColumns, false, &problem, &dataPages);
+        else if (name == QLatin1String("wide"))
+            file = YesNoTable(rowCount, columns = 255, false, &problem, &dataPages);
+        else if (name == QLatin1String("widedense"))
+            file = YesNoTable(rowCount, columns = 255, true, &problem, &dataPages);
         else
             parser.showHelp(2);
         const QString path = dir.filePath(name + QStringLiteral(".accdb"));
@@ -197,7 +235,7 @@ int main(int argc, char** argv)
         }
         out.close();
         file.clear();
-        Read(name, path);
+        Read(name, path, dataPages, columns);
         if (!parser.isSet(keep))
             QFile::remove(path);
     }

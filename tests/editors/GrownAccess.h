@@ -2,8 +2,9 @@
 // Large Access files made at run time from the small public fixture access/ace-general.accdb, for
 // the reader's tests and benches: its Table2 (89 text columns, no rows, defined on page 67 and
 // mapped by row 0 of page 68) is redefined as an ID (Long) followed by Yes/No columns, or by a
-// memo and Yes/No columns, and as many rows (and long values) as asked are appended on pages of
-// their own, Jet 4 layout, as Access lays them out. Only for the fixture as shipped: GrownTable
+// memo and Yes/No columns, 89 of them or as many as Access allows (255: the definition is then
+// written anew over page 67 and pages appended after it), and as many rows (and long values) as
+// asked are appended on pages of their own, Jet 4 layout, as Access lays them out. Only for the fixture as shipped: GrownTable
 // checks the bytes it relies on and says when they differ.
 #include <QByteArray>
 #include <QList>
@@ -23,8 +24,10 @@ class GrownTable {
 public:
     enum Kind { Long = 0x04, YesNo = 0x01, Memo = 0x0C };
 
-    // `second`: the kind of column 2 (Yes/No or Memo); every later one is Yes/No.
-    GrownTable(const QByteArray& aceGeneral, Kind second) : file_(aceGeneral), second_(second)
+    // `second`: the kind of column 2 (Yes/No or Memo); every later one is Yes/No. `columns`:
+    // kColumns, or more up to 255.
+    GrownTable(const QByteArray& aceGeneral, Kind second, int columns = kColumns)
+        : file_(aceGeneral), second_(second), columns_(columns)
     {
         if (file_.size() != 104 * kPage || byte(kDefinition * kPage) != 0x02
             || get16(kDefinition * kPage + 45) != kColumns || get32(kDefinition * kPage + 51) != 5
@@ -47,7 +50,14 @@ public:
         }
         put16(kDefinition * kPage + 43, second == Memo ? 1 : 0);  // variable-length columns
         next_ = quint32(file_.size() / kPage);
+        if (columns_ != kColumns)
+            widen();
     }
+
+    // The bytes of a row's null mask.
+    int maskBytes() const { return (columns_ + 7) / 8; }
+    // How many pages the rows appended so far take (the last one once finish() has written it).
+    int dataPageCount() const { return int(dataPages_.size()); }
 
     // Empty while the fixture was as expected.
     QString problem() const { return problem_; }
@@ -57,12 +67,12 @@ public:
     void addRow(quint32 id, const QByteArray& yes, const QByteArray& memoReference = QByteArray())
     {
         QByteArray row(2, '\0');
-        qToLittleEndian<quint16>(kColumns, row.data());
+        qToLittleEndian<quint16>(quint16(columns_), row.data());
         char number[4];
         qToLittleEndian<quint32>(id, number);
         row.append(number, 4);
-        QByteArray mask = yes.left(kMaskBytes);
-        mask.resize(kMaskBytes, '\0');
+        QByteArray mask = yes.left(maskBytes());
+        mask.resize(maskBytes(), '\0');
         mask[0] = char(mask[0] | 0x01);  // the ID is never NULL
         if (second_ == Memo) {
             row.append(memoReference);
@@ -168,6 +178,46 @@ private:
         return page;
     }
 
+    // The definition written anew with columns_ columns, the later ones Yes/No like the 89th,
+    // named column1, column2, ...: its first 63 bytes and 5 index entries kept, then the
+    // descriptors and names, over page 67 and as many appended pages as it needs.
+    void widen()
+    {
+        const qsizetype start = kDefinition * kPage;
+        QByteArray definition = file_.mid(start, 63 + 5 * 12);
+        for (int i = 0; i < columns_; ++i) {
+            QByteArray d = file_.mid(descriptor(qMin(i, kColumns - 1)), 25);
+            qToLittleEndian<quint16>(quint16(i), d.data() + 5);
+            definition += d;
+        }
+        for (int i = 0; i < columns_; ++i) {
+            const QString name = QStringLiteral("column%1").arg(i + 1);
+            char length[2];
+            qToLittleEndian<quint16>(quint16(name.size() * 2), length);
+            definition.append(length, 2);
+            definition.append(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
+        }
+        qToLittleEndian<quint16>(quint16(columns_), definition.data() + 41);  // the most a row stores
+        qToLittleEndian<quint16>(quint16(columns_), definition.data() + 45);
+        QByteArray first = definition.left(kPage);
+        first.resize(kPage, '\0');
+        qsizetype at = kPage;
+        qToLittleEndian<quint32>(0, first.data() + 4);  // no page after it, until one is appended
+        file_.replace(start, kPage, first);
+        qsizetype nextAt = start + 4;
+        while (at < definition.size()) {
+            qToLittleEndian<quint32>(next_, file_.data() + nextAt);
+            QByteArray page(8, '\0');
+            page[0] = 0x02;
+            page[1] = 0x01;
+            page += definition.mid(at, kPage - 8);
+            page.resize(kPage, '\0');
+            at += kPage - 8;
+            nextAt = qsizetype(next_) * kPage + 4;
+            appendPage(page);
+        }
+    }
+
     void addStored(const QByteArray& row)
     {
         if (!rows_.isEmpty() && rowsBytes_ + row.size() + 2 * (rows_.size() + 1) > kPage - 14)
@@ -195,6 +245,7 @@ private:
 
     QByteArray file_;
     Kind second_;
+    int columns_;
     QString problem_;
     quint32 next_ = 0;  // the number the next appended page gets
     QList<QByteArray> rows_;

@@ -1,0 +1,64 @@
+#pragma once
+// The processor time a reading may take, sized on the work its file can hold, so that an intact
+// file of any size reads whole and only a loop reaches it; the program ends a reader that stalls,
+// and the clerk can stop any reading. The time is the reader's own, so a loaded machine
+// stretches it little.
+// - Until the table's pages are known, and for the file's long values: kStartSeconds and a
+//   second for each kBytesPerSecond of the file (some 50 times what reading those bytes as long
+//   values takes; each long-value row is read once in a reading).
+// - Once they are, besides that: every row the table's data pages can hold, at kRowMicros and
+//   kCellMicros for each column of its definition: a page holds no more rows than fit in its
+//   room after the header, each row a slot (2 bytes) and at least its column count and one byte
+//   of null mask. The slowest intact shape for its size is the narrowest rows under the most
+//   columns, which they do not store (columns added after them): bench/accessreader's `wide`
+//   reads 255 cells of a row in some 13 µs, 50 ns a cell, at 453 rows a page, within a tenth of
+//   the time allowed; rows of 5 bytes, 816 a page, would take a fifth of it.
+// - A file, whatever its format, gets no more than kMostColumns columns for a row every
+//   kFewestBytesPerRow bytes.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace kopr::mdb {
+
+constexpr uint64_t kStartSeconds = 2;
+constexpr uint64_t kBytesPerSecond = uint64_t(4) << 20;
+constexpr double kRowMicros = 1;
+constexpr double kCellMicros = 0.25;
+constexpr size_t kMostColumns = 255;
+constexpr uint64_t kFewestBytesPerRow = 4;
+
+// Processor seconds for `rows` rows of `columns` columns each.
+inline uint64_t RowSeconds(uint64_t rows, size_t columns)
+{
+    return uint64_t(std::ceil(double(rows) * (kRowMicros + double(columns) * kCellMicros) / 1e6));
+}
+
+// What a reading of a file of fileSize bytes may take before its table is known.
+inline uint64_t StartSeconds(uint64_t fileSize)
+{
+    return kStartSeconds + fileSize / kBytesPerSecond;
+}
+
+// What a reading of any table of the file may take at the most.
+inline uint64_t MostSeconds(uint64_t fileSize)
+{
+    return StartSeconds(fileSize) + RowSeconds(fileSize / kFewestBytesPerRow, kMostColumns);
+}
+
+// What the reading of a table whose data pages can hold mostRows rows of `columns` columns may take.
+inline uint64_t TableSeconds(uint64_t fileSize, uint64_t mostRows, size_t columns)
+{
+    const uint64_t seconds = StartSeconds(fileSize) + RowSeconds(mostRows, columns);
+    return seconds < MostSeconds(fileSize) ? seconds : MostSeconds(fileSize);
+}
+
+// The most rows a data page can hold: its room after the header, each row a slot and at least
+// its column count and a byte of null mask.
+inline uint64_t RowsPerPage(size_t pageSize, size_t rowCountAt, bool jet3)
+{
+    const size_t smallestRow = 2 + (jet3 ? 1 : 2) + 1;
+    return (pageSize - rowCountAt - 2) / smallestRow;
+}
+
+}  // namespace kopr::mdb
