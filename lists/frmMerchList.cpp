@@ -603,7 +603,7 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
         // Over before the box: reads the box's own loop runs (timers) wait on their own.
         wait.reset();
         if (!error.isEmpty()) {
-            // A list that shows no page after telling why is opened anew by its next opening.
+            // A list that shows no page after telling why reads page 1 at its next opening.
             if (shownEntry_ < 0)
                 kopr::SetLoadFailed(this, true);
             kopr::MsgBox(error, kopr::MsgIcon::Critical);
@@ -926,6 +926,11 @@ void frmMerchList::pageChoice(int entry)
         cboPage_->setListIndex(shownEntry_);
         choosing_ = false;
     }
+}
+
+void frmMerchList::LoadFirstPageIfNoneShown()
+{
+    loadWhenNothingShown(false);
 }
 
 bool frmMerchList::loadWhenNothingShown(bool last)

@@ -124,6 +124,32 @@ void search(frmMerchCCC* list, const QString& number, const QString& model)
     click(list, "cmdFind");
 }
 
+// Rows of the models KR-A and KR-B, and their lists: 驱动轴 前轴 for KR-A, 后轴 and 中后轴 for
+// KR-B; 气缸数和排列 4L for KR-A, 6L for KR-B.
+void insertTwoModels(TestEnvironment& env, qint64* first, qint64* second)
+{
+    *first = insertVoidedRow(env, QStringLiteral("KR-A"));
+    *second = insertVoidedRow(env, QStringLiteral("KR-B"));
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"驱动轴\" (\"车辆型号\", \"驱动轴\") "
+                                  "VALUES ('KR-A', '前轴'), ('KR-B', '后轴'), ('KR-B', '中后轴')"));
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"气缸数和排列\" (\"车辆型号\", \"气缸数和排列\") "
+                                  "VALUES ('KR-A', '4L'), ('KR-B', '6L')"));
+}
+
+// What the editor's model lists show: the items of 驱动轴 (Combo9), "|", those of 气缸数和排列
+// (Combo11), "|".
+QStringList modelListsOf(作废一至性证书* editor)
+{
+    QStringList seen;
+    for (const char* name : {"Combo9", "Combo11"}) {
+        auto* combo = qobject_cast<QComboBox*>(editor->Control(QString::fromUtf8(name)));
+        for (int i = 0; combo && i < combo->count(); ++i)
+            seen << combo->itemText(i);
+        seen << QStringLiteral("|");
+    }
+    return seen;
+}
+
 int rowCount(TestEnvironment& env)
 {
     return env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"作废一致性证书特商\"")).toInt();
@@ -159,6 +185,8 @@ private slots:
     void editorLists();
     void editorEndedThenOpenedForAnotherModel_data();
     void editorEndedThenOpenedForAnotherModel();
+    void editorLeftStandingThenFilledForAnotherModel_data();
+    void editorLeftStandingThenFilledForAnotherModel();
     void unchangedRowSavesBackWithoutLoss();
     void saveStoresAsTyped();
     void rowKeySteps_data();
@@ -547,12 +575,8 @@ void VoidedChassisTest::editorEndedThenOpenedForAnotherModel()
 {
     QFETCH(QString, end);
     TestEnvironment env;
-    const qint64 first = insertVoidedRow(env, QStringLiteral("KR-A"));
-    const qint64 second = insertVoidedRow(env, QStringLiteral("KR-B"));
-    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"驱动轴\" (\"车辆型号\", \"驱动轴\") "
-                                  "VALUES ('KR-A', '前轴'), ('KR-B', '后轴'), ('KR-B', '中后轴')"));
-    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"气缸数和排列\" (\"车辆型号\", \"气缸数和排列\") "
-                                  "VALUES ('KR-A', '4L'), ('KR-B', '6L')"));
+    qint64 first = 0, second = 0;
+    insertTwoModels(env, &first, &second);
     frmMerchCCC* list = openList();
     // What each opening showed: its key, then the items of 驱动轴 and of 气缸数和排列.
     QList<QStringList> shown;
@@ -563,14 +587,7 @@ void VoidedChassisTest::editorEndedThenOpenedForAnotherModel()
                 other->close();
             return;
         }
-        QStringList seen{editor->Value(QStringLiteral("txtFields(0)"))};
-        for (const char* name : {"Combo9", "Combo11"}) {
-            auto* combo = qobject_cast<QComboBox*>(editor->Control(QString::fromUtf8(name)));
-            for (int i = 0; combo && i < combo->count(); ++i)
-                seen << combo->itemText(i);
-            seen << QStringLiteral("|");
-        }
-        shown << seen;
+        shown << QStringList{editor->Value(QStringLiteral("txtFields(0)"))} + modelListsOf(editor);
         if (how == QStringLiteral("Esc")) {
             QWidget* focus = QApplication::focusWidget();
             QTest::keyClick(focus && editor->isAncestorOf(focus) ? focus : editor, Qt::Key_Escape);
@@ -596,6 +613,54 @@ void VoidedChassisTest::editorEndedThenOpenedForAnotherModel()
     QCOMPARE(shown.at(0), QStringList({QString::number(first), "前轴", "|", "4L", "|"}));
     QCOMPARE(shown.at(1), QStringList({QString::number(second), "后轴", "中后轴", "|", "6L", "|"}));
     QVERIFY(env.messages.requests.isEmpty());
+}
+
+void VoidedChassisTest::editorLeftStandingThenFilledForAnotherModel_data()
+{
+    QTest::addColumn<bool>("readable");  // the second model's lists can be read
+    QTest::newRow("lists read") << true;
+    // 驱动轴, read last, is gone: one box, and the standing editor keeps the lists it shows.
+    QTest::newRow("a list unreadable") << false;
+}
+
+// The editor opened by name for the model in the list's Text1 and left standing, then 修改 on a
+// row of the other model: the same editor shows that row with that model's lists.
+void VoidedChassisTest::editorLeftStandingThenFilledForAnotherModel()
+{
+    QFETCH(bool, readable);
+    TestEnvironment env;
+    qint64 first = 0, second = 0;
+    insertTwoModels(env, &first, &second);
+    frmMerchCCC* list = openList();
+    child<QLineEdit>(list, "Text1")->setText(QStringLiteral("KR-A"));
+    auto* standing = dynamic_cast<作废一至性证书*>(kopr::ShowForm(QStringLiteral("作废一至性证书")));
+    QVERIFY(standing);
+    const QStringList listsA{"前轴", "|", "4L", "|"};
+    QCOMPARE(modelListsOf(standing), listsA);
+    if (!readable)
+        KOPR_EXEC(env, QStringLiteral("DROP TABLE \"驱动轴\""));
+
+    selectRow(list, QString::number(second));
+    QStringList shown;
+    QTimer::singleShot(0, this, [&] {
+        auto* editor = dynamic_cast<作废一至性证书*>(QApplication::activeModalWidget());
+        if (editor)
+            shown = QStringList{editor->Value(QStringLiteral("txtFields(0)"))} + modelListsOf(editor);
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    click(list, "cmdEdit");
+    if (readable) {
+        QCOMPARE(shown, QStringList({QString::number(second), "后轴", "中后轴", "|", "6L", "|"}));
+        QVERIFY(env.messages.requests.isEmpty());
+        return;
+    }
+    QCOMPARE(env.messages.requests.size(), 1);
+    QVERIFY2(env.messages.lastText().contains(QStringLiteral("驱动轴")), qPrintable(env.messages.lastText()));
+    QVERIFY(shown.isEmpty());
+    QCOMPARE(作废一至性证书::Existing(), standing);
+    QCOMPARE(modelListsOf(standing), listsA);
+    QCOMPARE(standing->Value(QStringLiteral("txtFields(0)")), QString());
 }
 
 void VoidedChassisTest::unchangedRowSavesBackWithoutLoss()
