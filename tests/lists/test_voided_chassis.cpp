@@ -150,6 +150,38 @@ QStringList modelListsOf(作废一至性证书* editor)
     return seen;
 }
 
+// 修改 on row `id` of the list: what the editor shown modally showed (its key, then
+// modelListsOf), empty when none was shown. The clerk ends it as `how` says: "Esc", "关闭" or
+// "close box".
+QStringList editShown(frmMerchCCC* list, qint64 id, const QString& how)
+{
+    QStringList shown;
+    QTimer modal;  // gone with the step when no modal dialog ran it
+    modal.setSingleShot(true);
+    QObject::connect(&modal, &QTimer::timeout, [&] {
+        auto* editor = dynamic_cast<作废一至性证书*>(QApplication::activeModalWidget());
+        if (!editor) {
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        shown = QStringList{editor->Value(QStringLiteral("txtFields(0)"))} + modelListsOf(editor);
+        if (how == QStringLiteral("Esc")) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && editor->isAncestorOf(focus) ? focus : editor, Qt::Key_Escape);
+        } else if (how == QStringLiteral("关闭")) {
+            click(editor, "XPButton2");
+        } else {
+            editor->close();
+        }
+    });
+    selectRow(list, QString::number(id));
+    modal.start(0);
+    click(list, "cmdEdit");
+    flushDeletes();
+    return shown;
+}
+
 int rowCount(TestEnvironment& env)
 {
     return env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"作废一致性证书特商\"")).toInt();
@@ -185,8 +217,6 @@ private slots:
     void editorLists();
     void editorEndedThenOpenedForAnotherModel_data();
     void editorEndedThenOpenedForAnotherModel();
-    void editorLeftStandingThenFilledForAnotherModel_data();
-    void editorLeftStandingThenFilledForAnotherModel();
     void unchangedRowSavesBackWithoutLoss();
     void saveStoresAsTyped();
     void rowKeySteps_data();
@@ -563,93 +593,43 @@ void VoidedChassisTest::editorLists()
 void VoidedChassisTest::editorEndedThenOpenedForAnotherModel_data()
 {
     QTest::addColumn<QString>("end");  // how the clerk ends the first row's editor
+    QTest::addColumn<bool>("readable");  // the second model's lists can be read
     // Esc goes through the dialog's reject, which delivers no close event.
-    QTest::newRow("Esc") << "Esc";
-    QTest::newRow("关闭") << "关闭";
-    QTest::newRow("close box") << "close box";
+    QTest::newRow("Esc") << "Esc" << true;
+    QTest::newRow("关闭") << "关闭" << true;
+    QTest::newRow("close box") << "close box" << true;
+    // Opened by name for the model in the list's Text1 instead, and left standing: 修改 fills
+    // the same editor.
+    QTest::newRow("left standing") << "" << true;
+    // 驱动轴, read last, is gone: one box, and the standing editor keeps what it shows.
+    QTest::newRow("left standing, a list unreadable") << "" << false;
 }
 
 // Two rows of different models edited one after the other: however the first row's editor was
-// ended, the second shows its own row and its own model's lists.
+// ended, or when it was left standing, the second shows its own row and its own model's lists.
 void VoidedChassisTest::editorEndedThenOpenedForAnotherModel()
 {
     QFETCH(QString, end);
-    TestEnvironment env;
-    qint64 first = 0, second = 0;
-    insertTwoModels(env, &first, &second);
-    frmMerchCCC* list = openList();
-    // What each opening showed: its key, then the items of 驱动轴 and of 气缸数和排列.
-    QList<QStringList> shown;
-    const auto readAndEnd = [&](const QString& how) {
-        auto* editor = dynamic_cast<作废一至性证书*>(QApplication::activeModalWidget());
-        if (!editor) {
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
-            return;
-        }
-        shown << QStringList{editor->Value(QStringLiteral("txtFields(0)"))} + modelListsOf(editor);
-        if (how == QStringLiteral("Esc")) {
-            QWidget* focus = QApplication::focusWidget();
-            QTest::keyClick(focus && editor->isAncestorOf(focus) ? focus : editor, Qt::Key_Escape);
-        } else if (how == QStringLiteral("关闭")) {
-            click(editor, "XPButton2");
-        } else {
-            editor->close();
-        }
-    };
-
-    selectRow(list, QString::number(first));
-    QTimer::singleShot(0, this, [&] { readAndEnd(end); });
-    click(list, "cmdEdit");
-    flushDeletes();
-    QVERIFY(!作废一至性证书::Existing());
-
-    selectRow(list, QString::number(second));
-    QTimer::singleShot(0, this, [&] { readAndEnd(QStringLiteral("关闭")); });
-    click(list, "cmdEdit");
-    flushDeletes();
-
-    QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown.at(0), QStringList({QString::number(first), "前轴", "|", "4L", "|"}));
-    QCOMPARE(shown.at(1), QStringList({QString::number(second), "后轴", "中后轴", "|", "6L", "|"}));
-    QVERIFY(env.messages.requests.isEmpty());
-}
-
-void VoidedChassisTest::editorLeftStandingThenFilledForAnotherModel_data()
-{
-    QTest::addColumn<bool>("readable");  // the second model's lists can be read
-    QTest::newRow("lists read") << true;
-    // 驱动轴, read last, is gone: one box, and the standing editor keeps the lists it shows.
-    QTest::newRow("a list unreadable") << false;
-}
-
-// The editor opened by name for the model in the list's Text1 and left standing, then 修改 on a
-// row of the other model: the same editor shows that row with that model's lists.
-void VoidedChassisTest::editorLeftStandingThenFilledForAnotherModel()
-{
     QFETCH(bool, readable);
     TestEnvironment env;
     qint64 first = 0, second = 0;
     insertTwoModels(env, &first, &second);
     frmMerchCCC* list = openList();
-    child<QLineEdit>(list, "Text1")->setText(QStringLiteral("KR-A"));
-    auto* standing = dynamic_cast<作废一至性证书*>(kopr::ShowForm(QStringLiteral("作废一至性证书")));
-    QVERIFY(standing);
     const QStringList listsA{"前轴", "|", "4L", "|"};
-    QCOMPARE(modelListsOf(standing), listsA);
+    作废一至性证书* standing = nullptr;
+    if (end.isEmpty()) {
+        child<QLineEdit>(list, "Text1")->setText(QStringLiteral("KR-A"));
+        standing = dynamic_cast<作废一至性证书*>(kopr::ShowForm(QStringLiteral("作废一至性证书")));
+        QVERIFY(standing);
+        QCOMPARE(modelListsOf(standing), listsA);
+    } else {
+        QCOMPARE(editShown(list, first, end), QStringList{QString::number(first)} + listsA);
+        QVERIFY(!作废一至性证书::Existing());
+    }
     if (!readable)
         KOPR_EXEC(env, QStringLiteral("DROP TABLE \"驱动轴\""));
 
-    selectRow(list, QString::number(second));
-    QStringList shown;
-    QTimer::singleShot(0, this, [&] {
-        auto* editor = dynamic_cast<作废一至性证书*>(QApplication::activeModalWidget());
-        if (editor)
-            shown = QStringList{editor->Value(QStringLiteral("txtFields(0)"))} + modelListsOf(editor);
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    click(list, "cmdEdit");
+    const QStringList shown = editShown(list, second, QStringLiteral("关闭"));
     if (readable) {
         QCOMPARE(shown, QStringList({QString::number(second), "后轴", "中后轴", "|", "6L", "|"}));
         QVERIFY(env.messages.requests.isEmpty());
