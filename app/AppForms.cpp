@@ -29,7 +29,8 @@ void RegisterAppForms()
                                                    }});
     kopr::RegisterForm(QStringLiteral("frmUser"), {[]() -> QWidget* { return frmUser::ShowInMain(); },
                                                    [] { frmUser::Unload(); },
-                                                   []() -> QWidget* { return frmUser::Existing(); }});
+                                                   []() -> QWidget* { return frmUser::Existing(); },
+                                                   [] { frmUser::Existing()->ReadList(); }});
     kopr::RegisterForm(QStringLiteral("frmServer"), {[]() -> QWidget* {
                                                          frmServer* f = frmServer::Instance();
                                                          f->show();

@@ -84,13 +84,18 @@ frmUser* frmUser::Instance()
 {
     if (!g_instance) {
         g_instance = new frmUser;
-        QString error;
-        if (!g_instance->LoadUserList(&error)) {
-            kopr::SetLoadFailed(g_instance, true);
-            MsgBox(error, MsgIcon::Critical);
-        }
+        g_instance->ReadList();
     }
     return g_instance;
+}
+
+void frmUser::ReadList()
+{
+    QString error;
+    if (!LoadUserList(&error)) {
+        kopr::SetLoadFailed(this, true);
+        MsgBox(error, MsgIcon::Critical);
+    }
 }
 
 frmUser* frmUser::Existing()

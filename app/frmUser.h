@@ -15,9 +15,7 @@ class XPButton;
 class frmUser : public QWidget {
     Q_OBJECT
 public:
-    // The single instance, created and loaded (list filled, not shown) when first named. A list
-    // that cannot be read is reported in a message; the form still opens, marked (SetLoadFailed)
-    // until a later load of the list succeeds, and opened by name again it is loaded anew.
+    // The single instance, created and loaded (ReadList, not shown) when first named.
     static frmUser* Instance();
     // The instance if it exists, else nullptr.
     static frmUser* Existing();
@@ -29,6 +27,11 @@ public:
     // Fills List1 from "User", newest first, and writes the count to status label 2.
     // False with the failure's description in *error when the table cannot be read.
     bool LoadUserList(QString* error = nullptr);
+    // The load of the form's creation: LoadUserList, a list that cannot be read told in a message
+    // and the form marked (SetLoadFailed) until a later load of the list succeeds. Opened by
+    // name while marked, the form runs it again where it stands; the add or change frame and
+    // what was typed in it stay as they are.
+    void ReadList();
     // The name of a user type (1 to 4); "" for any other number.
     static QString GetUserStyleString(long lngUserStyle);
     // The type as the list and the type box show it: number, "－" and name ("1－员工").

@@ -24,6 +24,8 @@
 #include <QSqlRecord>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kopr::chassis {
 
@@ -208,6 +210,11 @@ void ChassisCertificateForm::load()
     combo7->addItem(QStringLiteral("CODE 128"));
     combo7->setCurrentIndex(0);
 
+    ReadLists();
+}
+
+void ChassisCertificateForm::ReadLists()
+{
     struct ListFill {
         const char* combo;
         const char* sql;
@@ -224,7 +231,9 @@ void ChassisCertificateForm::load()
         {"Combo8", "SELECT * FROM \"制造装置说明\" WHERE \"车辆型号\" = ?", "制造装置说明", true, false},
         {"Combo9", "SELECT * FROM \"驱动轴\" WHERE \"车辆型号\" = ?", "驱动轴", true, false},
     };
+    // Every list is read before any changes: a read that fails leaves the form as it was.
     const QString model = VehicleModel();
+    std::vector<std::pair<const ListFill*, QStringList>> read;
     for (const ListFill& fill : kFills) {
         if (fill.byModel && model.isEmpty())
             continue;  // no caller gave a model: the model's lists stay empty
@@ -233,22 +242,25 @@ void ChassisCertificateForm::load()
         const QVariantList values = fill.byModel ? QVariantList{model} : QVariantList{};
         if (!ReadColumn(QString::fromUtf8(fill.sql), values, QString::fromUtf8(fill.column),
                         &items, &error)) {
-            // The lists filled so far stay filled until the next opening loads the form anew.
             SetLoadFailed(this, true);
             ReportFailure(error);
             return;
         }
-        QComboBox* combo = controls_.combo(QString::fromUtf8(fill.combo));
-        combo->addItems(items);
-        if (fill.emptyEntry) {
-            combo->addItem(QString());
-            combo->setCurrentIndex(0);
-        } else {
-            // The operator chooses; an untouched list stores the empty text.
-            combo->setCurrentIndex(-1);
-            combo->setEditText(QString());
-        }
+        if (fill.emptyEntry)
+            items << QString();
+        read.emplace_back(&fill, items);
     }
+    for (const auto& [fill, items] : read) {
+        QComboBox* combo = controls_.combo(QString::fromUtf8(fill->combo));
+        // A list read for the first time with no text typed in it: the first entry chosen where
+        // it has the empty entry, else none (the operator chooses; untouched, it stores "").
+        // Text typed in it meanwhile stays.
+        const bool untouched = combo->count() == 0 && combo->currentText().isEmpty();
+        forms::SetItemsKeepingText(combo, items);
+        if (untouched && fill->emptyEntry)
+            combo->setCurrentIndex(0);
+    }
+    SetLoadFailed(this, false);
 }
 
 void ChassisCertificateForm::XPButton1_Click()

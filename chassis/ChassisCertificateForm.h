@@ -5,9 +5,7 @@
 // 作废一致性证书特商, previews part one and prints a range through the certificate operator over
 // 一致性证书特商, and fills the vehicle print form 整车打印VOXA (XPButton5, hidden).
 //
-// A single instance, created and loaded when first named; closing releases it. A load that could
-// not read its lists says why and marks the form (SetLoadFailed): opened by name again, it is
-// then released and loaded anew.
+// A single instance, created and loaded when first named; closing releases it.
 #include "CertificateNumber.h"
 #include "FormBuilder.h"
 
@@ -29,6 +27,12 @@ public:
     // by at the next load. Empty (nobody sets it): those lists stay empty.
     static void SetVehicleModel(const QString& model);
     static QString VehicleModel();
+
+    // The read of the form's load: the lists of the code tables, every one read before any is
+    // filled. A read that fails says why and leaves the form as it was, marked (SetLoadFailed);
+    // one that succeeds clears the mark. Opened by name while marked, the form runs it again
+    // where it stands: the lists get their items, the boxes and what was typed in a list stay.
+    void ReadLists();
 
     // Shows the form centred on the screen and brings it forward. On a screen too small for it
     // the window takes the screen's available area and its contents scroll.

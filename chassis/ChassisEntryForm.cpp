@@ -21,6 +21,8 @@
 #include <QSqlRecord>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kopr::chassis {
 namespace {
@@ -199,14 +201,22 @@ void ChassisEntryForm::load()
     controls_.setText(QStringLiteral("txtLast"), QString());
     controls_.setText(QStringLiteral("txtResult"), QString());
 
-    QString error;
-    db::ConnectionPtr connection = db::OpenKopr(&error);
-    if (!connection) {
+    ReadLists();
+}
+
+void ChassisEntryForm::ReadLists()
+{
+    const auto fail = [this](const QString& error) {
         SetLoadFailed(this, true);
         editors::ReportFailure(error);
-        return;
-    }
+    };
+    QString error;
+    db::ConnectionPtr connection = db::OpenKopr(&error);
+    if (!connection)
+        return fail(error);
+    // Every list is read before any changes: a read that fails leaves the form as it was.
     const QString model = VehicleModel();
+    std::vector<std::pair<QComboBox*, QStringList>> read;
     for (const LoadedList& source : LoadedLists()) {
         if (source.byModel && model.isEmpty())
             continue;  // no caller gave a model: the list stays empty
@@ -221,16 +231,18 @@ void ChassisEntryForm::load()
         sql += QStringLiteral(" ORDER BY rowid");
         bool ok = false;
         QSqlQuery rows = connection->query(sql, values, &ok);
-        if (!ok) {
-            SetLoadFailed(this, true);
-            editors::ReportFailure(connection->lastError());
-            return;
-        }
+        if (!ok)
+            return fail(connection->lastError());
         QStringList items;
         while (rows.next())
             items << db::Text(rows.value(0));
-        AppendToList(QString::fromUtf8(source.list), items);
+        if (QComboBox* list = controls_.combo(QString::fromUtf8(source.list)))
+            read.emplace_back(list, items);
     }
+    // In place of what the lists hold, so items a code table appended meanwhile are not doubled.
+    for (const auto& [list, items] : read)
+        forms::SetItemsKeepingText(list, items);
+    SetLoadFailed(this, false);
 }
 
 bool ChassisEntryForm::AppendToList(const QString& list, const QStringList& items)

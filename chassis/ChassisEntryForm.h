@@ -50,6 +50,12 @@ public:
     // changing the list's text. False when the form has no list of that name.
     bool AppendToList(const QString& list, const QStringList& items);
 
+    // The read of the form's creation: the lists of LoadedLists from KOPR.mdb, each in place of
+    // what it holds and keeping the text it shows. A read that fails says why and leaves the
+    // form as it was, marked (SetLoadFailed); one that succeeds clears the mark. Opened by name
+    // while marked, the form runs it again where it stands.
+    void ReadLists();
+
 private:
     ChassisEntryForm();
     void build();

@@ -10,7 +10,8 @@ void RegisterChassisForms()
     const QString entry = QStringLiteral("底盘输入");
     kopr::RegisterForm(entry, {[]() -> QWidget* { return ChassisEntryForm::Show(); },
                                []() { ChassisEntryForm::Unload(); },
-                               []() -> QWidget* { return ChassisEntryForm::Existing(); }});
+                               []() -> QWidget* { return ChassisEntryForm::Existing(); },
+                               []() { ChassisEntryForm::Existing()->ReadLists(); }});
     // The code-table forms append to the entry form's lists, loading it unseen when needed.
     kopr::RegisterFormListSink(entry, [](const QString& list, const QStringList& items) {
         ChassisEntryForm::Instance()->AppendToList(list, items);
@@ -24,5 +25,6 @@ void RegisterChassisForms()
                             return form;
                         },
                         []() { ChassisCertificateForm::Unload(); },
-                        []() -> QWidget* { return ChassisCertificateForm::Existing(); }});
+                        []() -> QWidget* { return ChassisCertificateForm::Existing(); },
+                        []() { ChassisCertificateForm::Existing()->ReadLists(); }});
 }

@@ -203,4 +203,17 @@ void FillControls(const FormControls& controls, const QHash<QString, QString>& v
         controls.setText(it.key(), it.value());
 }
 
+void SetItemsKeepingText(QComboBox* list, const QStringList& items)
+{
+    const QString text = list->currentText();
+    // An item typed over is text of the clerk's, no longer the item.
+    const bool chosen = list->currentIndex() >= 0 && list->itemText(list->currentIndex()) == text;
+    list->clear();
+    list->addItems(items);
+    const int index = chosen ? list->findText(text) : -1;
+    list->setCurrentIndex(index);
+    if (index < 0)
+        list->setEditText(text);
+}
+
 }  // namespace kopr::forms

@@ -92,4 +92,9 @@ FormControls BuildForm(QWidget* form, const ControlRow (&rows)[N])
 // left as they are.
 void FillControls(const FormControls& controls, const QHash<QString, QString>& values);
 
+// Puts items in place of an editable list's own, keeping the text it shows: the item it had
+// chosen stays chosen where the new items hold it, any other text stays as its edit text with no
+// item chosen (so an empty list that shows no text gets its items and still shows none).
+void SetItemsKeepingText(QComboBox* list, const QStringList& items);
+
 }  // namespace kopr::forms

@@ -20,7 +20,8 @@ template <class Form>
 void registerList(const QString& name)
 {
     kopr::RegisterForm(name, {[] { return Form::Show(); }, [] { Form::Unload(); },
-                              []() -> QWidget* { return Form::Existing(); }});
+                              []() -> QWidget* { return Form::Existing(); },
+                              [] { Form::Existing()->LoadFirstPageIfNoneShown(); }});
 }
 }  // namespace
 

@@ -466,8 +466,8 @@ void 作废一至性证书::SetValue(const QString& name, const QString& value)
         controls_.setText(name, value);
 }
 
-bool 作废一至性证书::fillList(QComboBox* combo, const QString& sql, const QVariantList& values,
-                             const QString& table, const QString& column, QString* error)
+bool 作废一至性证书::readList(const QString& sql, const QVariantList& values, const QString& table,
+                             const QString& column, QStringList* items, QString* error)
 {
     kopr::db::ConnectionPtr connection = kopr::db::OpenKopr(error);
     if (!connection)
@@ -482,7 +482,7 @@ bool 作废一至性证书::fillList(QComboBox* combo, const QString& sql, const
     if (!columnIndex(query, table, column, &index, error))
         return false;
     while (query.next())
-        combo->addItem(kopr::db::Text(query.value(index)));
+        items->append(kopr::db::Text(query.value(index)));
     return true;
 }
 
@@ -495,39 +495,57 @@ bool 作废一至性证书::load(QString* error)
     const QString makers = QStringLiteral("发动机制造商");
     for (const char* name : {"Combo1", "Combo2", "Combo3"}) {
         QComboBox* combo = controls_.combo(QString::fromUtf8(name));
-        if (!fillList(combo, QStringLiteral("SELECT * FROM \"发动机制造商\""), {}, makers, makers,
+        QStringList items;
+        if (!readList(QStringLiteral("SELECT * FROM \"发动机制造商\""), {}, makers, makers, &items,
                       error))
             return false;
+        combo->addItems(items);
         combo->addItem(QString());
         combo->setCurrentIndex(0);
     }
     QComboBox* signature = controls_.combo(QStringLiteral("Combo4"));
     const QString signatures = QStringLiteral("主管签名");
-    if (!fillList(signature, QStringLiteral("SELECT * FROM \"主管签名\""), {}, signatures,
-                  signatures, error))
+    QStringList items;
+    if (!readList(QStringLiteral("SELECT * FROM \"主管签名\""), {}, signatures, signatures,
+                  &items, error))
         return false;
+    signature->addItems(items);
     signature->setCurrentIndex(-1);
 
-    // The model-keyed lists; the model code is a bound value.
-    const QString model = frmMerchCCC::Existing() ? frmMerchCCC::Existing()->ModelCode() : QString();
+    return ReadModelLists(frmMerchCCC::Existing() ? frmMerchCCC::Existing()->ModelCode() : QString(),
+                          error);
+}
+
+bool 作废一至性证书::ReadModelLists(const QString& model, QString* error)
+{
+    if (listModel_ == model)
+        return true;
     struct ModelList {
         const char* combo;
         const char* table;
         const char* column;
     };
-    const ModelList lists[] = {{"Combo11", "气缸数和排列", "气缸数和排列"},
-                               {"Combo8", "制造装置说明", "制造装置说明"},
-                               {"Combo9", "驱动轴", "驱动轴"}};
-    for (const ModelList& list : lists) {
-        QComboBox* combo = controls_.combo(QString::fromUtf8(list.combo));
+    static const ModelList kLists[] = {{"Combo11", "气缸数和排列", "气缸数和排列"},
+                                       {"Combo8", "制造装置说明", "制造装置说明"},
+                                       {"Combo9", "驱动轴", "驱动轴"}};
+    // All three are read before any changes; the model code is a bound value.
+    QList<QStringList> read;
+    for (const ModelList& list : kLists) {
         const QString table = QString::fromUtf8(list.table);
-        if (!fillList(combo,
-                      QStringLiteral("SELECT * FROM ") + kopr::db::QuoteIdent(table) +
+        QStringList items;
+        if (!readList(QStringLiteral("SELECT * FROM ") + kopr::db::QuoteIdent(table) +
                           QStringLiteral(" WHERE \"车辆型号\" = ?"),
-                      {model}, table, QString::fromUtf8(list.column), error))
+                      {model}, table, QString::fromUtf8(list.column), &items, error))
             return false;
+        read << items;
+    }
+    for (int i = 0; i < read.size(); ++i) {
+        QComboBox* combo = controls_.combo(QString::fromUtf8(kLists[i].combo));
+        combo->clear();
+        combo->addItems(read.at(i));
         combo->setCurrentIndex(-1);
     }
+    listModel_ = model;
     return true;
 }
 

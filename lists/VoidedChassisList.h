@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <cstddef>
+#include <optional>
 
 class FTextBox;
 class QComboBox;
@@ -55,8 +56,9 @@ public:
     // The condition the pages are read with: "Where " + the terms + AllRowsTerm().
     QString Condition() const;
     // The first half of the edit step: reads the row, writes its model code into Text1, loads
-    // the editor and copies the row into it. On failure the description is shown (when `report`)
-    // and nullptr returned; the editor is then not loaded.
+    // the editor, or has a standing one read the lists of the row's model (ReadModelLists), and
+    // copies the row into it. On failure the description is shown (when `report`) and nullptr
+    // returned; the editor is then not loaded, or a standing one not filled.
     作废一至性证书* FillEditor(const QString& idText, bool report = true);
     // The model code the editor's lists are read for.
     QString ModelCode() const;
@@ -86,7 +88,8 @@ private:
 
 // The editor of one voided chassis certificate. One instance, created when the list's edit step
 // (or a caller by name) first needs it and released whichever way it ends (关闭, the close box,
-// Esc). Its load reads the code-table lists for the list's model code (frmMerchCCC's Text1).
+// Esc). Its load reads the code-table lists for the list's model code (frmMerchCCC's Text1); the
+// edit step reads the model's lists again when the row's model is another.
 class 作废一至性证书 : public QDialog {
 public:
     // The instance, created and loaded if needed; nullptr with *error when the load failed.
@@ -102,6 +105,11 @@ public:
     QString Value(const QString& name) const;
     // Writes a text as a programmatic fill does; combos take it as their edit text.
     void SetValue(const QString& name, const QString& value);
+    // Reads the model's lists (Combo11 气缸数和排列, Combo8 制造装置说明, Combo9 驱动轴) in
+    // place of those of another model, nothing chosen; nothing to do when they are that model's
+    // already. False with the description in *error, the lists left as they were, when one
+    // cannot be read.
+    bool ReadModelLists(const QString& model, QString* error);
 
     // "修改一致性证书": writes the 124 columns of the row whose ID txtFields(0) holds.
     void Save();
@@ -117,11 +125,13 @@ private:
     作废一至性证书();
     void release();
     bool load(QString* error);
-    bool fillList(QComboBox* combo, const QString& sql, const QVariantList& values,
-                  const QString& table, const QString& column, QString* error);
+    // The values of a column of a query, in the order the rows come.
+    bool readList(const QString& sql, const QVariantList& values, const QString& table,
+                  const QString& column, QStringList* items, QString* error);
     // txtFields(0) as a record number, or a message and false.
     bool key(qint64* id);
 
     static QPointer<作废一至性证书> instance_;
     kopr::forms::FormControls controls_;
+    std::optional<QString> listModel_;  // the model code the model's lists were read for
 };

@@ -605,7 +605,7 @@ bool frmMerchList::load(qint64 pageIndex, qint64 pageSize, bool recount, bool as
         wait.reset();
         if (!error.isEmpty()) {
             // A list that shows no page after telling why, or after the clerk stopped its
-            // reading, is opened anew by its next opening.
+            // reading, reads page 1 at its next opening.
             if (shownEntry_ < 0)
                 kopr::SetLoadFailed(this, true);
             if (!kopr::child::IsCancelled(error))
@@ -929,6 +929,11 @@ void frmMerchList::pageChoice(int entry)
         cboPage_->setListIndex(shownEntry_);
         choosing_ = false;
     }
+}
+
+void frmMerchList::LoadFirstPageIfNoneShown()
+{
+    loadWhenNothingShown(false);
 }
 
 bool frmMerchList::loadWhenNothingShown(bool last)

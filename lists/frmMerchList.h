@@ -173,6 +173,9 @@ public:
 
     // The load steps; the single-instance helper runs them once after construction.
     void FormLoad();
+    // Loads page 1 into a list that shows no page yet (its first load failed, SetLoadFailed), as
+    // its opening does, keeping the search texts; a list that shows a page is left as it is.
+    void LoadFirstPageIfNoneShown();
 
     // Icon indexes of the image list, kept on each item under Qt::UserRole + 2.
     static constexpr int kPlainImage = 1;

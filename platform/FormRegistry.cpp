@@ -42,10 +42,10 @@ QWidget* ShowForm(const QString& name)
     const auto it = entries().constFind(name);
     if (it == entries().constEnd() || !it->show)
         return nullptr;
-    if (it->existing && it->unload) {
+    if (it->existing && it->refill) {
         const QWidget* kept = it->existing();
         if (kept && LoadFailed(kept))
-            it->unload();
+            it->refill();
     }
     return it->show();
 }

@@ -16,24 +16,29 @@ struct FormEntry {
     std::function<QWidget*()> show;
     // Closes and releases the instance, if there is one.
     std::function<void()> unload;
-    // The instance if there is one, else nullptr. Given for a form that reads its lists or
-    // records once, when it is created: ShowForm then releases an instance whose load failed
-    // (SetLoadFailed) before it shows the form, which thus reads anew.
+    // The instance if there is one, else nullptr. Given, with refill, for a form that reads its
+    // lists or records when it is created.
     std::function<QWidget*()> existing = {};
+    // Reads the lists or records of the instance whose load failed (SetLoadFailed) again into it,
+    // as its creation reads them, touching nothing the clerk typed or chose in it. ShowForm runs
+    // it before it shows such an instance.
+    std::function<void()> refill = {};
 };
 
 void RegisterForm(const QString& name, FormEntry entry);
 bool IsFormRegistered(const QString& name);
 // Shows the form; nullptr when no such form is registered. A kept instance whose load failed is
-// released first (see FormEntry::existing).
+// refilled first, where it stands (see FormEntry::refill).
 QWidget* ShowForm(const QString& name);
 void UnloadForm(const QString& name);
 // Every registered name, sorted.
 QStringList RegisteredFormNames();
 
 // The mark of a form whose lists or records could not be read when it was created. The load that
-// failed has told why; the form's next opening by name (ShowForm) releases it and loads it anew,
-// so nothing half-loaded is kept. A later load of the form that succeeds clears the mark.
+// failed has told why; the form's next opening by name (ShowForm) reads them again into the
+// standing form, keeping what the clerk has typed in it since. A later load of the form that
+// succeeds clears the mark; one that fails again tells why once more and leaves the form as it
+// is, still marked.
 void SetLoadFailed(QWidget* form, bool failed);
 bool LoadFailed(const QWidget* form);
 

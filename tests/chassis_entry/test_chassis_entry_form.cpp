@@ -165,6 +165,36 @@ private slots:
         QVERIFY2(kopr::db::ApplySchema(env_->db(), &error), qPrintable(error));
     }
 
+    // Opened by name again after such a load, the form reads its lists where it stands: each in
+    // place of what it held (an item a code table appended meanwhile is not listed twice), what
+    // the clerk typed kept, no other box.
+    void failedLoadReadAgainWhereItStands()
+    {
+        ArrangeCodeTables(*env_);
+        KOPR_EXEC(*env_, QStringLiteral("ALTER TABLE \"主管签名\" RENAME TO \"主管签名旧\""));
+        QWidget* form = kopr::ShowForm(kEntry);
+        QVERIFY(form);
+        QCOMPARE(env_->messages.requests.size(), 1);
+        QVERIFY(kopr::LoadFailed(form));
+        // All or nothing: the makers, read before the signatures, are not listed either.
+        QCOMPARE(Items(QStringLiteral("Combo1")), QStringList());
+        QTest::keyClicks(List(QStringLiteral("Combo1"))->lineEdit(), QStringLiteral("typed"));
+        QTest::keyClicks(Form()->controls().lineEdit(QStringLiteral("txtFields(1)")), QStringLiteral("H1"));
+        KOPR_EXEC(*env_, QStringLiteral("ALTER TABLE \"主管签名旧\" RENAME TO \"主管签名\""));
+        InsertValues(*env_, QStringLiteral("速比"), {"速比"}, {{"S9"}});
+        kopr::AppendToFormList(kEntry, QStringLiteral("Combo13"), {QStringLiteral("S9")});
+
+        QCOMPARE(kopr::ShowForm(kEntry), form);
+        QCOMPARE(env_->messages.requests.size(), 1);
+        QVERIFY(!kopr::LoadFailed(form));
+        QCOMPARE(Items(QStringLiteral("Combo1")), QStringList({"玉柴", "潍柴"}));
+        QCOMPARE(Items(QStringLiteral("Combo4")), QStringList({"张工", "李工"}));
+        QCOMPARE(Items(QStringLiteral("Combo13")), QStringList({"S1", "S2", "S1", "S9"}));
+        QCOMPARE(Text(QStringLiteral("Combo1")), QStringLiteral("typed"));
+        QCOMPARE(Text(QStringLiteral("Combo4")), QString());
+        QCOMPARE(Text(QStringLiteral("txtFields(1)")), QStringLiteral("H1"));
+    }
+
     void gearRatios_data()
     {
         QTest::addColumn<QString>("action");  // "down N": N presses of the down key; "type X"

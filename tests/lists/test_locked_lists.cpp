@@ -4,8 +4,8 @@
 // at once; under a lock that keeps readers out too (its commit, or a program holding the whole
 // file) a step stalls the window once at most, says so while it waits, tells that the list could
 // not be read, and leaves the page combo on the rows shown; once the lock ends the next step goes
-// on from them. A form opened under such a lock reads anew when it is opened again; a print
-// under it tells the read failure alone.
+// on from them. A form opened under such a lock reads its lists into itself when it is opened
+// again, keeping what the clerk typed meanwhile; a print under it tells the read failure alone.
 #include "AppForms.h"
 #include "ChassisForms.h"
 #include "Database.h"
@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QTableView>
 #include <QTimer>
@@ -196,7 +197,7 @@ void LockedListsTest::stepUnderLock_data()
         << Step::Open << -1 << QByteArray("cmdFirst") << 1;
     QTest::newRow("open, exclusive, then next") << Lock::Exclusive << Step::Open << -1
                                                 << QByteArray("cmdNext") << 1;
-    // Opened again, the list that shows no row reads page 1 anew.
+    // Opened again, the list that shows no row reads page 1 where it stands.
     QTest::newRow("open, exclusive, then opened again") << Lock::Exclusive << Step::Open << -1
                                                         << QByteArray("open") << 1;
     QTest::newRow("open, whole file") << Lock::WholeFile
@@ -303,9 +304,11 @@ void LockedListsTest::stepUnderLock()
         return;
     }
     if (then == "open") {
+        frmMerchList* standing = list;
         list = openList();
         flushDeletes();
         QVERIFY(list);
+        QCOMPARE(list, standing);  // read where it stands, not made anew
         QVERIFY(list->isVisible());
     } else {
         click(list, then.constData());
@@ -454,27 +457,36 @@ void LockedListsTest::formOpenedUnderLock_data()
     QTest::addColumn<QString>("rows");        // what one of its lists shows
     QTest::addColumn<QString>("list");        // that list
     QTest::addColumn<QStringList>("items");  // its items once read
+    QTest::addColumn<QByteArray>("button");  // pressed before the clerk types; empty: none
+    QTest::addColumn<QStringList>("boxes");  // where the clerk types
     QTest::newRow("底盘输入") << "底盘输入"
         << QStringLiteral("INSERT INTO \"速比\" (\"速比\", \"速比1\") VALUES ('4.33', '7.1'), ('5.14', '8.2')")
-        << "Combo13" << QStringList{"4.33", "5.14"};
+        << "Combo13" << QStringList{"4.33", "5.14"}
+        << QByteArray() << QStringList{"txtFields(1)", "txtFields(4)", "Combo13"};
     QTest::newRow("底盘修改打印") << "底盘修改打印"
         << QStringLiteral("INSERT INTO \"主管签名\" (\"主管签名\") VALUES ('张三'), ('李四')")
-        << "Combo4" << QStringList{"张三", "李四"};
+        << "Combo4" << QStringList{"张三", "李四"}
+        << QByteArray() << QStringList{"txtFields(1)", "Combo4"};
     // The operators, newest first.
     QTest::newRow("frmUser") << "frmUser"
         << QStringLiteral("INSERT INTO \"User\" (\"UserID\", \"UserName\", \"UserStyle\") VALUES (1, 'amy', 1), (2, 'bob', 2)")
-        << "List1" << QStringList{"bob", "amy"};
+        << "List1" << QStringList{"bob", "amy"}
+        << QByteArray("cmdAdd") << QStringList{"txtUser"};
 }
 
 // A form that reads its lists as it is created, opened while another program holds KOPR.mdb past
-// the busy time: one wait, the read message, and the form shows nothing of the file. Opened again
-// once the lock has ended, it reads its lists anew, without another box.
+// the busy time: one wait, the read message, and the form shows nothing of the file. The clerk
+// types into it; opened again under the lock it says so once more and stays as it is. Once the
+// lock has ended the clerk types on, and opened again the same form reads its lists where it
+// stands, without another box, and what the clerk typed stays.
 void LockedListsTest::formOpenedUnderLock()
 {
     QFETCH(QString, form);
     QFETCH(QString, rows);
     QFETCH(QString, list);
     QFETCH(QStringList, items);
+    QFETCH(QByteArray, button);
+    QFETCH(QStringList, boxes);
     TestEnvironment env;
     env.allowFileHeldAtBoxes();  // the other program holds it
     KOPR_EXEC(env, rows);
@@ -487,26 +499,69 @@ void LockedListsTest::formOpenedUnderLock()
     StallWatch stall;
     stall.start();
     QTest::qWait(50);
-    QWidget* shown = kopr::ShowForm(form);
+    QPointer<QWidget> shown = kopr::ShowForm(form);
     QVERIFY(shown);
     QVERIFY(shownItems(shown, list).isEmpty());
-    holder.release();
-    QVERIFY(holder.waitUntilDone(10000));
     const qint64 longest = stall.longest();
     qInfo("longest stall: %lld ms", longest);
     QVERIFY2(longest < 9000, qPrintable(QString::number(longest)));
     checkToldAsRead(env);
     QVERIFY2(painted.texts.contains(kopr::WaitingStatusText()), qPrintable(painted.texts.join(QLatin1Char('|'))));
+    QVERIFY(kopr::LoadFailed(shown));
 
-    // The form left standing empty is not the one the next opening shows.
+    // What the clerk types, box by box: a text box's text, a list's edit text.
+    const auto editOf = [&](const QString& box) -> QLineEdit* {
+        if (auto* combo = shown->findChild<QComboBox*>(box))
+            return combo->lineEdit();
+        return shown->findChild<QLineEdit*>(box);
+    };
+    if (!button.isEmpty())
+        press(shown, button);
+    QStringList typed;
+    for (const QString& box : boxes) {
+        QLineEdit* edit = editOf(box);
+        QVERIFY2(edit, qPrintable(box));
+        typed << QStringLiteral("typed%1").arg(typed.size() + 1);
+        QTest::keyClicks(edit, typed.last());
+    }
+    const auto shownTexts = [&] {
+        QStringList texts;
+        for (const QString& box : boxes)
+            texts << (editOf(box) ? editOf(box)->text() : QString());
+        return texts;
+    };
+    QCOMPARE(shownTexts(), typed);
+
+    // Still locked: the read message once more; the form stays as it is, still marked.
+    QTest::qWait(50);  // the clerk's next step
+    QCOMPARE(kopr::ShowForm(form), shown.data());
+    QCOMPARE(env.messages.requests.size(), 2);
+    QVERIFY(env.messages.lastText().startsWith(kReadMessage));
+    QVERIFY(shownItems(shown, list).isEmpty());
+    QCOMPARE(shownTexts(), typed);
+    QVERIFY(kopr::LoadFailed(shown));
+
+    holder.release();
+    QVERIFY(holder.waitUntilDone(10000));
+    // The lock has ended: the clerk types on, and the form left standing reads its lists where
+    // it stands.
+    for (int i = 0; i < boxes.size(); ++i) {
+        typed[i] += QLatin1Char('+');
+        QTest::keyClicks(editOf(boxes.at(i)), QStringLiteral("+"));
+    }
     QWidget* again = kopr::ShowForm(form);
     flushDeletes();
-    QVERIFY(again);
+    QVERIFY(shown);
+    QCOMPARE(again, shown.data());
     QVERIFY(again->isVisible());
     QCOMPARE(shownItems(again, list), items);
-    QCOMPARE(env.messages.requests.size(), 1);
+    QCOMPARE(shownTexts(), typed);
+    QVERIFY(!kopr::LoadFailed(again));
+    QCOMPARE(env.messages.requests.size(), 2);
     // Read once, it stays as it is at the opening after.
     QCOMPARE(kopr::ShowForm(form), again);
+    QCOMPARE(shownItems(again, list), items);
+    QCOMPARE(shownTexts(), typed);
     kopr::UnloadForm(form);
     flushDeletes();
 }

@@ -124,6 +124,64 @@ void search(frmMerchCCC* list, const QString& number, const QString& model)
     click(list, "cmdFind");
 }
 
+// Rows of the models KR-A and KR-B, and their lists: 驱动轴 前轴 for KR-A, 后轴 and 中后轴 for
+// KR-B; 气缸数和排列 4L for KR-A, 6L for KR-B.
+void insertTwoModels(TestEnvironment& env, qint64* first, qint64* second)
+{
+    *first = insertVoidedRow(env, QStringLiteral("KR-A"));
+    *second = insertVoidedRow(env, QStringLiteral("KR-B"));
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"驱动轴\" (\"车辆型号\", \"驱动轴\") "
+                                  "VALUES ('KR-A', '前轴'), ('KR-B', '后轴'), ('KR-B', '中后轴')"));
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"气缸数和排列\" (\"车辆型号\", \"气缸数和排列\") "
+                                  "VALUES ('KR-A', '4L'), ('KR-B', '6L')"));
+}
+
+// What the editor's model lists show: the items of 驱动轴 (Combo9), "|", those of 气缸数和排列
+// (Combo11), "|".
+QStringList modelListsOf(作废一至性证书* editor)
+{
+    QStringList seen;
+    for (const char* name : {"Combo9", "Combo11"}) {
+        auto* combo = qobject_cast<QComboBox*>(editor->Control(QString::fromUtf8(name)));
+        for (int i = 0; combo && i < combo->count(); ++i)
+            seen << combo->itemText(i);
+        seen << QStringLiteral("|");
+    }
+    return seen;
+}
+
+// 修改 on row `id` of the list: what the editor shown modally showed (its key, then
+// modelListsOf), empty when none was shown. The clerk ends it as `how` says: "Esc", "关闭" or
+// "close box".
+QStringList editShown(frmMerchCCC* list, qint64 id, const QString& how)
+{
+    QStringList shown;
+    QTimer modal;  // gone with the step when no modal dialog ran it
+    modal.setSingleShot(true);
+    QObject::connect(&modal, &QTimer::timeout, [&] {
+        auto* editor = dynamic_cast<作废一至性证书*>(QApplication::activeModalWidget());
+        if (!editor) {
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        shown = QStringList{editor->Value(QStringLiteral("txtFields(0)"))} + modelListsOf(editor);
+        if (how == QStringLiteral("Esc")) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && editor->isAncestorOf(focus) ? focus : editor, Qt::Key_Escape);
+        } else if (how == QStringLiteral("关闭")) {
+            click(editor, "XPButton2");
+        } else {
+            editor->close();
+        }
+    });
+    selectRow(list, QString::number(id));
+    modal.start(0);
+    click(list, "cmdEdit");
+    flushDeletes();
+    return shown;
+}
+
 int rowCount(TestEnvironment& env)
 {
     return env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"作废一致性证书特商\"")).toInt();
@@ -535,67 +593,54 @@ void VoidedChassisTest::editorLists()
 void VoidedChassisTest::editorEndedThenOpenedForAnotherModel_data()
 {
     QTest::addColumn<QString>("end");  // how the clerk ends the first row's editor
+    QTest::addColumn<bool>("readable");  // the second model's lists can be read
     // Esc goes through the dialog's reject, which delivers no close event.
-    QTest::newRow("Esc") << "Esc";
-    QTest::newRow("关闭") << "关闭";
-    QTest::newRow("close box") << "close box";
+    QTest::newRow("Esc") << "Esc" << true;
+    QTest::newRow("关闭") << "关闭" << true;
+    QTest::newRow("close box") << "close box" << true;
+    // Opened by name for the model in the list's Text1 instead, and left standing: 修改 fills
+    // the same editor.
+    QTest::newRow("left standing") << "" << true;
+    // 驱动轴, read last, is gone: one box, and the standing editor keeps what it shows.
+    QTest::newRow("left standing, a list unreadable") << "" << false;
 }
 
 // Two rows of different models edited one after the other: however the first row's editor was
-// ended, the second shows its own row and its own model's lists.
+// ended, or when it was left standing, the second shows its own row and its own model's lists.
 void VoidedChassisTest::editorEndedThenOpenedForAnotherModel()
 {
     QFETCH(QString, end);
+    QFETCH(bool, readable);
     TestEnvironment env;
-    const qint64 first = insertVoidedRow(env, QStringLiteral("KR-A"));
-    const qint64 second = insertVoidedRow(env, QStringLiteral("KR-B"));
-    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"驱动轴\" (\"车辆型号\", \"驱动轴\") "
-                                  "VALUES ('KR-A', '前轴'), ('KR-B', '后轴'), ('KR-B', '中后轴')"));
-    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"气缸数和排列\" (\"车辆型号\", \"气缸数和排列\") "
-                                  "VALUES ('KR-A', '4L'), ('KR-B', '6L')"));
+    qint64 first = 0, second = 0;
+    insertTwoModels(env, &first, &second);
     frmMerchCCC* list = openList();
-    // What each opening showed: its key, then the items of 驱动轴 and of 气缸数和排列.
-    QList<QStringList> shown;
-    const auto readAndEnd = [&](const QString& how) {
-        auto* editor = dynamic_cast<作废一至性证书*>(QApplication::activeModalWidget());
-        if (!editor) {
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
-            return;
-        }
-        QStringList seen{editor->Value(QStringLiteral("txtFields(0)"))};
-        for (const char* name : {"Combo9", "Combo11"}) {
-            auto* combo = qobject_cast<QComboBox*>(editor->Control(QString::fromUtf8(name)));
-            for (int i = 0; combo && i < combo->count(); ++i)
-                seen << combo->itemText(i);
-            seen << QStringLiteral("|");
-        }
-        shown << seen;
-        if (how == QStringLiteral("Esc")) {
-            QWidget* focus = QApplication::focusWidget();
-            QTest::keyClick(focus && editor->isAncestorOf(focus) ? focus : editor, Qt::Key_Escape);
-        } else if (how == QStringLiteral("关闭")) {
-            click(editor, "XPButton2");
-        } else {
-            editor->close();
-        }
-    };
+    const QStringList listsA{"前轴", "|", "4L", "|"};
+    作废一至性证书* standing = nullptr;
+    if (end.isEmpty()) {
+        child<QLineEdit>(list, "Text1")->setText(QStringLiteral("KR-A"));
+        standing = dynamic_cast<作废一至性证书*>(kopr::ShowForm(QStringLiteral("作废一至性证书")));
+        QVERIFY(standing);
+        QCOMPARE(modelListsOf(standing), listsA);
+    } else {
+        QCOMPARE(editShown(list, first, end), QStringList{QString::number(first)} + listsA);
+        QVERIFY(!作废一至性证书::Existing());
+    }
+    if (!readable)
+        KOPR_EXEC(env, QStringLiteral("DROP TABLE \"驱动轴\""));
 
-    selectRow(list, QString::number(first));
-    QTimer::singleShot(0, this, [&] { readAndEnd(end); });
-    click(list, "cmdEdit");
-    flushDeletes();
-    QVERIFY(!作废一至性证书::Existing());
-
-    selectRow(list, QString::number(second));
-    QTimer::singleShot(0, this, [&] { readAndEnd(QStringLiteral("关闭")); });
-    click(list, "cmdEdit");
-    flushDeletes();
-
-    QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown.at(0), QStringList({QString::number(first), "前轴", "|", "4L", "|"}));
-    QCOMPARE(shown.at(1), QStringList({QString::number(second), "后轴", "中后轴", "|", "6L", "|"}));
-    QVERIFY(env.messages.requests.isEmpty());
+    const QStringList shown = editShown(list, second, QStringLiteral("关闭"));
+    if (readable) {
+        QCOMPARE(shown, QStringList({QString::number(second), "后轴", "中后轴", "|", "6L", "|"}));
+        QVERIFY(env.messages.requests.isEmpty());
+        return;
+    }
+    QCOMPARE(env.messages.requests.size(), 1);
+    QVERIFY2(env.messages.lastText().contains(QStringLiteral("驱动轴")), qPrintable(env.messages.lastText()));
+    QVERIFY(shown.isEmpty());
+    QCOMPARE(作废一至性证书::Existing(), standing);
+    QCOMPARE(modelListsOf(standing), listsA);
+    QCOMPARE(standing->Value(QStringLiteral("txtFields(0)")), QString());
 }
 
 void VoidedChassisTest::unchangedRowSavesBackWithoutLoss()
