@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -255,6 +256,68 @@ private slots:
                                            nullptr, &error));
         QCOMPARE(error, QStringLiteral("无法读取文件 [%1]：").arg(file) + kMalformed);
         QCOMPARE(handed, 1);
+    }
+
+    // The bound a reader says for its output (standard error, ReaderProtocol.h) ends it once its
+    // output passes it, and can only lower the program's own cap, never raise it.
+    void saidBoundOnlyLowersTheCap_data()
+    {
+        QTest::addColumn<qint64>("said");
+        QTest::addColumn<bool>("lowers");
+        QTest::newRow("below the cap") << qint64(6000) << true;
+        QTest::newRow("above the cap") << (qint64(1) << 40) << false;
+    }
+    void saidBoundOnlyLowersTheCap()
+    {
+        QFETCH(qint64, said);
+        QFETCH(bool, lowers);
+        kopr::test::TestEnvironment env(false);
+        const QString real = kopr::access::ReaderProgram();
+        const auto restore = qScopeGuard([real] { kopr::access::SetReaderProgram(real); });
+        const QByteArray row = Output().row().text("0123456789").bytes();
+        // Rows a few thousand at a time, so that the cap of a few MB is reached in a moment.
+        const QString program = scriptedStandIn(
+            env, Output().header(1).bytes(), row.repeated(4096), QByteArray(),
+            QStringLiteral("echo '@bound ") + QString::number(said)
+                + QStringLiteral("' >&2\ncat '%1'\nwhile :; do cat '%2' || exit 0; done"));
+        QVERIFY(!program.isEmpty());
+        kopr::access::SetReaderProgram(program);
+        const QString file = env.copyFixture(QStringLiteral("qc-sample.mdb"));
+
+        qint64 handed = 0;
+        QString error;
+        QVERIFY(!kopr::access::StreamTable(file, QStringLiteral("H_CL"), nullptr,
+                                           [&](const QStringList&, QVariantList&) {
+                                               ++handed;
+                                               return true;
+                                           },
+                                           nullptr, &error));
+        const qint64 cap = lowers ? said : kopr::access::OutputCap(QFileInfo(file).size());
+        QCOMPARE(error, QStringLiteral("无法读取文件 [%1]：读取程序的输出超过 %2 MB 的上限，已被停止，文件可能已损坏")
+                            .arg(file)
+                            .arg((cap + (1 << 20) - 1) >> 20));
+        // Ended once it passed the cap, what the pipe held then aside.
+        QVERIFY2(handed * row.size() <= cap && handed * row.size() > cap - (qint64(1) << 20) - row.size(),
+                 qPrintable(QString::number(handed)));
+    }
+
+    // A reader's description reaches the clerk's message with its control characters written out.
+    void controlCharactersOfADescriptionAreEscaped()
+    {
+        kopr::test::TestEnvironment env(false);
+        const QString real = kopr::access::ReaderProgram();
+        const auto restore = qScopeGuard([real] { kopr::access::SetReaderProgram(real); });
+        const QString program = scriptedStandIn(
+            env, QByteArray(), QByteArray(), QByteArray(),
+            QStringLiteral("printf 'kopr-mdbread: column A\\037B\\177C holds no date\\n' >&2\nexit %1")
+                .arg(kopr::reader::kBadRows));
+        QVERIFY(!program.isEmpty());
+        kopr::access::SetReaderProgram(program);
+        const QString file = env.copyFixture(QStringLiteral("qc-sample.mdb"));
+        kopr::access::Table table;
+        QString error;
+        QVERIFY(!kopr::access::ReadTable(file, QStringLiteral("H_CL"), &table, &error));
+        QCOMPARE(error, QStringLiteral("无法读取文件 [%1]：表 H_CL 的数据已损坏（column A\\x1fB\\x7fC holds no date）").arg(file));
     }
 
     // A reading is ended when its reader stalls, never for the time it takes: a reader that
