@@ -11,10 +11,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 using kopr::MsgResult;
 using kopr::exchange::ImportDialog;
@@ -78,6 +82,7 @@ private slots:
     void importFailureChangesNothing();
     void quorinOption2ReplacesTable7Only();
     void gateAndCancel();
+    void importStoppedWhileTheSheetIsReadChangesNothing();
     void chooserAndTemplate();
     void pathSave_data();
     void pathSave();
@@ -292,6 +297,47 @@ void ExchangeImportTest::importFailureChangesNothing()
     dialog->ImportSheetToTable();
     QCOMPARE(env.messages.requests.size(), 2);  // the question and the failure, nothing after
     QVERIFY2(env.messages.lastText().startsWith(expected), qPrintable(env.messages.lastText()));
+    QCOMPARE(count(env, QStringLiteral("公告参数A")), 1);
+    QCOMPARE(dialog->Text2()->toPlainText(), QStringLiteral("before"));
+    QVERIFY(dialog->isEnabled());
+}
+
+// 取消 in the progress window of a sheet that takes long to read: the import stays undone, with
+// no message after the question, the table and the dialog as they were.
+void ExchangeImportTest::importStoppedWhileTheSheetIsReadChangesNothing()
+{
+    TestEnvironment env;
+    const auto restore = qScopeGuard([] { kopr::workbook::SetReaderProgram(QStringLiteral(KOPR_SHEETREAD_PROGRAM)); });
+    const QString reader = env.path(QStringLiteral("endless-reader.sh"));
+    QFile script(reader);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nwhile :; do :; done\n");
+    script.close();
+    QVERIFY(QFile::setPermissions(reader, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    kopr::workbook::SetReaderProgram(reader);
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"公告参数A\" (\"Brevik编号\") VALUES ('kept')"));
+    ImportDialog* dialog = ImportDialog::Show(QStringLiteral("导EXCALL表"));
+    dialog->Text2()->setPlainText(QStringLiteral("before"));
+    dialog->Text1()->setText(makeWorkbook(env, QStringLiteral("ten.xlsx"), {{QStringLiteral("公告参数A"), keyedRows(10)}}));
+    // The dialog the clerk works in, disabled while it imports: the progress window still takes 取消.
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+
+    bool pressed = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("frmReadProgress") && window->isVisible() && !pressed) {
+                pressed = true;
+                QVERIFY(window->isEnabled());
+                QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+            }
+    });
+    poll.start(20);
+    dialog->ImportSheetToTable();
+    poll.stop();
+    QVERIFY(pressed);
+    QCOMPARE(env.messages.requests.size(), 1);  // the question alone
     QCOMPARE(count(env, QStringLiteral("公告参数A")), 1);
     QCOMPARE(dialog->Text2()->toPlainText(), QStringLiteral("before"));
     QVERIFY(dialog->isEnabled());
