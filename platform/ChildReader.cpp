@@ -406,13 +406,10 @@ private:
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             return;
         // Over the window the clerk works in; a modal one's child, so that its modality does not
-        // hold the progress window's input back; never a disabled one's (a form that disabled
-        // itself for the reading), which would disable it too.
+        // hold the progress window's input back.
         QWidget* over = QApplication::activeModalWidget();
         if (!over)
             over = QApplication::activeWindow();
-        while (over && !over->isEnabled())
-            over = over->parentWidget() ? over->parentWidget()->window() : nullptr;
         auto* window = new QProgressDialog(over);
         window->setObjectName(QStringLiteral("frmReadProgress"));
         window->setWindowTitle(QStringLiteral("读取文件"));
