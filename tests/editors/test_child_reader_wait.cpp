@@ -70,16 +70,8 @@ QString EndlessReader(const kopr::test::TestEnvironment& env, const QString& pid
     output.write(QByteArray("KMR1\x01\0\0\0\x01\0\0\0A", 13) + "RNRN");
     output.close();
     const QString program = env.path(QStringLiteral("endless-reader.sh"));
-    QFile script(program);
-    if (!script.open(QIODevice::WriteOnly))
-        return QString();
-    script.write(QStringLiteral("#!/bin/sh\necho $$ > '%1'\ncat '%2'\necho '@pages 3 10' >&2\nwhile :; do :; done\n")
-                     .arg(pidFile, rows)
-                     .toUtf8());
-    script.close();
-    if (!QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return QString();
-    return program;
+    const QString commands = QStringLiteral("echo $$ > '%1'\ncat '%2'\necho '@pages 3 10' >&2\nwhile :; do :; done\n");
+    return kopr::test::WriteScript(program, commands.arg(pidFile, rows)) ? program : QString();
 }
 
 // Whether the process of that ID is gone (ended and reaped).

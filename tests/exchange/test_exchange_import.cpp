@@ -309,11 +309,7 @@ void ExchangeImportTest::importStoppedWhileTheSheetIsReadChangesNothing()
     TestEnvironment env;
     const auto restore = qScopeGuard([] { kopr::workbook::SetReaderProgram(QStringLiteral(KOPR_SHEETREAD_PROGRAM)); });
     const QString reader = env.path(QStringLiteral("endless-reader.sh"));
-    QFile script(reader);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nwhile :; do :; done\n");
-    script.close();
-    QVERIFY(QFile::setPermissions(reader, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(kopr::test::WriteScript(reader, QStringLiteral("while :; do :; done\n")));
     kopr::workbook::SetReaderProgram(reader);
     KOPR_EXEC(env, QStringLiteral("INSERT INTO \"公告参数A\" (\"Brevik编号\") VALUES ('kept')"));
     ImportDialog* dialog = ImportDialog::Show(QStringLiteral("导EXCALL表"));

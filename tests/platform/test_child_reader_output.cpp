@@ -162,6 +162,20 @@ QString scriptedStandIn(const kopr::test::TestEnvironment& env, const QByteArray
     return program;
 }
 
+// Streams H_CL of `file` with the reader set: how many rows were handed on before the reading
+// failed, -1 when it did not fail.
+qint64 RowsHandedBeforeFailing(const QString& file, QString* error)
+{
+    qint64 handed = 0;
+    const bool read = kopr::access::StreamTable(file, QStringLiteral("H_CL"), nullptr,
+                                                [&](const QStringList&, QVariantList&) {
+                                                    ++handed;
+                                                    return true;
+                                                },
+                                                nullptr, error);
+    return read ? -1 : handed;
+}
+
 const QString kMalformed = QStringLiteral("读取程序的输出不完整或格式有误，文件可能已损坏");
 
 QVariantList values(std::initializer_list<QVariant> list)
@@ -246,16 +260,9 @@ private slots:
         kopr::access::SetReaderProgram(program);
         const QString file = env.copyFixture(QStringLiteral("qc-sample.mdb"));
 
-        int handed = 0;
         QString error;
-        QVERIFY(!kopr::access::StreamTable(file, QStringLiteral("H_CL"), nullptr,
-                                           [&](const QStringList&, QVariantList&) {
-                                               ++handed;
-                                               return true;
-                                           },
-                                           nullptr, &error));
+        QCOMPARE(RowsHandedBeforeFailing(file, &error), 1);
         QCOMPARE(error, QStringLiteral("无法读取文件 [%1]：").arg(file) + kMalformed);
-        QCOMPARE(handed, 1);
     }
 
     // The bound a reader says for its output (standard error, ReaderProtocol.h) ends it once its
@@ -284,14 +291,8 @@ private slots:
         kopr::access::SetReaderProgram(program);
         const QString file = env.copyFixture(QStringLiteral("qc-sample.mdb"));
 
-        qint64 handed = 0;
         QString error;
-        QVERIFY(!kopr::access::StreamTable(file, QStringLiteral("H_CL"), nullptr,
-                                           [&](const QStringList&, QVariantList&) {
-                                               ++handed;
-                                               return true;
-                                           },
-                                           nullptr, &error));
+        const qint64 handed = RowsHandedBeforeFailing(file, &error);
         const qint64 cap = lowers ? said : kopr::access::OutputCap(QFileInfo(file).size());
         QCOMPARE(error, QStringLiteral("无法读取文件 [%1]：读取程序的输出超过 %2 MB 的上限，已被停止，文件可能已损坏")
                             .arg(file)

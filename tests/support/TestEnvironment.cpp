@@ -112,4 +112,12 @@ QString TestEnvironment::copyFixture(const QString& name) const
     return target;
 }
 
+bool WriteScript(const QString& path, const QString& commands)
+{
+    QFile script(path);
+    return script.open(QIODevice::WriteOnly)
+        && script.write(QByteArrayLiteral("#!/bin/sh\n") + commands.toUtf8()) > 0 && script.flush()
+        && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 }  // namespace kopr::test

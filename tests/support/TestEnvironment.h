@@ -39,6 +39,10 @@ private:
     std::unique_ptr<kopr::db::Connection> db_;
 };
 
+// Writes a shell script that only its owner may run (a stand-in for a reader program); false
+// when it cannot be written.
+bool WriteScript(const QString& path, const QString& commands);
+
 // Runs an SQL statement on the test database and fails the test when it does not succeed.
 #define KOPR_EXEC(env, sql, ...) \
     QVERIFY2((env).db().exec((sql), QVariantList{__VA_ARGS__}), qPrintable((env).db().lastError()))

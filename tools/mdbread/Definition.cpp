@@ -36,30 +36,6 @@ bool DefinitionBytes(const PageSource& pages, uint32_t first, std::vector<unsign
     return true;
 }
 
-// The length a fixed column of `kind` has; 0 for a kind whose length is not checked.
-unsigned FixedLength(int kind)
-{
-    switch (kind) {
-    case kByte:
-        return 1;
-    case kInt:
-        return 2;
-    case kLong:
-    case kFloat:
-        return 4;
-    case kMoney:
-    case kDouble:
-    case kDateTime:
-        return 8;
-    case kGuid:
-        return 16;
-    case kNumeric:
-        return 17;
-    default:
-        return 0;
-    }
-}
-
 // Where the columns keep their values in a row: each variable-length column its own entry of
 // the row's table of values, below the count the definition keeps; each fixed column its own
 // bytes, as many as its kind has. Otherwise a column's values would be read as another's, as
@@ -72,7 +48,7 @@ bool CheckPlaces(const Definition& definition, std::string* problem)
         if (column.kind == kBool && !column.calculated)
             continue;  // kept in the null mask alone
         if (column.fixed && !column.calculated) {
-            const unsigned length = FixedLength(column.kind);
+            const size_t length = FixedSize(column.kind);
             if (length != 0 && column.length != length) {
                 *problem = "column " + column.name + " is " + std::to_string(column.length)
                     + " bytes long, its kind " + std::to_string(length);
@@ -108,6 +84,34 @@ bool CheckPlaces(const Definition& definition, std::string* problem)
 }
 
 }  // namespace
+
+// The fixed length a value of `kind` needs; 0 for kinds of any length.
+size_t FixedSize(int kind)
+{
+    switch (kind) {
+    case kByte:
+        return 1;
+    case kInt:
+        return 2;
+    case kLong:
+    case kFloat:
+    case kComplex:
+        return 4;
+    case kMoney:
+    case kDouble:
+    case kDateTime:
+    case kBigInt:
+        return 8;
+    case kGuid:
+        return 16;
+    case kNumeric:
+        return 17;
+    case kExtDateTime:
+        return kExtDateTimeLength;
+    default:
+        return 0;
+    }
+}
 
 bool ReadDefinition(const PageSource& pages, uint32_t first, const TextDecoder& text,
                     Definition* definition, std::string* problem)

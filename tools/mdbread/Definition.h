@@ -32,6 +32,12 @@ enum Kind : int {
     kExtDateTime = 0x14,  // date and time as 42 bytes of text (Access 2019)
 };
 
+// An extended date/time value's length: 42 bytes of text.
+constexpr size_t kExtDateTimeLength = 42;
+
+// The length a fixed value of `kind` has; 0 for kinds of any length.
+size_t FixedSize(int kind);
+
 struct Column {
     std::string name;
     int kind = 0;
@@ -68,8 +74,8 @@ struct Definition {
 // or more than a row stores (or Access allows), a column name with a control character, two
 // columns that keep one number or a number that reaches maxColumns, two variable-length columns
 // that keep one entry of a row's table of values or one past variableColumns, fixed columns
-// whose bytes overlap, and a fixed column of a number, date, currency or GUID kind whose length
-// is not its kind's.
+// whose bytes overlap, and a fixed column of a kind of one length whose length is not its kind's
+// (FixedSize).
 bool ReadDefinition(const PageSource& pages, uint32_t first, const TextDecoder& text,
                     Definition* definition, std::string* problem);
 

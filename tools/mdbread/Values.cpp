@@ -11,7 +11,6 @@ namespace {
 
 constexpr size_t kLongValueReference = 12;  // length and flags, pointer, and 4 bytes unused
 constexpr size_t kCalculatedHeader = 16;    // before a calculated value's length
-constexpr size_t kExtDateTimeLength = 42;
 
 // Sets *cell to a value of each type; true, for a case that has its value.
 bool SetWhole(Cell* cell, int64_t v)
@@ -164,35 +163,6 @@ std::optional<std::string> ExtDateTimeText(Bytes bytes)
     CivilFromDays(int64_t(days) - 719162, &year, &month, &day);  // 0001-01-01 is day -719162
     return DateTimeText(year, month, day, int64_t(seconds));
 }
-
-// The fixed length a value of `kind` needs; 0 for kinds of any length.
-size_t FixedSize(int kind)
-{
-    switch (kind) {
-    case kByte:
-        return 1;
-    case kInt:
-        return 2;
-    case kLong:
-    case kFloat:
-    case kComplex:
-        return 4;
-    case kMoney:
-    case kDouble:
-    case kDateTime:
-    case kBigInt:
-        return 8;
-    case kGuid:
-        return 16;
-    case kNumeric:
-        return 17;
-    case kExtDateTime:
-        return kExtDateTimeLength;
-    default:
-        return 0;
-    }
-}
-
 
 // A calculated number is kept as its expression gives it, whatever the column's result kind:
 //   4 bytes   a single
