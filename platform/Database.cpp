@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -203,28 +204,34 @@ quint32 bigEndian32(const char* p)
     return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
 }
 
-// Whether the database file at path has lost its end (see CutShort), from its header and size.
-// Nothing for a whole file, one that is no database, and one in write-ahead-log mode, whose
-// newest pages are in its log.
-std::optional<CutShort> fileCutShort(const QString& path)
+// Whether the database file a connection reads (at path) has lost its end (see CutShort), from
+// its header and size read through SQLite's own open file: closing a file of its own on the
+// database would drop the locks this process holds on it, SQLite's among them (they are POSIX
+// locks, the process's). Nothing for a whole file, one that is no database, and one in
+// write-ahead-log mode, whose newest pages are in its log.
+std::optional<CutShort> fileCutShort(sqlite3* connection, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    sqlite3_file* file = nullptr;
+    if (!connection || sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        !file || !file->pMethods)
         return std::nullopt;
-    const QByteArray header = file.read(100);
-    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3", 16)) || header.at(18) == 2 ||
-        header.at(19) == 2 || QFileInfo::exists(path + QStringLiteral("-wal")))
+    char header[100];
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK ||
+        file->pMethods->xFileSize(file, &size) != SQLITE_OK ||
+        std::memcmp(header, "SQLite format 3", 16) != 0 || header[18] == 2 || header[19] == 2 ||
+        QFileInfo::exists(path + QStringLiteral("-wal")))
         return std::nullopt;
-    const int sizeField = (uchar(header.at(16)) << 8) | uchar(header.at(17));
+    const int sizeField = (uchar(header[16]) << 8) | uchar(header[17]);
     const int pageSize = sizeField == 1 ? 65536 : sizeField;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
         return std::nullopt;
     CutShort cut;
-    cut.size = file.size();
+    cut.size = size;
     cut.pageSize = pageSize;
     // SQLite trusts the count only while the counter it was written with is the file's.
-    if (bigEndian32(header.constData() + 92) == bigEndian32(header.constData() + 24))
-        cut.headerPages = bigEndian32(header.constData() + 28);
+    if (bigEndian32(header + 92) == bigEndian32(header + 24))
+        cut.headerPages = bigEndian32(header + 28);
     if (cut.size % pageSize == 0 && !cut.belowHeader())
         return std::nullopt;
     return cut;
@@ -674,13 +681,13 @@ bool Connection::openOrCreate(const QString& path)
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         // A file cut below its header's count of pages is one SQLite finds damaged.
         if (IsDamaged(probe.lastError()))
-            cutShort_ = fileCutShort(path);
+            cutShort_ = fileCutShort(SqliteHandle(db_), path);
         failStatement(probe.lastError(), probe.lastQuery());
         probe = QSqlQuery();
         close();
         return false;
     }
-    cutShort_ = fileCutShort(path);
+    cutShort_ = fileCutShort(SqliteHandle(db_), path);
     probe.exec(QStringLiteral("COMMIT"));
     // A write larger than the page cache keeps its pages in memory until it commits, instead of
     // writing them into the file before, so that a program ended in the middle of a write leaves
