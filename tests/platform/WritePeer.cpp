@@ -164,6 +164,17 @@ int write(const QString& name, int count, int ms, bool inTransaction)
     return 0;
 }
 
+// How a write ends: "committed" and status 0, or its failure and status 1.
+int ended(bool committed, const QString& failure)
+{
+    if (!committed) {
+        std::fprintf(stderr, "%s\n", qPrintable(failure));
+        return 1;
+    }
+    std::puts("committed");
+    return 0;
+}
+
 int batch(const QString& name, int count)
 {
     kopr::db::Connection connection;
@@ -174,24 +185,16 @@ int batch(const QString& name, int count)
                 return false;
         return true;
     });
-    if (!written) {
-        std::fprintf(stderr, "%s\n", qPrintable(connection.lastError()));
-        return 1;
-    }
-    std::puts("committed");
-    return 0;
+    return ended(written, connection.lastError());
 }
 
 int pageSize(const QString& size)
 {
     kopr::db::Connection connection;
-    if (!connection.open(kopr::db::KoprPath()) || !connection.exec(QStringLiteral("PRAGMA page_size = %1").arg(size.toInt())) ||
-        !connection.exec(QStringLiteral("VACUUM"))) {
-        std::fprintf(stderr, "%s\n", qPrintable(connection.lastError()));
-        return 1;
-    }
-    std::puts("committed");
-    return 0;
+    const bool written = connection.open(kopr::db::KoprPath()) &&
+                         connection.exec(QStringLiteral("PRAGMA page_size = %1").arg(size.toInt())) &&
+                         connection.exec(QStringLiteral("VACUUM"));
+    return ended(written, connection.lastError());
 }
 
 int restore(const QString& from)
@@ -208,14 +211,9 @@ int restore(const QString& from)
             sqlite3_backup_finish(backup);
         }
     }
-    const bool done = status == SQLITE_DONE;
-    if (!done)
-        std::fprintf(stderr, "%s%s\n", qPrintable(connection.lastError()), source ? sqlite3_errmsg(source) : "");
+    const QString failure = connection.lastError() + QString::fromUtf8(source ? sqlite3_errmsg(source) : "");
     sqlite3_close(source);
-    if (!done)
-        return 1;
-    std::puts("committed");
-    return 0;
+    return ended(status == SQLITE_DONE, failure);
 }
 
 }  // namespace
