@@ -153,6 +153,16 @@ public:
     static bool active();
 };
 
+// A database file on its rollback journal that has lost its end: its size is not a whole number
+// of its pages, or below the pages its header counts. SQLite reads the missing end of a last page
+// as zeros, and its integrity check may pass such a file.
+struct CutShort {
+    qint64 size = 0;
+    int pageSize = 0;
+    qint64 headerPages = 0;  // 0 when the header keeps no valid count
+    bool belowHeader() const { return size < headerPages * pageSize; }
+};
+
 // On SQLite files a statement that meets another connection's lock tries again every fifth of a
 // millisecond, for up to 5 seconds, so that it gets its turn between the short writes of another
 // program. The statements of a SharedWait share its one budget. Outside one, on the window's
@@ -163,16 +173,6 @@ public:
 // fails with BusyText and has written nothing; a read, and the open, which reads the file's
 // catalogue, with BusyReadText. (On its rollback journal, KOPR.mdb's readers meet the lock another
 // program takes to commit, or holds; a writer meets any reader while it commits.)
-// A database file on its rollback journal that has lost its end: its size is not a whole number
-// of its pages, or below the pages its header counts. SQLite reads the missing end of a last page
-// as zeros, and its integrity check passes such a file.
-struct CutShort {
-    qint64 size = 0;
-    int pageSize = 0;
-    qint64 headerPages = 0;  // 0 when the header keeps no valid count
-    bool belowHeader() const { return size < headerPages * pageSize; }
-};
-
 class Connection {
 public:
     Connection();
@@ -182,11 +182,11 @@ public:
 
     // Opens an existing database file (a path or a connection string). A missing, unreadable,
     // empty (0-byte) or cut short (cutShort()) file fails with its description in lastError(); no
-    // empty database is ever created. Writes are synced as SQLite's synchronous EXTRA does (also openOrCreate). A file
-    // this user could not write when it was opened is open read-only: a write refused so (exec,
-    // execEach, query) opens the file again and, once this user may write it, goes on with the
-    // new connection and tries the statement once more; begin() so opens it again before the
-    // transaction begins. That is done only where it replays nothing: outside a transaction and
+    // empty database is ever created. Writes are synced as SQLite's synchronous EXTRA does (also
+    // openOrCreate). A file this user could not write when it was opened is open read-only: a
+    // write refused so (exec, execEach, query) opens the file again and, once this user may write
+    // it, goes on with the new connection and tries the statement once more; begin() so opens it
+    // again before the transaction begins. That is done only where it replays nothing: outside a transaction and
     // with no other statement of this connection left open (a QSqlQuery kept meanwhile keeps
     // the connection, and the write fails as before). A connection taken over by adopt() is
     // never opened again.

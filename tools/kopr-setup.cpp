@@ -6,9 +6,9 @@
 // was written for another file (the file was replaced after a program ended badly) is set aside,
 // never applied, and told. The file is checked first (after a crash's own journal or log has been
 // taken in: its length against its pages, then SQLite's integrity_check): a file cut short, a
-// damaged one, or one that cannot be checked, is told, with status 1, and left as it is. KOPR.mdb is left on its rollback journal (a
-// file an earlier version left in write-ahead-log mode is switched back, which needs both
-// programs closed: otherwise it says so and works on).
+// damaged one, or one that cannot be checked, is told, with status 1, and left as it is. KOPR.mdb
+// is left on its rollback journal (a file an earlier version left in write-ahead-log mode is
+// switched back, which needs both programs closed: otherwise it says so and works on).
 //   kopr-setup [program-folder]     (default: the folder of this tool)
 #include "Database.h"
 #include "Globals.h"
