@@ -51,24 +51,41 @@ void endAsTheClerkDoes(int attempt)
     else
         kopr::EndProgram();
 }
-// Tells the administrator about a journal beside KOPR.mdb that was written for another file;
-// false when the program must end, since any connection it opened would take that journal in.
-bool tellForeignJournal(const kopr::db::JournalCheck& journal)
+// Tells the administrator about a journal beside KOPR.mdb that was written for another file, or
+// one that stands without KOPR.mdb; false when the program must end, since any connection it
+// opened would take that journal in (or delete it).
+bool tellJournal(const kopr::db::JournalCheck& journal)
 {
-    if (journal.outcome == kopr::db::JournalCheck::SetAside)
-        kopr::MsgBox(QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
-                                    "没有用到它，已改名为 %1 保存；KOPR.mdb 保持放入时的样子。"
-                                    "如仍要原来的文件，请关闭两个程序，放回原来的 KOPR.mdb，"
-                                    "把该文件改回 KOPR.mdb-journal，再运行 kopr-setup。")
-                         .arg(QFileInfo(journal.keptAs).fileName()),
-                     kopr::MsgIcon::Warning);
-    else if (journal.outcome == kopr::db::JournalCheck::CannotSetAside)
-        kopr::MsgBox(QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
-                                    "但无法把它改名放到一边（%1），程序不能打开 KOPR.mdb，将退出。"
-                                    "请关闭两个程序，由能写入程序文件夹的用户运行 kopr-setup。")
-                         .arg(journal.error),
-                     kopr::MsgIcon::Critical);
-    return journal.outcome != kopr::db::JournalCheck::CannotSetAside;
+    using kopr::db::JournalCheck;
+    const QString name = QFileInfo(journal.keptAs).fileName();  // the journal's, set aside or standing
+    QString text;
+    switch (journal.outcome) {
+    case JournalCheck::Nothing:
+        return true;
+    case JournalCheck::SetAside:
+        text = QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
+                              "没有用到它，已改名为 %1 保存；KOPR.mdb 保持放入时的样子。"
+                              "如仍要原来的文件，请关闭两个程序，放回原来的 KOPR.mdb，"
+                              "把该文件改回 KOPR.mdb-journal，再运行 kopr-setup。")
+                   .arg(name);
+        break;
+    case JournalCheck::CannotSetAside:
+        text = QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
+                              "但无法把它改名放到一边（%1），程序不能打开 KOPR.mdb，将退出。"
+                              "请关闭两个程序，由能写入程序文件夹的用户运行 kopr-setup。")
+                   .arg(journal.error);
+        break;
+    case JournalCheck::WithoutFile:
+        text = QStringLiteral("程序文件夹中有 %1，却没有它所属的 KOPR.mdb（该文件被移走或删除了），"
+                              "程序没有新建或改动任何文件，将退出。请把原来的 KOPR.mdb 放回 %1 旁边，"
+                              "再启动程序或运行 kopr-setup；如要新建一个空的数据库，"
+                              "请先把 %1 移到别处，再运行 kopr-setup。")
+                   .arg(name);
+        break;
+    }
+    const bool goesOn = journal.outcome == JournalCheck::SetAside;
+    kopr::MsgBox(text, goesOn ? kopr::MsgIcon::Warning : kopr::MsgIcon::Critical);
+    return goesOn;
 }
 }  // namespace
 
@@ -83,7 +100,8 @@ bool StartApplication()
     AppPath = kopr::ProgramFolder();
     // A KOPR.mdb an earlier version left in write-ahead-log mode goes back to its rollback
     // journal here, unless the other program has it open; first a journal beside it that was
-    // written for another file is set aside, before any connection would take it in.
+    // written for another file is set aside, before any connection would take it in, and one that
+    // stands without its file keeps the program from starting.
     const kopr::db::JournalCheck journal = kopr::db::SettleKoprJournal();
     kopr::InstallWaitNotice();
     LoadSqlServerSettings();
@@ -91,7 +109,7 @@ bool StartApplication()
     // Every window stays on the screen; one larger than it scrolls its contents.
     kopr::InstallWindowFitting();
     kopr::EndOnSignals([] { endAsTheClerkDoes(0); });
-    if (!tellForeignJournal(journal)) {
+    if (!tellJournal(journal)) {
         kopr::ReleaseSingleInstance();
         return false;
     }

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -195,6 +196,58 @@ void installBusyWait(const QSqlDatabase& db)
 bool isSqlite(const QSqlDatabase& db)
 {
     return db.driverName() == QLatin1String("QSQLITE");
+}
+
+quint32 bigEndian32(const char* p)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
+}
+
+// Whether the database file a connection reads (at path) has lost its end (see CutShort), from
+// its header and size read through SQLite's own open file: closing a file of its own on the
+// database would drop the locks this process holds on it, SQLite's among them (they are POSIX
+// locks, the process's). Nothing for a whole file, one that is no database, and one in
+// write-ahead-log mode, whose newest pages are in its log.
+std::optional<CutShort> fileCutShort(sqlite3* connection, const QString& path)
+{
+    sqlite3_file* file = nullptr;
+    if (!connection || sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        !file || !file->pMethods)
+        return std::nullopt;
+    char header[100];
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK ||
+        file->pMethods->xFileSize(file, &size) != SQLITE_OK ||
+        std::memcmp(header, "SQLite format 3", 16) != 0 || header[18] == 2 || header[19] == 2 ||
+        QFileInfo::exists(path + QStringLiteral("-wal")))
+        return std::nullopt;
+    const int sizeField = (uchar(header[16]) << 8) | uchar(header[17]);
+    const int pageSize = sizeField == 1 ? 65536 : sizeField;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return std::nullopt;
+    CutShort cut;
+    cut.size = size;
+    cut.pageSize = pageSize;
+    // SQLite trusts the count only while the counter it was written with is the file's.
+    if (bigEndian32(header + 92) == bigEndian32(header + 24))
+        cut.headerPages = bigEndian32(header + 28);
+    if (cut.size % pageSize == 0 && !cut.belowHeader())
+        return std::nullopt;
+    return cut;
+}
+
+QString cutShortText(const QString& path, const CutShort& cut)
+{
+    const QString how =
+        cut.belowHeader()
+            ? QStringLiteral("只有 %1 字节，少于文件头所记的 %2 页（每页 %3 字节，共 %4 字节）")
+                  .arg(cut.size)
+                  .arg(cut.headerPages)
+                  .arg(cut.pageSize)
+                  .arg(cut.headerPages * cut.pageSize)
+            : QStringLiteral("%1 字节不是整页（每页 %2 字节）的倍数").arg(cut.size).arg(cut.pageSize);
+    return QStringLiteral("数据库文件 %1 被截短了：%2，其中的数据不完整：请放回它的备份。").arg(path, how);
 }
 }  // namespace
 
@@ -598,12 +651,17 @@ bool Connection::open(const QString& pathOrConnectionString)
         return fail(QStringLiteral("数据库文件 %1 是空的（0 字节），没有任何数据：请放回它的备份%2。")
                         .arg(path, path == KoprPath() ? QStringLiteral("，或删除它后运行 kopr-setup 新建一个空的数据库")
                                                       : QString()));
-    return openOrCreate(path);
+    const bool opened = openOrCreate(path);
+    if (!cutShort_)
+        return opened;
+    close();
+    return fail(cutShortText(path, *cutShort_));
 }
 
 bool Connection::openOrCreate(const QString& path)
 {
     close();
+    cutShort_.reset();
     path_ = path;
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     db_.setDatabaseName(path);
@@ -616,14 +674,21 @@ bool Connection::openOrCreate(const QString& path)
     installBusyWait(db_);
     // SQLite opens any file lazily: read its catalogue now so that a file that is no database
     // fails here, with its description, rather than at the first statement. Another program's
-    // exclusive lock held past the wait fails here too, before anything is written.
+    // exclusive lock held past the wait fails here too, before anything is written. The file's
+    // length is read while this read holds its shared lock.
     QSqlQuery probe(db_);
+    probe.exec(QStringLiteral("BEGIN"));
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        // A file cut below its header's count of pages is one SQLite finds damaged.
+        if (IsDamaged(probe.lastError()))
+            cutShort_ = fileCutShort(SqliteHandle(db_), path);
         failStatement(probe.lastError(), probe.lastQuery());
         probe = QSqlQuery();
         close();
         return false;
     }
+    cutShort_ = fileCutShort(SqliteHandle(db_), path);
+    probe.exec(QStringLiteral("COMMIT"));
     // A write larger than the page cache keeps its pages in memory until it commits, instead of
     // writing them into the file before, so that a program ended in the middle of a write leaves
     // the file untouched. Once the commit writes its pages, a program ended between two of them

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 
@@ -152,6 +153,16 @@ public:
     static bool active();
 };
 
+// A database file on its rollback journal that has lost its end: its size is not a whole number
+// of its pages, or below the pages its header counts. SQLite reads the missing end of a last page
+// as zeros, and its integrity check may pass such a file.
+struct CutShort {
+    qint64 size = 0;
+    int pageSize = 0;
+    qint64 headerPages = 0;  // 0 when the header keeps no valid count
+    bool belowHeader() const { return size < headerPages * pageSize; }
+};
+
 // On SQLite files a statement that meets another connection's lock tries again every fifth of a
 // millisecond, for up to 5 seconds, so that it gets its turn between the short writes of another
 // program. The statements of a SharedWait share its one budget. Outside one, on the window's
@@ -169,19 +180,24 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Opens an existing database file (a path or a connection string). A missing, unreadable or
-    // empty (0-byte) file fails with its description in lastError(); no empty database is ever
-    // created. Writes are synced as SQLite's synchronous EXTRA does (also openOrCreate). A file
-    // this user could not write when it was opened is open read-only: a write refused so (exec,
-    // execEach, query) opens the file again and, once this user may write it, goes on with the
-    // new connection and tries the statement once more; begin() so opens it again before the
-    // transaction begins. That is done only where it replays nothing: outside a transaction and
+    // Opens an existing database file (a path or a connection string). A missing, unreadable,
+    // empty (0-byte) or cut short (cutShort()) file fails with its description in lastError(); no
+    // empty database is ever created. Writes are synced as SQLite's synchronous EXTRA does (also
+    // openOrCreate). A file this user could not write when it was opened is open read-only: a
+    // write refused so (exec, execEach, query) opens the file again and, once this user may write
+    // it, goes on with the new connection and tries the statement once more; begin() so opens it
+    // again before the transaction begins. That is done only where it replays nothing: outside a transaction and
     // with no other statement of this connection left open (a QSqlQuery kept meanwhile keeps
     // the connection, and the write fails as before). A connection taken over by adopt() is
     // never opened again.
     bool open(const QString& pathOrConnectionString);
-    // Creates the file when it is missing (setup only).
+    // Creates the file when it is missing (setup only). Opens a file cut short all the same.
     bool openOrCreate(const QString& path);
+    // Whether the file the last open or openOrCreate found was cut short, judged once SQLite had
+    // taken in any journal beside it, under the shared lock of its first read (no other program
+    // writes the file meanwhile), or where that read found the file damaged. A file in
+    // write-ahead-log mode is never judged so.
+    std::optional<CutShort> cutShort() const { return cutShort_; }
     // Takes over the Qt SQL connection added under connectionName (opened by the caller with
     // another driver or options); it is closed and removed with this object either way. False
     // with its driver's description in lastError() when it is not open.
@@ -253,6 +269,7 @@ private:
     QString lastError_;
     QSqlDatabase db_;
     QSqlError lastSqlError_;  // the failing statement's own error, for lastReadError()
+    std::optional<CutShort> cutShort_;
     bool forwardOnly_ = false;
     bool lastFailureBusy_ = false;
     bool lastFailureTold_ = false;
@@ -284,6 +301,7 @@ struct JournalCheck {
         Nothing,         // no journal, one that fits the file, or one that cannot be judged
         SetAside,        // one written for another file, renamed keptAs
         CannotSetAside,  // one written for another file that could not be renamed (error)
+        WithoutFile,     // the file is missing, and its journal or log (keptAs) stands there
     } outcome = Nothing;
     QString keptAs;
     QString error;
@@ -299,14 +317,16 @@ struct JournalCheck {
 // without page 1, one beside a file another connection holds a lock on, and one beside a file
 // this user may not write (SQLite cannot take that in either) are left to SQLite and
 // UseRollbackJournal. Runs before any connection of this process opens the file, since such a
-// connection takes the journal in.
+// connection takes the journal in. Where the file is missing and a "-journal" or "-wal" that holds
+// anything stands in its place, it gives WithoutFile and changes nothing: the file belongs back
+// beside it, and none may be created there meanwhile (SQLite would delete that journal or log).
 JournalCheck SetAsideForeignJournal(const QString& path);
 
 // At a program's start, before any other connection opens KOPR.mdb: SetAsideForeignJournal, then
 // KOPR.mdb put on its rollback journal when an earlier version left it in write-ahead-log mode and
 // no other program has it open (otherwise a later start or kopr-setup switches it). Waits for
-// nothing. A journal written for another file that cannot be set aside leaves the file unopened:
-// the program must then end without opening it.
+// nothing. A journal written for another file that cannot be set aside, and a journal or log
+// without its file, leave the file unopened: the program must then end without opening it.
 JournalCheck SettleKoprJournal();
 
 }  // namespace kopr::db

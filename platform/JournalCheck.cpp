@@ -9,8 +9,9 @@
 //   16 4 bytes   pages in the file when the write began
 //   20 4 bytes   sector size (the header's padded size)
 //   24 4 bytes   page size
-// Numbers are big-endian. The database header holds the page size at 16 (2 bytes, 1 for 65536)
-// and the file change counter at 24, which every committed write raises by one.
+// Numbers are big-endian. The database header holds the page size at 16 (2 bytes, 1 for 65536),
+// the fixed bytes 64, 32, 32 at 21, and the file change counter at 24, which SQLite writes again,
+// also at 92, each time it writes page 1.
 #include "Database.h"
 
 #include <QDateTime>
@@ -60,13 +61,22 @@ bool readAt(int fd, qint64 offset, unsigned char* into, qint64 size)
     return true;
 }
 
-// The page size a database header names; 0 when the bytes are no database header.
-quint32 databasePageSize(const unsigned char* header)
+// The change counter of a database header SQLite wrote whole; nothing for bytes that are no
+// database header, or one torn or overwritten (its fixed bytes, its page size or its second copy
+// of the counter wrong).
+std::optional<quint32> changeCounter(const unsigned char* header)
 {
-    if (std::memcmp(header, kDatabaseMagic, sizeof kDatabaseMagic) != 0)
-        return 0;
-    const quint32 size = (quint32(header[16]) << 8) | header[17];
-    return size == 1 ? 65536 : size;
+    static constexpr unsigned char kFixed[3] = {64, 32, 32};
+    if (std::memcmp(header, kDatabaseMagic, sizeof kDatabaseMagic) != 0 ||
+        std::memcmp(header + 21, kFixed, sizeof kFixed) != 0)
+        return std::nullopt;
+    const quint32 pageSize = (quint32(header[16]) << 8) | header[17];
+    if (!powerOfTwoWithin(pageSize == 1 ? 65536 : pageSize, 512, 65536))
+        return std::nullopt;
+    const quint32 counter = bigEndian32(header + 24);
+    if (bigEndian32(header + 92) != counter)
+        return std::nullopt;
+    return counter;
 }
 
 // Page 1 as the journal saved it, as far as SQLite would play the journal back (up to the first
@@ -119,26 +129,28 @@ std::optional<QByteArray> savedPageOne(int fd, qint64 journalSize)
 enum class Fit { Belongs, Foreign, CannotTell };
 
 // Whether the journal was written for the database file: page 1 as the write found it (its
-// image in the journal) against the file's header. The write raised the change counter by one
-// once it began writing pages into the file, page 1 first, so the file's own counter is the
-// saved one or the one after it.
+// image in the journal) against the file's header. Until the write reaches page 1 the file's
+// page 1 is that image; SQLite writes page 1 with the counter it found raised by one, whatever
+// else the write changed there, the page size among it (a VACUUM after PRAGMA page_size, a
+// restore from a backup of another page size: SQLite plays the journal back at the journal's own
+// page size). So the file's own counter is the saved one or the one after it, and only another
+// counter in a header SQLite wrote whole proves another file; all else is taken in.
 Fit journalFits(int databaseFd, int journalFd, qint64 journalSize)
 {
     unsigned char header[kHeaderBytes];
     if (!readAt(databaseFd, 0, header, kHeaderBytes))
         return Fit::CannotTell;
-    const quint32 filePageSize = databasePageSize(header);
-    if (filePageSize == 0)
-        return Fit::CannotTell;  // no database, damaged: SQLite says so itself
+    const std::optional<quint32> fileCounter = changeCounter(header);
+    if (!fileCounter)
+        return Fit::CannotTell;  // no database, damaged, torn: SQLite says so, or mends it
     const std::optional<QByteArray> saved = savedPageOne(journalFd, journalSize);
     if (!saved || saved->size() < kHeaderBytes)
         return Fit::CannotTell;
-    const auto* savedHeader = reinterpret_cast<const unsigned char*>(saved->constData());
-    if (databasePageSize(savedHeader) != filePageSize)
-        return Fit::Foreign;
-    const quint32 savedCounter = bigEndian32(savedHeader + 24);
-    const quint32 fileCounter = bigEndian32(header + 24);
-    return fileCounter == savedCounter || fileCounter == savedCounter + 1 ? Fit::Belongs : Fit::Foreign;
+    const std::optional<quint32> savedCounter =
+        changeCounter(reinterpret_cast<const unsigned char*>(saved->constData()));
+    if (!savedCounter)
+        return Fit::CannotTell;
+    return *fileCounter == *savedCounter || *fileCounter == *savedCounter + 1 ? Fit::Belongs : Fit::Foreign;
 }
 
 // A name beside the journal that says it was not written for the file, not yet taken.
@@ -184,6 +196,18 @@ JournalCheck SetAsideForeignJournal(const QString& path)
 {
     JournalCheck result;
     const QString journal = path + QStringLiteral("-journal");
+    if (!QFileInfo(path).isFile()) {
+        // SQLite would create the file new and delete the journal (or the log) as it does.
+        for (const QString& beside : {journal, path + QStringLiteral("-wal")}) {
+            const QFileInfo info(beside);
+            if (info.isFile() && info.size() > 0) {
+                result.outcome = JournalCheck::WithoutFile;
+                result.keptAs = beside;
+                return result;
+            }
+        }
+        return result;
+    }
     QFileInfo journalInfo(journal);
     if (!journalInfo.isFile() || journalInfo.size() == 0)
         return result;

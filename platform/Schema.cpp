@@ -132,11 +132,9 @@ bool ApplySchema(Connection& connection, QString* error)
 JournalCheck SettleKoprJournal()
 {
     const QString path = KoprPath();
-    if (!QFileInfo(path).isFile())
-        return {};
     const JournalCheck journal = SetAsideForeignJournal(path);
-    if (journal.outcome == JournalCheck::CannotSetAside)
-        return journal;  // any connection would take it in
+    if (journal.outcome == JournalCheck::CannotSetAside || journal.outcome == JournalCheck::WithoutFile)
+        return journal;  // any connection would take it in, or delete it
     const SharedWait noWait({}, false);
     Connection connection;
     if (connection.open(path))

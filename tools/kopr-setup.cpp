@@ -1,12 +1,14 @@
 // Creates or upgrades KOPR.mdb in a program folder from the schema and, when there is no
 // operator yet, adds one with a generated password, printed once. Only a missing KOPR.mdb is
-// created; an empty (0-byte) one is refused, with status 1, and left as it is. A journal beside
-// KOPR.mdb that was written for another file (the file was replaced after a program ended badly)
-// is set aside, never applied, and told. The file is checked first (SQLite's integrity_check,
-// after a crash's own journal or log has been taken in): a damaged file, or one that cannot be
-// checked, is told, with status 1, and left as it is. KOPR.mdb is left on its rollback journal (a
-// file an earlier version left in write-ahead-log mode is switched back, which needs both
-// programs closed: otherwise it says so and works on).
+// created, and not while its journal or log stands in the folder (the file was moved away after
+// a program ended badly): that is told, with status 1, and nothing is created or changed. An
+// empty (0-byte) one is refused, with status 1, and left as it is. A journal beside KOPR.mdb that
+// was written for another file (the file was replaced after a program ended badly) is set aside,
+// never applied, and told. The file is checked first (after a crash's own journal or log has been
+// taken in: its length against its pages, then SQLite's integrity_check): a file cut short, a
+// damaged one, or one that cannot be checked, is told, with status 1, and left as it is. KOPR.mdb
+// is left on its rollback journal (a file an earlier version left in write-ahead-log mode is
+// switched back, which needs both programs closed: otherwise it says so and works on).
 //   kopr-setup [program-folder]     (default: the folder of this tool)
 #include "Database.h"
 #include "Globals.h"
@@ -73,6 +75,14 @@ int main(int argc, char* argv[])
                      qUtf8Printable(journal.error));
         return 1;
     }
+    if (journal.outcome == kopr::db::JournalCheck::WithoutFile) {
+        const QString name = QFileInfo(journal.keptAs).fileName();
+        std::fprintf(stderr, "%s stands without its KOPR.mdb (the file was moved or deleted): %s\nNothing "
+                             "was created or changed. Put that KOPR.mdb back beside it and run kopr-setup "
+                             "again; to start a new, empty database instead, first move %s elsewhere.\n",
+                     qUtf8Printable(name), qUtf8Printable(journal.keptAs), qUtf8Printable(name));
+        return 1;
+    }
     if (journal.outcome == kopr::db::JournalCheck::SetAside)
         std::fprintf(stderr, "KOPR.mdb-journal was not written for this KOPR.mdb (the file was replaced "
                              "after a program ended badly): it was not applied and is kept as %s. "
@@ -83,7 +93,21 @@ int main(int argc, char* argv[])
 
     kopr::db::Connection db;
     QString error;
-    if (!db.openOrCreate(path)) {
+    const bool opened = db.openOrCreate(path);
+    if (const std::optional<kopr::db::CutShort> cut = db.cutShort()) {
+        const QString how =
+            cut->belowHeader()
+                ? QStringLiteral("below the %1 pages of %2 bytes its header counts (%3 bytes)")
+                      .arg(cut->headerPages)
+                      .arg(cut->pageSize)
+                      .arg(cut->headerPages * cut->pageSize)
+                : QStringLiteral("not a whole number of its pages of %1 bytes").arg(cut->pageSize);
+        std::fprintf(stderr, "KOPR.mdb is cut short: %lld bytes, %s: %s\nIts data is not whole; nothing was "
+                             "changed. Put a backup of it in its place.\n",
+                     cut->size, qUtf8Printable(how), qUtf8Printable(path));
+        return 1;
+    }
+    if (!opened) {
         std::fprintf(stderr, "KOPR.mdb %s: %s\n",
                      kopr::db::IsDamaged(db.lastSqlError()) ? "is damaged" : "cannot be opened",
                      qUtf8Printable(db.lastError()));

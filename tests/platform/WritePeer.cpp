@@ -23,14 +23,23 @@
 //       Adds COUNT rows to "User" (UserName NAME-n and some 300 characters more, so that the
 //       commit writes many pages of the table and of its name index) in one transaction through
 //       the program's own connection, then prints "committed" (status 1 with the failure if not).
+//   kopr-writepeer pagesize FOLDER SIZE
+//       Rewrites the file at pages of SIZE bytes (PRAGMA page_size, then VACUUM) through the
+//       program's own connection, then prints "committed".
+//   kopr-writepeer restore FOLDER FILE
+//       Puts the database FILE in the place of KOPR.mdb's content through SQLite's backup, as a
+//       shell's .restore does (its pages may be of another size), then prints "committed".
 #include "Database.h"
 #include "Globals.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
@@ -53,7 +62,7 @@ void keep(int ms)
 
 int usage()
 {
-    std::fputs("usage: kopr-writepeer hold FOLDER MS [whole|write|bulk|spilled] | write FOLDER NAME COUNT MS [transaction] | batch FOLDER NAME COUNT\n",
+    std::fputs("usage: kopr-writepeer hold FOLDER MS [whole|write|bulk|spilled] | write FOLDER NAME COUNT MS [transaction] | batch FOLDER NAME COUNT | pagesize FOLDER SIZE | restore FOLDER FILE\n",
                stderr);
     return 2;
 }
@@ -155,6 +164,17 @@ int write(const QString& name, int count, int ms, bool inTransaction)
     return 0;
 }
 
+// How a write ends: "committed" and status 0, or its failure and status 1.
+int ended(bool committed, const QString& failure)
+{
+    if (!committed) {
+        std::fprintf(stderr, "%s\n", qPrintable(failure));
+        return 1;
+    }
+    std::puts("committed");
+    return 0;
+}
+
 int batch(const QString& name, int count)
 {
     kopr::db::Connection connection;
@@ -165,12 +185,35 @@ int batch(const QString& name, int count)
                 return false;
         return true;
     });
-    if (!written) {
-        std::fprintf(stderr, "%s\n", qPrintable(connection.lastError()));
-        return 1;
+    return ended(written, connection.lastError());
+}
+
+int pageSize(const QString& size)
+{
+    kopr::db::Connection connection;
+    const bool written = connection.open(kopr::db::KoprPath()) &&
+                         connection.exec(QStringLiteral("PRAGMA page_size = %1").arg(size.toInt())) &&
+                         connection.exec(QStringLiteral("VACUUM"));
+    return ended(written, connection.lastError());
+}
+
+int restore(const QString& from)
+{
+    kopr::db::Connection connection;
+    sqlite3* source = nullptr;
+    int status = SQLITE_ERROR;
+    if (connection.open(kopr::db::KoprPath()) &&
+        sqlite3_open_v2(QFile::encodeName(from).constData(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        if (sqlite3_backup* backup = sqlite3_backup_init(kopr::db::SqliteHandle(connection.database()), "main", source, "main")) {
+            do
+                status = sqlite3_backup_step(backup, 100);
+            while (status == SQLITE_OK);
+            sqlite3_backup_finish(backup);
+        }
     }
-    std::puts("committed");
-    return 0;
+    const QString failure = connection.lastError() + QString::fromUtf8(source ? sqlite3_errmsg(source) : "");
+    sqlite3_close(source);
+    return ended(status == SQLITE_DONE, failure);
 }
 
 }  // namespace
@@ -196,6 +239,10 @@ int main(int argc, char** argv)
             return hold(args.at(3).toInt(), Hold::Spilled);
         return usage();
     }
+    if (args.size() == 4 && args.at(1) == QLatin1String("pagesize"))
+        return pageSize(args.at(3));
+    if (args.size() == 4 && args.at(1) == QLatin1String("restore"))
+        return restore(args.at(3));
     if (args.size() == 5 && args.at(1) == QLatin1String("batch"))
         return batch(args.at(3), args.at(4).toInt());
     if ((args.size() == 6 || args.size() == 7) && args.at(1) == QLatin1String("write"))

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QtEndian>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -53,6 +54,8 @@ private slots:
     void schemaLeavesTheFileOnItsRollbackJournal();
     void journalWrittenForAnotherFileIsSetAside_data();
     void journalWrittenForAnotherFileIsSetAside();
+    void journalWithoutItsFileKeepsTheFileFromBeingCreated_data();
+    void journalWithoutItsFileKeepsTheFileFromBeingCreated();
 };
 
 namespace {
@@ -137,6 +140,22 @@ private:
     bool writing_ = false;
     bool committed_ = false;
 };
+
+// The bytes of a database file of some pages of long values.
+QByteArray databaseBytes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("whole.db"));
+    {
+        Connection c;
+        if (!c.openOrCreate(path) || !c.exec(QStringLiteral("CREATE TABLE t (a)")) ||
+            !c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+                                   "INSERT INTO t SELECT printf('%.200c', 'v') FROM n")))
+            return QByteArray();
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 }  // namespace
 
 void DatabaseTest::connectionStringsResolveToProgramFolder_data()
@@ -181,6 +200,12 @@ void DatabaseTest::fileThatIsNoDatabaseFailsOnOpen_data()
     QTest::newRow("text") << QByteArray(4096, 'x') << QString();
     // SQLite would take it for a new database and build one in it at the first write.
     QTest::newRow("empty") << QByteArray() << QStringLiteral("是空的（0 字节）");
+    // SQLite reads the lost end of the last page as zeros, and its integrity check passes.
+    const QByteArray whole = databaseBytes();
+    QTest::newRow("cut by 1 byte") << whole.chopped(1) << QStringLiteral("被截短了：只有 %1 字节").arg(whole.size() - 1);
+    QTest::newRow("cut by 100 bytes") << whole.chopped(100) << QStringLiteral("被截短了");
+    // This one SQLite finds damaged itself.
+    QTest::newRow("cut by a whole page") << whole.chopped(4096) << QStringLiteral("被截短了");
 }
 
 void DatabaseTest::fileThatIsNoDatabaseFailsOnOpen()
@@ -198,7 +223,8 @@ void DatabaseTest::fileThatIsNoDatabaseFailsOnOpen()
     QVERIFY2(c.lastError().contains(told), qPrintable(c.lastError()));
     QVERIFY(!GlobalConnection().exec(QStringLiteral("CREATE TABLE \"t\" (\"a\")")));
     CloseGlobalConnection();
-    QCOMPARE(f.size(), qint64(bytes.size()));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll() == bytes);
 }
 
 void DatabaseTest::schemaIsIdempotentAndAddsMissingColumns()
@@ -813,11 +839,13 @@ void DatabaseTest::schemaLeavesTheFileOnItsRollbackJournal()
 namespace {
 // A database file and a journal caught while a write of its own had already put part of its
 // pages into the file (its page cache being small), as a program ended at that moment leaves
-// them; and `later`, the same database after more commits, which that journal does not fit.
+// them; and `later`, the same database after more commits, which that journal does not fit, and
+// `laterVacuumed`, that database rewritten at pages of 8192 bytes.
 struct CaughtWrite {
     QByteArray file;
     QByteArray journal;
     QByteArray later;
+    QByteArray laterVacuumed;
 };
 
 bool catchWrite(const QString& folder, CaughtWrite* caught)
@@ -845,6 +873,11 @@ bool catchWrite(const QString& folder, CaughtWrite* caught)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     caught->later = file.readAll();
+    file.close();
+    if (!writer.exec(QStringLiteral("PRAGMA page_size = 8192")) || !writer.exec(QStringLiteral("VACUUM")) ||
+        !file.open(QIODevice::ReadOnly))
+        return false;
+    caught->laterVacuumed = file.readAll();
     return !caught->file.isEmpty() && !caught->journal.isEmpty();
 }
 
@@ -853,20 +886,42 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
+
+
+// The bytes with page 1's header as a write that changes the page size to 8192 bytes leaves it:
+// SQLite writes page 1 with the change counter it found raised by one.
+QByteArray pageOneAt8192(QByteArray bytes)
+{
+    auto* header = reinterpret_cast<uchar*>(bytes.data());
+    const quint32 counter = qFromBigEndian<quint32>(header + 24) + 1;
+    qToBigEndian<quint16>(8192, header + 16);
+    qToBigEndian(counter, header + 24);
+    qToBigEndian(counter, header + 92);
+    return bytes;
+}
 }  // namespace
 
 void DatabaseTest::journalWrittenForAnotherFileIsSetAside_data()
 {
     QTest::addColumn<QString>("file");     // which file stands where the write was caught
+    QTest::addColumn<QString>("pageOne");  // what became of the file's page 1
     QTest::addColumn<QString>("journal");  // the journal beside it
     QTest::addColumn<bool>("readerOn");    // another connection is reading the file meanwhile
     QTest::addColumn<bool>("setAside");
-    QTest::newRow("its own file") << "caught" << "caught" << false << false;
-    QTest::newRow("the file after more commits") << "later" << "caught" << false << true;
+    QTest::newRow("its own file") << "caught" << "as it is" << "caught" << false << false;
+    // A VACUUM after PRAGMA page_size, or a restore from a backup of another page size, writes
+    // page 1 first: SQLite plays the journal back at the journal's own page size.
+    QTest::newRow("its own file, page 1 written at another page size")
+        << "caught" << "at another page size" << "caught" << false << false;
+    // Cut in the middle of its bytes by a power cut: the file cannot tell, and the journal mends it.
+    QTest::newRow("its own file, page 1's header torn") << "caught" << "torn" << "caught" << false << false;
+    QTest::newRow("the file after more commits") << "later" << "as it is" << "caught" << false << true;
+    QTest::newRow("the file after more commits, then rewritten at another page size")
+        << "later" << "at another page size" << "caught" << false << true;
     // Another connection has read the file (and would have taken any journal in first).
-    QTest::newRow("the file after more commits, a read under way") << "later" << "caught" << true << false;
+    QTest::newRow("the file after more commits, a read under way") << "later" << "as it is" << "caught" << true << false;
     // A journal without a valid header is never applied.
-    QTest::newRow("its header zeroed") << "later" << "zeroed" << false << false;
+    QTest::newRow("its header zeroed") << "later" << "as it is" << "zeroed" << false << false;
 }
 
 // A journal beside a database file is judged before SQLite reads either: one written for another
@@ -875,6 +930,7 @@ void DatabaseTest::journalWrittenForAnotherFileIsSetAside_data()
 void DatabaseTest::journalWrittenForAnotherFileIsSetAside()
 {
     QFETCH(QString, file);
+    QFETCH(QString, pageOne);
     QFETCH(QString, journal);
     QFETCH(bool, readerOn);
     QFETCH(bool, setAside);
@@ -886,7 +942,13 @@ void DatabaseTest::journalWrittenForAnotherFileIsSetAside()
     QByteArray journalBytes = caught.journal;
     if (journal == QLatin1String("zeroed"))
         journalBytes.replace(0, 28, QByteArray(28, '\0'));
-    const QByteArray fileBytes = file == QLatin1String("later") ? caught.later : caught.file;
+    QByteArray fileBytes = file == QLatin1String("later") ? caught.later : caught.file;
+    QCOMPARE(fileBytes.mid(16, 2), QByteArray::fromHex("1000"));  // pages of 4096 bytes
+    if (pageOne == QLatin1String("at another page size"))
+        fileBytes = file == QLatin1String("later") ? caught.laterVacuumed : pageOneAt8192(fileBytes);
+    else if (pageOne == QLatin1String("torn"))
+        for (int at = 20; at < 100; ++at)
+            fileBytes[at] = char(0x5a + at);
     QVERIFY(writeFile(path, fileBytes));
     std::unique_ptr<Connection> reader;
     QSqlQuery reading;
@@ -921,6 +983,33 @@ void DatabaseTest::journalWrittenForAnotherFileIsSetAside()
     QVERIFY2(after.open(path), qPrintable(after.lastError()));
     QCOMPARE(after.scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 4);
     QCOMPARE(after.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+void DatabaseTest::journalWithoutItsFileKeepsTheFileFromBeingCreated_data()
+{
+    QTest::addColumn<QString>("beside");  // what stands where KOPR.mdb is missing
+    QTest::newRow("a journal") << "-journal";
+    QTest::newRow("a write-ahead log") << "-wal";
+}
+
+// KOPR.mdb moved away after a program ended badly, its journal (or log) left in the folder: the
+// check says so and changes nothing, and a program's start opens nothing, since SQLite would
+// create a new file there and delete the journal.
+void DatabaseTest::journalWithoutItsFileKeepsTheFileFromBeingCreated()
+{
+    QFETCH(QString, beside);
+    test::TestEnvironment env(false);
+    const QString left = KoprPath() + beside;
+    const QByteArray bytes = databaseBytes();
+    QVERIFY(writeFile(left, bytes));
+    const JournalCheck checked = SetAsideForeignJournal(KoprPath());
+    QCOMPARE(checked.outcome, JournalCheck::WithoutFile);
+    QCOMPARE(checked.keptAs, left);
+    QCOMPARE(SettleKoprJournal().outcome, JournalCheck::WithoutFile);
+    QVERIFY(!QFileInfo::exists(KoprPath()));
+    QFile kept(left);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(kept.readAll() == bytes);
 }
 
 QTEST_MAIN(DatabaseTest)

@@ -2,9 +2,11 @@
 // kopr-setup and kept so by the built programs (a file an earlier version left in write-ahead-log
 // mode is switched back, its log's rows kept); after a program or the other program is killed the
 // file with its journal holds every acknowledged write, and a backup is put in place by the
-// README's steps; a program ended between two page writes of a commit leaves the file alone
-// damaged, and kopr-setup or a start puts it right from its journal; a journal beside a file put
-// in its place is never applied to it; kopr-setup refuses a damaged or empty file; a clerk who
+// README's steps; a program ended between two page writes of a commit (a page-size-changing
+// VACUUM or restore among them) leaves the file alone damaged, and kopr-setup or a start puts it
+// right from its journal; a journal beside a file put in its place is never applied to it, and
+// one whose file was moved away keeps kopr-setup and a start from creating one; kopr-setup and a
+// start refuse a damaged, cut short or empty file; a clerk who
 // may only read the program folder logs in and reads, and a write tells that this user cannot
 // write KOPR.mdb, until the administrator lets the clerk write it; a program started while
 // another holds the file tells that it cannot read and lists its operators once the lock has
@@ -147,15 +149,17 @@ QStringList numbered(const QString& name, int count)
     return names;
 }
 
-// The other program adding `count` rows in one commit to the KOPR.mdb of folder, with the write
-// cut preloaded: it ends (status 86) in place of write number cutAt to the file named cutFile;
-// with cutAt 0 it commits and *writes receives the number of writes it made to that file.
-struct Batch {
+// The other program making one write to the KOPR.mdb of folder (`write`: kopr-writepeer's mode,
+// then its arguments after the folder), with the write cut preloaded: it ends (status 86) in
+// place of write number cutAt to the file named cutFile; with cutAt 0 it commits and *writes
+// receives the number of writes it made to that file.
+struct CutWrite {
     int status = -1;
     QString told;
 };
 
-Batch runBatch(const QString& folder, int count, const QString& cutFile, int cutAt, int* writes = nullptr)
+CutWrite runWrite(const QString& folder, const QStringList& write, const QString& cutFile, int cutAt,
+                  int* writes = nullptr)
 {
     QProcess peer;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -163,8 +167,8 @@ Batch runBatch(const QString& folder, int count, const QString& cutFile, int cut
     environment.insert(QStringLiteral("KOPR_CUT_FILE"), cutFile);
     environment.insert(QStringLiteral("KOPR_CUT_AT"), QString::number(cutAt));
     peer.setProcessEnvironment(environment);
-    peer.start(WritePeerProgram(), {QStringLiteral("batch"), folder, QStringLiteral("batch"), QString::number(count)});
-    Batch result;
+    peer.start(WritePeerProgram(), QStringList{write.first(), folder} + write.mid(1));
+    CutWrite result;
     if (!peer.waitForFinished(60000))
         return result;
     result.status = peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1;
@@ -177,18 +181,26 @@ Batch runBatch(const QString& folder, int count, const QString& cutFile, int cut
     return result;
 }
 
-constexpr int kCutStatus = 86;   // the write cut's status
-constexpr int kBatchRows = 200;  // some 40 pages of rows and of their name index
+constexpr int kCutStatus = 86;  // the write cut's status
+// 200 rows in one commit: some 40 pages of rows and of their name index.
+const QStringList kBatch{QStringLiteral("batch"), QStringLiteral("batch"), QStringLiteral("200")};
 
-// The number of writes a batch makes to cutFile in a copy of the folder's KOPR.mdb.
-int writesOfABatch(const QString& folder, const QString& cutFile)
+// The number of writes the write makes to cutFile in a copy of the folder's KOPR.mdb.
+int writesOf(const QString& folder, const QStringList& write, const QString& cutFile)
 {
     QTemporaryDir trial;
     int writes = -1;
     if (!copyFile(folder + QStringLiteral("/KOPR.mdb"), trial.filePath(QStringLiteral("KOPR.mdb"))) ||
-        runBatch(trial.path(), kBatchRows, cutFile, 0, &writes).status != 0)
+        runWrite(trial.path(), write, cutFile, 0, &writes).status != 0)
         return -1;
     return writes;
+}
+
+// The page size the header of the database at path names.
+int pageSizeOf(const QString& path)
+{
+    const QByteArray header = fileBytes(path).left(18);
+    return header.size() < 18 ? 0 : (uchar(header.at(16)) << 8) | uchar(header.at(17));
 }
 
 // A program folder of the test's own: KOPR.mdb set up by kopr-setup, and Brevik beside it (the
@@ -534,24 +546,33 @@ void KoprFileTest::killedDuringAddsThenRestoredByTheReadmeSteps()
 void KoprFileTest::damagedFileRefusedBySetup_data()
 {
     QTest::addColumn<QString>("damage");
-    QTest::addColumn<QString>("told");  // how kopr-setup's message begins
+    QTest::addColumn<QString>("told");         // how kopr-setup's message begins
+    QTest::addColumn<QString>("programTold");  // what a program's start says (empty: not started)
     const QString damaged = QStringLiteral("KOPR.mdb is damaged: ");
-    QTest::newRow("a page of rows overwritten") << "page" << damaged;
-    QTest::newRow("cut short") << "cut" << damaged;
-    QTest::newRow("no database at all") << "text" << damaged;
+    const QString cutShort = QStringLiteral("KOPR.mdb is cut short: ");
+    QTest::newRow("a page of rows overwritten") << "page" << damaged << QString();
+    QTest::newRow("cut to half its size") << "half" << cutShort << QStringLiteral("被截短了");
+    // A copy that lost the end of its last page: SQLite reads the bytes missing as zeros, and its
+    // integrity check passes.
+    QTest::newRow("cut by 1 byte") << "1" << cutShort << QStringLiteral("被截短了");
+    QTest::newRow("cut by 100 bytes") << "100" << cutShort << QStringLiteral("被截短了");
+    QTest::newRow("no database at all") << "text" << damaged << QString();
     // Every page well formed, but one name in the name index differs from its row: the user is no
     // longer found by name, and a second one of the same name is taken.
-    QTest::newRow("one index entry wrong") << "index" << damaged;
+    QTest::newRow("one index entry wrong") << "index" << damaged << QString();
     // SQLite would take it for a new database and build one in it.
-    QTest::newRow("empty file") << "empty" << QStringLiteral("KOPR.mdb is empty (0 bytes)");
+    QTest::newRow("empty file") << "empty" << QStringLiteral("KOPR.mdb is empty (0 bytes)")
+                                << QStringLiteral("是空的（0 字节）");
 }
 
-// kopr-setup checks the file it opens: a damaged or empty one is told, with status 1, never called
-// ready, and left as it is; a program started on an empty one says so and builds nothing in it.
+// kopr-setup checks the file it opens: a damaged, cut short or empty one is told, with status 1,
+// never called ready, and left as it is; a program started on an empty or cut short one says so
+// and writes nothing in it.
 void KoprFileTest::damagedFileRefusedBySetup()
 {
     QFETCH(QString, damage);
     QFETCH(QString, told);
+    QFETCH(QString, programTold);
     TestFolder folder;
     QVERIFY(folder.make());
     {
@@ -567,8 +588,10 @@ void KoprFileTest::damagedFileRefusedBySetup()
         // A page near the end, where the rows just added lie: every byte of it.
         QVERIFY(file.seek((size / 4096 - 3) * 4096));
         QVERIFY(file.write(QByteArray(4096, char(0xA5))) == 4096);
-    } else if (damage == QLatin1String("cut")) {
+    } else if (damage == QLatin1String("half")) {
         QVERIFY(file.resize(size / 2));
+    } else if (damage == QLatin1String("1") || damage == QLatin1String("100")) {
+        QVERIFY(file.resize(size - damage.toInt()));
     } else if (damage == QLatin1String("index")) {
         // "user-1500" in the index's leaf page (page type 10) becomes "user-150/", which keeps the
         // index in order.
@@ -600,40 +623,47 @@ void KoprFileTest::damagedFileRefusedBySetup()
     QVERIFY(fileBytes(folder.kopr()) == left);
     QCOMPARE(besideKopr(folder.path()), QStringList());
     qInfo("kopr-setup: %s", qPrintable(setup.told.trimmed()));
-    if (damage != QLatin1String("empty"))
+    if (programTold.isEmpty())
         return;
     ClerkRun run;
-    const QString empty = QStringLiteral("told:是空的（0 字节）");
-    QVERIFY(run.start(folder.program(), kDriver, empty + QStringLiteral(";answer:Ok;loginexit"), folder.password()));
+    QVERIFY(run.start(folder.program(), kDriver,
+                      QStringLiteral("told:") + programTold + QStringLiteral(";answer:Ok;loginexit"), folder.password()));
     run.finish();
     QVERIFY2(run.endedWell(), run.output().constData());
-    QVERIFY2(run.output().contains("driver: told 数据库文件 " + folder.kopr().toUtf8() + " 是空的（0 字节）"),
+    QVERIFY2(run.output().contains("driver: told 数据库文件 " + folder.kopr().toUtf8() + ' ' + programTold.toUtf8()),
              run.output().constData());
-    QCOMPARE(QFileInfo(folder.kopr()).size(), qint64(0));
+    QVERIFY(fileBytes(folder.kopr()) == left);
     QCOMPARE(besideKopr(folder.path()), QStringList());
 }
 
 void KoprFileTest::journalBesideAnotherFile_data()
 {
-    QTest::addColumn<bool>("replaced");  // the backup put in KOPR.mdb's place after the crash
-    QTest::addColumn<QString>("by");     // what first opens the file then
-    QTest::newRow("backup put in place, then kopr-setup") << true << "setup";
-    QTest::newRow("backup put in place, then a start") << true << "program";
+    QTest::addColumn<bool>("replaced");   // the backup put in KOPR.mdb's place after the crash
+    QTest::addColumn<bool>("movedAway");  // KOPR.mdb moved away after the crash, then put back
+    QTest::addColumn<QString>("by");      // what first opens the file then
+    QTest::newRow("backup put in place, then kopr-setup") << true << false << "setup";
+    QTest::newRow("backup put in place, then a start") << true << false << "program";
     // The journal cannot be renamed: the program says so and ends, both files as they are, until
     // kopr-setup is run by a user who may write the folder.
     QTest::newRow("backup put in place, then a start by a clerk who only reads the folder")
-        << true << "reading clerk";
-    QTest::newRow("no file put in place, then kopr-setup") << false << "setup";
-    QTest::newRow("no file put in place, then a start") << false << "program";
+        << true << false << "reading clerk";
+    QTest::newRow("no file put in place, then kopr-setup") << false << false << "setup";
+    QTest::newRow("no file put in place, then a start") << false << false << "program";
+    QTest::newRow("file moved away, then kopr-setup") << false << true << "setup";
+    QTest::newRow("file moved away, then a start") << false << true << "program";
 }
 
 // The other program is ended in the middle of a commit's page writes, its journal left beside
 // KOPR.mdb. A backup put in KOPR.mdb's place then stays the backup: the journal, written for the
 // file it replaced, is never applied to it but set aside under a name that says so, and told.
-// Without a file put in place the journal is taken in as ever: the cut write is undone.
+// Without a file put in place the journal is taken in as ever: the cut write is undone. With
+// KOPR.mdb moved away, kopr-setup (status 1) and a start (which ends) say that the journal stands
+// without its file, and create nothing: the journal stays as it is, and once the file is back the
+// same step mends it with that journal.
 void KoprFileTest::journalBesideAnotherFile()
 {
     QFETCH(bool, replaced);
+    QFETCH(bool, movedAway);
     QFETCH(QString, by);
     TestFolder folder;
     QVERIFY(folder.make());
@@ -645,14 +675,38 @@ void KoprFileTest::journalBesideAnotherFile()
     QVERIFY(QFile::copy(folder.kopr(), backupFile));
     QVERIFY(addUsers(folder.kopr(), later));
 
-    const int writes = writesOfABatch(folder.path(), QStringLiteral("KOPR.mdb"));
+    const int writes = writesOf(folder.path(), kBatch, QStringLiteral("KOPR.mdb"));
     QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
-    QCOMPARE(runBatch(folder.path(), kBatchRows, QStringLiteral("KOPR.mdb"), writes / 2).status, kCutStatus);
+    QCOMPARE(runWrite(folder.path(), kBatch, QStringLiteral("KOPR.mdb"), writes / 2).status, kCutStatus);
     const QString journal = folder.path() + QStringLiteral("/KOPR.mdb-journal");
     const QByteArray journalBytes = fileBytes(journal);
     QVERIFY(!journalBytes.isEmpty());
     if (replaced)
         QVERIFY(copyFile(backupFile, folder.kopr()));
+    if (movedAway) {
+        QTemporaryDir away;
+        const QString moved = away.filePath(QStringLiteral("KOPR.mdb"));
+        QVERIFY(QFile::rename(folder.kopr(), moved));
+        if (by == QLatin1String("setup")) {
+            const Setup setup = runSetup(folder.path());
+            QCOMPARE(setup.status, 1);
+            QVERIFY2(setup.printed.isEmpty() &&
+                         setup.told.startsWith(QStringLiteral("KOPR.mdb-journal stands without its KOPR.mdb")),
+                     qPrintable(setup.printed + setup.told));
+        } else {
+            ClerkRun run;
+            QVERIFY(run.start(folder.program(), kDriver, QStringLiteral("told:却没有它所属的 KOPR.mdb;answer:Ok"),
+                              folder.password()));
+            run.finish();
+            QVERIFY2(run.endedWell(), run.output().constData());
+            QCOMPARE(run.output().count("driver: told 程序文件夹中有 KOPR.mdb-journal，却没有它所属的 KOPR.mdb"),
+                     qsizetype(1));
+        }
+        QCOMPARE(besideKopr(folder.path()), QStringList{QStringLiteral("KOPR.mdb-journal")});
+        QVERIFY(!QFileInfo::exists(folder.kopr()));
+        QVERIFY(fileBytes(journal) == journalBytes);
+        QVERIFY(QFile::rename(moved, folder.kopr()));
+    }
 
     QByteArray told;
     if (by == QLatin1String("reading clerk")) {
@@ -711,26 +765,40 @@ void KoprFileTest::journalBesideAnotherFile()
 
 void KoprFileTest::endedBetweenACommitsWrites_data()
 {
+    QTest::addColumn<QString>("write");        // a batch of rows, a VACUUM to pages of 8192 bytes,
+                                               // or a restore from a backup at pages of 1024 bytes
     QTest::addColumn<QString>("cutFile");      // the file whose writes are counted
     QTest::addColumn<QString>("at");           // which of its writes ends the program
     QTest::addColumn<QString>("by");           // what opens the file next
     QTest::addColumn<bool>("aloneDamaged");    // a copy of KOPR.mdb alone then is damaged
     // Nothing of the commit has reached the file yet: the file alone is as it was.
-    QTest::newRow("the file's first page write, then kopr-setup") << "KOPR.mdb" << "first" << "setup" << false;
-    QTest::newRow("half the file's page writes, then kopr-setup") << "KOPR.mdb" << "half" << "setup" << true;
-    QTest::newRow("half the file's page writes, then a start") << "KOPR.mdb" << "half" << "program" << true;
-    QTest::newRow("the file's last page write, then a start") << "KOPR.mdb" << "last" << "program" << true;
+    QTest::newRow("the file's first page write, then kopr-setup") << "batch" << "KOPR.mdb" << "first" << "setup" << false;
+    QTest::newRow("half the file's page writes, then kopr-setup") << "batch" << "KOPR.mdb" << "half" << "setup" << true;
+    QTest::newRow("half the file's page writes, then a start") << "batch" << "KOPR.mdb" << "half" << "program" << true;
+    QTest::newRow("the file's last page write, then a start") << "batch" << "KOPR.mdb" << "last" << "program" << true;
     // The journal is being written; the file is untouched.
-    QTest::newRow("half the journal's writes, then kopr-setup") << "KOPR.mdb-journal" << "half" << "setup" << false;
-    QTest::newRow("the journal's last write, then a start") << "KOPR.mdb-journal" << "last" << "program" << false;
+    QTest::newRow("half the journal's writes, then kopr-setup") << "batch" << "KOPR.mdb-journal" << "half" << "setup" << false;
+    QTest::newRow("the journal's last write, then a start") << "batch" << "KOPR.mdb-journal" << "last" << "program" << false;
+    // Page 1, written first, names the new page size; the journal holds the pages at the old one.
+    QTest::newRow("a VACUUM to another page size, the file's first write, then kopr-setup")
+        << "page size" << "KOPR.mdb" << "first" << "setup" << false;
+    QTest::newRow("a VACUUM to another page size, half the file's writes, then a start")
+        << "page size" << "KOPR.mdb" << "half" << "program" << true;
+    QTest::newRow("a VACUUM to another page size, the file's last write, then kopr-setup")
+        << "page size" << "KOPR.mdb" << "last" << "setup" << true;
+    QTest::newRow("a restore from a backup of another page size, half the file's writes, then kopr-setup")
+        << "restore" << "KOPR.mdb" << "half" << "setup" << true;
 }
 
-// The other program ended between two writes of a commit (of 200 rows and their name index):
-// after kopr-setup or a program's start the file holds none of the commit and all that was there
-// before, whole, and nothing stands beside it. A copy of KOPR.mdb alone taken at the cut, without
-// its journal, is refused by kopr-setup's check where that copy is damaged.
+// The other program ended between two writes of a commit (of 200 rows and their name index, or
+// one that rewrites every page at another page size): after kopr-setup or a program's start the
+// file holds none of the commit and all that was there before, whole, at its page size, and
+// nothing stands beside it (the journal was taken in, not set aside). A copy of KOPR.mdb alone
+// taken at the cut, without its journal, is refused by kopr-setup's check where that copy is
+// damaged.
 void KoprFileTest::endedBetweenACommitsWrites()
 {
+    QFETCH(QString, write);
     QFETCH(QString, cutFile);
     QFETCH(QString, at);
     QFETCH(QString, by);
@@ -740,13 +808,32 @@ void KoprFileTest::endedBetweenACommitsWrites()
     const QStringList kept = numbered(QStringLiteral("kept"), 40);
     QVERIFY(addUsers(folder.kopr(), kept));
     const QByteArray before = fileBytes(folder.kopr());
+    QCOMPARE(pageSizeOf(folder.kopr()), 4096);
 
-    const int writes = writesOfABatch(folder.path(), cutFile);
+    QTemporaryDir backup;
+    QStringList writeArguments = kBatch;
+    if (write == QLatin1String("page size")) {
+        writeArguments = {QStringLiteral("pagesize"), QStringLiteral("8192")};
+    } else if (write == QLatin1String("restore")) {
+        // Named otherwise: a connection's open takes any KOPR.mdb for the program folder's.
+        const QString backupFile = backup.filePath(QStringLiteral("backup.db"));
+        QVERIFY(QFile::copy(folder.kopr(), backupFile));
+        db::Connection c;
+        // Larger than the file, so that the restore's writes end beyond the file's end.
+        QVERIFY(c.open(backupFile) &&
+                c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                                      "INSERT INTO \"User\" (\"UserName\") SELECT 'restored-' || i || printf('%.300c', '.') FROM n")) &&
+                c.exec(QStringLiteral("PRAGMA page_size = 1024")) && c.exec(QStringLiteral("VACUUM")));
+        writeArguments = {QStringLiteral("restore"), backupFile};
+    }
+    const int writes = writesOf(folder.path(), writeArguments, cutFile);
     QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
     const int cutAt = at == QLatin1String("first") ? 1 : at == QLatin1String("half") ? writes / 2 : writes;
-    const Batch cut = runBatch(folder.path(), kBatchRows, cutFile, cutAt);
+    const CutWrite cut = runWrite(folder.path(), writeArguments, cutFile, cutAt);
     QVERIFY2(cut.status == kCutStatus, qPrintable(cut.told));
     QVERIFY(besideKopr(folder.path()).contains(QStringLiteral("KOPR.mdb-journal")));
+    if (write != QLatin1String("batch"))
+        QCOMPARE(pageSizeOf(folder.kopr()) != 4096, aloneDamaged);
 
     // The file alone, as a copy taken now without its journal would hold it.
     QTemporaryDir alone;
@@ -756,7 +843,9 @@ void KoprFileTest::endedBetweenACommitsWrites()
     const Setup aloneSetup = runSetup(alone.path());
     if (aloneDamaged) {
         QCOMPARE(aloneSetup.status, 1);
-        QVERIFY2(aloneSetup.told.startsWith(QStringLiteral("KOPR.mdb is damaged: ")), qPrintable(aloneSetup.told));
+        // Each of these writes grows the file, and its last pages, beyond the file's old end, are
+        // missing: fewer than page 1, written first, counts.
+        QVERIFY2(aloneSetup.told.startsWith(QStringLiteral("KOPR.mdb is cut short: ")), qPrintable(aloneSetup.told));
         qInfo("the file alone: %s", qPrintable(aloneSetup.told.trimmed()));
     } else {
         QVERIFY2(aloneSetup.status == 0, qPrintable(aloneSetup.told));
@@ -780,6 +869,7 @@ void KoprFileTest::endedBetweenACommitsWrites()
     QVERIFY(QFile::copy(folder.kopr(), copied));
     QCOMPARE(integrityCheck(copied), QStringLiteral("ok"));
     QCOMPARE(userNames(copied), kept);
+    QCOMPARE(pageSizeOf(copied), 4096);
 }
 
 void KoprFileTest::readOnlyFolder_data()
