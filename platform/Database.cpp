@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "DatabaseHeader.h"
 #include "Globals.h"
 
 #include <QAtomicInt>
@@ -15,7 +16,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -198,12 +198,6 @@ bool isSqlite(const QSqlDatabase& db)
     return db.driverName() == QLatin1String("QSQLITE");
 }
 
-quint32 bigEndian32(const char* p)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
-}
-
 // Whether the database file a connection reads (at path) has lost its end (see CutShort), from
 // its header and size read through SQLite's own open file: closing a file of its own on the
 // database would drop the locks this process holds on it, SQLite's among them (they are POSIX
@@ -215,23 +209,19 @@ std::optional<CutShort> fileCutShort(sqlite3* connection, const QString& path)
     if (!connection || sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
         !file || !file->pMethods)
         return std::nullopt;
-    char header[100];
+    unsigned char bytes[header::kBytes];
     sqlite3_int64 size = 0;
-    if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK ||
-        file->pMethods->xFileSize(file, &size) != SQLITE_OK ||
-        std::memcmp(header, "SQLite format 3", 16) != 0 || header[18] == 2 || header[19] == 2 ||
-        QFileInfo::exists(path + QStringLiteral("-wal")))
+    if (file->pMethods->xRead(file, bytes, sizeof bytes, 0) != SQLITE_OK ||
+        file->pMethods->xFileSize(file, &size) != SQLITE_OK || header::PageSize(bytes) == 0 ||
+        header::WriteAheadLog(bytes) || QFileInfo::exists(path + QStringLiteral("-wal")))
         return std::nullopt;
-    const int sizeField = (uchar(header[16]) << 8) | uchar(header[17]);
-    const int pageSize = sizeField == 1 ? 65536 : sizeField;
-    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
-        return std::nullopt;
+    const int pageSize = int(header::PageSize(bytes));
     CutShort cut;
     cut.size = size;
     cut.pageSize = pageSize;
     // SQLite trusts the count only while the counter it was written with is the file's.
-    if (bigEndian32(header + 92) == bigEndian32(header + 24))
-        cut.headerPages = bigEndian32(header + 28);
+    if (header::CountValid(bytes))
+        cut.headerPages = header::PageCount(bytes);
     if (cut.size % pageSize == 0 && !cut.belowHeader())
         return std::nullopt;
     return cut;

@@ -186,9 +186,9 @@ public:
     // openOrCreate). A file this user could not write when it was opened is open read-only: a
     // write refused so (exec, execEach, query) opens the file again and, once this user may write
     // it, goes on with the new connection and tries the statement once more; begin() so opens it
-    // again before the transaction begins. That is done only where it replays nothing: outside a transaction and
-    // with no other statement of this connection left open (a QSqlQuery kept meanwhile keeps
-    // the connection, and the write fails as before). A connection taken over by adopt() is
+    // again before the transaction begins. That is done only where it replays nothing: outside a
+    // transaction and with no other statement of this connection left open (a QSqlQuery kept
+    // meanwhile keeps the connection, and the write fails as before). A connection taken over by adopt() is
     // never opened again.
     bool open(const QString& pathOrConnectionString);
     // Creates the file when it is missing (setup only). Opens a file cut short all the same.

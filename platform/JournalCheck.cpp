@@ -13,6 +13,7 @@
 // the fixed bytes 64, 32, 32 at 21, and the file change counter at 24, which SQLite writes again,
 // also at 92, each time it writes page 1.
 #include "Database.h"
+#include "DatabaseHeader.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -31,22 +32,13 @@ namespace kopr::db {
 namespace {
 
 constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-constexpr char kDatabaseMagic[] = "SQLite format 3";  // and its NUL: 16 bytes
-constexpr int kHeaderBytes = 100;
 // SQLite's lock bytes on a database file (unix): the pending byte, the reserved byte and the
 // 510 bytes of the shared range after them. A write lock on all of them is the exclusive lock.
 constexpr off_t kPendingByte = 0x40000000;
 constexpr off_t kLockBytes = 512;
 
-quint32 bigEndian32(const unsigned char* p)
-{
-    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
-}
-
-bool powerOfTwoWithin(quint32 value, quint32 low, quint32 high)
-{
-    return value >= low && value <= high && (value & (value - 1)) == 0;
-}
+using header::BigEndian32;
+using header::PowerOfTwoWithin;
 
 // Reads exactly size bytes at offset; false at the file's end or on failure.
 bool readAt(int fd, qint64 offset, unsigned char* into, qint64 size)
@@ -67,16 +59,10 @@ bool readAt(int fd, qint64 offset, unsigned char* into, qint64 size)
 std::optional<quint32> changeCounter(const unsigned char* header)
 {
     static constexpr unsigned char kFixed[3] = {64, 32, 32};
-    if (std::memcmp(header, kDatabaseMagic, sizeof kDatabaseMagic) != 0 ||
-        std::memcmp(header + 21, kFixed, sizeof kFixed) != 0)
+    if (header::PageSize(header) == 0 || std::memcmp(header + 21, kFixed, sizeof kFixed) != 0 ||
+        !header::CountValid(header))
         return std::nullopt;
-    const quint32 pageSize = (quint32(header[16]) << 8) | header[17];
-    if (!powerOfTwoWithin(pageSize == 1 ? 65536 : pageSize, 512, 65536))
-        return std::nullopt;
-    const quint32 counter = bigEndian32(header + 24);
-    if (bigEndian32(header + 92) != counter)
-        return std::nullopt;
-    return counter;
+    return header::ChangeCounter(header);
 }
 
 // Page 1 as the journal saved it, as far as SQLite would play the journal back (up to the first
@@ -91,20 +77,20 @@ std::optional<QByteArray> savedPageOne(int fd, qint64 journalSize)
         if (segment + 28 > journalSize || !readAt(fd, segment, header, 28) ||
             std::memcmp(header, kJournalMagic, 8) != 0)
             return std::nullopt;
-        const quint32 size = bigEndian32(header + 24);
-        const quint32 sector = bigEndian32(header + 20);
+        const quint32 size = BigEndian32(header + 24);
+        const quint32 sector = BigEndian32(header + 20);
         if (first) {
-            if (!powerOfTwoWithin(size, 512, 65536) || !powerOfTwoWithin(sector, 32, 65536))
+            if (!PowerOfTwoWithin(size, 512, 65536) || !PowerOfTwoWithin(sector, 32, 65536))
                 return std::nullopt;
             pageSize = size;
             sectorSize = sector;
         }
         const qint64 recordSize = 8 + qint64(pageSize);
         const qint64 records = segment + sectorSize;
-        quint32 count = bigEndian32(header + 8);
+        quint32 count = BigEndian32(header + 8);
         if (count == 0xffffffffu)
             count = quint32(std::max<qint64>(0, (journalSize - records) / recordSize));
-        const quint32 nonce = bigEndian32(header + 12);
+        const quint32 nonce = BigEndian32(header + 12);
         QByteArray record(int(recordSize), Qt::Uninitialized);
         auto* bytes = reinterpret_cast<unsigned char*>(record.data());
         for (quint32 i = 0; i < count; ++i) {
@@ -113,9 +99,9 @@ std::optional<QByteArray> savedPageOne(int fd, qint64 journalSize)
             quint32 sum = nonce;
             for (qint64 at = qint64(pageSize) - 200; at > 0; at -= 200)
                 sum += bytes[4 + at];
-            if (sum != bigEndian32(bytes + 4 + pageSize))
+            if (sum != BigEndian32(bytes + 4 + pageSize))
                 return std::nullopt;  // playback ends here
-            if (bigEndian32(bytes) == 1)
+            if (BigEndian32(bytes) == 1)
                 return record.mid(4, int(pageSize));
         }
         // The next segment's header starts at the next sector boundary.
@@ -137,14 +123,14 @@ enum class Fit { Belongs, Foreign, CannotTell };
 // counter in a header SQLite wrote whole proves another file; all else is taken in.
 Fit journalFits(int databaseFd, int journalFd, qint64 journalSize)
 {
-    unsigned char header[kHeaderBytes];
-    if (!readAt(databaseFd, 0, header, kHeaderBytes))
+    unsigned char header[header::kBytes];
+    if (!readAt(databaseFd, 0, header, header::kBytes))
         return Fit::CannotTell;
     const std::optional<quint32> fileCounter = changeCounter(header);
     if (!fileCounter)
         return Fit::CannotTell;  // no database, damaged, torn: SQLite says so, or mends it
     const std::optional<QByteArray> saved = savedPageOne(journalFd, journalSize);
-    if (!saved || saved->size() < kHeaderBytes)
+    if (!saved || saved->size() < header::kBytes)
         return Fit::CannotTell;
     const std::optional<quint32> savedCounter =
         changeCounter(reinterpret_cast<const unsigned char*>(saved->constData()));

@@ -1,0 +1,57 @@
+#pragma once
+// The first 100 bytes of an SQLite database file, read from its bytes by the platform's own checks
+// of the file (a journal beside it, a file cut short) before or beside SQLite. Numbers are
+// big-endian: the page size at 16 (2 bytes, 1 for 65536), the file change counter at 24, which
+// SQLite writes again, also at 92, each time it writes page 1, and the page count at 28, valid
+// while those two agree.
+#include <QtGlobal>
+
+#include <cstring>
+
+namespace kopr::db::header {
+
+constexpr int kBytes = 100;
+
+inline quint32 BigEndian32(const unsigned char* p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+inline bool PowerOfTwoWithin(quint32 value, quint32 low, quint32 high)
+{
+    return value >= low && value <= high && (value & (value - 1)) == 0;
+}
+
+// The page size a database header names; 0 when the bytes are no database header or name none.
+inline quint32 PageSize(const unsigned char* header)
+{
+    if (std::memcmp(header, "SQLite format 3", 16) != 0)  // its NUL too
+        return 0;
+    const quint32 field = (quint32(header[16]) << 8) | header[17];
+    const quint32 size = field == 1 ? 65536 : field;
+    return PowerOfTwoWithin(size, 512, 65536) ? size : 0;
+}
+
+inline quint32 ChangeCounter(const unsigned char* header)
+{
+    return BigEndian32(header + 24);
+}
+
+// Whether the page count and the counter are the ones SQLite last wrote page 1 with.
+inline bool CountValid(const unsigned char* header)
+{
+    return BigEndian32(header + 92) == ChangeCounter(header);
+}
+
+inline quint32 PageCount(const unsigned char* header)
+{
+    return BigEndian32(header + 28);
+}
+
+// Whether the file is in write-ahead-log mode (its read and write versions 2).
+inline bool WriteAheadLog(const unsigned char* header)
+{
+    return header[18] == 2 || header[19] == 2;
+}
+
+}  // namespace kopr::db::header
