@@ -368,8 +368,8 @@ bool frmMerchEEE::fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* p
         error->clear();
         return false;
     }
-    return kopr::qc::ReadPage(path, frmMain::Instance()->TextValue(2), pageIndex, pageSize, page,
-                              error);
+    return kopr::qc::ReadPage(path, searched_.value_or(frmMain::Instance()->TextValue(2)),
+                              pageIndex, pageSize, page, error);
 }
 
 void frmMerchEEE::editRow(QTreeWidgetItem* item, bool fromButton)
@@ -443,22 +443,17 @@ void frmMerchEEE::search(bool pattern)
     }
     const QString condition = pattern ? kopr::qc::PatternCondition(field, value)
                                       : kopr::qc::ExactCondition(field, value);
-    // The new condition is tried on the file before it is kept, so a failing one never
-    // leaves the list unopenable.
-    const QString path = frmMain::Instance()->TextValue(1);
-    QString error;
-    kopr::ListPage probe;
-    if (path.isEmpty()) {
+    if (frmMain::Instance()->TextValue(1).isEmpty()) {
         kopr::MsgBox(kopr::qc::kNoPath, kopr::MsgIcon::Information);
         return;
     }
-    if (!kopr::qc::ReadPage(path, condition, 1, RowsPerPage(), &probe, &error)) {
-        if (!kopr::child::IsCancelled(error))
-            kopr::MsgBox(error, kopr::MsgIcon::Critical);
-        return;
-    }
-    frmMain::Instance()->SetTextValue(2, condition);
-    reopen();
+    // One reading: the condition is kept only once the list shows its rows, so a failing one
+    // never leaves the list unopenable, and a reading the clerk stops changes nothing.
+    searched_ = condition;
+    const bool shown = ReloadAsOpened();
+    searched_.reset();
+    if (shown)
+        frmMain::Instance()->SetTextValue(2, condition);
 }
 
 void frmMerchEEE::modelSearch()
@@ -469,6 +464,15 @@ void frmMerchEEE::modelSearch()
         LoadMerchSQL(QString(), 1, RowsPerPage());
     }
     modelBox_->setFocus();
+}
+
+void frmMerchEEE::reloadedAsOpened()
+{
+    // As a new opening shows them: the first search field, no search text.
+    fieldCombo_->setCurrentIndex(0);
+    fieldCombo_->setEditText(fieldCombo_->itemText(0));
+    text3_->setTextValue(QString());
+    modelBox_->setTextValue(QString());
 }
 
 void frmMerchEEE::reopen()

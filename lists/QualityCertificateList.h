@@ -8,6 +8,8 @@
 
 #include <QVariantList>
 
+#include <optional>
+
 class FTextBox;
 class XPButton;
 class QComboBox;
@@ -58,7 +60,11 @@ class frmMerchEEE : public frmMerchList, public kopr::ListInstance<frmMerchEEE> 
     friend class kopr::ListInstance<frmMerchEEE>;
 
 public:
-    // "搜索" and "模糊搜索".
+    // "搜索" and "模糊搜索": refuse (a box) an empty or unlisted field, FZRQ, an empty value or
+    // one with a control character; otherwise show page 1 of the new condition's rows as a new
+    // opening of the list would (ReloadAsOpened), in one reading, and keep the condition in the
+    // main window's Text2 once they are shown. A reading that fails is reported; one that fails
+    // or is stopped leaves the rows, the search texts and the kept condition as they were.
     void ExactSearch();
     void PatternSearch();
 
@@ -66,6 +72,7 @@ protected:
     bool fetchPage(qint64 pageIndex, qint64 pageSize, kopr::ListPage* page,
                    QString* error) override;
     void editRow(QTreeWidgetItem* item, bool fromButton) override;
+    void reloadedAsOpened() override;
     void reopen() override;
     void unload() override;
 
@@ -77,4 +84,5 @@ private:
     QComboBox* fieldCombo_ = nullptr;  // Combo1
     FTextBox* text3_ = nullptr;
     FTextBox* modelBox_ = nullptr;     // txt车辆型号 (hidden panel)
+    std::optional<QString> searched_;  // the condition a search reads before it is kept
 };

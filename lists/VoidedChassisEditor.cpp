@@ -491,61 +491,53 @@ bool 作废一至性证书::load(QString* error)
     const QDate today = QDate::currentDate();
     for (const char* name : {"DTPicker1", "DTPicker2", "DTPicker3"})
         controls_.picker(QString::fromUtf8(name))->setDate(today);
-
-    const QString makers = QStringLiteral("发动机制造商");
-    for (const char* name : {"Combo1", "Combo2", "Combo3"}) {
-        QComboBox* combo = controls_.combo(QString::fromUtf8(name));
-        QStringList items;
-        if (!readList(QStringLiteral("SELECT * FROM \"发动机制造商\""), {}, makers, makers, &items,
-                      error))
-            return false;
-        combo->addItems(items);
-        combo->addItem(QString());
-        combo->setCurrentIndex(0);
-    }
-    QComboBox* signature = controls_.combo(QStringLiteral("Combo4"));
-    const QString signatures = QStringLiteral("主管签名");
-    QStringList items;
-    if (!readList(QStringLiteral("SELECT * FROM \"主管签名\""), {}, signatures, signatures,
-                  &items, error))
-        return false;
-    signature->addItems(items);
-    signature->setCurrentIndex(-1);
-
-    return ReadModelLists(frmMerchCCC::Existing() ? frmMerchCCC::Existing()->ModelCode() : QString(),
-                          error);
+    return ReadLists(frmMerchCCC::Existing() ? frmMerchCCC::Existing()->ModelCode() : QString(),
+                     error);
 }
 
-bool 作废一至性证书::ReadModelLists(const QString& model, QString* error)
+bool 作废一至性证书::ReadLists(const QString& model, QString* error)
 {
-    if (listModel_ == model)
-        return true;
-    struct ModelList {
-        const char* combo;
-        const char* table;
-        const char* column;
+    struct List {
+        const char* table;  // and its column of the same name
+        bool byModel;
+        bool emptyLast;  // an empty item after the read ones, and the first one chosen
+        QStringList combos;
     };
-    static const ModelList kLists[] = {{"Combo11", "气缸数和排列", "气缸数和排列"},
-                                       {"Combo8", "制造装置说明", "制造装置说明"},
-                                       {"Combo9", "驱动轴", "驱动轴"}};
-    // All three are read before any changes; the model code is a bound value.
+    static const List kLists[] = {
+        {"发动机制造商", false, true,
+         {QStringLiteral("Combo1"), QStringLiteral("Combo2"), QStringLiteral("Combo3")}},
+        {"主管签名", false, false, {QStringLiteral("Combo4")}},
+        {"气缸数和排列", true, false, {QStringLiteral("Combo11")}},
+        {"制造装置说明", true, false, {QStringLiteral("Combo8")}},
+        {"驱动轴", true, false, {QStringLiteral("Combo9")}}};
+    // All are read before any changes; the model code is a bound value.
     QList<QStringList> read;
-    for (const ModelList& list : kLists) {
+    for (const List& list : kLists) {
         const QString table = QString::fromUtf8(list.table);
+        QString sql = QStringLiteral("SELECT * FROM ") + kopr::db::QuoteIdent(table);
+        QVariantList values;
+        if (list.byModel) {
+            sql += QStringLiteral(" WHERE \"车辆型号\" = ?");
+            values << model;
+        }
         QStringList items;
-        if (!readList(QStringLiteral("SELECT * FROM ") + kopr::db::QuoteIdent(table) +
-                          QStringLiteral(" WHERE \"车辆型号\" = ?"),
-                      {model}, table, QString::fromUtf8(list.column), &items, error))
+        if (!readList(sql, values, table, table, &items, error))
             return false;
         read << items;
     }
     for (int i = 0; i < read.size(); ++i) {
-        QComboBox* combo = controls_.combo(QString::fromUtf8(kLists[i].combo));
-        combo->clear();
-        combo->addItems(read.at(i));
-        combo->setCurrentIndex(-1);
+        for (const QString& name : kLists[i].combos) {
+            QComboBox* combo = controls_.combo(name);
+            combo->clear();
+            combo->addItems(read.at(i));
+            if (kLists[i].emptyLast) {
+                combo->addItem(QString());
+                combo->setCurrentIndex(0);
+            } else {
+                combo->setCurrentIndex(-1);
+            }
+        }
     }
-    listModel_ = model;
     return true;
 }
 

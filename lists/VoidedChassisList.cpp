@@ -178,9 +178,10 @@ kopr::PageSource frmMerchCCC::listSource() const
     }
     modelBox_->setText(kopr::db::Text(record.value(QStringLiteral("车辆型号名称代号"))));
     // The editor loads now, for the model code just written; one left standing (opened by name,
-    // say) may have read another model's lists.
+    // say) reads its lists anew: another model's, or items another program added since.
+    const bool standing = 作废一至性证书::Existing();
     作废一至性证书* editor = 作废一至性证书::Instance(&error);
-    if (!editor || !editor->ReadModelLists(ModelCode(), &error))
+    if (!editor || (standing && !editor->ReadLists(ModelCode(), &error)))
         return fail(error, kopr::MsgIcon::Critical);
     for (int i = 0; i < fill.size(); ++i)
         editor->SetValue(QString::fromUtf8(fill.at(i).control), values.at(i));

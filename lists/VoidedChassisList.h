@@ -12,7 +12,6 @@
 #include <QVariant>
 
 #include <cstddef>
-#include <optional>
 
 class FTextBox;
 class QComboBox;
@@ -56,7 +55,7 @@ public:
     // The condition the pages are read with: "Where " + the terms + AllRowsTerm().
     QString Condition() const;
     // The first half of the edit step: reads the row, writes its model code into Text1, loads
-    // the editor, or has a standing one read the lists of the row's model (ReadModelLists), and
+    // the editor, or has a standing one read its lists anew for the row's model (ReadLists), and
     // copies the row into it. On failure the description is shown (when `report`) and nullptr
     // returned; the editor is then not loaded, or a standing one not filled.
     作废一至性证书* FillEditor(const QString& idText, bool report = true);
@@ -88,8 +87,8 @@ private:
 
 // The editor of one voided chassis certificate. One instance, created when the list's edit step
 // (or a caller by name) first needs it and released whichever way it ends (关闭, the close box,
-// Esc). Its load reads the code-table lists for the list's model code (frmMerchCCC's Text1); the
-// edit step reads the model's lists again when the row's model is another.
+// Esc). Its load reads the code-table lists for the list's model code (frmMerchCCC's Text1); every
+// fill by the edit step reads them again, so they hold what another program added meanwhile.
 class 作废一至性证书 : public QDialog {
 public:
     // The instance, created and loaded if needed; nullptr with *error when the load failed.
@@ -105,11 +104,11 @@ public:
     QString Value(const QString& name) const;
     // Writes a text as a programmatic fill does; combos take it as their edit text.
     void SetValue(const QString& name, const QString& value);
-    // Reads the model's lists (Combo11 气缸数和排列, Combo8 制造装置说明, Combo9 驱动轴) in
-    // place of those of another model, nothing chosen; nothing to do when they are that model's
-    // already. False with the description in *error, the lists left as they were, when one
-    // cannot be read.
-    bool ReadModelLists(const QString& model, QString* error);
+    // Reads the code-table lists in place of those shown: the engine makers (Combo1 to Combo3,
+    // an empty item last, the first chosen), the signatures (Combo4) and the model's lists
+    // (Combo11 气缸数和排列, Combo8 制造装置说明, Combo9 驱动轴), nothing chosen. False with the
+    // description in *error, the lists left as they were, when one cannot be read.
+    bool ReadLists(const QString& model, QString* error);
 
     // "修改一致性证书": writes the 124 columns of the row whose ID txtFields(0) holds.
     void Save();
@@ -133,5 +132,4 @@ private:
 
     static QPointer<作废一至性证书> instance_;
     kopr::forms::FormControls controls_;
-    std::optional<QString> listModel_;  // the model code the model's lists were read for
 };

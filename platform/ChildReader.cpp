@@ -12,12 +12,14 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -425,6 +427,11 @@ private:
         // 取消 and the close box say canceled, Esc rejects.
         QObject::connect(window, &QProgressDialog::canceled, this, [this] { cancel(); });
         QObject::connect(window, &QDialog::rejected, this, [this] { cancel(); });
+        // A long name is shortened in its middle, so that the window stays small; its start and
+        // its extension show, the whole name is its tooltip.
+        const QString name = EscapeControls(QFileInfo(file_).fileName());
+        window->setToolTip(name);
+        shownName_ = window->fontMetrics().elidedText(name, Qt::ElideMiddle, kNameWidthPx);
         window_ = window;
         showHowFar();
         window->show();
@@ -440,21 +447,38 @@ private:
         if (!window_)
             return;
         const Progress now = progress_();
-        QString text = QStringLiteral("正在读取文件 %1\n已收到 %2 行")
-                           .arg(EscapeControls(QFileInfo(file_).fileName()))
-                           .arg(now.rows);
-        if (now.pagesAll > 0) {
+        QString text = QStringLiteral("正在读取文件 %1\n已收到 %2 行").arg(shownName_).arg(now.rows);
+        if (now.pagesAll > 0)
             text += QStringLiteral("，已读 %1 / %2 页").arg(now.pagesDone).arg(now.pagesAll);
+        // The text first: a value shows the window, which is placed for the size it has then.
+        window_->setLabelText(text);
+        if (now.pagesAll > 0) {
             window_->setRange(0, int(qMin<qint64>(now.pagesAll, INT_MAX)));
             window_->setValue(int(qMin(now.pagesDone, now.pagesAll)));
         } else {
             window_->setRange(0, 0);  // busy: how far it is cannot be told
         }
-        window_->setLabelText(text);
+        if (window_->isVisible())
+            keepWithinScreen();
+    }
+
+    // The window, grown to the right by a longer text, moved back within its screen's
+    // available area.
+    void keepWithinScreen()
+    {
+        const QRect area = window_->screen()->availableGeometry();
+        const QRect frame = window_->frameGeometry();
+        const QPoint at(qMax(area.left(), qMin(frame.left(), area.right() + 1 - frame.width())),
+                        qMax(area.top(), qMin(frame.top(), area.bottom() + 1 - frame.height())));
+        if (at != frame.topLeft())
+            window_->move(at);
     }
 
     static constexpr int kRefreshMs = 200;
+    // The widest the file's name is shown, in pixels.
+    static constexpr int kNameWidthPx = 240;
     QString file_;
+    QString shownName_;  // the file's name as the window shows it
     std::function<void()> cancel_;
     std::function<Progress()> progress_;
     QTimer delay_;

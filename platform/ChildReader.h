@@ -8,11 +8,12 @@
 // the wait cursor shown; mouse and keyboard input and requests to close a window are dropped
 // until it ends, so nothing the clerk does can start a second reading or close the window whose
 // handler waits. A reading that lasts (kProgressDelayMs) shows the progress window
-// frmReadProgress: the file's name, the rows received and, where the reader says so, the pages
-// read of all, and 取消 (cmdCancel). 取消, Esc or the window's own close box end the reader at
-// once (Cancelled), and so does the main window's close box, which then closes the main window
-// once the reading is over; the progress window takes its input. Elsewhere (worker threads) the
-// wait simply blocks.
+// frmReadProgress over the window the clerk works in and within its screen: the file's name (a
+// long one shortened in its middle, the whole name its tooltip), the rows received and, where
+// the reader says so, the pages read of all, and 取消 (cmdCancel). 取消, Esc or the window's own
+// close box end the reader at once (Cancelled), and so does the main window's close box, which
+// then closes the main window once the reading is over; the progress window takes its input.
+// Elsewhere (worker threads) the wait simply blocks.
 #include <QList>
 #include <QString>
 #include <QStringList>
