@@ -9,6 +9,7 @@
 #include "Workbook.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -278,6 +280,110 @@ private slots:
             QTRY_VERIFY(!main.isVisible());
         else
             QVERIFY(main.isVisible());
+    }
+
+    // However long the file's name and wherever the window the clerk works in stands, the
+    // progress window stays small and within the screen, over that window, with 取消 in it: the
+    // name shortened in its middle, its start and extension shown, the whole name its tooltip.
+    // A picture of each is left in the gallery.
+    void progressWindowFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("corner");  // the main window at the screen's lower right corner
+        QTest::addColumn<QString>("picture");
+        // 14 + 56 + 5 Chinese characters.
+        const QString chinese = QStringLiteral("二〇二六年十二月合格证数据库") +
+                                QStringLiteral("备份副本").repeated(14) + QStringLiteral("最终定稿版.mdb");
+        const QString latin = QStringLiteral("quality-certificates-") +
+                              QStringLiteral("backup-copy-").repeated(12) + QStringLiteral("final.mdb");
+        for (const bool corner : {false, true}) {
+            const char* where = corner ? "at the lower right corner" : "in the middle";
+            QTest::addRow("75 Chinese characters, main window %s", where)
+                << chinese << corner << QStringLiteral("chinese-name%1").arg(corner ? "-corner" : "");
+            QTest::addRow("a long Latin name, main window %s", where)
+                << latin << corner << QStringLiteral("latin-name%1").arg(corner ? "-corner" : "");
+        }
+    }
+    void progressWindowFitsTheScreen()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, corner);
+        QFETCH(QString, picture);
+        kopr::test::TestEnvironment env(false);
+        const QString pidFile = env.path(QStringLiteral("reader.pid"));
+        const QString program = EndlessReader(env, pidFile);
+        QVERIFY(!program.isEmpty());
+        const QString accessReader = kopr::access::ReaderProgram();
+        const auto restore = qScopeGuard([&] { kopr::access::SetReaderProgram(accessReader); });
+        kopr::access::SetReaderProgram(program);
+        const QString file = env.path(name);
+        QVERIFY(QFile::copy(env.copyFixture(QStringLiteral("qc-sample.mdb")), file));
+
+        QMainWindow main;
+        main.resize(400, 300);
+        const QRect area = main.screen()->availableGeometry();
+        if (corner)
+            main.move(area.bottomRight() - QPoint(150, 100));
+        else
+            main.move(area.center() - QPoint(200, 150));
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+
+        QRect frame;
+        int leastWidth = 0;
+        QRect screen;
+        QRect cancelPlace;
+        QString label;
+        QString tip;
+        QImage grabbed;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QProgressDialog* window = ProgressWindow();
+            if (!frame.isNull() || !window || !window->isActiveWindow())
+                return;
+            frame = window->frameGeometry();
+            leastWidth = window->minimumWidth();
+            screen = window->screen()->availableGeometry();
+            auto* cancel = window->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+            cancelPlace = QRect(cancel->mapToGlobal(QPoint(0, 0)), cancel->size());
+            label = window->labelText();
+            tip = window->toolTip();
+            grabbed = window->grab().toImage();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        poll.start();
+        kopr::access::Table table;
+        QString error;
+        const bool read = kopr::access::ReadTable(file, QStringLiteral("H_CL"), &table, &error);
+        poll.stop();
+
+        QVERIFY(!frame.isNull());
+        const QDir gallery(QStringLiteral(KOPR_GALLERY_FOLDER));
+        QVERIFY(gallery.mkpath(QStringLiteral(".")));
+        QVERIFY(grabbed.save(gallery.filePath(QStringLiteral("frmReadProgress-%1.png").arg(picture))));
+        // 取消 still ends the reading.
+        QVERIFY(!read);
+        QVERIFY(kopr::child::IsCancelled(error));
+        QFile pid(pidFile);
+        QVERIFY(pid.open(QIODevice::ReadOnly));
+        QVERIFY(Gone(pid.readAll().trimmed().toLongLong()));
+
+        const QString place = QStringLiteral("%1,%2 %3x%4")
+                                  .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+        QVERIFY2(screen.contains(frame), qPrintable(place));
+        QVERIFY(frame.contains(cancelPlace));
+        QVERIFY(frame.intersects(main.frameGeometry()));
+        if (!corner)
+            QVERIFY((frame.center() - main.frameGeometry().center()).manhattanLength() <= 2);
+        // Small: at most a tenth wider than its least width.
+        QVERIFY2(frame.width() <= leastWidth * 11 / 10, qPrintable(QString::number(frame.width())));
+        QCOMPARE(tip, name);
+        const QString shown = label.section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(shown.startsWith(QStringLiteral("正在读取文件 ") + name.left(4)), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral(".mdb")), qPrintable(shown));
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
     }
 
     // Off the GUI thread the wait blocks that thread only: no cursor, no event loop.

@@ -1,15 +1,22 @@
 // The quality-certificate list over H_CL of the quality-certificate file: loading, exact and
-// pattern searches (without regard to case), its filter in the main window's Text2, and the
-// record fill of frmRegister04gl08.
+// pattern searches (without regard to case) and a search the clerk stops, its filter in the main
+// window's Text2, and the record fill of frmRegister04gl08.
+#include "AccessFile.h"
 #include "FTextBox.h"
 #include "FormRegistry.h"
 #include "ListForms.h"
 #include "ListTestHelpers.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 
 #include <memory>
 
@@ -28,6 +35,24 @@ void searchQuality(const QString& field, const QString& value, bool pattern)
     child<QComboBox>(list, "Combo1")->setEditText(field);
     child<QLineEdit>(list, "Text3")->setText(value);
     click(list, pattern ? "XPButton8" : "XPButton5");
+}
+
+// Makes the Access-file reader a stand-in that counts its runs in `count` and runs the real
+// reader for the first `through` of them; later ones work without end.
+bool useStallingReader(TestEnvironment& env, const QString& count, int through)
+{
+    QFile counter(count);
+    if (!counter.open(QIODevice::WriteOnly) || counter.write("0\n") != 2)
+        return false;
+    counter.close();
+    const QString program = env.path(QStringLiteral("stalling-reader.sh"));
+    const QString commands = QStringLiteral(
+        "n=$(($(cat '%1') + 1))\necho $n > '%1'\n"
+        "if [ $n -gt %2 ]; then while :; do :; done; fi\nexec '%3' \"$@\"\n");
+    if (!WriteScript(program, commands.arg(count).arg(through).arg(kopr::access::ReaderProgram())))
+        return false;
+    kopr::access::SetReaderProgram(program);
+    return true;
 }
 
 }  // namespace
@@ -49,6 +74,8 @@ private slots:
     void searches();
     void searchRefusals_data();
     void searchRefusals();
+    void stoppedSearchChangesNothing_data();
+    void stoppedSearchChangesNothing();
     void filterOutlivesTheWindow();
     void recordFillsTheForm();
     void recordFormCaptions_data();
@@ -190,12 +217,16 @@ void QualityListTest::searches()
     QFETCH(bool, pattern);
     QFETCH(QStringList, ids);
     openQuality();
-    frmMerchList* before = frmMerchEEE::Existing();
+    const QPointer<frmMerchList> before = frmMerchEEE::Existing();
     searchQuality(field, value, pattern);
     QVERIFY2(env_->messages.requests.isEmpty(), qPrintable(env_->messages.texts().join('|')));
-    QVERIFY(frmMerchEEE::Existing() != before);  // reopened
-    QCOMPARE(pageIds(frmMerchEEE::Existing()), ids);
+    // Shown anew where it stands, as a new opening shows the list: the search texts as designed.
+    QVERIFY(before);
+    QCOMPARE(frmMerchEEE::Existing(), before.data());
+    QCOMPARE(pageIds(before), ids);
     QCOMPARE(statusText(), QStringLiteral("共 %1 条商品记录, 当前页 %1 条.").arg(ids.size()));
+    QCOMPARE(child<QComboBox>(before, "Combo1")->currentText(), QStringLiteral("WZHGZBH"));
+    QCOMPARE(child<QLineEdit>(before, "Text3")->text(), QString());
 }
 
 void QualityListTest::searchRefusals_data()
@@ -231,6 +262,80 @@ void QualityListTest::searchRefusals()
         QCOMPARE(frmMain::Instance()->TextValue(2), kopr::qc::AllCondition());
         QCOMPARE(frmMerchEEE::Existing(), list);
     }
+}
+
+void QualityListTest::stoppedSearchChangesNothing_data()
+{
+    QTest::addColumn<bool>("pattern");
+    QTest::addColumn<int>("through");  // readings of the file that end before the reader stalls
+    for (const bool pattern : {false, true}) {
+        const char* button = pattern ? "模糊搜索" : "搜索";
+        QTest::addRow("%s, the reading stalls at once", button) << pattern << 0;
+        // The search reads the file once: it is not stopped. (It once read the file a second
+        // time to show the rows, and 取消 there left an empty list and the condition kept.)
+        QTest::addRow("%s, a reading after the first one stalls", button) << pattern << 1;
+    }
+}
+
+// 取消 in the progress window of a search's reading leaves the list as it stood: its rows, its
+// search texts and the kept condition; opened again, it shows the rows of that condition. A
+// search not stopped reads the file once.
+void QualityListTest::stoppedSearchChangesNothing()
+{
+    QFETCH(bool, pattern);
+    QFETCH(int, through);
+    openQuality();
+    searchQuality(QStringLiteral("CLXH"), QStringLiteral("KR5160XXY"), false);
+    const QPointer<frmMerchList> list = frmMerchEEE::Existing();
+    const QStringList ids{"3", "1"};
+    QCOMPARE(pageIds(list), ids);
+    const QString kept = frmMain::Instance()->TextValue(2);
+    const QString status = statusText();
+
+    const QString real = kopr::access::ReaderProgram();
+    const auto restore = qScopeGuard([real] { kopr::access::SetReaderProgram(real); });
+    const QString count = env_->path(QStringLiteral("readings"));
+    QVERIFY(useStallingReader(*env_, count, through));
+    bool stopped = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("frmReadProgress") && window->isVisible() && !stopped) {
+                stopped = true;
+                QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+            }
+    });
+    poll.start(20);
+    const QString value = QStringLiteral("lkr99999999900004");
+    searchQuality(QStringLiteral("CLSBDH"), value, pattern);
+    poll.stop();
+    QFile readings(count);
+    QVERIFY(readings.open(QIODevice::ReadOnly));
+    const int read = readings.readAll().trimmed().toInt();
+
+    QVERIFY2(env_->messages.requests.isEmpty(), qPrintable(env_->messages.texts().join('|')));
+    QVERIFY(list);
+    QCOMPARE(frmMerchEEE::Existing(), list.data());
+    QVERIFY(!kopr::LoadFailed(list));
+    if (through == 0)
+        QVERIFY(stopped);
+    if (!stopped) {
+        QCOMPARE(read, 1);
+        QCOMPARE(pageIds(list), QStringList{"4"});
+        QCOMPARE(frmMain::Instance()->TextValue(2),
+                 pattern ? kopr::qc::PatternCondition(QStringLiteral("CLSBDH"), value)
+                         : kopr::qc::ExactCondition(QStringLiteral("CLSBDH"), value));
+        return;
+    }
+    QCOMPARE(pageIds(list), ids);
+    QCOMPARE(statusText(), status);
+    QCOMPARE(child<QComboBox>(list, "Combo1")->currentText(), QStringLiteral("CLSBDH"));
+    QCOMPARE(child<QLineEdit>(list, "Text3")->text(), value);
+    QCOMPARE(frmMain::Instance()->TextValue(2), kept);
+    kopr::access::SetReaderProgram(real);
+    frmMerchEEE::Unload();
+    flushDeletes();
+    QCOMPARE(pageIds(openQuality()), ids);
 }
 
 void QualityListTest::filterOutlivesTheWindow()

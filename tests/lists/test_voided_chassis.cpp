@@ -125,7 +125,7 @@ void search(frmMerchCCC* list, const QString& number, const QString& model)
 }
 
 // Rows of the models KR-A and KR-B, and their lists: 驱动轴 前轴 for KR-A, 后轴 and 中后轴 for
-// KR-B; 气缸数和排列 4L for KR-A, 6L for KR-B.
+// KR-B; 气缸数和排列 4L for KR-A, 6L for KR-B; and the signature 张三.
 void insertTwoModels(TestEnvironment& env, qint64* first, qint64* second)
 {
     *first = insertVoidedRow(env, QStringLiteral("KR-A"));
@@ -134,14 +134,15 @@ void insertTwoModels(TestEnvironment& env, qint64* first, qint64* second)
                                   "VALUES ('KR-A', '前轴'), ('KR-B', '后轴'), ('KR-B', '中后轴')"));
     KOPR_EXEC(env, QStringLiteral("INSERT INTO \"气缸数和排列\" (\"车辆型号\", \"气缸数和排列\") "
                                   "VALUES ('KR-A', '4L'), ('KR-B', '6L')"));
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"主管签名\" (\"主管签名\") VALUES ('张三')"));
 }
 
-// What the editor's model lists show: the items of 驱动轴 (Combo9), "|", those of 气缸数和排列
-// (Combo11), "|".
-QStringList modelListsOf(作废一至性证书* editor)
+// What the editor's lists show: the items of 主管签名 (Combo4), "|", those of 驱动轴 (Combo9),
+// "|", those of 气缸数和排列 (Combo11), "|".
+QStringList listsOf(作废一至性证书* editor)
 {
     QStringList seen;
-    for (const char* name : {"Combo9", "Combo11"}) {
+    for (const char* name : {"Combo4", "Combo9", "Combo11"}) {
         auto* combo = qobject_cast<QComboBox*>(editor->Control(QString::fromUtf8(name)));
         for (int i = 0; combo && i < combo->count(); ++i)
             seen << combo->itemText(i);
@@ -151,7 +152,7 @@ QStringList modelListsOf(作废一至性证书* editor)
 }
 
 // 修改 on row `id` of the list: what the editor shown modally showed (its key, then
-// modelListsOf), empty when none was shown. The clerk ends it as `how` says: "Esc", "关闭" or
+// listsOf), empty when none was shown. The clerk ends it as `how` says: "Esc", "关闭" or
 // "close box".
 QStringList editShown(frmMerchCCC* list, qint64 id, const QString& how)
 {
@@ -165,7 +166,7 @@ QStringList editShown(frmMerchCCC* list, qint64 id, const QString& how)
                 other->close();
             return;
         }
-        shown = QStringList{editor->Value(QStringLiteral("txtFields(0)"))} + modelListsOf(editor);
+        shown = QStringList{editor->Value(QStringLiteral("txtFields(0)"))} + listsOf(editor);
         if (how == QStringLiteral("Esc")) {
             QWidget* focus = QApplication::focusWidget();
             QTest::keyClick(focus && editor->isAncestorOf(focus) ? focus : editor, Qt::Key_Escape);
@@ -215,8 +216,8 @@ private slots:
     void editStepShowsTheEditorModally();
     void editStepFailures();
     void editorLists();
-    void editorEndedThenOpenedForAnotherModel_data();
-    void editorEndedThenOpenedForAnotherModel();
+    void editorEndedThenFilledForASecondRow_data();
+    void editorEndedThenFilledForASecondRow();
     void unchangedRowSavesBackWithoutLoss();
     void saveStoresAsTyped();
     void rowKeySteps_data();
@@ -590,48 +591,60 @@ void VoidedChassisTest::editorLists()
 
 // A voided row written straight into the table opens in the editor and saves back with its
 // values kept (a NULL comes back as ""), whatever the pickers show.
-void VoidedChassisTest::editorEndedThenOpenedForAnotherModel_data()
+void VoidedChassisTest::editorEndedThenFilledForASecondRow_data()
 {
     QTest::addColumn<QString>("end");  // how the clerk ends the first row's editor
     QTest::addColumn<bool>("readable");  // the second model's lists can be read
+    QTest::addColumn<bool>("sameModel");  // the second row is of the first one's model
     // Esc goes through the dialog's reject, which delivers no close event.
-    QTest::newRow("Esc") << "Esc" << true;
-    QTest::newRow("关闭") << "关闭" << true;
-    QTest::newRow("close box") << "close box" << true;
+    QTest::newRow("Esc") << "Esc" << true << false;
+    QTest::newRow("关闭") << "关闭" << true << false;
+    QTest::newRow("close box") << "close box" << true << false;
     // Opened by name for the model in the list's Text1 instead, and left standing: 修改 fills
     // the same editor.
-    QTest::newRow("left standing") << "" << true;
+    QTest::newRow("left standing") << "" << true << false;
     // 驱动轴, read last, is gone: one box, and the standing editor keeps what it shows.
-    QTest::newRow("left standing, a list unreadable") << "" << false;
+    QTest::newRow("left standing, a list unreadable") << "" << false << false;
+    // The standing editor reads its lists again for a row of the model it shows.
+    QTest::newRow("same model, item added meanwhile") << "" << true << true;
 }
 
-// Two rows of different models edited one after the other: however the first row's editor was
-// ended, or when it was left standing, the second shows its own row and its own model's lists.
-void VoidedChassisTest::editorEndedThenOpenedForAnotherModel()
+// Two rows edited one after the other, meanwhile another program adding a 驱动轴 of the second
+// row's model and a 主管签名: however the first row's editor was ended, or when it was left
+// standing, the second shows its own row and its model's lists as they stand.
+void VoidedChassisTest::editorEndedThenFilledForASecondRow()
 {
     QFETCH(QString, end);
     QFETCH(bool, readable);
+    QFETCH(bool, sameModel);
     TestEnvironment env;
     qint64 first = 0, second = 0;
     insertTwoModels(env, &first, &second);
+    if (sameModel)
+        second = insertVoidedRow(env, QStringLiteral("KR-A"));
     frmMerchCCC* list = openList();
-    const QStringList listsA{"前轴", "|", "4L", "|"};
+    const QStringList listsA{"张三", "|", "前轴", "|", "4L", "|"};
     作废一至性证书* standing = nullptr;
     if (end.isEmpty()) {
         child<QLineEdit>(list, "Text1")->setText(QStringLiteral("KR-A"));
         standing = dynamic_cast<作废一至性证书*>(kopr::ShowForm(QStringLiteral("作废一至性证书")));
         QVERIFY(standing);
-        QCOMPARE(modelListsOf(standing), listsA);
+        QCOMPARE(listsOf(standing), listsA);
     } else {
         QCOMPARE(editShown(list, first, end), QStringList{QString::number(first)} + listsA);
         QVERIFY(!作废一至性证书::Existing());
     }
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"驱动轴\" (\"车辆型号\", \"驱动轴\") VALUES (?, '新轴')"),
+              sameModel ? QStringLiteral("KR-A") : QStringLiteral("KR-B"));
+    KOPR_EXEC(env, QStringLiteral("INSERT INTO \"主管签名\" (\"主管签名\") VALUES ('李四')"));
     if (!readable)
         KOPR_EXEC(env, QStringLiteral("DROP TABLE \"驱动轴\""));
 
     const QStringList shown = editShown(list, second, QStringLiteral("关闭"));
     if (readable) {
-        QCOMPARE(shown, QStringList({QString::number(second), "后轴", "中后轴", "|", "6L", "|"}));
+        const QStringList lists = sameModel ? QStringList{"前轴", "新轴", "|", "4L", "|"}
+                                            : QStringList{"后轴", "中后轴", "新轴", "|", "6L", "|"};
+        QCOMPARE(shown, QStringList({QString::number(second), "张三", "李四", "|"}) + lists);
         QVERIFY(env.messages.requests.isEmpty());
         return;
     }
@@ -639,7 +652,7 @@ void VoidedChassisTest::editorEndedThenOpenedForAnotherModel()
     QVERIFY2(env.messages.lastText().contains(QStringLiteral("驱动轴")), qPrintable(env.messages.lastText()));
     QVERIFY(shown.isEmpty());
     QCOMPARE(作废一至性证书::Existing(), standing);
-    QCOMPARE(modelListsOf(standing), listsA);
+    QCOMPARE(listsOf(standing), listsA);
     QCOMPARE(standing->Value(QStringLiteral("txtFields(0)")), QString());
 }
 
