@@ -952,36 +952,6 @@ QString addRows(int rows)
         .arg(rows);
 }
 
-// The database file at path and its journal, caught while `write`, a write of its own, had put
-// part of its pages into the file (a page cache of 10 pages), as a program ended then leaves them.
-bool catchOwnWrite(const QString& path, const QString& write, QByteArray* file, QByteArray* journal)
-{
-    Connection writer;
-    if (!writer.open(path) || !writer.exec(QStringLiteral("PRAGMA cache_size = 10")) ||
-        !writer.exec(QStringLiteral("PRAGMA cache_spill = 1")) || !writer.begin() || !writer.exec(write))
-        return false;
-    *file = bytesOf(path);
-    *journal = bytesOf(path + QStringLiteral("-journal"));
-    return writer.rollback() && !journal->isEmpty();
-}
-
-// A copy of the database at `from`, made at `to` by SQLite's backup.
-bool backUp(const QString& from, const QString& to)
-{
-    sqlite3* source = nullptr;
-    sqlite3* target = nullptr;
-    bool done = false;
-    if (sqlite3_open(QFile::encodeName(from).constData(), &source) == SQLITE_OK &&
-        sqlite3_open(QFile::encodeName(to).constData(), &target) == SQLITE_OK) {
-        sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
-        done = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
-        done = sqlite3_backup_finish(backup) == SQLITE_OK && done;
-    }
-    sqlite3_close(target);
-    sqlite3_close(source);
-    return done;
-}
-
 // The database file's change counter.
 quint32 changeCounter(const QByteArray& bytes)
 {
@@ -1018,7 +988,7 @@ bool arrange(const QString& folder, const QString& scenario, Standing* standing)
         QByteArray file;
         if (!writeFile(copy, before) ||
             !runEach(copy, {QStringLiteral("PRAGMA page_size = 8192"), QStringLiteral("VACUUM")}) ||
-            !catchOwnWrite(path, addRows(60), &file, &standing->beside))
+            !test::CatchSpilledWrite(path, addRows(60), &file, &standing->beside))
             return false;
         standing->file = bytesOf(copy);
         return changeCounter(standing->file) == changeCounter(before) + 1;
@@ -1032,15 +1002,15 @@ bool arrange(const QString& folder, const QString& scenario, Standing* standing)
         if (!runEach(other, {QStringLiteral("CREATE TABLE t (a)"), QStringLiteral("CREATE INDEX ta ON t (a)"),
                              QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                                             "WHERE i < 3000) INSERT INTO t SELECT hex(randomblob(40)) FROM n")}) ||
-            !backUp(path, first) || !backUp(other, second) ||
-            !catchOwnWrite(first, addRows(60), &file, &standing->beside))
+            !test::BackUpDatabase(path, first) || !test::BackUpDatabase(other, second) ||
+            !test::CatchSpilledWrite(first, addRows(60), &file, &standing->beside))
             return false;
         standing->file = bytesOf(second);
         return changeCounter(standing->file) == changeCounter(bytesOf(first));
     }
     if (scenario == QLatin1String("no page 1") || scenario == QLatin1String("own no page 1")) {
         QByteArray file;
-        if (!catchOwnWrite(path, QStringLiteral("UPDATE t SET a = randomblob(3000)"), &file, &standing->beside))
+        if (!test::CatchSpilledWrite(path, QStringLiteral("UPDATE t SET a = randomblob(3000)"), &file, &standing->beside))
             return false;
         if (scenario == QLatin1String("own no page 1")) {
             standing->file = file;
@@ -1069,7 +1039,7 @@ bool arrange(const QString& folder, const QString& scenario, Standing* standing)
     }
     if (scenario == QLatin1String("cut")) {
         QByteArray file;
-        if (!catchOwnWrite(path, addRows(30), &file, &standing->beside))
+        if (!test::CatchSpilledWrite(path, addRows(30), &file, &standing->beside))
             return false;
         standing->file = file.left(before.size() / 2);
         return true;
