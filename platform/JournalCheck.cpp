@@ -221,10 +221,11 @@ struct Verdict {
     QString findings;
 };
 
-// The open file database (size bytes), and with it the journal or log (suffix: "-journal" or
-// "-wal") when one is given, copied into a new folder, which SQLite then opens as it would open
-// the file: nothing when there is no room for the copies in the temporary folder nor in the
-// file's folder (the reasons in *error).
+// The open file database (size bytes), and with it the journal or log beside (suffix: "-journal"
+// or "-wal") when one is given, copied into a new folder, opened there as the programs open the
+// file (SQLite takes the journal or log into the copy) and checked as kopr-setup checks it.
+// Nothing when there is no room for the copies in the temporary folder nor in the file's folder
+// (the reasons in *error).
 std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size, int beside,
                                  qint64 besideSize, const QString& suffix, QString* error)
 {
@@ -250,8 +251,9 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
         }
         failures << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(where), failure);
     }
+    const QString name = QFileInfo(path).fileName();
     *error = QStringLiteral("no copy of %1 (%2 bytes) could be made in %3")
-                 .arg(QFileInfo(path).fileName())
+                 .arg(beside < 0 ? name : name + QStringLiteral(" and ") + name + suffix)
                  .arg(size + besideSize)
                  .arg(failures.join(QStringLiteral(" nor in ")));
     return std::nullopt;
@@ -313,8 +315,9 @@ JournalCheck SetAsideForeignJournal(const QString& path)
     const FileDescriptor besideFd(::open(QFile::encodeName(standing).constData(), O_RDONLY | O_CLOEXEC));
     struct stat besideStat {};
     struct stat databaseStat {};
+    // An empty file is refused by the open before SQLite reads it, or its journal.
     if (besideFd.get() < 0 || ::fstat(besideFd.get(), &besideStat) != 0 || besideStat.st_size == 0 ||
-        ::fstat(database.get(), &databaseStat) != 0)
+        ::fstat(database.get(), &databaseStat) != 0 || databaseStat.st_size == 0)
         return result;
     if (standing == journal && journalFits(database.get(), besideFd.get(), besideStat.st_size) == Fit::Foreign)
         return setAside(path, standing, result);

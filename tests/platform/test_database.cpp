@@ -872,13 +872,11 @@ void DatabaseTest::schemaLeavesTheFileOnItsRollbackJournal()
 namespace {
 // A database file and a journal caught while a write of its own had already put part of its
 // pages into the file (its page cache being small), as a program ended at that moment leaves
-// them; `began`, the file as that write found it; and `later`, the same database after more
-// commits, which that journal does not fit, and `laterVacuumed`, that database rewritten at pages
-// of 8192 bytes.
+// them; and `later`, the same database after more commits, which that journal does not fit, and
+// `laterVacuumed`, that database rewritten at pages of 8192 bytes.
 struct CaughtWrite {
     QByteArray file;
     QByteArray journal;
-    QByteArray began;
     QByteArray later;
     QByteArray laterVacuumed;
 };
@@ -895,10 +893,7 @@ bool catchWrite(const QString& folder, CaughtWrite* caught)
     Connection writer;
     if (!writer.openOrCreate(path) || !writer.exec(QStringLiteral("CREATE TABLE t (a)")) ||
         !writer.exec(QStringLiteral("PRAGMA cache_size = 10")) || !writer.exec(QStringLiteral("PRAGMA cache_spill = 1")) ||
-        !writer.exec(QStringLiteral("INSERT INTO t VALUES (randomblob(3000))")))
-        return false;
-    caught->began = bytesOf(path);
-    if (!writer.begin() ||
+        !writer.exec(QStringLiteral("INSERT INTO t VALUES (randomblob(3000))")) || !writer.begin() ||
         !writer.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
                                     "INSERT INTO t SELECT randomblob(3000) FROM n")))
         return false;

@@ -34,6 +34,7 @@
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,9 +54,17 @@ struct Setup {
     QString told;     // standard error
 };
 
-Setup runSetup(const QString& folder)
+// kopr-setup run on the folder; with a fileSizeLimit it may write no file larger than that (as
+// with no more room on the disk).
+Setup runSetup(const QString& folder, qint64 fileSizeLimit = 0)
 {
     QProcess setup;
+    if (fileSizeLimit > 0)
+        setup.setChildProcessModifier([fileSizeLimit] {
+            const struct rlimit limit {rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::signal(SIGXFSZ, SIG_IGN);  // a write past it then fails instead of ending the process
+        });
     setup.start(kSetup, {folder});
     Setup result;
     if (!setup.waitForFinished(60000))
@@ -689,6 +698,9 @@ void KoprFileTest::journalBesideAnotherFile_data()
     // 1): each is tried on a copy, which it damages.
     QTest::newRow("a copy at another page size, its counter the journal's + 1, then kopr-setup")
         << "copy at 8192" << false << "setup";
+    // kopr-setup may write no file as large as KOPR.mdb: it changes nothing and says why, and
+    // once it has room the journal is judged as ever.
+    QTest::newRow("the same, first with no room for a copy") << "copy at 8192" << false << "setup without room";
     QTest::newRow("two copies made by SQLite's backup, then a start") << "backups" << false << "program";
     QTest::newRow("a larger copy beside a journal without page 1, then kopr-setup")
         << "larger copy" << false << "setup";
@@ -840,6 +852,19 @@ void KoprFileTest::journalBesideAnotherFile()
         QVERIFY(QFile::rename(moved, folder.kopr()));
     }
 
+    if (by == QLatin1String("setup without room")) {
+        const Setup setup = runSetup(folder.path(), putBytes.size() / 2);
+        QCOMPARE(setup.status, 1);
+        QVERIFY2(setup.told.startsWith(QStringLiteral("KOPR.mdb-journal stands beside KOPR.mdb and could not be "
+                                                      "tried on a copy first: no copy of KOPR.mdb")) &&
+                     setup.told.contains(QStringLiteral("Nothing was changed.")),
+                 qPrintable(setup.told));
+        qInfo("kopr-setup: %s", qPrintable(setup.told.trimmed()));
+        QVERIFY(fileBytes(folder.kopr()) == putBytes);
+        QVERIFY(fileBytes(journal) == journalBytes);
+        QCOMPARE(besideKopr(folder.path()), QStringList{besideName});
+        by = QStringLiteral("setup");
+    }
     if (put == QLatin1String("cut")) {
         if (by == QLatin1String("setup")) {
             const Setup setup = runSetup(folder.path());
