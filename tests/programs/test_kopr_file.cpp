@@ -2,16 +2,17 @@
 // kopr-setup and kept so by the built programs (a file an earlier version left in write-ahead-log
 // mode is switched back, its log's rows kept); after a program or the other program is killed the
 // file with its journal holds every acknowledged write, and a backup is put in place by the
-// README's steps; a program ended between two page writes of a commit (a page-size-changing
-// VACUUM or restore among them) leaves the file alone damaged, and kopr-setup or a start puts it
-// right from its journal; a journal beside a file put in its place is never applied to it, and
-// one whose file was moved away keeps kopr-setup and a start from creating one; kopr-setup and a
-// start refuse a damaged, cut short or empty file; a clerk who
-// may only read the program folder logs in and reads, and a write tells that this user cannot
-// write KOPR.mdb, until the administrator lets the clerk write it; a program started while
-// another holds the file tells that it cannot read and lists its operators once the lock has
-// ended, and one started beside another that writes row after row lists them at once. The
-// programs and the other program are real processes.
+// README's steps; a program ended between two page writes of a commit (a page-size-changing VACUUM
+// or restore among them) leaves the file alone damaged, and kopr-setup or a start puts it right
+// from its journal; a journal or log beside a file put in its place is never applied to it where
+// that damages it (it is tried on a copy first), and one whose file was moved away keeps kopr-setup
+// and a start from creating one; kopr-setup and a start refuse a damaged, cut short or empty file,
+// also beside its own journal, and read one longer than its pages whole; a clerk who may only read
+// the program folder logs in and reads, and a write tells that this user cannot write KOPR.mdb,
+// until the administrator lets the clerk write it; a program started while another holds the file
+// tells that it cannot read and lists its operators once the lock has ended, and one started beside
+// another that writes row after row lists them at once. The programs and the other program are real
+// processes.
 #include "ClerkRun.h"
 #include "Database.h"
 #include "Globals.h"
