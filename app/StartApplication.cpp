@@ -51,29 +51,42 @@ void endAsTheClerkDoes(int attempt)
     else
         kopr::EndProgram();
 }
-// Tells the administrator about a journal beside KOPR.mdb that was written for another file, or
-// one that stands without KOPR.mdb; false when the program must end, since any connection it
-// opened would take that journal in (or delete it).
+// Tells the administrator about a journal (or log) beside KOPR.mdb that was not written for it,
+// one that stands without KOPR.mdb, one that mends neither it nor leaves it sound, or one that
+// could not be tried; false when the program must end, since any connection it opened would take
+// that journal in (or delete it).
 bool tellJournal(const kopr::db::JournalCheck& journal)
 {
     using kopr::db::JournalCheck;
     const QString name = QFileInfo(journal.keptAs).fileName();  // the journal's, set aside or standing
+    const QString beside = QFileInfo(journal.standing).fileName();
     QString text;
     switch (journal.outcome) {
     case JournalCheck::Nothing:
         return true;
     case JournalCheck::SetAside:
-        text = QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
+        text = QStringLiteral("KOPR.mdb 旁的 %2 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
                               "没有用到它，已改名为 %1 保存；KOPR.mdb 保持放入时的样子。"
                               "如仍要原来的文件，请关闭两个程序，放回原来的 KOPR.mdb，"
-                              "把该文件改回 KOPR.mdb-journal，再运行 kopr-setup。")
-                   .arg(name);
+                              "把该文件改回 %2，再运行 kopr-setup。")
+                   .arg(name, beside);
         break;
     case JournalCheck::CannotSetAside:
-        text = QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
+        text = QStringLiteral("KOPR.mdb 旁的 %2 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
                               "但无法把它改名放到一边（%1），程序不能打开 KOPR.mdb，将退出。"
                               "请关闭两个程序，由能写入程序文件夹的用户运行 kopr-setup。")
-                   .arg(journal.error);
+                   .arg(journal.error, beside);
+        break;
+    case JournalCheck::Damaged:
+        text = (journal.cutShort ? kopr::db::CutShortText(kopr::db::KoprPath(), *journal.cutShort)
+                                 : QStringLiteral("数据库文件 %1 已损坏（%2），请放回它的备份。")
+                                       .arg(kopr::db::KoprPath(), journal.error)) +
+               QStringLiteral("它旁边的 %1 也不能修复它，已原样保留；程序没有改动任何文件，将退出。").arg(beside);
+        break;
+    case JournalCheck::CannotTry:
+        text = QStringLiteral("KOPR.mdb 旁有 %1，但无法先在副本上试用它（%2），程序没有改动任何文件，将退出。"
+                              "请腾出空间后再启动程序或运行 kopr-setup。")
+                   .arg(beside, journal.error);
         break;
     case JournalCheck::WithoutFile:
         text = QStringLiteral("程序文件夹中有 %1，却没有它所属的 KOPR.mdb（该文件被移走或删除了），"

@@ -198,11 +198,14 @@ bool isSqlite(const QSqlDatabase& db)
     return db.driverName() == QLatin1String("QSQLITE");
 }
 
+// A write-ahead log's header; each frame after it holds a page.
+constexpr qint64 kLogHeaderBytes = 32;
+
 // Whether the database file a connection reads (at path) has lost its end (see CutShort), from
 // its header and size read through SQLite's own open file: closing a file of its own on the
 // database would drop the locks this process holds on it, SQLite's among them (they are POSIX
-// locks, the process's). Nothing for a whole file, one that is no database, and one in
-// write-ahead-log mode, whose newest pages are in its log.
+// locks, the process's). Nothing for a whole file, one that is no database, and one beside a
+// write-ahead log that holds pages, whose newest pages are there.
 std::optional<CutShort> fileCutShort(sqlite3* connection, const QString& path)
 {
     sqlite3_file* file = nullptr;
@@ -213,21 +216,22 @@ std::optional<CutShort> fileCutShort(sqlite3* connection, const QString& path)
     sqlite3_int64 size = 0;
     if (file->pMethods->xRead(file, bytes, sizeof bytes, 0) != SQLITE_OK ||
         file->pMethods->xFileSize(file, &size) != SQLITE_OK || header::PageSize(bytes) == 0 ||
-        header::WriteAheadLog(bytes) || QFileInfo::exists(path + QStringLiteral("-wal")))
+        QFileInfo(path + QStringLiteral("-wal")).size() > kLogHeaderBytes)
         return std::nullopt;
-    const int pageSize = int(header::PageSize(bytes));
     CutShort cut;
     cut.size = size;
-    cut.pageSize = pageSize;
-    // SQLite trusts the count only while the counter it was written with is the file's.
-    if (header::CountValid(bytes))
+    cut.pageSize = int(header::PageSize(bytes));
+    // SQLite trusts the count only while the counter it was written with is the file's, and then
+    // reads no byte past the pages it counts.
+    if (header::CountValid(bytes) && header::PageCount(bytes) > 0) {
         cut.headerPages = header::PageCount(bytes);
-    if (cut.size % pageSize == 0 && !cut.belowHeader())
-        return std::nullopt;
-    return cut;
+        return cut.belowHeader() ? std::optional<CutShort>(cut) : std::nullopt;
+    }
+    return cut.size % cut.pageSize != 0 ? std::optional<CutShort>(cut) : std::nullopt;
 }
+}  // namespace
 
-QString cutShortText(const QString& path, const CutShort& cut)
+QString CutShortText(const QString& path, const CutShort& cut)
 {
     const QString how =
         cut.belowHeader()
@@ -239,7 +243,6 @@ QString cutShortText(const QString& path, const CutShort& cut)
             : QStringLiteral("%1 字节不是整页（每页 %2 字节）的倍数").arg(cut.size).arg(cut.pageSize);
     return QStringLiteral("数据库文件 %1 被截短了：%2，其中的数据不完整：请放回它的备份。").arg(path, how);
 }
-}  // namespace
 
 QString KoprPath()
 {
@@ -645,7 +648,7 @@ bool Connection::open(const QString& pathOrConnectionString)
     if (!cutShort_)
         return opened;
     close();
-    return fail(cutShortText(path, *cutShort_));
+    return fail(CutShortText(path, *cutShort_));
 }
 
 bool Connection::openOrCreate(const QString& path)
@@ -915,6 +918,25 @@ ConnectionPtr OpenKopr(QString* error, bool* busy)
         return nullptr;
     }
     return connection;
+}
+
+WholeCheck CheckWhole(Connection& connection)
+{
+    bool ok = false;
+    QSqlQuery rows = connection.query(QStringLiteral("PRAGMA integrity_check(5)"), {}, &ok);
+    if (!ok)
+        return {IsDamaged(connection.lastSqlError()) ? WholeCheck::Damaged : WholeCheck::NotChecked,
+                connection.lastError()};
+    QStringList findings;
+    while (rows.next())
+        findings << rows.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (rows.lastError().isValid())
+        return {IsDamaged(rows.lastError()) ? WholeCheck::Damaged : WholeCheck::NotChecked,
+                ErrorText(rows.lastError())};
+    if (findings == QStringList{QStringLiteral("ok")})
+        return {};
+    return {WholeCheck::Damaged, findings.isEmpty() ? QStringLiteral("the check gave no answer")
+                                                    : findings.join(QStringLiteral("; "))};
 }
 
 }  // namespace kopr::db

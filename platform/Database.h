@@ -153,9 +153,10 @@ public:
     static bool active();
 };
 
-// A database file on its rollback journal that has lost its end: its size is not a whole number
-// of its pages, or below the pages its header counts. SQLite reads the missing end of a last page
-// as zeros, and its integrity check may pass such a file.
+// A database file that has lost its end: its size below the pages its header counts, or, where
+// the header keeps no valid count, not a whole number of its pages. SQLite reads the missing end
+// of a last page as zeros, and its integrity check may pass such a file. Bytes past the last page
+// a valid count names are no loss: SQLite never reads them.
 struct CutShort {
     qint64 size = 0;
     int pageSize = 0;
@@ -196,7 +197,8 @@ public:
     // Whether the file the last open or openOrCreate found was cut short, judged once SQLite had
     // taken in any journal beside it, under the shared lock of its first read (no other program
     // writes the file meanwhile), or where that read found the file damaged. A file in
-    // write-ahead-log mode is never judged so.
+    // write-ahead-log mode is judged alike, except while a log that holds pages stands beside it
+    // (its newest pages are there).
     std::optional<CutShort> cutShort() const { return cutShort_; }
     // Takes over the Qt SQL connection added under connectionName (opened by the caller with
     // another driver or options); it is closed and removed with this object either way. False
@@ -291,42 +293,69 @@ ConnectionPtr OpenKopr(QString* error, bool* busy = nullptr);
 // ended before its write reached the file is removed as well.
 bool UseRollbackJournal(Connection& connection);
 
+// What SQLite's integrity check finds of an open database file (every page, and every index
+// against its table): whole, damaged (findings: what it found wrong), or not checked (findings:
+// why). kopr-setup's check, and the trial of a journal beside a file (SetAsideForeignJournal).
+struct WholeCheck {
+    enum Outcome { Whole, Damaged, NotChecked } outcome = Whole;
+    QString findings;
+};
+WholeCheck CheckWhole(Connection& connection);
+
+// What a program says of a file cut short (path, its size and pages), in its own words.
+QString CutShortText(const QString& path, const CutShort& cut);
+
 // Applies the project's schema (idempotent: creates missing tables and columns, adds fixed rows)
 // after UseRollbackJournal, whose failure leaves the file as it was and fails nothing.
 bool ApplySchema(Connection& connection, QString* error);
 
-// What SetAsideForeignJournal did with the journal beside a database file.
+// What SetAsideForeignJournal did with the journal or write-ahead log beside a database file.
 struct JournalCheck {
     enum Outcome {
-        Nothing,         // no journal, one that fits the file, or one that cannot be judged
-        SetAside,        // one written for another file, renamed keptAs
-        CannotSetAside,  // one written for another file that could not be renamed (error)
+        Nothing,         // none, the file's own, or one that cannot be judged (see below)
+        SetAside,        // one not written for the file, renamed keptAs
+        CannotSetAside,  // one not written for the file that could not be renamed (error)
         WithoutFile,     // the file is missing, and its journal or log (keptAs) stands there
+        Damaged,         // the file is unsound with it and without it: both kept as they are
+                         // (keptAs the journal); cutShort when the file alone is cut short,
+                         // otherwise error holds what the check found
+        CannotTry,       // no room for the copies it is tried on (error): nothing changed
     } outcome = Nothing;
+    QString standing;  // the journal or log as it stood beside the file ("-journal", "-wal")
     QString keptAs;
     QString error;
+    std::optional<CutShort> cutShort;
 };
 
-// SQLite takes a "-journal" beside a database file into the file as it first reads it, whatever
-// file now stands there. This looks at one that no write under way holds, before SQLite does:
+// SQLite takes a "-journal" or "-wal" beside a database file into the file as it first reads it,
+// whatever file now stands there. This looks at one that no connection holds, before SQLite does,
+// under SQLite's exclusive lock on the file (no other program reads or writes it meanwhile).
 // SQLite saves page 1 in every write's journal, and the file it was written for has the change
-// counter the journal saved, or the one after it. A journal written for another file (the file
-// was replaced after a program ended badly) is renamed "<file>-journal.not-for-this-file-<date>"
-// and the file stays as it was put in place; one that cannot be renamed gives CannotSetAside, and
-// then no connection may open the file. A journal that fits, one without a valid header or
-// without page 1, one beside a file another connection holds a lock on, and one beside a file
-// this user may not write (SQLite cannot take that in either) are left to SQLite and
-// UseRollbackJournal. Runs before any connection of this process opens the file, since such a
-// connection takes the journal in. Where the file is missing and a "-journal" or "-wal" that holds
-// anything stands in its place, it gives WithoutFile and changes nothing: the file belongs back
-// beside it, and none may be created there meanwhile (SQLite would delete that journal or log).
+// counter the journal saved, or the one after it: a journal whose page 1 and the file both keep a
+// whole header with another counter was written for another file. Any other journal, and any
+// log, is tried on a copy first (the file and it copied into the temporary folder, or, without
+// room there, into the file's own folder; the originals untouched): SQLite takes it into the copy,
+// and the file is opened and checked as kopr-setup checks it (cut short, CheckWhole). Sound: it
+// is the file's own and left to SQLite, which takes it in at the next open. Not sound while a
+// copy of the file alone is: it was not written for the file. One not written for the file is
+// renamed "<file>-journal.not-for-this-file-<date>" (or "-wal.…") and the file stays as it was
+// put in place; one that cannot be renamed gives CannotSetAside. Neither sound gives Damaged, and
+// no room for a copy CannotTry; both change nothing. After CannotSetAside, Damaged and CannotTry
+// no connection may open the file (it would take the journal in). A journal without a valid
+// header, one beside a file another connection holds a lock on, and one beside a file this user
+// may not write (SQLite cannot take that in either) are left to SQLite and UseRollbackJournal.
+// Runs before any connection of this process opens the file, since such a connection takes the
+// journal in; costs two file lookups where nothing stands beside the file. Where the file is
+// missing and a "-journal" or "-wal" that holds anything stands in its place, it gives WithoutFile
+// and changes nothing: the file belongs back beside it, and none may be created there meanwhile
+// (SQLite would delete that journal or log).
 JournalCheck SetAsideForeignJournal(const QString& path);
 
 // At a program's start, before any other connection opens KOPR.mdb: SetAsideForeignJournal, then
 // KOPR.mdb put on its rollback journal when an earlier version left it in write-ahead-log mode and
 // no other program has it open (otherwise a later start or kopr-setup switches it). Waits for
-// nothing. A journal written for another file that cannot be set aside, and a journal or log
-// without its file, leave the file unopened: the program must then end without opening it.
+// nothing. Every outcome but Nothing and SetAside leaves the file unopened: the program must then
+// end without opening it.
 JournalCheck SettleKoprJournal();
 
 }  // namespace kopr::db

@@ -48,10 +48,4 @@ inline quint32 PageCount(const unsigned char* header)
     return BigEndian32(header + 28);
 }
 
-// Whether the file is in write-ahead-log mode (its read and write versions 2).
-inline bool WriteAheadLog(const unsigned char* header)
-{
-    return header[18] == 2 || header[19] == 2;
-}
-
 }  // namespace kopr::db::header

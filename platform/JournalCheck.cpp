@@ -12,12 +12,17 @@
 // Numbers are big-endian. The database header holds the page size at 16 (2 bytes, 1 for 65536),
 // the fixed bytes 64, 32, 32 at 21, and the file change counter at 24, which SQLite writes again,
 // also at 92, each time it writes page 1.
+//
+// A journal or log the header cannot place is tried on copies: SQLite takes it into a copy of the
+// file, and the copy is checked as kopr-setup checks the file.
 #include "Database.h"
 #include "DatabaseHeader.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -112,15 +117,17 @@ std::optional<QByteArray> savedPageOne(int fd, qint64 journalSize)
     }
 }
 
-enum class Fit { Belongs, Foreign, CannotTell };
+enum class Fit { Foreign, CannotTell };
 
-// Whether the journal was written for the database file: page 1 as the write found it (its
+// Whether the journal was written for another database file: page 1 as the write found it (its
 // image in the journal) against the file's header. Until the write reaches page 1 the file's
 // page 1 is that image; SQLite writes page 1 with the counter it found raised by one, whatever
 // else the write changed there, the page size among it (a VACUUM after PRAGMA page_size, a
 // restore from a backup of another page size: SQLite plays the journal back at the journal's own
 // page size). So the file's own counter is the saved one or the one after it, and only another
-// counter in a header SQLite wrote whole proves another file; all else is taken in.
+// counter in a header SQLite wrote whole proves another file. The same counter proves nothing:
+// copies made by SQLite's backup all start from one, and a copy taken as the write began may
+// have taken a write of its own elsewhere.
 Fit journalFits(int databaseFd, int journalFd, qint64 journalSize)
 {
     unsigned char header[header::kBytes];
@@ -136,7 +143,7 @@ Fit journalFits(int databaseFd, int journalFd, qint64 journalSize)
         changeCounter(reinterpret_cast<const unsigned char*>(saved->constData()));
     if (!savedCounter)
         return Fit::CannotTell;
-    return *fileCounter == *savedCounter || *fileCounter == *savedCounter + 1 ? Fit::Belongs : Fit::Foreign;
+    return *fileCounter == *savedCounter || *fileCounter == *savedCounter + 1 ? Fit::CannotTell : Fit::Foreign;
 }
 
 // A name beside the journal that says it was not written for the file, not yet taken.
@@ -176,48 +183,86 @@ private:
     int fd_;
 };
 
-}  // namespace
-
-JournalCheck SetAsideForeignJournal(const QString& path)
+// Copies size bytes of the open file from into a new file at path; false with the reason in
+// *error (no room among them).
+bool copyInto(int from, qint64 size, const QString& path, QString* error)
 {
-    JournalCheck result;
-    const QString journal = path + QStringLiteral("-journal");
-    if (!QFileInfo(path).isFile()) {
-        // SQLite would create the file new and delete the journal (or the log) as it does.
-        for (const QString& beside : {journal, path + QStringLiteral("-wal")}) {
-            const QFileInfo info(beside);
-            if (info.isFile() && info.size() > 0) {
-                result.outcome = JournalCheck::WithoutFile;
-                result.keptAs = beside;
-                return result;
-            }
-        }
-        return result;
+    const FileDescriptor to(
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (to.get() < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
     }
-    QFileInfo journalInfo(journal);
-    if (!journalInfo.isFile() || journalInfo.size() == 0)
-        return result;
-    const FileDescriptor database(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
-    if (database.get() < 0)
-        return result;  // a user who may not write the file: SQLite cannot take the journal in either
-    // SQLite's exclusive lock, taken as a lock of this open file description: it fails while any
-    // other connection holds a lock (a write under way holds its journal), and closing it leaves
-    // the locks of this process's own connections in place, which a plain lock's close would drop.
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kPendingByte;
-    lock.l_len = kLockBytes;
-    if (::fcntl(database.get(), F_OFD_SETLK, &lock) != 0)
-        return result;  // in use: left to SQLite, which takes in only a journal no one holds
-    const FileDescriptor journalFd(::open(QFile::encodeName(journal).constData(), O_RDONLY | O_CLOEXEC));
-    struct stat journalStat {};
-    if (journalFd.get() < 0 || ::fstat(journalFd.get(), &journalStat) != 0 || journalStat.st_size == 0)
-        return result;
-    if (journalFits(database.get(), journalFd.get(), journalStat.st_size) != Fit::Foreign)
-        return result;
-    const QString keptAs = setAsideName(journal);
-    if (::rename(QFile::encodeName(journal).constData(), QFile::encodeName(keptAs).constData()) != 0) {
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
+    for (qint64 done = 0; done < size;) {
+        const qint64 part = std::min<qint64>(buffer.size(), size - done);
+        if (!readAt(from, done, bytes, part)) {
+            *error = QStringLiteral("the file could not be read");
+            return false;
+        }
+        for (qint64 written = 0; written < part;) {
+            const ssize_t put = ::write(to.get(), bytes + written, size_t(part - written));
+            if (put <= 0) {
+                *error = QString::fromLocal8Bit(std::strerror(put < 0 ? errno : ENOSPC));
+                return false;
+            }
+            written += put;
+        }
+        done += part;
+    }
+    return true;
+}
+
+// What the check found of a copy: sound, cut short (cut), or damaged or not checked (findings).
+struct Verdict {
+    bool sound = false;
+    std::optional<CutShort> cut;
+    QString findings;
+};
+
+// The open file database (size bytes), and with it the journal or log beside (suffix: "-journal"
+// or "-wal") when one is given, copied into a new folder, opened there as the programs open the
+// file (SQLite takes the journal or log into the copy) and checked as kopr-setup checks it.
+// Nothing when there is no room for the copies in the temporary folder nor in the file's folder
+// (the reasons in *error).
+std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size, int beside,
+                                 qint64 besideSize, const QString& suffix, QString* error)
+{
+    QStringList failures;
+    for (const QString& where : {QDir::tempPath(), QFileInfo(path).absolutePath()}) {
+        QTemporaryDir folder(where + QStringLiteral("/.kopr-trial-XXXXXX"));
+        // Not named KOPR.mdb: a connection's open takes any KOPR.mdb for the program folder's.
+        const QString copy = folder.filePath(QStringLiteral("trial.db"));
+        QString failure = folder.isValid() ? QString() : folder.errorString();
+        if (failure.isEmpty() && copyInto(database, size, copy, &failure) &&
+            (beside < 0 || copyInto(beside, besideSize, copy + suffix, &failure))) {
+            Connection connection;
+            Verdict verdict;
+            if (!connection.open(copy)) {
+                verdict.cut = connection.cutShort();
+                verdict.findings = connection.lastError();
+                return verdict;
+            }
+            const WholeCheck check = CheckWhole(connection);
+            verdict.sound = check.outcome == WholeCheck::Whole;
+            verdict.findings = check.findings;
+            return verdict;
+        }
+        failures << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(where), failure);
+    }
+    const QString name = QFileInfo(path).fileName();
+    *error = QStringLiteral("no copy of %1 (%2 bytes) could be made in %3")
+                 .arg(beside < 0 ? name : name + QStringLiteral(" and ") + name + suffix)
+                 .arg(size + besideSize)
+                 .arg(failures.join(QStringLiteral(" nor in ")));
+    return std::nullopt;
+}
+
+JournalCheck setAside(const QString& path, const QString& standing, JournalCheck result)
+{
+    const QString keptAs = setAsideName(standing);
+    if (::rename(QFile::encodeName(standing).constData(), QFile::encodeName(keptAs).constData()) != 0) {
         result.outcome = JournalCheck::CannotSetAside;
         result.error = QString::fromLocal8Bit(std::strerror(errno));
         return result;
@@ -225,6 +270,78 @@ JournalCheck SetAsideForeignJournal(const QString& path)
     syncFolder(QFileInfo(path).absolutePath());
     result.outcome = JournalCheck::SetAside;
     result.keptAs = keptAs;
+    return result;
+}
+
+}  // namespace
+
+JournalCheck SetAsideForeignJournal(const QString& path)
+{
+    JournalCheck result;
+    const QString journal = path + QStringLiteral("-journal");
+    // A journal first: SQLite takes it in before it looks for a log.
+    QString standing;
+    for (const QString& beside : {journal, path + QStringLiteral("-wal")}) {
+        const QFileInfo info(beside);
+        if (info.isFile() && info.size() > 0) {
+            standing = beside;
+            break;
+        }
+    }
+    if (standing.isEmpty())
+        return result;
+    result.standing = standing;
+    if (!QFileInfo(path).isFile()) {
+        // SQLite would create the file new and delete the journal (or the log) as it does.
+        result.outcome = JournalCheck::WithoutFile;
+        result.keptAs = standing;
+        return result;
+    }
+    const FileDescriptor database(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
+    if (database.get() < 0)
+        return result;  // a user who may not write the file: SQLite cannot take the journal in either
+    // SQLite's exclusive lock, taken as a lock of this open file description: it fails while any
+    // other connection holds a lock (a write under way holds its journal, a connection on the
+    // log keeps a shared lock while it is open), and closing it leaves the locks of this
+    // process's own connections in place, which a plain lock's close would drop. It is held
+    // while the copies are made and checked: no other program writes the file meanwhile.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kPendingByte;
+    lock.l_len = kLockBytes;
+    if (::fcntl(database.get(), F_OFD_SETLK, &lock) != 0)
+        return result;  // in use: left to SQLite, which takes in only a journal no one holds
+    const FileDescriptor besideFd(::open(QFile::encodeName(standing).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat besideStat {};
+    struct stat databaseStat {};
+    // An empty file is refused by the open before SQLite reads it, or its journal.
+    if (besideFd.get() < 0 || ::fstat(besideFd.get(), &besideStat) != 0 || besideStat.st_size == 0 ||
+        ::fstat(database.get(), &databaseStat) != 0 || databaseStat.st_size == 0)
+        return result;
+    if (standing == journal && journalFits(database.get(), besideFd.get(), besideStat.st_size) == Fit::Foreign)
+        return setAside(path, standing, result);
+
+    const QString suffix = standing.mid(path.size());
+    QString error;
+    const std::optional<Verdict> with = tryOnCopy(path, database.get(), databaseStat.st_size, besideFd.get(),
+                                                  besideStat.st_size, suffix, &error);
+    std::optional<Verdict> alone;
+    if (with && !with->sound)
+        alone = tryOnCopy(path, database.get(), databaseStat.st_size, -1, 0, suffix, &error);
+    if (!with || (!with->sound && !alone)) {
+        result.outcome = JournalCheck::CannotTry;
+        result.error = error;
+        return result;
+    }
+    if (with->sound)
+        return result;  // the file's own: SQLite takes it in as the file is next opened
+    if (alone->sound)
+        return setAside(path, standing, result);
+    result.outcome = JournalCheck::Damaged;
+    result.keptAs = standing;
+    result.cutShort = alone->cut;
+    result.error = alone->findings;
     return result;
 }
 

@@ -133,7 +133,7 @@ JournalCheck SettleKoprJournal()
 {
     const QString path = KoprPath();
     const JournalCheck journal = SetAsideForeignJournal(path);
-    if (journal.outcome == JournalCheck::CannotSetAside || journal.outcome == JournalCheck::WithoutFile)
+    if (journal.outcome != JournalCheck::Nothing && journal.outcome != JournalCheck::SetAside)
         return journal;  // any connection would take it in, or delete it
     const SharedWait noWait({}, false);
     Connection connection;

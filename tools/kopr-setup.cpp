@@ -2,9 +2,11 @@
 // operator yet, adds one with a generated password, printed once. Only a missing KOPR.mdb is
 // created, and not while its journal or log stands in the folder (the file was moved away after
 // a program ended badly): that is told, with status 1, and nothing is created or changed. An
-// empty (0-byte) one is refused, with status 1, and left as it is. A journal beside KOPR.mdb that
-// was written for another file (the file was replaced after a program ended badly) is set aside,
-// never applied, and told. The file is checked first (after a crash's own journal or log has been
+// empty (0-byte) one is refused, with status 1, and left as it is. A journal or log beside KOPR.mdb
+// that was not written for it (the file was replaced after a program ended badly) is set aside,
+// never applied, and told; one that leaves neither the file with it nor the file alone sound (see
+// SetAsideForeignJournal), or that cannot be tried for want of room, is told, with status 1, and
+// both are left as they are. The file is checked first (after a crash's own journal or log has been
 // taken in: its length against its pages, then SQLite's integrity_check): a file cut short, a
 // damaged one, or one that cannot be checked, is told, with status 1, and left as it is. KOPR.mdb
 // is left on its rollback journal (a file an earlier version left in write-ahead-log mode is
@@ -17,35 +19,24 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlQuery>
 
 #include <cstdio>
 
 namespace {
 
-// The file is whole, or what SQLite's integrity check found wrong with it (the pages, and every
-// index against its table), or it could not be checked.
-struct Check {
-    enum { Whole, Damaged, NotChecked } outcome = Whole;
-    QString findings;
-};
-
-Check check(kopr::db::Connection& db)
+// How kopr-setup tells a file cut short.
+void tellCutShort(const kopr::db::CutShort& cut, const QString& path, const char* after)
 {
-    bool ok = false;
-    QSqlQuery rows = db.query(QStringLiteral("PRAGMA integrity_check(5)"), {}, &ok);
-    if (!ok)
-        return {kopr::db::IsDamaged(db.lastSqlError()) ? Check::Damaged : Check::NotChecked, db.lastError()};
-    QStringList findings;
-    while (rows.next())
-        findings << rows.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (rows.lastError().isValid())
-        return {kopr::db::IsDamaged(rows.lastError()) ? Check::Damaged : Check::NotChecked,
-                kopr::db::ErrorText(rows.lastError())};
-    if (findings == QStringList{QStringLiteral("ok")})
-        return {};
-    return {Check::Damaged, findings.isEmpty() ? QStringLiteral("the check gave no answer")
-                                               : findings.join(QStringLiteral("; "))};
+    const QString how =
+        cut.belowHeader()
+            ? QStringLiteral("below the %1 pages of %2 bytes its header counts (%3 bytes)")
+                  .arg(cut.headerPages)
+                  .arg(cut.pageSize)
+                  .arg(cut.headerPages * cut.pageSize)
+            : QStringLiteral("not a whole number of its pages of %1 bytes").arg(cut.pageSize);
+    std::fprintf(stderr, "KOPR.mdb is cut short: %lld bytes, %s: %s\nIts data is not whole; nothing was "
+                         "changed.%s Put a backup of it in its place.\n",
+                 cut.size, qUtf8Printable(how), qUtf8Printable(path), after);
 }
 
 }  // namespace
@@ -68,11 +59,28 @@ int main(int argc, char* argv[])
         return 1;
     }
     const kopr::db::JournalCheck journal = kopr::db::SetAsideForeignJournal(path);
+    const QByteArray beside = QFileInfo(journal.standing).fileName().toUtf8();
     if (journal.outcome == kopr::db::JournalCheck::CannotSetAside) {
-        std::fprintf(stderr, "KOPR.mdb-journal was not written for this KOPR.mdb (the file was replaced "
+        std::fprintf(stderr, "%s was not written for this KOPR.mdb (the file was replaced "
                              "after a program ended badly) and cannot be set aside: %s\nNothing was "
                              "changed. Let this user write the program folder and run kopr-setup again.\n",
-                     qUtf8Printable(journal.error));
+                     beside.constData(), qUtf8Printable(journal.error));
+        return 1;
+    }
+    if (journal.outcome == kopr::db::JournalCheck::CannotTry) {
+        std::fprintf(stderr, "%s stands beside KOPR.mdb and could not be tried on a copy first: %s\n"
+                             "Nothing was changed. Make room and run kopr-setup again.\n",
+                     beside.constData(), qUtf8Printable(journal.error));
+        return 1;
+    }
+    if (journal.outcome == kopr::db::JournalCheck::Damaged) {
+        const QByteArray kept = " Its " + beside + " is kept beside it: it does not mend the file.";
+        if (journal.cutShort)
+            tellCutShort(*journal.cutShort, path, kept.constData());
+        else
+            std::fprintf(stderr, "KOPR.mdb is damaged: %s\nNothing was changed.%s Put a backup of it in "
+                                 "its place.\n",
+                         qUtf8Printable(journal.error), kept.constData());
         return 1;
     }
     if (journal.outcome == kopr::db::JournalCheck::WithoutFile) {
@@ -84,27 +92,18 @@ int main(int argc, char* argv[])
         return 1;
     }
     if (journal.outcome == kopr::db::JournalCheck::SetAside)
-        std::fprintf(stderr, "KOPR.mdb-journal was not written for this KOPR.mdb (the file was replaced "
+        std::fprintf(stderr, "%s was not written for this KOPR.mdb (the file was replaced "
                              "after a program ended badly): it was not applied and is kept as %s. "
                              "KOPR.mdb stays as it was put in place. Should the old file be wanted "
-                             "instead, close both programs, put it back, rename that journal to "
-                             "KOPR.mdb-journal and run kopr-setup.\n",
-                     qUtf8Printable(QFileInfo(journal.keptAs).fileName()));
+                             "instead, close both programs, put it back, rename that file to "
+                             "%s and run kopr-setup.\n",
+                     beside.constData(), qUtf8Printable(QFileInfo(journal.keptAs).fileName()), beside.constData());
 
     kopr::db::Connection db;
     QString error;
     const bool opened = db.openOrCreate(path);
     if (const std::optional<kopr::db::CutShort> cut = db.cutShort()) {
-        const QString how =
-            cut->belowHeader()
-                ? QStringLiteral("below the %1 pages of %2 bytes its header counts (%3 bytes)")
-                      .arg(cut->headerPages)
-                      .arg(cut->pageSize)
-                      .arg(cut->headerPages * cut->pageSize)
-                : QStringLiteral("not a whole number of its pages of %1 bytes").arg(cut->pageSize);
-        std::fprintf(stderr, "KOPR.mdb is cut short: %lld bytes, %s: %s\nIts data is not whole; nothing was "
-                             "changed. Put a backup of it in its place.\n",
-                     cut->size, qUtf8Printable(how), qUtf8Printable(path));
+        tellCutShort(*cut, path, "");
         return 1;
     }
     if (!opened) {
@@ -113,10 +112,10 @@ int main(int argc, char* argv[])
                      qUtf8Printable(db.lastError()));
         return 1;
     }
-    const Check checked = check(db);
-    if (checked.outcome != Check::Whole) {
+    const kopr::db::WholeCheck checked = kopr::db::CheckWhole(db);
+    if (checked.outcome != kopr::db::WholeCheck::Whole) {
         std::fprintf(stderr, "KOPR.mdb %s: %s\n",
-                     checked.outcome == Check::Damaged ? "is damaged" : "cannot be checked",
+                     checked.outcome == kopr::db::WholeCheck::Damaged ? "is damaged" : "cannot be checked",
                      qUtf8Printable(checked.findings));
         return 1;
     }

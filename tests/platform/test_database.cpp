@@ -31,6 +31,8 @@ private slots:
     void missingDatabaseIsReportedNotCreated();
     void fileThatIsNoDatabaseFailsOnOpen_data();
     void fileThatIsNoDatabaseFailsOnOpen();
+    void bytesPastTheLastPageAreNoLoss_data();
+    void bytesPastTheLastPageAreNoLoss();
     void schemaIsIdempotentAndAddsMissingColumns();
     void textComparesWithoutCase();
     void quotingKeepsValuesInside();
@@ -141,8 +143,9 @@ private:
     bool committed_ = false;
 };
 
-// The bytes of a database file of some pages of long values.
-QByteArray databaseBytes()
+// The bytes of a database file of some pages of long values (40 rows), on its rollback journal
+// or in write-ahead-log mode.
+QByteArray databaseBytes(bool writeAheadLog = false)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("whole.db"));
@@ -151,6 +154,8 @@ QByteArray databaseBytes()
         if (!c.openOrCreate(path) || !c.exec(QStringLiteral("CREATE TABLE t (a)")) ||
             !c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
                                    "INSERT INTO t SELECT printf('%.200c', 'v') FROM n")))
+            return QByteArray();
+        if (writeAheadLog && c.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString() != QLatin1String("wal"))
             return QByteArray();
     }
     QFile file(path);
@@ -225,6 +230,34 @@ void DatabaseTest::fileThatIsNoDatabaseFailsOnOpen()
     CloseGlobalConnection();
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll() == bytes);
+}
+
+void DatabaseTest::bytesPastTheLastPageAreNoLoss_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray whole = databaseBytes();
+    QTest::newRow("1 byte appended") << whole + QByteArray(1, 'x');
+    QTest::newRow("4 095 bytes appended") << whole + QByteArray(4095, 'x');
+    QTest::newRow("512 zeros appended, in write-ahead-log mode") << databaseBytes(true) + QByteArray(512, '\0');
+}
+
+// A file longer than the pages its header counts opens, each time, with every row: SQLite reads
+// no byte past those pages.
+void DatabaseTest::bytesPastTheLastPageAreNoLoss()
+{
+    QFETCH(QByteArray, bytes);
+    test::TestEnvironment env(false);
+    QFile f(KoprPath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    for (int open = 0; open < 2; ++open) {
+        Connection c;
+        QVERIFY2(c.open(KoprPath()), qPrintable(c.lastError()));
+        QVERIFY(!c.cutShort());
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 40);
+        QCOMPARE(c.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
 }
 
 void DatabaseTest::schemaIsIdempotentAndAddsMissingColumns()
@@ -848,6 +881,12 @@ struct CaughtWrite {
     QByteArray laterVacuumed;
 };
 
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool catchWrite(const QString& folder, CaughtWrite* caught)
 {
     const QString path = folder + QStringLiteral("/caught.db");
@@ -888,6 +927,121 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 }
 
 
+// Runs each statement on the database file at path (created when missing) as a commit of its own.
+bool runEach(const QString& path, const QStringList& statements)
+{
+    Connection c;
+    if (!c.openOrCreate(path))
+        return false;
+    for (const QString& statement : statements)
+        if (!c.exec(statement))
+            return false;
+    return true;
+}
+
+// rows rows of 3000 random bytes into t, in one commit.
+QString addRows(int rows)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO t SELECT randomblob(3000) FROM n")
+        .arg(rows);
+}
+
+// The database file's change counter.
+quint32 changeCounter(const QByteArray& bytes)
+{
+    return qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData()) + 24);
+}
+
+// What stands where a write was caught: the file and, beside it, a journal ("-journal") or a
+// write-ahead log ("-wal"), as the scenarios below leave them.
+struct Standing {
+    QByteArray file;
+    QByteArray beside;
+    QString suffix = QStringLiteral("-journal");
+};
+
+// Scenarios of a file put in place (or cut) after a crash, each made in folder:
+//   "began at 8192"  a copy taken as the crashed write began, rewritten elsewhere at pages of 8192
+//                    bytes (its counter the saved one + 1), beside that write's journal
+//   "backups"        a copy made by SQLite's backup, beside the journal of the first write into
+//                    such a copy of another database (both copies' counters the same)
+//   "no page 1"      a file of more pages, beside the journal of an update that rewrote pages in
+//                    place and had not reached page 1
+//   "own no page 1"  that update's own file
+//   "log"            a copy from long before, beside a write-ahead log of 50 commits
+//   "cut"            the file of a crashed write cut to half its size (a copy that ended early),
+//                    beside its own journal
+bool arrange(const QString& folder, const QString& scenario, Standing* standing)
+{
+    const QString path = folder + QStringLiteral("/scenario.db");
+    if (!runEach(path, {QStringLiteral("CREATE TABLE t (a)"), addRows(100)}))
+        return false;
+    const QByteArray before = bytesOf(path);
+    if (scenario == QLatin1String("began at 8192")) {
+        const QString copy = folder + QStringLiteral("/copy.db");
+        QByteArray file;
+        if (!writeFile(copy, before) ||
+            !runEach(copy, {QStringLiteral("PRAGMA page_size = 8192"), QStringLiteral("VACUUM")}) ||
+            !test::CatchSpilledWrite(path, addRows(60), &file, &standing->beside))
+            return false;
+        standing->file = bytesOf(copy);
+        return changeCounter(standing->file) == changeCounter(before) + 1;
+    }
+    if (scenario == QLatin1String("backups")) {
+        // Of two installations: the other's rows are short, and indexed.
+        const QString other = folder + QStringLiteral("/other.db");
+        const QString first = folder + QStringLiteral("/first.db");
+        const QString second = folder + QStringLiteral("/second.db");
+        QByteArray file;
+        if (!runEach(other, {QStringLiteral("CREATE TABLE t (a)"), QStringLiteral("CREATE INDEX ta ON t (a)"),
+                             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                            "WHERE i < 3000) INSERT INTO t SELECT hex(randomblob(40)) FROM n")}) ||
+            !test::BackUpDatabase(path, first) || !test::BackUpDatabase(other, second) ||
+            !test::CatchSpilledWrite(first, addRows(60), &file, &standing->beside))
+            return false;
+        standing->file = bytesOf(second);
+        return changeCounter(standing->file) == changeCounter(bytesOf(first));
+    }
+    if (scenario == QLatin1String("no page 1") || scenario == QLatin1String("own no page 1")) {
+        QByteArray file;
+        if (!test::CatchSpilledWrite(path, QStringLiteral("UPDATE t SET a = randomblob(3000)"), &file, &standing->beside))
+            return false;
+        if (scenario == QLatin1String("own no page 1")) {
+            standing->file = file;
+            return true;
+        }
+        if (!runEach(path, {addRows(100)}))
+            return false;
+        standing->file = bytesOf(path);
+        return true;
+    }
+    if (scenario == QLatin1String("log")) {
+        standing->file = before;
+        standing->suffix = QStringLiteral("-wal");
+        if (!runEach(path, {addRows(100), addRows(100), addRows(100)}))
+            return false;
+        Connection writer;
+        if (!writer.open(path) ||
+            writer.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString() != QLatin1String("wal") ||
+            !writer.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")))
+            return false;
+        for (int i = 0; i < 50; ++i)
+            if (!writer.exec(addRows(1)))
+                return false;
+        standing->beside = bytesOf(path + QStringLiteral("-wal"));  // as a crash leaves it
+        return !standing->beside.isEmpty();
+    }
+    if (scenario == QLatin1String("cut")) {
+        QByteArray file;
+        if (!test::CatchSpilledWrite(path, addRows(30), &file, &standing->beside))
+            return false;
+        standing->file = file.left(before.size() / 2);
+        return true;
+    }
+    return false;
+}
+
 // The bytes with page 1's header as a write that changes the page size to 8192 bytes leaves it:
 // SQLite writes page 1 with the change counter it found raised by one.
 QByteArray pageOneAt8192(QByteArray bytes)
@@ -903,52 +1057,76 @@ QByteArray pageOneAt8192(QByteArray bytes)
 
 void DatabaseTest::journalWrittenForAnotherFileIsSetAside_data()
 {
-    QTest::addColumn<QString>("file");     // which file stands where the write was caught
+    QTest::addColumn<QString>("file");     // which file stands where the write was caught, or a
+                                           // scenario of arrange()
     QTest::addColumn<QString>("pageOne");  // what became of the file's page 1
     QTest::addColumn<QString>("journal");  // the journal beside it
     QTest::addColumn<bool>("readerOn");    // another connection is reading the file meanwhile
-    QTest::addColumn<bool>("setAside");
-    QTest::newRow("its own file") << "caught" << "as it is" << "caught" << false << false;
+    QTest::addColumn<int>("outcome");      // JournalCheck's
+    const int nothing = JournalCheck::Nothing;
+    const int setAside = JournalCheck::SetAside;
+    QTest::newRow("its own file") << "caught" << "as it is" << "caught" << false << nothing;
     // A VACUUM after PRAGMA page_size, or a restore from a backup of another page size, writes
     // page 1 first: SQLite plays the journal back at the journal's own page size.
     QTest::newRow("its own file, page 1 written at another page size")
-        << "caught" << "at another page size" << "caught" << false << false;
+        << "caught" << "at another page size" << "caught" << false << nothing;
     // Cut in the middle of its bytes by a power cut: the file cannot tell, and the journal mends it.
-    QTest::newRow("its own file, page 1's header torn") << "caught" << "torn" << "caught" << false << false;
-    QTest::newRow("the file after more commits") << "later" << "as it is" << "caught" << false << true;
+    QTest::newRow("its own file, page 1's header torn") << "caught" << "torn" << "caught" << false << nothing;
+    QTest::newRow("its own file, the journal without page 1") << "own no page 1" << "as it is" << "" << false << nothing;
+    QTest::newRow("the file after more commits") << "later" << "as it is" << "caught" << false << setAside;
     QTest::newRow("the file after more commits, then rewritten at another page size")
-        << "later" << "at another page size" << "caught" << false << true;
+        << "later" << "at another page size" << "caught" << false << setAside;
     // Another connection has read the file (and would have taken any journal in first).
-    QTest::newRow("the file after more commits, a read under way") << "later" << "as it is" << "caught" << true << false;
+    QTest::newRow("the file after more commits, a read under way") << "later" << "as it is" << "caught" << true << nothing;
     // A journal without a valid header is never applied.
-    QTest::newRow("its header zeroed") << "later" << "as it is" << "zeroed" << false << false;
+    QTest::newRow("its header zeroed") << "later" << "as it is" << "zeroed" << false << nothing;
+    // The counters agree, or the journal holds no page 1: the header cannot place the journal,
+    // and taking it into a copy damages the copy.
+    QTest::newRow("a copy at another page size, its counter the saved one + 1")
+        << "began at 8192" << "as it is" << "" << false << setAside;
+    QTest::newRow("a copy by SQLite's backup beside another such copy's journal")
+        << "backups" << "as it is" << "" << false << setAside;
+    QTest::newRow("a journal without page 1 beside a larger file") << "no page 1" << "as it is" << "" << false << setAside;
+    QTest::newRow("a write-ahead log of 50 commits beside a file from long before")
+        << "log" << "as it is" << "" << false << setAside;
+    // A copy that ended early, with its journal: the journal cannot mend what the copy lost.
+    QTest::newRow("a file cut short beside its own journal")
+        << "cut" << "as it is" << "" << false << int(JournalCheck::Damaged);
 }
 
-// A journal beside a database file is judged before SQLite reads either: one written for another
-// file is renamed so that it says so, and no one ever applies it; one that fits, or one SQLite
-// would not apply, or one beside a file another connection holds, is left as it is.
+// A journal or log beside a database file is judged before SQLite reads either: one written for
+// another file is renamed so that it says so, and no one ever applies it; one that fits, or one
+// SQLite would not apply, or one beside a file another connection holds, is left as it is; one
+// that leaves neither the file with it nor the file alone sound is left, the file too.
 void DatabaseTest::journalWrittenForAnotherFileIsSetAside()
 {
     QFETCH(QString, file);
     QFETCH(QString, pageOne);
     QFETCH(QString, journal);
     QFETCH(bool, readerOn);
-    QFETCH(bool, setAside);
+    QFETCH(int, outcome);
     QTemporaryDir dir;
-    CaughtWrite caught;
-    QVERIFY(catchWrite(dir.path(), &caught));
+    Standing standing;
+    if (journal.isEmpty()) {
+        QVERIFY(arrange(dir.path(), file, &standing));
+    } else {
+        CaughtWrite caught;
+        QVERIFY(catchWrite(dir.path(), &caught));
+        standing.beside = caught.journal;
+        if (journal == QLatin1String("zeroed"))
+            standing.beside.replace(0, 28, QByteArray(28, '\0'));
+        standing.file = file == QLatin1String("later") ? caught.later : caught.file;
+        QCOMPARE(standing.file.mid(16, 2), QByteArray::fromHex("1000"));  // pages of 4096 bytes
+        if (pageOne == QLatin1String("at another page size"))
+            standing.file = file == QLatin1String("later") ? caught.laterVacuumed : pageOneAt8192(standing.file);
+        else if (pageOne == QLatin1String("torn"))
+            for (int at = 20; at < 100; ++at)
+                standing.file[at] = char(0x5a + at);
+    }
+    const QByteArray& fileBytes = standing.file;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("data.db"));
-    QByteArray journalBytes = caught.journal;
-    if (journal == QLatin1String("zeroed"))
-        journalBytes.replace(0, 28, QByteArray(28, '\0'));
-    QByteArray fileBytes = file == QLatin1String("later") ? caught.later : caught.file;
-    QCOMPARE(fileBytes.mid(16, 2), QByteArray::fromHex("1000"));  // pages of 4096 bytes
-    if (pageOne == QLatin1String("at another page size"))
-        fileBytes = file == QLatin1String("later") ? caught.laterVacuumed : pageOneAt8192(fileBytes);
-    else if (pageOne == QLatin1String("torn"))
-        for (int at = 20; at < 100; ++at)
-            fileBytes[at] = char(0x5a + at);
+    const QString beside = path + standing.suffix;
     QVERIFY(writeFile(path, fileBytes));
     std::unique_ptr<Connection> reader;
     QSqlQuery reading;
@@ -959,29 +1137,39 @@ void DatabaseTest::journalWrittenForAnotherFileIsSetAside()
         reading = reader->query(QStringLiteral("SELECT a FROM t"), {}, &ok);
         QVERIFY(ok && reading.next());  // its read lock held while the statement stands
     }
-    QVERIFY(writeFile(path + QStringLiteral("-journal"), journalBytes));
+    QVERIFY(writeFile(beside, standing.beside));
 
     const JournalCheck checked = SetAsideForeignJournal(path);
-    QCOMPARE(checked.outcome, setAside ? JournalCheck::SetAside : JournalCheck::Nothing);
+    QVERIFY2(checked.outcome == outcome, qPrintable(QString::number(checked.outcome) + QLatin1Char(' ') + checked.error));
+    QCOMPARE(checked.standing, beside);
     reading = QSqlQuery();
     reader.reset();
-    QFile onDisk(path);
-    QVERIFY(onDisk.open(QIODevice::ReadOnly));
-    QVERIFY(onDisk.readAll() == fileBytes);
-    if (!setAside) {
-        QVERIFY(QFileInfo::exists(path + QStringLiteral("-journal")));
+    QVERIFY(bytesOf(path) == fileBytes);
+    if (outcome != JournalCheck::SetAside) {
+        QVERIFY(bytesOf(beside) == standing.beside);
+        if (outcome == JournalCheck::Damaged) {
+            QCOMPARE(checked.keptAs, beside);
+            QVERIFY(checked.cutShort);
+            QCOMPARE(checked.cutShort->size, fileBytes.size());
+        }
         return;
     }
-    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
-    QVERIFY2(QFileInfo(checked.keptAs).fileName().startsWith(QStringLiteral("data.db-journal.not-for-this-file-")),
+    QVERIFY(!QFileInfo::exists(beside));
+    QVERIFY2(QFileInfo(checked.keptAs).fileName().startsWith(QFileInfo(beside).fileName() +
+                                                             QStringLiteral(".not-for-this-file-")),
              qPrintable(checked.keptAs));
-    QFile kept(checked.keptAs);
-    QVERIFY(kept.open(QIODevice::ReadOnly));
-    QVERIFY(kept.readAll() == journalBytes);
-    // The file is read as it was put in place.
+    QVERIFY(bytesOf(checked.keptAs) == standing.beside);
+    // The file is read as it was put in place, every row of it.
+    QTemporaryDir alone;
+    const QString aloneFile = alone.filePath(QStringLiteral("alone.db"));
+    QVERIFY(writeFile(aloneFile, fileBytes));
+    Connection expected;
+    QVERIFY(expected.open(aloneFile));
     Connection after;
     QVERIFY2(after.open(path), qPrintable(after.lastError()));
-    QCOMPARE(after.scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 4);
+    const QString rows = QStringLiteral("SELECT COUNT(*) FROM t");
+    QVERIFY(expected.scalar(rows).toInt() > 0);
+    QCOMPARE(after.scalar(rows).toInt(), expected.scalar(rows).toInt());
     QCOMPARE(after.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 

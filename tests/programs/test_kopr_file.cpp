@@ -2,20 +2,22 @@
 // kopr-setup and kept so by the built programs (a file an earlier version left in write-ahead-log
 // mode is switched back, its log's rows kept); after a program or the other program is killed the
 // file with its journal holds every acknowledged write, and a backup is put in place by the
-// README's steps; a program ended between two page writes of a commit (a page-size-changing
-// VACUUM or restore among them) leaves the file alone damaged, and kopr-setup or a start puts it
-// right from its journal; a journal beside a file put in its place is never applied to it, and
-// one whose file was moved away keeps kopr-setup and a start from creating one; kopr-setup and a
-// start refuse a damaged, cut short or empty file; a clerk who
-// may only read the program folder logs in and reads, and a write tells that this user cannot
-// write KOPR.mdb, until the administrator lets the clerk write it; a program started while
-// another holds the file tells that it cannot read and lists its operators once the lock has
-// ended, and one started beside another that writes row after row lists them at once. The
-// programs and the other program are real processes.
+// README's steps; a program ended between two page writes of a commit (a page-size-changing VACUUM
+// or restore among them) leaves the file alone damaged, and kopr-setup or a start puts it right
+// from its journal; a journal or log beside a file put in its place is never applied to it where
+// that damages it (it is tried on a copy first), and one whose file was moved away keeps kopr-setup
+// and a start from creating one; kopr-setup and a start refuse a damaged, cut short or empty file,
+// also beside its own journal, and read one longer than its pages whole; a clerk who may only read
+// the program folder logs in and reads, and a write tells that this user cannot write KOPR.mdb,
+// until the administrator lets the clerk write it; a program started while another holds the file
+// tells that it cannot read and lists its operators once the lock has ended, and one started beside
+// another that writes row after row lists them at once. The programs and the other program are real
+// processes.
 #include "ClerkRun.h"
 #include "Database.h"
 #include "Globals.h"
 #include "LockedFile.h"
+#include "TestEnvironment.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,11 +29,13 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <csignal>
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,9 +55,17 @@ struct Setup {
     QString told;     // standard error
 };
 
-Setup runSetup(const QString& folder)
+// kopr-setup run on the folder; with a fileSizeLimit it may write no file larger than that (as
+// with no more room on the disk).
+Setup runSetup(const QString& folder, qint64 fileSizeLimit = 0)
 {
     QProcess setup;
+    if (fileSizeLimit > 0)
+        setup.setChildProcessModifier([fileSizeLimit] {
+            const struct rlimit limit {rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::signal(SIGXFSZ, SIG_IGN);  // a write past it then fails instead of ending the process
+        });
     setup.start(kSetup, {folder});
     Setup result;
     if (!setup.waitForFinished(60000))
@@ -563,11 +575,17 @@ void KoprFileTest::damagedFileRefusedBySetup_data()
     // SQLite would take it for a new database and build one in it.
     QTest::newRow("empty file") << "empty" << QStringLiteral("KOPR.mdb is empty (0 bytes)")
                                 << QStringLiteral("是空的（0 字节）");
+    // Bytes past the last page the header counts, which SQLite never reads: ready (empty told),
+    // every row, each time.
+    QTest::newRow("1 byte appended") << "+1" << QString() << QString();
+    QTest::newRow("4 095 bytes appended") << "+4095" << QString() << QString();
+    QTest::newRow("512 zeros appended, in write-ahead-log mode") << "+512 wal" << QString() << QString();
 }
 
 // kopr-setup checks the file it opens: a damaged, cut short or empty one is told, with status 1,
 // never called ready, and left as it is; a program started on an empty or cut short one says so
-// and writes nothing in it.
+// and writes nothing in it. A file longer than its pages is ready, with every row, for kopr-setup
+// run twice and for a program.
 void KoprFileTest::damagedFileRefusedBySetup()
 {
     QFETCH(QString, damage);
@@ -581,10 +599,19 @@ void KoprFileTest::damagedFileRefusedBySetup()
         QVERIFY(c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                                       "INSERT INTO \"User\" (\"UserName\") SELECT 'user-' || i FROM n")));
     }
+    if (damage.endsWith(QLatin1String("wal"))) {
+        db::Connection c;
+        QVERIFY(c.open(folder.kopr()));
+        QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    }
     QFile file(folder.kopr());
     QVERIFY(file.open(QIODevice::ReadWrite));
     const qint64 size = file.size();
-    if (damage == QLatin1String("page")) {
+    if (damage.startsWith(QLatin1Char('+'))) {
+        QVERIFY(file.seek(size));
+        const int appended = damage.mid(1).section(QLatin1Char(' '), 0, 0).toInt();
+        QVERIFY(file.write(QByteArray(appended, damage.endsWith(QLatin1String("wal")) ? '\0' : 'x')) == appended);
+    } else if (damage == QLatin1String("page")) {
         // A page near the end, where the rows just added lie: every byte of it.
         QVERIFY(file.seek((size / 4096 - 3) * 4096));
         QVERIFY(file.write(QByteArray(4096, char(0xA5))) == 4096);
@@ -615,6 +642,22 @@ void KoprFileTest::damagedFileRefusedBySetup()
         QVERIFY(file.write(QByteArray("not a database\n").repeated(400)) > 0);
     }
     file.close();
+    if (told.isEmpty()) {
+        QCOMPARE(headerJournal(folder.kopr()), damage.endsWith(QLatin1String("wal")) ? QStringLiteral("wal")
+                                                                                     : QStringLiteral("delete"));
+        for (int run = 0; run < 2; ++run) {
+            const Setup setup = runSetup(folder.path());
+            QVERIFY2(setup.status == 0 && setup.printed.startsWith(QStringLiteral("KOPR.mdb ready")),
+                     qPrintable(setup.printed + setup.told));
+        }
+        ClerkRun run;
+        QVERIFY(run.start(folder.program(), kDriver, QStringLiteral("login;seen:frmMain;closebox"), folder.password()));
+        run.finish();
+        QVERIFY2(run.endedWell() && run.output().contains("driver: seen:frmMain"), run.output().constData());
+        QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
+        QCOMPARE(userNames(folder.kopr()), numbered(QStringLiteral("user"), 3000));
+        return;
+    }
     const QByteArray left = fileBytes(folder.kopr());
     const Setup setup = runSetup(folder.path());
     QCOMPARE(setup.status, 1);
@@ -638,31 +681,56 @@ void KoprFileTest::damagedFileRefusedBySetup()
 
 void KoprFileTest::journalBesideAnotherFile_data()
 {
-    QTest::addColumn<bool>("replaced");   // the backup put in KOPR.mdb's place after the crash
+    QTest::addColumn<QString>("put");     // what is put in KOPR.mdb's place after the crash (see
+                                          // the test)
     QTest::addColumn<bool>("movedAway");  // KOPR.mdb moved away after the crash, then put back
     QTest::addColumn<QString>("by");      // what first opens the file then
-    QTest::newRow("backup put in place, then kopr-setup") << true << false << "setup";
-    QTest::newRow("backup put in place, then a start") << true << false << "program";
+    QTest::newRow("backup put in place, then kopr-setup") << "backup" << false << "setup";
+    QTest::newRow("backup put in place, then a start") << "backup" << false << "program";
     // The journal cannot be renamed: the program says so and ends, both files as they are, until
     // kopr-setup is run by a user who may write the folder.
     QTest::newRow("backup put in place, then a start by a clerk who only reads the folder")
-        << true << false << "reading clerk";
-    QTest::newRow("no file put in place, then kopr-setup") << false << false << "setup";
-    QTest::newRow("no file put in place, then a start") << false << false << "program";
-    QTest::newRow("file moved away, then kopr-setup") << false << true << "setup";
-    QTest::newRow("file moved away, then a start") << false << true << "program";
+        << "backup" << false << "reading clerk";
+    QTest::newRow("no file put in place, then kopr-setup") << "nothing" << false << "setup";
+    QTest::newRow("no file put in place, then a start") << "nothing" << false << "program";
+    QTest::newRow("file moved away, then kopr-setup") << "nothing" << true << "setup";
+    QTest::newRow("file moved away, then a start") << "nothing" << true << "program";
+    // The header cannot place these journals (the counters agree, or the journal holds no page
+    // 1): each is tried on a copy, which it damages.
+    QTest::newRow("a copy at another page size, its counter the journal's + 1, then kopr-setup")
+        << "copy at 8192" << false << "setup";
+    // kopr-setup may write no file as large as KOPR.mdb: it changes nothing and says why, and
+    // once it has room the journal is judged as ever.
+    QTest::newRow("the same, first with no room for a copy") << "copy at 8192" << false << "setup without room";
+    QTest::newRow("two copies made by SQLite's backup, then a start") << "backups" << false << "program";
+    QTest::newRow("a larger copy beside a journal without page 1, then kopr-setup")
+        << "larger copy" << false << "setup";
+    QTest::newRow("a backup from long before beside a write-ahead log of 50 commits, then a start")
+        << "backup beside a log" << false << "program";
+    QTest::newRow("a backup from long before beside a write-ahead log of 50 commits, then kopr-setup")
+        << "backup beside a log" << false << "setup";
+    // A copy of the folder that ended early: the journal cannot mend what the file lost.
+    QTest::newRow("the file cut short beside its own journal, then kopr-setup") << "cut" << false << "setup";
+    QTest::newRow("the file cut short beside its own journal, then a start") << "cut" << false << "program";
 }
 
 // The other program is ended in the middle of a commit's page writes, its journal left beside
-// KOPR.mdb. A backup put in KOPR.mdb's place then stays the backup: the journal, written for the
-// file it replaced, is never applied to it but set aside under a name that says so, and told.
-// Without a file put in place the journal is taken in as ever: the cut write is undone. With
-// KOPR.mdb moved away, kopr-setup (status 1) and a start (which ends) say that the journal stands
-// without its file, and create nothing: the journal stays as it is, and once the file is back the
-// same step mends it with that journal.
+// KOPR.mdb (or, for "backup beside a log", an earlier version's program ended with 50 commits in
+// its write-ahead log). A file put in KOPR.mdb's place then stays that file, byte for byte: the
+// journal, written for the file it replaced, is never applied to it but set aside under a name
+// that says so, and told. Put in place: "backup", a copy from before some commits; "copy at
+// 8192", a copy taken as the cut write began and rewritten elsewhere at pages of 8192 bytes;
+// "backups", a copy of another installation's file made by SQLite's backup, where the crashed
+// file was itself such a copy (the counters agree); "larger copy", a copy that took more rows
+// elsewhere, beside the journal of a write cut before it saved page 1. Without a file put in
+// place the journal is taken in as ever: the cut write is undone. With KOPR.mdb moved away,
+// kopr-setup (status 1) and a start (which ends) say that the journal stands without its file, and
+// create nothing: the journal stays as it is, and once the file is back the same step mends it
+// with that journal. A file cut short beside its own journal is refused as cut short, and both are
+// left as they are.
 void KoprFileTest::journalBesideAnotherFile()
 {
-    QFETCH(bool, replaced);
+    QFETCH(QString, put);
     QFETCH(bool, movedAway);
     QFETCH(QString, by);
     TestFolder folder;
@@ -675,14 +743,91 @@ void KoprFileTest::journalBesideAnotherFile()
     QVERIFY(QFile::copy(folder.kopr(), backupFile));
     QVERIFY(addUsers(folder.kopr(), later));
 
-    const int writes = writesOf(folder.path(), kBatch, QStringLiteral("KOPR.mdb"));
-    QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
-    QCOMPARE(runWrite(folder.path(), kBatch, QStringLiteral("KOPR.mdb"), writes / 2).status, kCutStatus);
-    const QString journal = folder.path() + QStringLiteral("/KOPR.mdb-journal");
+    QString besideName = QStringLiteral("KOPR.mdb-journal");
+    QByteArray putBytes;  // what is put in KOPR.mdb's place; empty: nothing
+    QString password = folder.password();  // of the operator of the file put in place
+    // 1 000 rows of some 300 characters, named after the argument.
+    const QString moreRows = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) INSERT INTO \"User\" "
+        "(\"UserName\", \"UserPW\") SELECT '%1-' || i || printf('%.300c', '.'), 'a' FROM n");
+    if (put == QLatin1String("backup beside a log")) {
+        // Many rows after the backup, then 50 commits in the log.
+        db::Connection c;
+        QVERIFY(c.open(folder.kopr()) && c.exec(moreRows.arg(QStringLiteral("more"))));
+        c.close();
+        QVERIFY(leaveInWriteAheadLog(folder, numbered(QStringLiteral("logged"), 50)));
+        besideName = QStringLiteral("KOPR.mdb-wal");
+        putBytes = fileBytes(backupFile);
+    } else if (put == QLatin1String("larger copy")) {
+        // Another SQLite program's update of every row in place, caught as its spilled pages
+        // reach the file: nothing grows, and page 1 is not yet in its journal.
+        db::Connection c;
+        QVERIFY(c.open(folder.kopr()) && c.exec(moreRows.arg(QStringLiteral("more"))));
+        c.close();
+        QByteArray caughtFile;
+        QByteArray caughtJournal;
+        QVERIFY(test::CatchSpilledWrite(folder.kopr(), QStringLiteral("UPDATE \"User\" SET \"UserPW\" = 'b'"),
+                                        &caughtFile, &caughtJournal));
+        QTemporaryDir elsewhere;
+        const QString copy = elsewhere.filePath(QStringLiteral("copy.db"));
+        QVERIFY(QFile::copy(folder.kopr(), copy));
+        QVERIFY(c.open(copy) && c.exec(moreRows.arg(QStringLiteral("elsewhere"))));
+        c.close();
+        putBytes = fileBytes(copy);
+        QFile journalFile(folder.path() + QStringLiteral("/KOPR.mdb-journal"));
+        QVERIFY(journalFile.open(QIODevice::WriteOnly) && journalFile.write(caughtJournal) == caughtJournal.size());
+    } else {
+        QTemporaryDir elsewhere;
+        if (put == QLatin1String("backups")) {
+            db::Connection c;
+            QVERIFY(c.open(folder.kopr()) && c.exec(moreRows.arg(QStringLiteral("more"))));
+            c.close();
+            const QString first = elsewhere.filePath(QStringLiteral("first.db"));
+            QVERIFY(test::BackUpDatabase(folder.kopr(), first) && copyFile(first, folder.kopr()));
+        }
+        const QByteArray began = fileBytes(folder.kopr());
+        const int writes = writesOf(folder.path(), kBatch, QStringLiteral("KOPR.mdb"));
+        QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
+        QCOMPARE(runWrite(folder.path(), kBatch, QStringLiteral("KOPR.mdb"), writes / 2).status, kCutStatus);
+        const auto counter = [](const QByteArray& bytes) { return qFromBigEndian<quint32>(bytes.constData() + 24); };
+        if (put == QLatin1String("backup")) {
+            putBytes = fileBytes(backupFile);
+        } else if (put == QLatin1String("copy at 8192")) {
+            const QString copy = elsewhere.filePath(QStringLiteral("copy.db"));
+            QFile copied(copy);
+            QVERIFY(copied.open(QIODevice::WriteOnly) && copied.write(began) == began.size());
+            copied.close();
+            db::Connection c;
+            QVERIFY(c.open(copy) && c.exec(QStringLiteral("PRAGMA page_size = 8192")) &&
+                    c.exec(QStringLiteral("VACUUM")));
+            c.close();
+            putBytes = fileBytes(copy);
+            QCOMPARE(counter(putBytes), counter(began) + 1);
+        } else if (put == QLatin1String("backups")) {
+            // Another installation's, of as many rows.
+            TestFolder other;
+            QVERIFY(other.make());
+            db::Connection c;
+            QVERIFY(c.open(other.kopr()) && c.exec(moreRows.arg(QStringLiteral("other"))));
+            c.close();
+            const QString second = elsewhere.filePath(QStringLiteral("second.db"));
+            QVERIFY(test::BackUpDatabase(other.kopr(), second));
+            password = other.password();
+            putBytes = fileBytes(second);
+            QCOMPARE(counter(putBytes), counter(began));
+            kopr::SetProgramFolder(folder.path());
+        } else if (put == QLatin1String("cut")) {
+            putBytes = fileBytes(folder.kopr());
+            putBytes.truncate(putBytes.size() / 2);
+        }
+    }
+    const QString journal = folder.path() + QLatin1Char('/') + besideName;
     const QByteArray journalBytes = fileBytes(journal);
     QVERIFY(!journalBytes.isEmpty());
-    if (replaced)
-        QVERIFY(copyFile(backupFile, folder.kopr()));
+    if (!putBytes.isEmpty()) {
+        QFile file(folder.kopr());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(putBytes) == putBytes.size());
+    }
     if (movedAway) {
         QTemporaryDir away;
         const QString moved = away.filePath(QStringLiteral("KOPR.mdb"));
@@ -708,6 +853,51 @@ void KoprFileTest::journalBesideAnotherFile()
         QVERIFY(QFile::rename(moved, folder.kopr()));
     }
 
+    if (by == QLatin1String("setup without room")) {
+        const Setup setup = runSetup(folder.path(), putBytes.size() / 2);
+        QCOMPARE(setup.status, 1);
+        QVERIFY2(setup.told.startsWith(QStringLiteral("KOPR.mdb-journal stands beside KOPR.mdb and could not be "
+                                                      "tried on a copy first: no copy of KOPR.mdb")) &&
+                     setup.told.contains(QStringLiteral("Nothing was changed.")),
+                 qPrintable(setup.told));
+        qInfo("kopr-setup: %s", qPrintable(setup.told.trimmed()));
+        QVERIFY(fileBytes(folder.kopr()) == putBytes);
+        QVERIFY(fileBytes(journal) == journalBytes);
+        QCOMPARE(besideKopr(folder.path()), QStringList{besideName});
+        by = QStringLiteral("setup");
+    }
+    if (put == QLatin1String("cut")) {
+        if (by == QLatin1String("setup")) {
+            const Setup setup = runSetup(folder.path());
+            QCOMPARE(setup.status, 1);
+            QVERIFY2(setup.told.startsWith(QStringLiteral("KOPR.mdb is cut short: ")) &&
+                         setup.told.contains(QStringLiteral("Its KOPR.mdb-journal is kept beside it")),
+                     qPrintable(setup.told));
+            qInfo("kopr-setup: %s", qPrintable(setup.told.trimmed()));
+        } else {
+            ClerkRun run;
+            QVERIFY(run.start(folder.program(), kDriver, QStringLiteral("told:被截短了;answer:Ok;loginexit"),
+                              folder.password()));
+            run.finish();
+            QVERIFY2(run.endedWell(), run.output().constData());
+            QVERIFY2(run.output().contains("driver: told 数据库文件 " + folder.kopr().toUtf8() + " 被截短了") &&
+                         run.output().contains("它旁边的 KOPR.mdb-journal 也不能修复它，已原样保留"),
+                     run.output().constData());
+        }
+        QVERIFY(fileBytes(folder.kopr()) == putBytes);
+        QVERIFY(fileBytes(journal) == journalBytes);
+        QCOMPARE(besideKopr(folder.path()), QStringList{besideName});
+        return;
+    }
+    QStringList expected = kept + later;  // the rows of the file put in place
+    if (!putBytes.isEmpty()) {
+        QTemporaryDir alone;
+        const QString aloneFile = alone.filePath(QStringLiteral("put.db"));
+        QVERIFY(QFile::copy(folder.kopr(), aloneFile));
+        expected = userNames(aloneFile);
+        QVERIFY(!expected.isEmpty());
+    }
+
     QByteArray told;
     if (by == QLatin1String("reading clerk")) {
         ClerkWhoOnlyReads clerk;
@@ -720,45 +910,46 @@ void KoprFileTest::journalBesideAnotherFile()
         run.finish();
         QVERIFY2(run.endedWell(), run.output().constData());
         QCOMPARE(run.output().count("driver: told KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的"), qsizetype(1));
-        QVERIFY(fileBytes(folder.kopr()) == fileBytes(backupFile));
+        QVERIFY(fileBytes(folder.kopr()) == putBytes);
         QVERIFY(fileBytes(journal) == journalBytes);
         clerk.letWrite();  // the administrator, as told
         by = QStringLiteral("setup");
     }
+    const QByteArray setAsideTold = "KOPR.mdb 旁的 " + besideName.toUtf8() + " 不是为这个 KOPR.mdb 写下的";
     if (by == QLatin1String("setup")) {
         const Setup setup = runSetup(folder.path());
         QVERIFY2(setup.status == 0 && setup.printed.startsWith(QStringLiteral("KOPR.mdb ready")),
                  qPrintable(setup.printed + setup.told));
         told = setup.told.toUtf8();
     } else {
-        const QString tell = QStringLiteral("told:KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的;answer:Ok;");
         ClerkRun run;
         QVERIFY(run.start(folder.program(), kDriver,
-                          (replaced ? tell : QString()) + QStringLiteral("login;seen:frmMain;closebox"),
-                          folder.password()));
+                          (putBytes.isEmpty() ? QString()
+                                              : QStringLiteral("told:") + QString::fromUtf8(setAsideTold) +
+                                                    QStringLiteral(";answer:Ok;")) +
+                              QStringLiteral("login;seen:frmMain;closebox"),
+                          password));
         run.finish();
         QVERIFY2(run.endedWell() &&
                      run.output().contains("driver: seen:frmMain"),
                  run.output().constData());
         told = run.output();
-        QCOMPARE(told.count("driver: told KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的"),
-                 replaced ? qsizetype(1) : qsizetype(0));
+        QCOMPARE(told.count("driver: told " + setAsideTold), putBytes.isEmpty() ? qsizetype(0) : qsizetype(1));
     }
     const QStringList aside =
-        QDir(folder.path()).entryList({QStringLiteral("KOPR.mdb-journal.not-for-this-file-*")}, QDir::Files);
+        QDir(folder.path()).entryList({besideName + QStringLiteral(".not-for-this-file-*")}, QDir::Files);
     // Nothing else beside the file, which alone is then all the data.
     QCOMPARE(besideKopr(folder.path()), aside);
     QTemporaryDir copy;
     const QString copied = copy.filePath(QStringLiteral("KOPR.mdb"));
     QVERIFY(QFile::copy(folder.kopr(), copied));
     QCOMPARE(integrityCheck(copied), QStringLiteral("ok"));
-    if (replaced) {
-        QCOMPARE(userNames(copied), kept);
+    QCOMPARE(userNames(copied), expected);
+    if (!putBytes.isEmpty()) {
         QCOMPARE(aside.size(), 1);
         QVERIFY(fileBytes(folder.path() + QLatin1Char('/') + aside.first()) == journalBytes);
         QVERIFY2(told.contains(aside.first().toUtf8()), told.constData());
     } else {
-        QCOMPARE(userNames(copied), kept + later);
         QVERIFY2(!told.contains("not-for-this-file"), told.constData());
     }
 }

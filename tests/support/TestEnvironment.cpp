@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <sqlite3.h>
+
 namespace kopr::test {
 
 TestEnvironment::TestEnvironment(bool withDatabase)
@@ -118,6 +120,37 @@ bool WriteScript(const QString& path, const QString& commands)
     return script.open(QIODevice::WriteOnly)
         && script.write(QByteArrayLiteral("#!/bin/sh\n") + commands.toUtf8()) > 0 && script.flush()
         && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+bool CatchSpilledWrite(const QString& path, const QString& write, QByteArray* file, QByteArray* journal)
+{
+    kopr::db::Connection writer;
+    if (!writer.open(path) || !writer.exec(QStringLiteral("PRAGMA cache_size = 10")) ||
+        !writer.exec(QStringLiteral("PRAGMA cache_spill = 1")) || !writer.begin() || !writer.exec(write))
+        return false;
+    QFile database(path);
+    QFile journalFile(path + QStringLiteral("-journal"));
+    if (!database.open(QIODevice::ReadOnly) || !journalFile.open(QIODevice::ReadOnly))
+        return false;
+    *file = database.readAll();
+    *journal = journalFile.readAll();
+    return writer.rollback() && !journal->isEmpty();
+}
+
+bool BackUpDatabase(const QString& from, const QString& to)
+{
+    sqlite3* source = nullptr;
+    sqlite3* target = nullptr;
+    bool done = false;
+    if (sqlite3_open(QFile::encodeName(from).constData(), &source) == SQLITE_OK &&
+        sqlite3_open(QFile::encodeName(to).constData(), &target) == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
+        done = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+        done = sqlite3_backup_finish(backup) == SQLITE_OK && done;
+    }
+    sqlite3_close(target);
+    sqlite3_close(source);
+    return done;
 }
 
 }  // namespace kopr::test

@@ -43,6 +43,16 @@ private:
 // when it cannot be written.
 bool WriteScript(const QString& path, const QString& commands);
 
+// Copies the database file `from` into a new file `to` through SQLite's backup, as a backup tool
+// built on it makes its copies; false when that fails.
+bool BackUpDatabase(const QString& from, const QString& to);
+
+// The database file at path and its journal, caught while `write`, a write of its own, had put
+// part of its pages into the file (a page cache of 10 pages: SQLite saves the pages it spills in
+// the journal, synced, before it writes them into the file), as a program ended then leaves
+// them; the write is then rolled back. False when the write failed or left no journal.
+bool CatchSpilledWrite(const QString& path, const QString& write, QByteArray* file, QByteArray* journal);
+
 // Runs an SQL statement on the test database and fails the test when it does not succeed.
 #define KOPR_EXEC(env, sql, ...) \
     QVERIFY2((env).db().exec((sql), QVariantList{__VA_ARGS__}), qPrintable((env).db().lastError()))
