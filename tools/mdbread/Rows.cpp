@@ -25,8 +25,88 @@ std::string SlotText(unsigned slot, uint32_t page)
 
 }  // namespace
 
-RowWalk::RowWalk(const PageSource& pages, const Definition& definition, std::vector<uint32_t> dataPages)
-    : pages_(pages), definition_(definition), dataPages_(std::move(dataPages))
+std::string ReadBefore(unsigned slot)
+{
+    return "row " + std::to_string(slot) + " of that page, read before";
+}
+
+namespace {
+
+}  // namespace
+
+RowsRead::RowsRead(const PageSource& pages)
+    : pages_(pages), first_(size_t(pages.pageCount()), 0), apart_(size_t(pages.pageCount()), Unknown)
+{
+}
+
+RowsRead::Apart RowsRead::apart(const unsigned char* page) const
+{
+    // A row runs to the start of the slot before it. The rows lie apart when each one placed
+    // ends where the one placed before it starts, or before: so Access lays them out.
+    const size_t pageSize = pages_.pageSize();
+    const unsigned at = pages_.handle()->fmt->row_count_offset;
+    const unsigned slots = Get16(page + at);
+    const size_t tableEnd = at + 2 + 2 * size_t(slots);
+    spans_.clear();
+    bool down = true;
+    size_t end = pageSize;
+    for (unsigned slot = 0; slot < slots; ++slot) {
+        const size_t start = Get16(page + at + 2 + 2 * slot) & kOffsetMask;
+        if (start >= tableEnd && start < end && end <= pageSize) {
+            down = down && (spans_.empty() || end <= spans_.back().first);
+            spans_.emplace_back(start, end);
+        }
+        end = start;
+    }
+    if (down)
+        return Yes;
+    std::sort(spans_.begin(), spans_.end());
+    for (size_t i = 1; i < spans_.size(); ++i)
+        if (spans_[i].first < spans_[i - 1].second)
+            return No;
+    return Yes;
+}
+
+bool RowsRead::take(uint32_t number, const unsigned char* page, unsigned slot, unsigned* before)
+{
+    const unsigned at = pages_.handle()->fmt->row_count_offset;
+    const unsigned slots = Get16(page + at);
+    if (first_[number] == 0) {
+        first_[number] = uint32_t(words_.size() + 1);
+        words_.resize(words_.size() + (slots + 63) / 64, 0);
+        apart_[number] = apart(page);
+    }
+    const size_t first = first_[number] - 1;
+    uint64_t& word = words_[first + slot / 64];
+    const uint64_t bit = uint64_t(1) << (slot % 64);
+    if (word & bit) {
+        *before = slot;
+        return false;
+    }
+    if (apart_[number] == No) {
+        // Some rows of the page overlap: this one must lie apart from each taken before.
+        Bytes row;
+        Bytes other;
+        unsigned flags = 0;
+        PlaceSlot(page, pages_.pageSize(), at, slot, &row, &flags);
+        for (unsigned w = 0; w < (slots + 63) / 64; ++w) {
+            for (uint64_t taken = words_[first + w]; taken != 0; taken &= taken - 1) {
+                const unsigned s = 64 * w + unsigned(__builtin_ctzll(taken));
+                PlaceSlot(page, pages_.pageSize(), at, s, &other, &flags);
+                if (other.data < row.data + row.size && row.data < other.data + other.size) {
+                    *before = s;
+                    return false;
+                }
+            }
+        }
+    }
+    word |= bit;
+    return true;
+}
+
+RowWalk::RowWalk(const PageSource& pages, const Definition& definition, std::vector<uint32_t> dataPages,
+                 RowsRead& read)
+    : pages_(pages), definition_(definition), dataPages_(std::move(dataPages)), read_(read)
 {
 }
 
@@ -134,7 +214,8 @@ bool RowWalk::follow(Bytes pointer, Bytes* row, std::string* problem)
 {
     // Access marks a moved row's new place as no row of the scan, and leads but one pointer to
     // it: a row reached otherwise would be read twice. (A pointer passed on the way needs no
-    // such care: should the scan reach it, it leads to the same place.)
+    // such care: should the scan reach it, it leads to the same place; and a row moves at most
+    // kMaxMoves times.)
     for (int move = 0; move < kMaxMoves; ++move) {
         if (pointer.size < 4) {
             *problem = "a moved row's pointer is cut short";
@@ -163,8 +244,11 @@ bool RowWalk::follow(Bytes pointer, Bytes* row, std::string* problem)
             *problem = "a moved row points at " + SlotText(slot, page) + ", which is read in its own place too";
             return false;
         }
-        if (!reached_.insert(uint64_t(page) << 8 | slot).second) {
-            *problem = "two moved rows point at " + SlotText(slot, page);
+        unsigned before = 0;
+        if (!read_.take(page, moved_.data(), slot, &before)) {
+            *problem = before == slot ? "two moved rows point at " + SlotText(slot, page)
+                                      : "a moved row points at " + SlotText(slot, page) + ", which holds bytes of "
+                    + ReadBefore(before);
             return false;
         }
         return true;
@@ -210,6 +294,11 @@ bool RowWalk::next(Bytes* row, std::string* problem)
             const unsigned other = unsigned(overlapping_[slot]);
             *problem = "rows " + std::to_string(std::min(slot, other)) + " and " + std::to_string(std::max(slot, other))
                 + " of " + PageText(dataPages_[pageAt_]) + " overlap";
+            return false;
+        }
+        unsigned before = 0;
+        if (!read_.take(dataPages_[pageAt_], page_.data(), slot, &before)) {
+            *problem = SlotText(slot, dataPages_[pageAt_]) + " holds bytes of " + ReadBefore(before);
             return false;
         }
         if (flags & kMovedRow)
