@@ -57,7 +57,7 @@ QByteArray Memos(int memos, int characters, QString* problem)
     *problem = table.problem();
     for (int row = 0; row < memos && problem->isEmpty(); ++row) {
         const QByteArray text = QByteArray("\xff\xfe", 2) + QByteArray(characters, char('a' + row % 26));
-        table.addRow(quint32(row + 1), QByteArray(), table.longValue(text));
+        table.addRow(quint32(row + 1), QByteArray(), {table.longValue(text)});
     }
     return problem->isEmpty() ? table.finish() : QByteArray();
 }
