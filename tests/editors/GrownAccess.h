@@ -21,6 +21,12 @@ constexpr int kColumns = 89;          // Table2's column count, kept
 constexpr int kMaskBytes = (kColumns + 7) / 8;
 const char kTable[] = "Table2";
 
+// A memo of `length` characters, all `letter`, as Access compresses such text.
+inline QByteArray CompressedMemo(int length, char letter)
+{
+    return QByteArray("\xff\xfe", 2) + QByteArray(length, letter);
+}
+
 class GrownTable {
 public:
     enum Kind { Long = 0x04, YesNo = 0x01, Memo = 0x0C };

@@ -10,6 +10,7 @@
 
 #include <QtTest>
 
+using grownaccess::CompressedMemo;
 using grownaccess::GrownTable;
 
 namespace {
@@ -27,12 +28,6 @@ QByteArray YesMask(int row)
         if (Yes(row, column))
             mask[column / 8] = char(mask[column / 8] | (1 << (column % 8)));
     return mask;
-}
-
-// A memo of `length` characters, all `letter`, as Access compresses such text.
-QByteArray CompressedMemo(int length, char letter)
-{
-    return QByteArray("\xff\xfe", 2) + QByteArray(length, letter);
 }
 
 }  // namespace

@@ -23,16 +23,32 @@ std::string SlotText(unsigned slot, uint32_t page)
     return "row " + std::to_string(slot) + " of " + PageText(page);
 }
 
+// The rows of a page that PlaceSlot places, in the order of their slots, into *spans.
+void PlacedRows(const unsigned char* page, size_t pageSize, unsigned rowCountAt, std::vector<RowSpan>* spans)
+{
+    const unsigned slots = Get16(page + rowCountAt);
+    const size_t tableEnd = rowCountAt + 2 + 2 * size_t(slots);
+    spans->clear();
+    size_t end = pageSize;
+    for (unsigned slot = 0; slot < slots; ++slot) {
+        const size_t start = Get16(page + rowCountAt + 2 + 2 * slot) & kOffsetMask;
+        if (start >= tableEnd && start < end && end <= pageSize)
+            spans->push_back(RowSpan{start, end, slot});
+        end = start;
+    }
+}
+
+bool ByStart(const RowSpan& a, const RowSpan& b)
+{
+    return a.start < b.start;
+}
+
 }  // namespace
 
 std::string ReadBefore(unsigned slot)
 {
     return "row " + std::to_string(slot) + " of that page, read before";
 }
-
-namespace {
-
-}  // namespace
 
 RowsRead::RowsRead(const PageSource& pages)
     : pages_(pages), first_(size_t(pages.pageCount()), 0), apart_(size_t(pages.pageCount()), Unknown)
@@ -43,26 +59,15 @@ RowsRead::Apart RowsRead::apart(const unsigned char* page) const
 {
     // A row runs to the start of the slot before it. The rows lie apart when each one placed
     // ends where the one placed before it starts, or before: so Access lays them out.
-    const size_t pageSize = pages_.pageSize();
-    const unsigned at = pages_.handle()->fmt->row_count_offset;
-    const unsigned slots = Get16(page + at);
-    const size_t tableEnd = at + 2 + 2 * size_t(slots);
-    spans_.clear();
+    PlacedRows(page, pages_.pageSize(), pages_.handle()->fmt->row_count_offset, &spans_);
     bool down = true;
-    size_t end = pageSize;
-    for (unsigned slot = 0; slot < slots; ++slot) {
-        const size_t start = Get16(page + at + 2 + 2 * slot) & kOffsetMask;
-        if (start >= tableEnd && start < end && end <= pageSize) {
-            down = down && (spans_.empty() || end <= spans_.back().first);
-            spans_.emplace_back(start, end);
-        }
-        end = start;
-    }
+    for (size_t i = 1; down && i < spans_.size(); ++i)
+        down = spans_[i].end <= spans_[i - 1].start;
     if (down)
         return Yes;
-    std::sort(spans_.begin(), spans_.end());
+    std::sort(spans_.begin(), spans_.end(), ByStart);
     for (size_t i = 1; i < spans_.size(); ++i)
-        if (spans_[i].first < spans_[i - 1].second)
+        if (spans_[i].start < spans_[i - 1].end)
             return No;
     return Yes;
 }
@@ -184,22 +189,12 @@ void RowWalk::findOverlaps()
     // rows that overlap, the one that starts first holds bytes of the other: that one's end is
     // wrong (both, when they start together). Slots the scan passes over count too: a row
     // running into a deleted one would be read with its bytes.
-    const size_t pageSize = pages_.pageSize();
-    const unsigned at = pages_.handle()->fmt->row_count_offset;
-    const size_t tableEnd = at + 2 + 2 * size_t(slots_);
-    spans_.clear();
+    PlacedRows(page_.data(), pages_.pageSize(), pages_.handle()->fmt->row_count_offset, &spans_);
     overlapping_.assign(slots_, kNoSlot);
-    size_t end = pageSize;
-    for (unsigned slot = 0; slot < slots_; ++slot) {
-        const size_t start = Get16(page_.data() + at + 2 + 2 * slot) & kOffsetMask;
-        if (start >= tableEnd && start < end && end <= pageSize)
-            spans_.push_back(Span{start, end, slot});
-        end = start;
-    }
-    std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    std::sort(spans_.begin(), spans_.end(), ByStart);
     size_t reach = 0;  // of the spans so far, the one that ends last
     for (size_t i = 1; i < spans_.size(); ++i) {
-        const Span& before = spans_[reach];
+        const RowSpan& before = spans_[reach];
         if (spans_[i].start < before.end) {
             overlapping_[before.slot] = int(spans_[i].slot);
             if (spans_[i].start == before.start)

@@ -26,6 +26,13 @@ enum class SlotPlace { Placed, NotInTable, Outside };
 SlotPlace PlaceSlot(const unsigned char* page, size_t pageSize, unsigned rowCountAt, unsigned slot,
                     Bytes* row, unsigned* flags);
 
+// Where a row of a page lies: bytes [start, end) of its page.
+struct RowSpan {
+    size_t start;
+    size_t end;
+    unsigned slot;
+};
+
 // The rows a reading has read, page by page, so that it reads each stored row once: whatever
 // leads to a row (the scan of a data page, a moved row's pointer, a long value's chain), a row
 // whose bytes overlap those of one read before on its page, or that was read itself, is damage.
@@ -51,7 +58,7 @@ private:
     std::vector<uint32_t> first_;     // by page: 1 + the first of its words, or 0 while none is taken
     std::vector<unsigned char> apart_;  // by page: Apart
     std::deque<uint64_t> words_;      // the pages' bits, a slot's set once its row is taken
-    mutable std::vector<std::pair<size_t, size_t>> spans_;
+    mutable std::vector<RowSpan> spans_;
 };
 
 // "row S of that page, read before": the row a RowsRead names for one that overlaps it.
@@ -88,12 +95,6 @@ private:
     // Marks in overlapping_ the slots of the loaded page whose rows run into another's.
     void findOverlaps();
 
-    struct Span {
-        size_t start;
-        size_t end;
-        unsigned slot;
-    };
-
     const PageSource& pages_;
     const Definition& definition_;
     std::vector<uint32_t> dataPages_;
@@ -104,7 +105,7 @@ private:
     bool loaded_ = false;
     std::vector<unsigned char> page_;
     std::vector<unsigned char> moved_;
-    std::vector<Span> spans_;
+    std::vector<RowSpan> spans_;
     static constexpr int kNoSlot = -1;
     // By slot of the loaded page: the slot whose row this one's runs into, or kNoSlot.
     std::vector<int> overlapping_;
