@@ -76,8 +76,8 @@ public:
     // Writes the end mark and flushes: 0, or kWriteFailed after the failure line (also when the
     // output would pass its bound).
     int end(uint64_t rowCount);
-    // The most bytes the whole output may take (the "@bound" the reader said): what would pass
-    // it is never written, and the output stays within it no more.
+    // The most bytes the whole output may take (the "@bound" the reader said): nothing that
+    // would pass it is written, nor anything after it, and withinBound() turns false.
     void keepWithin(uint64_t bytes) { bound_ = bytes; }
     bool withinBound() const { return !pastBound_; }
 
