@@ -15,11 +15,11 @@
 // The limit leaves at least ten times what the slowest intact shape of each kind takes, as
 // bench/accessreader measured it on the development machine (8 cores shared with two other
 // builds, December 2026): the narrowest rows under the most columns, which they do not store
-// (`wide`: 1 000 000 rows of 255 cells, 17.5 s, 453 rows a page; limit 16 times that, `added`
-// with 89 columns 16 times); short memos, one a row of an ID (`shortmemo`: 1 100 000 memos of
-// 63 characters from 100 MB, 1.5 s; limit 39 times) or 250 a row (`manymemos`: 340 times); long
-// memos (`memos`: 300 MB of memos of 1 000 000 characters, 2.6 s; limit 29 times); Yes/No
-// values all stored (`yesno`, `widedense`: 35 and 60 times).
+// (`wide`: 1 000 000 rows of 255 cells at 453 rows a page, 17.4 s, the limit 16 times that;
+// `added`, of 89 columns, 18 times); short memos, one a row beside an ID (`shortmemo`: 1 100 000
+// memos of 63 characters in 100 MB, 1.05 s, 55 times) or 250 a row (`manymemos`: 1000 times);
+// long memos (`memos`: 300 MB of memos of 1 000 000 characters, 2.7 s, 28 times); Yes/No values
+// all stored (`yesno`, `widedense`: 36 and 72 times).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
