@@ -9,6 +9,7 @@ namespace {
 constexpr unsigned kOffsetMask = 0x1FFF;
 constexpr unsigned kNoScanRow = 0x8000;
 constexpr unsigned kMovedRow = 0x4000;
+constexpr unsigned kDeletedRow = kNoScanRow | kMovedRow;
 // How many moves a row may have made before it lies where its last pointer says. Access moves a
 // row once per update that outgrows its page; a longer chain is taken for a loop.
 constexpr int kMaxMoves = 16;
@@ -58,8 +59,15 @@ RowsRead::RowsRead(const PageSource& pages)
 RowsRead::Apart RowsRead::apart(const unsigned char* page) const
 {
     // A row runs to the start of the slot before it. The rows lie apart when each one placed
-    // ends where the one placed before it starts, or before: so Access lays them out.
-    PlacedRows(page, pages_.pageSize(), pages_.handle()->fmt->row_count_offset, &spans_);
+    // ends where the one placed before it starts, or before: so Access lays them out. A deleted
+    // row is never taken (nothing reads it as a row), whatever bytes its slot names.
+    const unsigned at = pages_.handle()->fmt->row_count_offset;
+    PlacedRows(page, pages_.pageSize(), at, &spans_);
+    spans_.erase(std::remove_if(spans_.begin(), spans_.end(),
+                                [&](const RowSpan& span) {
+                                    return (Get16(page + at + 2 + 2 * span.slot) & kDeletedRow) == kDeletedRow;
+                                }),
+                 spans_.end());
     bool down = true;
     for (size_t i = 1; down && i < spans_.size(); ++i)
         down = spans_[i].end <= spans_[i - 1].start;
