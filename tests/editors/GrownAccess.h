@@ -153,9 +153,7 @@ public:
     QList<QByteArray> overlappingLongValues(int count)
     {
         const quint32 page = next_;
-        QByteArray bytes = overlappingPage(count, "\xff\xfe" "x");
-        std::memcpy(bytes.data() + 4, "LVAL", 4);
-        appendPage(bytes);
+        appendPage(overlappingPage(QList<Placed>(count, Placed{kOverlapStart, 0}), "\xff\xfe" "x"));
         QList<QByteArray> references;
         for (int i = 0; i < count; ++i) {
             QByteArray reference(12, '\0');
@@ -172,14 +170,29 @@ public:
     void addRowsMovedOntoOneAnother(int count)
     {
         const quint32 page = next_;
-        QByteArray bytes = overlappingPage(count, QByteArray("\x01\x00\x01", 3), 0x8000);
-        qToLittleEndian<quint32>(quint32(kDefinition), bytes.data() + 4);
-        appendPage(bytes);
+        appendPage(overlappingPage(QList<Placed>(count, Placed{kOverlapStart, 0x8000}), QByteArray("\x01\x00\x01", 3),
+                                   kDefinition));
         for (int i = 0; i < count; ++i) {
             QByteArray pointer(4, '\0');
             qToLittleEndian<quint32>(page << 8 | quint32(2 * i), pointer.data());
             addStored(pointer, 0x4000);
         }
+    }
+
+    // Crafted damage: a row moved by an update to row 0 of the table's next data page, which the
+    // scan reads after it, where row 2 of that page, which the scan reads, starts 2 bytes into
+    // it: both store their ID alone (not for a memo table).
+    void addRowMovedUnderAnother()
+    {
+        flushRows();
+        QByteArray pointer(4, '\0');
+        qToLittleEndian<quint32>((next_ + 1) << 8, pointer.data());
+        addStored(pointer, 0x4000);
+        flushRows();
+        dataPages_ << next_;
+        appendPage(overlappingPage({Placed{kOverlapStart, 0x8000}, Placed{kOverlapStart + 2, 0}},
+                                   QByteArray("\x01\x00\x01\x00\x01", 5), kDefinition));
+        ++rowCount_;
     }
 
     // The file: the rows' pages, the table's row count and its map of pages (one that names map
@@ -245,20 +258,31 @@ private:
         bytes->append(b, 2);
     }
 
-    // A page of 2 * count - 1 slots: the even ones flagged `flags`, each placed from
-    // kOverlapStart to a byte before where the one before it ends (the deleted odd slot between
-    // them starts there); its bytes from kOverlapStart `head`, then `head`'s last byte repeated.
-    static QByteArray overlappingPage(int count, const QByteArray& head, quint16 flags = 0)
+    // Where a row of an overlapping page starts, and its slot's flags.
+    struct Placed {
+        int start;
+        quint16 flags;
+    };
+
+    // A data page of `definition` (a long-value page for 0) of 2 * rows.size() - 1 slots: slot
+    // 2i holds rows[i], which runs to a byte before where the one before it ends (the deleted
+    // slot between them starts there), so that they overlap; its bytes from kOverlapStart
+    // `head`, then `head`'s last byte repeated.
+    static QByteArray overlappingPage(const QList<Placed>& rows, const QByteArray& head, qsizetype definition = 0)
     {
         QByteArray page(kPage, head.back());
         page.replace(kOverlapStart, head.size(), head);
         page.replace(0, kOverlapStart, QByteArray(kOverlapStart, '\0'));
         page[0] = 0x01;
         page[1] = 0x01;
-        qToLittleEndian<quint16>(quint16(2 * count - 1), page.data() + 12);
-        for (int i = 0; i < count; ++i) {
-            qToLittleEndian<quint16>(quint16(kOverlapStart | flags), page.data() + 14 + 4 * i);
-            if (i + 1 < count)
+        if (definition != 0)
+            qToLittleEndian<quint32>(quint32(definition), page.data() + 4);
+        else
+            std::memcpy(page.data() + 4, "LVAL", 4);
+        qToLittleEndian<quint16>(quint16(2 * rows.size() - 1), page.data() + 12);
+        for (int i = 0; i < rows.size(); ++i) {
+            qToLittleEndian<quint16>(quint16(rows.at(i).start | rows.at(i).flags), page.data() + 14 + 4 * i);
+            if (i + 1 < rows.size())
                 qToLittleEndian<quint16>(quint16((kPage - 1 - i) | 0xC000), page.data() + 16 + 4 * i);
         }
         return page;

@@ -371,6 +371,13 @@ private slots:
                    f = grown.finish();
                })
             << kBadRows << QStringLiteral("a moved row points at row 2 of page 104, which holds bytes of row 0 of that page, read before");
+        // Row 0 of page 105 (flagged as a moved row's new place), reached from page 104, starts 2
+        // bytes before row 2 of it, which the scan reads next: the bytes of both are read.
+        QTest::newRow("scanned row inside a moved row read before") << general << table2 << Edit([](QByteArray& f) {
+            GrownTable grown(f, GrownTable::YesNo);
+            grown.addRowMovedUnderAnother();
+            f = grown.finish();
+        }) << kBadRows << QStringLiteral("row 2 of page 105 holds bytes of row 0 of that page, read before");
         QTest::newRow("paged long value of length 0")
             << calculated << t << SetByte(372471, 0) << kBadRows
             << QStringLiteral("column AllNames of row 1 leads to a long value of length 0 kept in rows of its own");
