@@ -2,11 +2,11 @@
 // Large Access files made at run time from the small public fixture access/ace-general.accdb, for
 // the reader's tests and benches: its Table2 (89 text columns, no rows, defined on page 67 and
 // mapped by row 0 of page 68) is redefined as an ID (Long) followed by Yes/No columns, or by a
-// memo and Yes/No columns, or by memo columns alone, 89 of them or as many as Access allows (255:
-// the definition is then written anew over page 67 and pages appended after it), and as many rows
-// (and long values) as asked are appended on pages of their own, Jet 4 layout, as Access lays
-// them out; and crafted damage beside them (rows whose bytes overlap). Only for the fixture as
-// shipped: GrownTable checks the bytes it relies on and says when they differ.
+// memo and Yes/No columns, or by memo columns alone, 89 of them or any other count up to the 255
+// Access allows (the definition is then written anew over page 67 and pages appended after it),
+// and as many rows (and long values) as asked are appended on pages of their own, Jet 4 layout,
+// as Access lays them out; and crafted damage beside them (rows whose bytes overlap). Only for
+// the fixture as shipped: GrownTable checks the bytes it relies on and says when they differ.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -32,7 +32,7 @@ public:
     enum Kind { Long = 0x04, YesNo = 0x01, Memo = 0x0C };
 
     // `second`: the kind of column 2 (Yes/No or Memo); every later one is of kind `rest`. `columns`:
-    // kColumns, or more up to 255.
+    // kColumns, or another count from 2 up to 255.
     GrownTable(const QByteArray& aceGeneral, Kind second, int columns = kColumns, Kind rest = YesNo)
         : file_(aceGeneral), second_(second), rest_(rest), columns_(columns)
     {
@@ -118,9 +118,7 @@ public:
             QByteArray row(4, '\0');
             qToLittleEndian<quint32>(i + 1 < pages ? (first + quint32(i) + 1) << 8 : 0, row.data());
             row.append(bytes.mid(qsizetype(i) * kChunk, kChunk));
-            QByteArray page = pageOf({row}, 0);
-            std::memcpy(page.data() + 4, "LVAL", 4);
-            appendPage(page);
+            appendPage(pageOf({row}, 0));
         }
         QByteArray reference(12, '\0');
         qToLittleEndian<quint32>(quint32(bytes.size()), reference.data());  // a chain of rows
@@ -273,12 +271,7 @@ private:
         QByteArray page(kPage, head.back());
         page.replace(kOverlapStart, head.size(), head);
         page.replace(0, kOverlapStart, QByteArray(kOverlapStart, '\0'));
-        page[0] = 0x01;
-        page[1] = 0x01;
-        if (definition != 0)
-            qToLittleEndian<quint32>(quint32(definition), page.data() + 4);
-        else
-            std::memcpy(page.data() + 4, "LVAL", 4);
+        setOwner(&page, quint32(definition));
         qToLittleEndian<quint16>(quint16(2 * rows.size() - 1), page.data() + 12);
         for (int i = 0; i < rows.size(); ++i) {
             qToLittleEndian<quint16>(quint16(rows.at(i).start | rows.at(i).flags), page.data() + 14 + 4 * i);
@@ -297,14 +290,23 @@ private:
     void put16(qsizetype at, quint16 v) { qToLittleEndian<quint16>(v, file_.data() + at); }
     void put32(qsizetype at, quint32 v) { qToLittleEndian<quint32>(v, file_.data() + at); }
 
-    // A page of `rows`, packed from the page's end, slot 0 last: a data page of Table2; each
-    // slot's offset with its `flags` (none when it has none).
+    // Makes *page a data page of the table defined on page `definition`, or for 0 a long-value page.
+    static void setOwner(QByteArray* page, quint32 definition)
+    {
+        (*page)[0] = 0x01;
+        (*page)[1] = 0x01;
+        if (definition != 0)
+            qToLittleEndian<quint32>(definition, page->data() + 4);
+        else
+            std::memcpy(page->data() + 4, "LVAL", 4);
+    }
+
+    // A page of `rows`, packed from the page's end, slot 0 last: a data page of the table defined
+    // on page `definition` (see setOwner); each slot's offset with its `flags` (none when it has none).
     static QByteArray pageOf(const QList<QByteArray>& rows, quint32 definition, const QList<quint16>& flags = {})
     {
         QByteArray page(kPage, '\0');
-        page[0] = 0x01;
-        page[1] = 0x01;
-        qToLittleEndian<quint32>(definition, page.data() + 4);
+        setOwner(&page, definition);
         qToLittleEndian<quint16>(quint16(rows.size()), page.data() + 12);
         int end = kPage;
         for (int i = 0; i < rows.size(); ++i) {
@@ -382,9 +384,7 @@ private:
     {
         if (shortValues_.isEmpty())
             return;
-        QByteArray page = pageOf(shortValues_, 0);
-        std::memcpy(page.data() + 4, "LVAL", 4);
-        file_.replace(qsizetype(shortValuesPage_) * kPage, kPage, page);
+        file_.replace(qsizetype(shortValuesPage_) * kPage, kPage, pageOf(shortValues_, 0));
         shortValues_.clear();
         shortValuesBytes_ = 0;
     }

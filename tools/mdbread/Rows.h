@@ -37,7 +37,8 @@ struct RowSpan {
 // leads to a row (the scan of a data page, a moved row's pointer, a long value's chain), a row
 // whose bytes overlap those of one read before on its page, or that was read itself, is damage.
 // Then the reading's work and output are bounded by the file's bytes. It keeps 5 bytes a page of
-// the file, and a bit a slot of each page it has taken a row of.
+// the file, and a bit a slot of each page it has taken a row of. A row is checked against the
+// rows taken before it only on a page whose rows overlap (no intact page: deleted rows aside).
 class RowsRead {
 public:
     explicit RowsRead(const PageSource& pages);
@@ -55,9 +56,9 @@ private:
     Apart apart(const unsigned char* page) const;
 
     const PageSource& pages_;
-    std::vector<uint32_t> first_;     // by page: 1 + the first of its words, or 0 while none is taken
+    std::vector<uint32_t> first_;       // by page: 1 + the first of its words, or 0 while none is taken
     std::vector<unsigned char> apart_;  // by page: Apart
-    std::deque<uint64_t> words_;      // the pages' bits, a slot's set once its row is taken
+    std::deque<uint64_t> words_;        // the pages' bits, a slot's set once its row is taken
     mutable std::vector<RowSpan> spans_;
 };
 
