@@ -263,7 +263,7 @@ bool ValueReader::read(const Column& column, const Field& field, Cell* cell, std
     if (column.calculated) {
         // A calculation of memo length (a text column of length 0) keeps its wrapped value as a
         // long value.
-        if (column.kind != kOle && KeepsLongValues(column)) {
+        if (column.kind == kMemo || (column.kind == kText && column.length == 0)) {
             if (!longValue(bytes, problem))
                 return false;
             bytes = Bytes{reinterpret_cast<const unsigned char*>(longBytes_.data()), longBytes_.size()};
