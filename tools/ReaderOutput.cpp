@@ -176,6 +176,8 @@ int Output::end(uint64_t rowCount)
 {
     byte(tag::kEnd);
     little(rowCount, 8);
+    if (pastBound_)
+        return Fail(program_, kWriteFailed, "the rows pass the bound of " + std::to_string(bound_) + " bytes said");
     if (std::fflush(outputStream) != 0 || !ok_)
         return Fail(program_, kWriteFailed, std::string("cannot write the rows: ") + std::strerror(errno));
     return 0;
@@ -203,7 +205,15 @@ void Output::little(uint64_t v, int bytes)
 
 void Output::put(const void* data, size_t size)
 {
-    if (ok_ && size > 0 && std::fwrite(data, 1, size, outputStream) != size)
+    if (!ok_ || size == 0)
+        return;
+    if (size > bound_ - written_) {
+        pastBound_ = true;
+        ok_ = false;
+        return;
+    }
+    written_ += size;
+    if (std::fwrite(data, 1, size, outputStream) != size)
         ok_ = false;
 }
 

@@ -73,8 +73,13 @@ public:
     void flag(bool v);
     // Passes the rows written so far on at once, for a reading whose few rows are awaited.
     void flush();
-    // Writes the end mark and flushes: 0, or kWriteFailed after the failure line.
+    // Writes the end mark and flushes: 0, or kWriteFailed after the failure line (also when the
+    // output would pass its bound).
     int end(uint64_t rowCount);
+    // The most bytes the whole output may take (the "@bound" the reader said): nothing that
+    // would pass it is written, nor anything after it, and withinBound() turns false.
+    void keepWithin(uint64_t bytes) { bound_ = bytes; }
+    bool withinBound() const { return !pastBound_; }
 
 private:
     void tagged(char tag, std::string_view s);
@@ -85,6 +90,9 @@ private:
 
     const char* program_;
     bool ok_ = true;
+    uint64_t bound_ = UINT64_MAX;
+    uint64_t written_ = 0;
+    bool pastBound_ = false;
 };
 
 }  // namespace kopr::reader

@@ -16,9 +16,10 @@
 // whose pages are encrypted, kNoCatalog for a damaged catalog (mdbread/Catalog.h), kNoTable when
 // the whole catalog names no such table, kNoColumns for a damaged definition, and kBadRows for a
 // table whose rows cannot all be read (a page of it that is no data page of it, a row that lies
-// outside its page, overlaps another or moved to no row, a moved row reached twice, a row that
-// stores no column or more than its table has, fewer rows than its definition counts, a value
-// that is no value of its kind, a long value whose rows do not end where its length does).
+// outside its page, overlaps another or moved to no row, a row reached twice or holding bytes of
+// one read before, a row that stores no column or more than its table has, fewer rows than its
+// definition counts, a value that is no value of its kind, a long value whose rows do not end
+// where its length does, rows whose output would pass the bound said for them).
 // Whichever of these came of a page past the end of the file is kCutShort; a table the catalog's
 // rows before a cut name, whose own pages lie before it, reads.
 #include "ReaderOutput.h"
@@ -69,7 +70,7 @@ int failWith(int status, const std::string& description)
 // a value's tag and length or a number (9 bytes) for each, and its text at most 3 bytes a stored
 // byte (UTF-8 of UTF-16 or of a code page, hex of OLE, a date's or decimal's text). Each stored
 // byte lies in the file, and is read for one value: a row in its one place, a long value's rows
-// for that value alone.
+// for that value alone, and no row with bytes of another (mdbread/Rows.h, RowsRead).
 uint64_t OutputBound(const std::vector<std::string>& names, uint64_t mostRows, uint64_t fileSize)
 {
     uint64_t header = kopr::reader::kMagicSize + 4 + 1 + 8;
@@ -78,7 +79,7 @@ uint64_t OutputBound(const std::vector<std::string>& names, uint64_t mostRows, u
     return header + mostRows * (1 + 2 * uint64_t(names.size())) + 15 * fileSize;
 }
 
-// Tells the program, now and then, how many of the table's pages are read.
+// Tells the program, now and then, how many of the pages the reading reads are read.
 class PagesSaid {
 public:
     explicit PagesSaid(uint64_t all) : all_(all) { kopr::reader::SayPages(0, all_); }
@@ -301,15 +302,17 @@ int main(int argc, char** argv)
         if (key && keyAt < 0 && g_ascii_strcasecmp(names.back().c_str(), keyColumn.c_str()) == 0)
             keyAt = int(i);
     }
-    kopr::reader::SayBound(OutputBound(names, mostRows, fileSize));
+    const uint64_t bound = OutputBound(names, mostRows, fileSize);
+    kopr::reader::SayBound(bound);
     kopr::reader::Output out(kProgram);
+    out.keepWithin(bound);
     out.begin(names);
     if (key && keyAt < 0)
         return out.end(0);
 
-    // At most every row of every page of the file, once, for long values.
-    mdb::ValueReader values(pages, text, (pages.pageCount() + 1) * 256);
-    mdb::RowWalk walk(pages, definition, std::move(dataPages));
+    mdb::RowsRead taken(pages);
+    mdb::ValueReader values(pages, text, taken);
+    mdb::RowWalk walk(pages, definition, std::move(dataPages), taken);
     std::vector<mdb::Field> fields;
     std::vector<mdb::Cell> cells(columnCount);
     uint64_t rowsRead = 0;
@@ -318,9 +321,11 @@ int main(int argc, char** argv)
         return fail(kBadRows, "column " + names[i] + " of row " + std::to_string(rowsRead) + " " + why);
     };
     mdb::Bytes row;
-    PagesSaid pagesSaid(walk.pageCount());
+    // The pages read: the table's data pages, and the long-value pages, which may be any others.
+    const bool longValues = std::any_of(definition.columns.begin(), definition.columns.end(), mdb::KeepsLongValues);
+    PagesSaid pagesSaid(longValues ? pages.pageCount() : walk.pageCount());
     while (walk.next(&row, &problem)) {
-        pagesSaid.now(walk.pagesDone());
+        pagesSaid.now(walk.pagesDone() + values.pagesRead());
         ++rowsRead;
         if (!mdb::CrackRow(definition, pages.jet3(), row, &fields, &problem))
             return fail(kBadRows, "row " + std::to_string(rowsRead) + " " + problem);
@@ -338,6 +343,9 @@ int main(int argc, char** argv)
         out.row();
         for (const mdb::Cell& cell : cells)
             writeCell(out, cell);
+        if (!out.withinBound())
+            return fail(kBadRows, "row " + std::to_string(rowsRead) + " passes the bound of " + std::to_string(bound)
+                                      + " bytes of output said for the table");
         ++rowsWritten;
         if (key)
             out.flush();  // the program may be waiting for just this row

@@ -9,17 +9,29 @@
 //   wide    ROWS rows of an ID and 254 Yes/No columns, each storing its ID alone: the narrowest
 //           rows under the most columns Access allows
 //   widedense ROWS rows of an ID and 254 Yes/No columns, all stored
+//   shortmemo SHORT rows (1 100 000) of an ID and a memo of 63 characters, each kept as Access
+//           keeps short memos, in one row of a long-value page that holds many: some 100 MB
+//   manymemos MANY rows (6000) of an ID and 250 memos of 40 characters, kept so: some 90 MB
+//           (--many 140000: 2 GB, Access's limit)
+//   lvoverlap  crafted: CRAFTED long-value pages (1000), each of 128 rows holding the same 3.5 KB,
+//           and a row for each with a memo that leads there: some 10 MB
+//   movedoverlap  crafted: CRAFTED pages of the table its map does not name, each of 128 rows
+//           holding the same 3.5 KB, and a row for each, moved there by an update: some 6 MB
 // The intact shapes that cost the reader the most processor time for their size: the table
 // shows each one's processor time against the limit the reader sets itself for the file
-// (tools/mdbread/Budget.h), which must stay some times above the slowest.
+// (tools/mdbread/Budget.h), which must stay at least ten times above the slowest. The crafted
+// ones must be refused at once, as damaged rows.
 // Each file is read through kopr::access::StreamTable (the program's reading, with its limits),
-// which holds no row. Prints per case how the reading ended, the rows, its time, and the reader
-// process's processor time, minor page faults and peak resident memory. Targets: both read whole
+// which holds no row. Prints per case how the reading ended, the rows, the file's size, the
+// reading's time, and the reader process's processor time, its limit, minor page faults and
+// peak resident memory. Targets: both read whole
 // (status 0, every row); the memos' reader takes about the processor time of reading their bytes
 // once, with some thousands of page faults and a few MB besides one value, never one fresh
 // buffer for each. The exit status is 0 whether or not they are met.
 //
-//   bench_accessreader [--keep DIR] [--memos N] [--characters N] [--rows N] [case...]
+//   bench_accessreader [--keep DIR] [--reader PATH] [--memos N] [--characters N] [--rows N]
+//                      [--short N] [--many N] [--crafted N] [case...]
+// --reader runs another build of kopr-mdbread (an older one, to compare).
 // With --keep the grown files stay in DIR (memos.accdb, yesno.accdb, table Table2) for timing the
 // reader alone: /usr/bin/time -v kopr-mdbread DIR/memos.accdb Table2 > /dev/null
 #include "AccessFile.h"
@@ -51,15 +63,54 @@ QByteArray Fixture()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray Memos(int memos, int characters, QString* problem)
+// The file of `table` with what `add` adds, and its data pages in *dataPages.
+template <typename Add>
+QByteArray Grown(GrownTable table, QString* problem, int* dataPages, Add add)
 {
-    GrownTable table(Fixture(), GrownTable::Memo);
     *problem = table.problem();
-    for (int row = 0; row < memos && problem->isEmpty(); ++row) {
-        const QByteArray text = QByteArray("\xff\xfe", 2) + QByteArray(characters, char('a' + row % 26));
-        table.addRow(quint32(row + 1), QByteArray(), table.longValue(text));
-    }
-    return problem->isEmpty() ? table.finish() : QByteArray();
+    if (!problem->isEmpty())
+        return QByteArray();
+    add(table);
+    QByteArray file = table.finish();
+    *dataPages = table.dataPageCount();
+    return file;
+}
+
+// `rows` rows of `columns` columns: an ID, `memoColumns` memos of `characters` characters, each a
+// chain of long-value pages of its own (`chained`) or kept among others in one row of a
+// long-value page, and Yes/No columns, all No.
+QByteArray Memos(int rows, int columns, int memoColumns, int characters, bool chained, QString* problem,
+                 int* dataPages)
+{
+    return Grown(GrownTable(Fixture(), GrownTable::Memo, columns, memoColumns > 1 ? GrownTable::Memo : GrownTable::YesNo),
+                 problem, dataPages, [&](GrownTable& table) {
+                     for (int row = 0; row < rows; ++row) {
+                         QList<QByteArray> memos;
+                         for (int column = 1; column <= memoColumns; ++column) {
+                             const QByteArray text = grownaccess::CompressedMemo(characters, char('a' + (row + column) % 26));
+                             memos << (chained ? table.longValue(text) : table.shortLongValue(text));
+                         }
+                         table.addRow(quint32(row + 1), QByteArray(), memos);
+                     }
+                 });
+}
+
+// `pages` crafted pages of 128 rows holding the same bytes, and a row for each: one whose memo
+// leads there, or one moved there.
+QByteArray Overlapping(int pages, bool longValues, QString* problem, int* dataPages)
+{
+    return Grown(GrownTable(Fixture(), longValues ? GrownTable::Memo : GrownTable::YesNo), problem, dataPages,
+                 [&](GrownTable& table) {
+                     quint32 id = 0;
+                     for (int page = 0; page < pages; ++page) {
+                         if (!longValues) {
+                             table.addRowsMovedOntoOneAnother(128);
+                             continue;
+                         }
+                         for (const QByteArray& memo : table.overlappingLongValues(128))
+                             table.addRow(++id, QByteArray(), {memo});
+                     }
+                 });
 }
 
 // A file of `rows` rows of an ID and columns - 1 Yes/No columns, each row storing all of them
@@ -142,9 +193,9 @@ double Seconds(const timeval& t)
     return double(t.tv_sec) + double(t.tv_usec) / 1e6;
 }
 
-// Reads `path` and prints one line for it; with the table's data pages and columns, also the
-// processor time the reader allows itself for it.
-void Read(const QString& name, const QString& path, int dataPages = 0, int columns = 0)
+// Reads `path` and prints one line for it, with the processor time the reader allows itself
+// for its table of `dataPages` data pages and `columns` columns.
+void Read(const QString& name, const QString& path, int dataPages, int columns)
 {
     rusage before {};
     getrusage(RUSAGE_CHILDREN, &before);
@@ -165,17 +216,14 @@ void Read(const QString& name, const QString& path, int dataPages = 0, int colum
     getrusage(RUSAGE_CHILDREN, &after);
     const double cpu = Seconds(after.ru_utime) + Seconds(after.ru_stime) - Seconds(before.ru_utime)
         - Seconds(before.ru_stime);
-    std::printf("%-6s %-4s %9lld rows %8.2f s   reader: %7.2f s processor, %8ld minor faults, %6.1f MB peak\n",
-                qPrintable(name), read ? "read" : "FAIL", static_cast<long long>(rows), double(ms) / 1000.0, cpu,
+    const auto size = uint64_t(QFileInfo(path).size());
+    const uint64_t limit = kopr::mdb::TableSeconds(
+        size, uint64_t(dataPages) * kopr::mdb::RowsPerPage(4096, 12, false), size_t(columns));
+    std::printf("%-12s %-4s %9lld rows %8.1f MB %8.2f s | reader %8.2f s processor, limit %6llu s, %7.1fx, "
+                "%9ld minor faults, %7.1f MB peak\n",
+                qPrintable(name), read ? "read" : "FAIL", static_cast<long long>(rows), double(size) / (1 << 20),
+                double(ms) / 1000.0, cpu, static_cast<unsigned long long>(limit), cpu > 0 ? double(limit) / cpu : 0.0,
                 after.ru_minflt - before.ru_minflt, double(peakKb) / 1024.0);
-    if (dataPages > 0) {
-        const auto size = uint64_t(QFileInfo(path).size());
-        const uint64_t limit = kopr::mdb::TableSeconds(
-            size, uint64_t(dataPages) * kopr::mdb::RowsPerPage(4096, 12, false), size_t(columns));
-        std::printf("       %.1f MB, %d columns: limit %llu s processor, %.1f times the reader's\n",
-                    double(size) / (1 << 20), columns, static_cast<unsigned long long>(limit),
-                    cpu > 0 ? double(limit) / cpu : 0.0);
-    }
     if (!read)
         std::printf("       %s\n", qPrintable(error));
     std::fflush(stdout);
@@ -190,7 +238,8 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Reads large grown Access files."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("case"),
-                                 QStringLiteral("memos, yesno, added, wide, widedense (default: all)."));
+                                 QStringLiteral("memos, yesno, added, wide, widedense, shortmemo, manymemos, "
+                                                "lvoverlap, movedoverlap (default: all)."));
     const QCommandLineOption keep(QStringLiteral("keep"), QStringLiteral("Keep the files in this folder."),
                                   QStringLiteral("dir"));
     const QCommandLineOption memos(QStringLiteral("memos"), QStringLiteral("Memo rows (300)."), QStringLiteral("n"),
@@ -199,13 +248,22 @@ int main(int argc, char** argv)
                                         QStringLiteral("n"), QStringLiteral("1000000"));
     const QCommandLineOption rows(QStringLiteral("rows"), QStringLiteral("Yes/No rows (1000000)."),
                                   QStringLiteral("n"), QStringLiteral("1000000"));
-    parser.addOptions({keep, memos, characters, rows});
+    const QCommandLineOption shortRows(QStringLiteral("short"), QStringLiteral("Short-memo rows (1100000)."),
+                                       QStringLiteral("n"), QStringLiteral("1100000"));
+    const QCommandLineOption manyRows(QStringLiteral("many"), QStringLiteral("Rows of 250 memos (6000)."),
+                                      QStringLiteral("n"), QStringLiteral("6000"));
+    const QCommandLineOption crafted(QStringLiteral("crafted"), QStringLiteral("Crafted pages (1000)."),
+                                     QStringLiteral("n"), QStringLiteral("1000"));
+    const QCommandLineOption reader(QStringLiteral("reader"), QStringLiteral("The kopr-mdbread to run."),
+                                    QStringLiteral("path"), QStringLiteral(KOPR_MDBREAD_PROGRAM));
+    parser.addOptions({keep, memos, characters, rows, shortRows, manyRows, crafted, reader});
     parser.process(app);
     QStringList cases = parser.positionalArguments();
     if (cases.isEmpty())
-        cases = QStringList{QStringLiteral("memos"), QStringLiteral("yesno"), QStringLiteral("added"),
-                            QStringLiteral("wide"), QStringLiteral("widedense")};
-    kopr::access::SetReaderProgram(QStringLiteral(KOPR_MDBREAD_PROGRAM));
+        cases = QStringList{QStringLiteral("memos"),     QStringLiteral("yesno"),     QStringLiteral("added"),
+                            QStringLiteral("wide"),      QStringLiteral("widedense"), QStringLiteral("shortmemo"),
+                            QStringLiteral("manymemos"), QStringLiteral("lvoverlap"), QStringLiteral("movedoverlap")};
+    kopr::access::SetReaderProgram(parser.value(reader));
 
     QTemporaryDir temporary;
     const QDir dir(parser.isSet(keep) ? parser.value(keep) : temporary.path());
@@ -216,8 +274,16 @@ int main(int argc, char** argv)
         int columns = 0;
         const int rowCount = parser.value(rows).toInt();
         if (name == QLatin1String("memos"))
-            file = Memos(parser.value(memos).toInt(), parser.value(characters).toInt(), &problem);
-        else if (name == QLatin1String("yesno"))
+            file = Memos(parser.value(memos).toInt(), columns = grownaccess::kColumns, 1,
+                         parser.value(characters).toInt(), true, &problem, &dataPages);
+        else if (name == QLatin1String("shortmemo"))
+            file = Memos(parser.value(shortRows).toInt(), columns = 2, 1, 63, false, &problem, &dataPages);
+        else if (name == QLatin1String("manymemos"))
+            file = Memos(parser.value(manyRows).toInt(), columns = 251, 250, 40, false, &problem, &dataPages);
+        else if (name == QLatin1String("lvoverlap") || name == QLatin1String("movedoverlap")) {
+            columns = grownaccess::kColumns;
+            file = Overlapping(parser.value(crafted).toInt(), name == QLatin1String("lvoverlap"), &problem, &dataPages);
+        } else if (name == QLatin1String("yesno"))
             file = YesNoTable(rowCount, columns = grownaccess::kColumns, true, &problem, &dataPages);
         else if (name == QLatin1String("added"))
             file = YesNoTable(rowCount, columns = grownaccess::kColumns, false, &problem, &dataPages);

@@ -2,10 +2,11 @@
 // Large Access files made at run time from the small public fixture access/ace-general.accdb, for
 // the reader's tests and benches: its Table2 (89 text columns, no rows, defined on page 67 and
 // mapped by row 0 of page 68) is redefined as an ID (Long) followed by Yes/No columns, or by a
-// memo and Yes/No columns, 89 of them or as many as Access allows (255: the definition is then
-// written anew over page 67 and pages appended after it), and as many rows (and long values) as
-// asked are appended on pages of their own, Jet 4 layout, as Access lays them out. Only for the fixture as shipped: GrownTable
-// checks the bytes it relies on and says when they differ.
+// memo and Yes/No columns, or by memo columns alone, 89 of them or any other count up to the 255
+// Access allows (the definition is then written anew over page 67 and pages appended after it),
+// and as many rows (and long values) as asked are appended on pages of their own, Jet 4 layout,
+// as Access lays them out; and crafted damage beside them (rows whose bytes overlap). Only for
+// the fixture as shipped: GrownTable checks the bytes it relies on and says when they differ.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -20,14 +21,20 @@ constexpr int kColumns = 89;          // Table2's column count, kept
 constexpr int kMaskBytes = (kColumns + 7) / 8;
 const char kTable[] = "Table2";
 
+// A memo of `length` characters, all `letter`, as Access compresses such text.
+inline QByteArray CompressedMemo(int length, char letter)
+{
+    return QByteArray("\xff\xfe", 2) + QByteArray(length, letter);
+}
+
 class GrownTable {
 public:
     enum Kind { Long = 0x04, YesNo = 0x01, Memo = 0x0C };
 
-    // `second`: the kind of column 2 (Yes/No or Memo); every later one is Yes/No. `columns`:
-    // kColumns, or more up to 255.
-    GrownTable(const QByteArray& aceGeneral, Kind second, int columns = kColumns)
-        : file_(aceGeneral), second_(second), columns_(columns)
+    // `second`: the kind of column 2 (Yes/No or Memo); every later one is of kind `rest`. `columns`:
+    // kColumns, or another count from 2 up to 255.
+    GrownTable(const QByteArray& aceGeneral, Kind second, int columns = kColumns, Kind rest = YesNo)
+        : file_(aceGeneral), second_(second), rest_(rest), columns_(columns)
     {
         if (file_.size() != 104 * kPage || byte(kDefinition * kPage) != 0x02
             || get16(kDefinition * kPage + 45) != kColumns || get32(kDefinition * kPage + 51) != 5
@@ -41,14 +48,9 @@ public:
                 problem_ = QStringLiteral("Table2's column %1 is not as shipped").arg(i);
                 return;
             }
-            const Kind kind = i == 0 ? Long : i == 1 ? second : YesNo;
-            file_[d] = char(kind);
-            file_[d + 15] = char(kind == Memo ? 0x02 : 0x03);  // fixed-length, or not
-            put16(d + 7, 0);                                     // its variable-length entry
-            put16(d + 21, 0);                                    // where a fixed value starts
-            put16(d + 23, kind == Long ? 4 : kind == YesNo ? 1 : 0);
+            describe(file_.data() + d, i);
         }
-        put16(kDefinition * kPage + 43, second == Memo ? 1 : 0);  // variable-length columns
+        put16(kDefinition * kPage + 43, quint16(memoColumns()));  // variable-length columns
         next_ = quint32(file_.size() / kPage);
         if (columns_ != kColumns)
             widen();
@@ -63,8 +65,8 @@ public:
     QString problem() const { return problem_; }
 
     // Appends a row: its ID, the Yes/No columns whose `yes` bit is set (bit i for column i), and
-    // for a memo table the 12-byte reference longValue() gave.
-    void addRow(quint32 id, const QByteArray& yes, const QByteArray& memoReference = QByteArray())
+    // for each memo column the 12-byte reference longValue() or shortLongValue() gave.
+    void addRow(quint32 id, const QByteArray& yes, const QList<QByteArray>& memoReferences = {})
     {
         QByteArray row(2, '\0');
         qToLittleEndian<quint16>(quint16(columns_), row.data());
@@ -74,14 +76,18 @@ public:
         QByteArray mask = yes.left(maskBytes());
         mask.resize(maskBytes(), '\0');
         mask[0] = char(mask[0] | 0x01);  // the ID is never NULL
-        if (second_ == Memo) {
-            row.append(memoReference);
-            char table[6];
-            qToLittleEndian<quint16>(quint16(row.size()), table);  // the memo's end
-            qToLittleEndian<quint16>(6, table + 2);                  // its start
-            qToLittleEndian<quint16>(1, table + 4);                  // one variable-length value
-            row.append(table, 6);
-            mask[0] = char(mask[0] | 0x02);
+        const int memos = memoColumns();
+        if (memos > 0) {
+            // The references, then the table of where each starts (stored backwards, the last
+            // entry where the last one ends) and the count of values.
+            for (int i = 0; i < memos; ++i)
+                row.append(memoReferences.value(i, QByteArray(12, '\0')));
+            for (int i = memos; i >= 0; --i)
+                append16(&row, quint16(6 + 12 * i));
+            append16(&row, quint16(memos));
+            for (int column = 1; column < columns_; ++column)
+                if (kindOf(column) == Memo)
+                    mask[column / 8] = char(mask[column / 8] | (1 << (column % 8)));
         }
         row.append(mask);
         addStored(row);
@@ -112,9 +118,7 @@ public:
             QByteArray row(4, '\0');
             qToLittleEndian<quint32>(i + 1 < pages ? (first + quint32(i) + 1) << 8 : 0, row.data());
             row.append(bytes.mid(qsizetype(i) * kChunk, kChunk));
-            QByteArray page = pageOf({row}, 0);
-            std::memcpy(page.data() + 4, "LVAL", 4);
-            appendPage(page);
+            appendPage(pageOf({row}, 0));
         }
         QByteArray reference(12, '\0');
         qToLittleEndian<quint32>(quint32(bytes.size()), reference.data());  // a chain of rows
@@ -122,11 +126,79 @@ public:
         return reference;
     }
 
+    // Keeps `bytes` (short) as a long value in one row of a long-value page that holds many, as
+    // Access keeps short memos, and returns its reference for a row.
+    QByteArray shortLongValue(const QByteArray& bytes)
+    {
+        if (shortValues_.isEmpty() || shortValuesBytes_ + bytes.size() + 2 * (shortValues_.size() + 1) > kPage - 14
+            || shortValues_.size() == 255) {
+            flushShortValues();
+            shortValuesPage_ = next_;
+            appendPage(QByteArray(kPage, '\0'));  // written once it is full
+        }
+        QByteArray reference(12, '\0');
+        qToLittleEndian<quint32>(quint32(bytes.size()) | 0x40000000u, reference.data());  // in one row
+        qToLittleEndian<quint32>(shortValuesPage_ << 8 | quint32(shortValues_.size()), reference.data() + 4);
+        shortValues_ << bytes;
+        shortValuesBytes_ += bytes.size();
+        return reference;
+    }
+
+    // Crafted damage: a long-value page of `count` rows (every other slot; the slots between
+    // are deleted), each running from byte 600 to a byte before the end of the one before it,
+    // so that all hold the same bytes, ÿþ and x's: a memo of x's. Their references, as
+    // shortLongValue() gives them.
+    QList<QByteArray> overlappingLongValues(int count)
+    {
+        const quint32 page = next_;
+        appendPage(overlappingPage(QList<Placed>(count, Placed{kOverlapStart, 0}), "\xff\xfe" "x"));
+        QList<QByteArray> references;
+        for (int i = 0; i < count; ++i) {
+            QByteArray reference(12, '\0');
+            qToLittleEndian<quint32>(quint32(kPage - kOverlapStart - i) | 0x40000000u, reference.data());
+            qToLittleEndian<quint32>(page << 8 | quint32(2 * i), reference.data() + 4);
+            references << reference;
+        }
+        return references;
+    }
+
+    // Crafted damage: `count` rows moved by an update onto a data page of the table that its map
+    // does not name, each there in the place of overlappingLongValues(), storing its ID alone
+    // (0x01010101; not for a memo table). Each row's slot on the table's pages points there.
+    void addRowsMovedOntoOneAnother(int count)
+    {
+        const quint32 page = next_;
+        appendPage(overlappingPage(QList<Placed>(count, Placed{kOverlapStart, 0x8000}), QByteArray("\x01\x00\x01", 3),
+                                   kDefinition));
+        for (int i = 0; i < count; ++i) {
+            QByteArray pointer(4, '\0');
+            qToLittleEndian<quint32>(page << 8 | quint32(2 * i), pointer.data());
+            addStored(pointer, 0x4000);
+        }
+    }
+
+    // Crafted damage: a row moved by an update to row 0 of the table's next data page, which the
+    // scan reads after it, where row 2 of that page, which the scan reads, starts 2 bytes into
+    // it: both store their ID alone (not for a memo table).
+    void addRowMovedUnderAnother()
+    {
+        flushRows();
+        QByteArray pointer(4, '\0');
+        qToLittleEndian<quint32>((next_ + 1) << 8, pointer.data());
+        addStored(pointer, 0x4000);
+        flushRows();
+        dataPages_ << next_;
+        appendPage(overlappingPage({Placed{kOverlapStart, 0x8000}, Placed{kOverlapStart + 2, 0}},
+                                   QByteArray("\x01\x00\x01\x00\x01", 5), kDefinition));
+        ++rowCount_;
+    }
+
     // The file: the rows' pages, the table's row count and its map of pages (one that names map
     // pages, each a bit a page).
     QByteArray finish()
     {
         flushRows();
+        flushShortValues();
         constexpr qsizetype kBits = (kPage - 4) * 8;
         const int maps = int(next_ / kBits) + 1;
         const qsizetype mapRow = kMapPage * kPage + (get16(kMapPage * kPage + 14) & 0x1fff);
@@ -150,6 +222,64 @@ public:
 private:
     static constexpr qsizetype kDefinition = 67;
     static constexpr qsizetype kMapPage = 68;
+    static constexpr int kOverlapStart = 600;  // where the rows of an overlapping page start
+
+    Kind kindOf(int column) const { return column == 0 ? Long : column == 1 ? second_ : rest_; }
+
+    int memoColumns() const
+    {
+        int memos = 0;
+        for (int column = 1; column < columns_; ++column)
+            memos += kindOf(column) == Memo ? 1 : 0;
+        return memos;
+    }
+
+    // Column `column`'s descriptor d: its kind, fixed or not, its entry of a row's table of
+    // values (the memos in order), where its fixed value starts and its length.
+    void describe(char* d, int column) const
+    {
+        const Kind kind = kindOf(column);
+        int entry = 0;
+        for (int before = 1; before < column; ++before)
+            entry += kindOf(before) == Memo ? 1 : 0;
+        d[0] = char(kind);
+        d[15] = char(kind == Memo ? 0x02 : 0x03);  // fixed-length, or not
+        qToLittleEndian<quint16>(quint16(kind == Memo ? entry : 0), d + 7);
+        qToLittleEndian<quint16>(0, d + 21);
+        qToLittleEndian<quint16>(quint16(kind == Long ? 4 : kind == YesNo ? 1 : 0), d + 23);
+    }
+
+    static void append16(QByteArray* bytes, quint16 v)
+    {
+        char b[2];
+        qToLittleEndian<quint16>(v, b);
+        bytes->append(b, 2);
+    }
+
+    // Where a row of an overlapping page starts, and its slot's flags.
+    struct Placed {
+        int start;
+        quint16 flags;
+    };
+
+    // A data page of `definition` (a long-value page for 0) of 2 * rows.size() - 1 slots: slot
+    // 2i holds rows[i], which runs to a byte before where the one before it ends (the deleted
+    // slot between them starts there), so that they overlap; its bytes from kOverlapStart
+    // `head`, then `head`'s last byte repeated.
+    static QByteArray overlappingPage(const QList<Placed>& rows, const QByteArray& head, qsizetype definition = 0)
+    {
+        QByteArray page(kPage, head.back());
+        page.replace(kOverlapStart, head.size(), head);
+        page.replace(0, kOverlapStart, QByteArray(kOverlapStart, '\0'));
+        setOwner(&page, quint32(definition));
+        qToLittleEndian<quint16>(quint16(2 * rows.size() - 1), page.data() + 12);
+        for (int i = 0; i < rows.size(); ++i) {
+            qToLittleEndian<quint16>(quint16(rows.at(i).start | rows.at(i).flags), page.data() + 14 + 4 * i);
+            if (i + 1 < rows.size())
+                qToLittleEndian<quint16>(quint16((kPage - 1 - i) | 0xC000), page.data() + 16 + 4 * i);
+        }
+        return page;
+    }
 
     // Table2 keeps five index entries of 12 bytes before its column descriptors of 25.
     static qsizetype descriptor(int i) { return kDefinition * kPage + 63 + 5 * 12 + qsizetype(i) * 25; }
@@ -160,19 +290,29 @@ private:
     void put16(qsizetype at, quint16 v) { qToLittleEndian<quint16>(v, file_.data() + at); }
     void put32(qsizetype at, quint32 v) { qToLittleEndian<quint32>(v, file_.data() + at); }
 
-    // A page of `rows`, packed from the page's end, slot 0 last: a data page of Table2.
-    static QByteArray pageOf(const QList<QByteArray>& rows, quint32 definition)
+    // Makes *page a data page of the table defined on page `definition`, or for 0 a long-value page.
+    static void setOwner(QByteArray* page, quint32 definition)
+    {
+        (*page)[0] = 0x01;
+        (*page)[1] = 0x01;
+        if (definition != 0)
+            qToLittleEndian<quint32>(definition, page->data() + 4);
+        else
+            std::memcpy(page->data() + 4, "LVAL", 4);
+    }
+
+    // A page of `rows`, packed from the page's end, slot 0 last: a data page of the table defined
+    // on page `definition` (see setOwner); each slot's offset with its `flags` (none when it has none).
+    static QByteArray pageOf(const QList<QByteArray>& rows, quint32 definition, const QList<quint16>& flags = {})
     {
         QByteArray page(kPage, '\0');
-        page[0] = 0x01;
-        page[1] = 0x01;
-        qToLittleEndian<quint32>(definition, page.data() + 4);
+        setOwner(&page, definition);
         qToLittleEndian<quint16>(quint16(rows.size()), page.data() + 12);
         int end = kPage;
         for (int i = 0; i < rows.size(); ++i) {
             end -= int(rows.at(i).size());
             std::memcpy(page.data() + end, rows.at(i).constData(), size_t(rows.at(i).size()));
-            qToLittleEndian<quint16>(quint16(end), page.data() + 14 + 2 * i);
+            qToLittleEndian<quint16>(quint16(end | flags.value(i)), page.data() + 14 + 2 * i);
         }
         qToLittleEndian<quint16>(quint16(end - 14 - 2 * rows.size()), page.data() + 2);  // free space
         return page;
@@ -188,6 +328,7 @@ private:
         for (int i = 0; i < columns_; ++i) {
             QByteArray d = file_.mid(descriptor(qMin(i, kColumns - 1)), 25);
             qToLittleEndian<quint16>(quint16(i), d.data() + 5);
+            describe(d.data(), i);
             definition += d;
         }
         for (int i = 0; i < columns_; ++i) {
@@ -218,11 +359,12 @@ private:
         }
     }
 
-    void addStored(const QByteArray& row)
+    void addStored(const QByteArray& row, quint16 flags = 0)
     {
         if (!rows_.isEmpty() && rowsBytes_ + row.size() + 2 * (rows_.size() + 1) > kPage - 14)
             flushRows();
         rows_ << row;
+        rowFlags_ << flags;
         rowsBytes_ += row.size();
         ++rowCount_;
     }
@@ -232,9 +374,19 @@ private:
         if (rows_.isEmpty())
             return;
         dataPages_ << next_;
-        appendPage(pageOf(rows_, quint32(kDefinition)));
+        appendPage(pageOf(rows_, quint32(kDefinition), rowFlags_));
         rows_.clear();
+        rowFlags_.clear();
         rowsBytes_ = 0;
+    }
+
+    void flushShortValues()
+    {
+        if (shortValues_.isEmpty())
+            return;
+        file_.replace(qsizetype(shortValuesPage_) * kPage, kPage, pageOf(shortValues_, 0));
+        shortValues_.clear();
+        shortValuesBytes_ = 0;
     }
 
     void appendPage(const QByteArray& page)
@@ -245,11 +397,16 @@ private:
 
     QByteArray file_;
     Kind second_;
+    Kind rest_;
     int columns_;
     QString problem_;
     quint32 next_ = 0;  // the number the next appended page gets
     QList<QByteArray> rows_;
+    QList<quint16> rowFlags_;
     qsizetype rowsBytes_ = 0;
+    quint32 shortValuesPage_ = 0;  // the long-value page shortLongValue() fills
+    QList<QByteArray> shortValues_;
+    qsizetype shortValuesBytes_ = 0;
     QList<quint32> dataPages_;
     quint32 rowCount_ = 0;
 };

@@ -1,7 +1,8 @@
 // Large Access files, grown at run time from a small public fixture (GrownAccess.h), read through
 // the program's reading with the real reader and its real limits: a table of many Yes/No columns,
-// which packs several values into each byte of its file, reads every row; long values of very
-// different lengths, one after the other, read exactly, none with a part of another.
+// which packs several values into each byte of its file, reads every row; so do short memos many
+// to a page; long values of very different lengths, one after the other, read exactly, none with
+// a part of another.
 #include "AccessCopies.h"
 #include "AccessFile.h"
 #include "GrownAccess.h"
@@ -9,6 +10,7 @@
 
 #include <QtTest>
 
+using grownaccess::CompressedMemo;
 using grownaccess::GrownTable;
 
 namespace {
@@ -26,12 +28,6 @@ QByteArray YesMask(int row)
         if (Yes(row, column))
             mask[column / 8] = char(mask[column / 8] | (1 << (column % 8)));
     return mask;
-}
-
-// A memo of `length` characters, all `letter`, as Access compresses such text.
-QByteArray CompressedMemo(int length, char letter)
-{
-    return QByteArray("\xff\xfe", 2) + QByteArray(length, letter);
 }
 
 }  // namespace
@@ -108,6 +104,47 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
+    // Rows of an ID and 250 memo columns of 40 characters, kept as Access keeps short memos,
+    // many to a long-value page: 100 000 long values of some 9 MB, each read once and whole, in
+    // the reader's own limits of memory and processor time.
+    void shortMemosReadWhole()
+    {
+        constexpr int kRows = 400;
+        constexpr int kMemos = 250;
+        const auto memo = [](int row, int column) { return QString(40, QLatin1Char(char('a' + (row + column) % 26))); };
+        kopr::test::TestEnvironment env;
+        GrownTable table(accesscopy::FixtureBytes(env, QStringLiteral("access/ace-general.accdb")), GrownTable::Memo,
+                         kMemos + 1, GrownTable::Memo);
+        QVERIFY2(table.problem().isEmpty(), qPrintable(table.problem()));
+        for (int row = 0; row < kRows; ++row) {
+            QList<QByteArray> memos;
+            for (int column = 1; column <= kMemos; ++column)
+                memos << table.shortLongValue(CompressedMemo(40, char('a' + (row + column) % 26)));
+            table.addRow(quint32(row + 1), QByteArray(), memos);
+        }
+        const QString path = env.path(QStringLiteral("short-memos.accdb"));
+        QVERIFY(accesscopy::WriteFile(path, table.finish()));
+
+        qint64 rows = 0;
+        QString wrong;
+        QString error;
+        const bool read = kopr::access::StreamTable(
+            path, QString::fromLatin1(grownaccess::kTable), nullptr,
+            [&](const QStringList&, QVariantList& values) {
+                const int row = int(rows++);
+                bool same = values.size() == kMemos + 1 && values.at(0) == QVariant(qlonglong(row + 1));
+                for (int column = 1; same && column <= kMemos; ++column)
+                    same = values.at(column).toString() == memo(row, column);
+                if (!same && wrong.isEmpty())
+                    wrong = QStringLiteral("row %1").arg(row + 1);
+                return true;
+            },
+            nullptr, &error);
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(rows, qint64(kRows));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
     // Every row's memo leads to one chain of 400 long-value rows (a file of some 2 MB): read
     // for each row, the chain made the reading cost rows times its length. The second row that
     // leads to it is refused.
@@ -118,7 +155,7 @@ private slots:
         QVERIFY2(table.problem().isEmpty(), qPrintable(table.problem()));
         const QByteArray shared = table.longValue(CompressedMemo(400 * 4000, 'x'));
         for (int row = 0; row < 5000; ++row)
-            table.addRow(quint32(row + 1), QByteArray(), shared);
+            table.addRow(quint32(row + 1), QByteArray(), {shared});
         const QString path = env.path(QStringLiteral("shared-chain.accdb"));
         QVERIFY(accesscopy::WriteFile(path, table.finish()));
 
@@ -140,7 +177,7 @@ private slots:
         QVERIFY2(table.problem().isEmpty(), qPrintable(table.problem()));
         for (int row = 0; row < lengths.size(); ++row) {
             const QByteArray memo = table.longValue(CompressedMemo(lengths.at(row), char('a' + row)));
-            table.addRow(quint32(row + 1), QByteArray(), memo);
+            table.addRow(quint32(row + 1), QByteArray(), {memo});
         }
         const QString path = env.path(QStringLiteral("memos.accdb"));
         QVERIFY(accesscopy::WriteFile(path, table.finish()));

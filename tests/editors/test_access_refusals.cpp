@@ -1,12 +1,13 @@
 // How the Access-file reading refuses what it cannot read: copies of the public fixtures cut
 // short, with a long-value page or a few bytes of the catalog changed, each read as the whole
 // file reads or refused with its true reason, in a moment; copies whose rows, slots, column
-// numbers or catalog rows were changed so that every byte read stays in range, each refused by
-// the reader with its status and the damage named; an encrypted file refused as such, and a
-// file with only a database password read.
+// numbers or catalog rows were changed so that every byte read stays in range, and files grown
+// with rows whose bytes overlap, each refused by the reader with its status and the damage named;
+// an encrypted file refused as such, and a file with only a database password read.
 #include "AccessCopies.h"
 #include "AccessFile.h"
 #include "ChildReader.h"
+#include "GrownAccess.h"
 #include "MdbMutations.h"
 #include "ReaderProtocol.h"
 #include "TestEnvironment.h"
@@ -25,6 +26,7 @@ namespace {
 
 using accesscopy::Edit;
 using accesscopy::WriteEditedCopy;
+using grownaccess::GrownTable;
 
 // Far more than any of these readings takes (some 30 ms), far less than a loop left in the
 // reader would (it ends at its processor-time limit; a reader that stalls, at the program's quiet
@@ -332,6 +334,13 @@ private slots:
         QTest::newRow("control character in a column name")
             << general << t << SetByte(254266, 0x1f) << kNoColumns
             << columnsOfTable1(QStringLiteral("a column's name holds a control character"));
+        // A's kind (text, 0x0a) is the first byte of its descriptor; Access writes kinds up to 0x47
+        // (ace-unknown-kinds), none of them 0. Read as hex before.
+        QTest::newRow("column kind 0") << general << t << SetByte(254039, 0) << kNoColumns
+                                       << columnsOfTable1(QStringLiteral("column A is of kind 0, which no Access version writes"));
+        QTest::newRow("column kind above the highest Access writes")
+            << general << t << SetByte(254039, 0x48) << kNoColumns
+            << columnsOfTable1(QStringLiteral("column A is of kind 72, which no Access version writes"));
 
         // ace-calculated-columns's Table1 keeps AllNames's long values on page 89: row 1's (73
         // bytes, row 0 of it) from a reference at 372471, row 2's (77 bytes, row 1 of it) from
@@ -341,6 +350,34 @@ private slots:
         QTest::newRow("two values sharing one long-value row") << calculated << t << Edit([](QByteArray& f) {
             f.replace(372051, 12, f.mid(372471, 12));
         }) << kBadRows << QStringLiteral("column AllNames of row 2 leads to row 0 of page 89, which another long value holds too");
+
+        // ace-general's Table2 grown (GrownAccess.h) with 128 rows whose memos, or the rows
+        // themselves (moved there by an update), lie in rows 0, 2, 4, ... of page 104, each
+        // running from byte 600 to a byte before the one before it: some 3.5 KB read 128 times
+        // over, the rows' numbers all different. The second row is refused.
+        const QString table2 = QString::fromLatin1(grownaccess::kTable);
+        QTest::newRow("long values overlapping on a page") << general << table2 << Edit([](QByteArray& f) {
+            GrownTable grown(f, GrownTable::Memo);
+            const QList<QByteArray> memos = grown.overlappingLongValues(128);
+            for (int row = 0; row < memos.size(); ++row)
+                grown.addRow(quint32(row + 1), QByteArray(), {memos.at(row)});
+            f = grown.finish();
+        }) << kBadRows << QStringLiteral("column column2 of row 2 leads to row 2 of page 104, which holds bytes of row 0 "
+                                         "of that page, read before");
+        QTest::newRow("moved rows overlapping on a page the scan passes over")
+            << general << table2 << Edit([](QByteArray& f) {
+                   GrownTable grown(f, GrownTable::YesNo);
+                   grown.addRowsMovedOntoOneAnother(128);
+                   f = grown.finish();
+               })
+            << kBadRows << QStringLiteral("a moved row points at row 2 of page 104, which holds bytes of row 0 of that page, read before");
+        // Row 0 of page 105 (flagged as a moved row's new place), reached from page 104, starts 2
+        // bytes before row 2 of it, which the scan reads next: the bytes of both are read.
+        QTest::newRow("scanned row inside a moved row read before") << general << table2 << Edit([](QByteArray& f) {
+            GrownTable grown(f, GrownTable::YesNo);
+            grown.addRowMovedUnderAnother();
+            f = grown.finish();
+        }) << kBadRows << QStringLiteral("row 2 of page 105 holds bytes of row 0 of that page, read before");
         QTest::newRow("paged long value of length 0")
             << calculated << t << SetByte(372471, 0) << kBadRows
             << QStringLiteral("column AllNames of row 1 leads to a long value of length 0 kept in rows of its own");

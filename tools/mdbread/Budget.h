@@ -2,19 +2,24 @@
 // The processor time a reading may take, sized on the work its file can hold, so that an intact
 // file of any size reads whole and only a loop reaches it; the program ends a reader that stalls,
 // and the clerk can stop any reading. The time is the reader's own, so a loaded machine
-// stretches it little.
+// stretches it little. Each stored row is read once in a reading (RowsRead), so the work of a
+// damaged file is bounded as an intact one's is.
 // - Until the table's pages are known, and for the file's long values: kStartSeconds and a
-//   second for each kBytesPerSecond of the file (some 50 times what reading those bytes as long
-//   values takes; each long-value row is read once in a reading).
+//   second for each kBytesPerSecond of the file.
 // - Once they are, besides that: every row the table's data pages can hold, at kRowMicros and
 //   kCellMicros for each column of its definition: a page holds no more rows than fit in its
 //   room after the header, each row a slot (2 bytes) and at least its column count and one byte
-//   of null mask. The slowest intact shape for its size is the narrowest rows under the most
-//   columns, which they do not store (columns added after them): bench/accessreader's `wide`
-//   reads 255 cells of a row in some 13 µs, 50 ns a cell, at 453 rows a page, within a tenth of
-//   the time allowed; rows of 5 bytes, 816 a page, would take a fifth of it.
+//   of null mask.
 // - A file, whatever its format, gets no more than kMostColumns columns for a row every
 //   kFewestBytesPerRow bytes.
+// The limit leaves at least ten times what the slowest intact shape of each kind takes, as
+// bench/accessreader measured it on the development machine (8 cores shared with two other
+// builds, December 2026): the narrowest rows under the most columns, which they do not store
+// (`wide`: 1 000 000 rows of 255 cells at 453 rows a page, 17.4 s, the limit 16 times that;
+// `added`, of 89 columns, 18 times); short memos, one a row beside an ID (`shortmemo`: 1 100 000
+// memos of 63 characters in 100 MB, 1.05 s, 55 times) or 250 a row (`manymemos`: 1000 times);
+// long memos (`memos`: 300 MB of memos of 1 000 000 characters, 2.7 s, 28 times); Yes/No values
+// all stored (`yesno`, `widedense`: 36 and 72 times).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +28,8 @@ namespace kopr::mdb {
 
 constexpr uint64_t kStartSeconds = 2;
 constexpr uint64_t kBytesPerSecond = uint64_t(4) << 20;
-constexpr double kRowMicros = 1;
-constexpr double kCellMicros = 0.25;
+constexpr double kRowMicros = 4;
+constexpr double kCellMicros = 0.6;
 constexpr size_t kMostColumns = 255;
 constexpr uint64_t kFewestBytesPerRow = 4;
 

@@ -82,8 +82,9 @@ Lookup FindTable(const PageSource& pages, const TextDecoder& text, const std::st
         return damaged("its pages cannot be found: " + why);
 
     // Id, Name and Type are no long values: the reader never reads a long-value page here.
-    ValueReader values(pages, text, 0);
-    RowWalk walk(pages, catalog, std::move(dataPages));
+    RowsRead taken(pages);
+    ValueReader values(pages, text, taken);
+    RowWalk walk(pages, catalog, std::move(dataPages), taken);
     std::vector<Field> fields;
     Cell id;
     Cell objectName;

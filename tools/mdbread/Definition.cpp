@@ -181,6 +181,11 @@ bool ReadDefinition(const PageSource& pages, uint32_t first, const TextDecoder& 
             *problem = "a column's name holds a control character";
             return false;
         }
+        if (column.kind == 0 || column.kind > kHighestKind) {
+            *problem = "column " + column.name + " is of kind " + std::to_string(column.kind)
+                + ", which no Access version writes";
+            return false;
+        }
     }
     std::stable_sort(definition->columns.begin(), definition->columns.end(),
                      [](const Column& a, const Column& b) { return a.number < b.number; });

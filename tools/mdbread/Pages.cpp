@@ -1,5 +1,7 @@
 #include "Pages.h"
 
+#include <algorithm>
+
 namespace kopr::mdb {
 namespace {
 
@@ -77,6 +79,32 @@ bool PageSource::read(uint64_t number, std::vector<unsigned char>* into) const
         return false;
     into->assign(mdb_->alt_pg_buf, mdb_->alt_pg_buf + pageSize_);
     return true;
+}
+
+PageCache::PageCache(const PageSource& pages, size_t capacity) : pages_(pages), capacity_(capacity)
+{
+}
+
+const unsigned char* PageCache::page(uint64_t number)
+{
+    ++clock_;
+    for (Kept& kept : kept_)
+        if (kept.number == number) {
+            kept.used = clock_;
+            return kept.bytes.data();
+        }
+    if (kept_.size() < capacity_)
+        kept_.emplace_back();
+    Kept& oldest = *std::min_element(kept_.begin(), kept_.end(),
+                                     [](const Kept& a, const Kept& b) { return a.used < b.used; });
+    oldest.used = clock_;
+    oldest.number = number;
+    if (!pages_.read(number, &oldest.bytes)) {
+        oldest.used = 0;  // holds nothing: the first to be taken again
+        oldest.number = Kept::kNone;
+        return nullptr;
+    }
+    return oldest.bytes.data();
 }
 
 std::optional<std::string> Encryption(const PageSource& pages)

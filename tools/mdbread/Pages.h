@@ -48,6 +48,30 @@ private:
     mutable std::optional<uint64_t> missing_;
 };
 
+// The pages read last, each kept whole, so that rows read one after another from a few pages
+// (the long values of a table's rows) read each page once.
+class PageCache {
+public:
+    // capacity: how many pages it keeps.
+    PageCache(const PageSource& pages, size_t capacity);
+
+    // Page `number`'s bytes, valid until the next call; nullptr when PageSource::read fails.
+    const unsigned char* page(uint64_t number);
+
+private:
+    struct Kept {
+        static constexpr uint64_t kNone = UINT64_MAX;
+        uint64_t number = kNone;
+        uint64_t used = 0;  // when it was asked for last
+        std::vector<unsigned char> bytes;
+    };
+
+    const PageSource& pages_;
+    size_t capacity_;
+    std::vector<Kept> kept_;
+    uint64_t clock_ = 0;
+};
+
 // Why the file's pages cannot be read, when they are encrypted: the Office encryption that the
 // header of an Access 2007 or later file names ("Office agile encryption", ...), or a page
 // encoding under which the catalog's definition page does not decode. Nothing for a file whose

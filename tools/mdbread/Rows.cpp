@@ -9,6 +9,7 @@ namespace {
 constexpr unsigned kOffsetMask = 0x1FFF;
 constexpr unsigned kNoScanRow = 0x8000;
 constexpr unsigned kMovedRow = 0x4000;
+constexpr unsigned kDeletedRow = kNoScanRow | kMovedRow;
 // How many moves a row may have made before it lies where its last pointer says. Access moves a
 // row once per update that outgrows its page; a longer chain is taken for a loop.
 constexpr int kMaxMoves = 16;
@@ -23,10 +24,102 @@ std::string SlotText(unsigned slot, uint32_t page)
     return "row " + std::to_string(slot) + " of " + PageText(page);
 }
 
+// The rows of a page that PlaceSlot places, in the order of their slots, into *spans.
+void PlacedRows(const unsigned char* page, size_t pageSize, unsigned rowCountAt, std::vector<RowSpan>* spans)
+{
+    const unsigned slots = Get16(page + rowCountAt);
+    const size_t tableEnd = rowCountAt + 2 + 2 * size_t(slots);
+    spans->clear();
+    size_t end = pageSize;
+    for (unsigned slot = 0; slot < slots; ++slot) {
+        const size_t start = Get16(page + rowCountAt + 2 + 2 * slot) & kOffsetMask;
+        if (start >= tableEnd && start < end && end <= pageSize)
+            spans->push_back(RowSpan{start, end, slot});
+        end = start;
+    }
+}
+
+bool ByStart(const RowSpan& a, const RowSpan& b)
+{
+    return a.start < b.start;
+}
+
 }  // namespace
 
-RowWalk::RowWalk(const PageSource& pages, const Definition& definition, std::vector<uint32_t> dataPages)
-    : pages_(pages), definition_(definition), dataPages_(std::move(dataPages))
+std::string ReadBefore(unsigned slot)
+{
+    return "row " + std::to_string(slot) + " of that page, read before";
+}
+
+RowsRead::RowsRead(const PageSource& pages)
+    : pages_(pages), first_(size_t(pages.pageCount()), 0), apart_(size_t(pages.pageCount()), Unknown)
+{
+}
+
+RowsRead::Apart RowsRead::apart(const unsigned char* page) const
+{
+    // A row runs to the start of the slot before it. The rows lie apart when each one placed
+    // ends where the one placed before it starts, or before: so Access lays them out. A deleted
+    // row is never taken (nothing reads it as a row), whatever bytes its slot names.
+    const unsigned at = pages_.handle()->fmt->row_count_offset;
+    PlacedRows(page, pages_.pageSize(), at, &spans_);
+    spans_.erase(std::remove_if(spans_.begin(), spans_.end(),
+                                [&](const RowSpan& span) {
+                                    return (Get16(page + at + 2 + 2 * span.slot) & kDeletedRow) == kDeletedRow;
+                                }),
+                 spans_.end());
+    bool down = true;
+    for (size_t i = 1; down && i < spans_.size(); ++i)
+        down = spans_[i].end <= spans_[i - 1].start;
+    if (down)
+        return Yes;
+    std::sort(spans_.begin(), spans_.end(), ByStart);
+    for (size_t i = 1; i < spans_.size(); ++i)
+        if (spans_[i].start < spans_[i - 1].end)
+            return No;
+    return Yes;
+}
+
+bool RowsRead::take(uint32_t number, const unsigned char* page, unsigned slot, unsigned* before)
+{
+    const unsigned at = pages_.handle()->fmt->row_count_offset;
+    const unsigned slots = Get16(page + at);
+    if (first_[number] == 0) {
+        first_[number] = uint32_t(words_.size() + 1);
+        words_.resize(words_.size() + (slots + 63) / 64, 0);
+        apart_[number] = apart(page);
+    }
+    const size_t first = first_[number] - 1;
+    uint64_t& word = words_[first + slot / 64];
+    const uint64_t bit = uint64_t(1) << (slot % 64);
+    if (word & bit) {
+        *before = slot;
+        return false;
+    }
+    if (apart_[number] == No) {
+        // Some rows of the page overlap: this one must lie apart from each taken before.
+        Bytes row;
+        Bytes other;
+        unsigned flags = 0;
+        PlaceSlot(page, pages_.pageSize(), at, slot, &row, &flags);
+        for (unsigned w = 0; w < (slots + 63) / 64; ++w) {
+            for (uint64_t taken = words_[first + w]; taken != 0; taken &= taken - 1) {
+                const unsigned s = 64 * w + unsigned(__builtin_ctzll(taken));
+                PlaceSlot(page, pages_.pageSize(), at, s, &other, &flags);
+                if (other.data < row.data + row.size && row.data < other.data + other.size) {
+                    *before = s;
+                    return false;
+                }
+            }
+        }
+    }
+    word |= bit;
+    return true;
+}
+
+RowWalk::RowWalk(const PageSource& pages, const Definition& definition, std::vector<uint32_t> dataPages,
+                 RowsRead& read)
+    : pages_(pages), definition_(definition), dataPages_(std::move(dataPages)), read_(read)
 {
 }
 
@@ -104,22 +197,12 @@ void RowWalk::findOverlaps()
     // rows that overlap, the one that starts first holds bytes of the other: that one's end is
     // wrong (both, when they start together). Slots the scan passes over count too: a row
     // running into a deleted one would be read with its bytes.
-    const size_t pageSize = pages_.pageSize();
-    const unsigned at = pages_.handle()->fmt->row_count_offset;
-    const size_t tableEnd = at + 2 + 2 * size_t(slots_);
-    spans_.clear();
+    PlacedRows(page_.data(), pages_.pageSize(), pages_.handle()->fmt->row_count_offset, &spans_);
     overlapping_.assign(slots_, kNoSlot);
-    size_t end = pageSize;
-    for (unsigned slot = 0; slot < slots_; ++slot) {
-        const size_t start = Get16(page_.data() + at + 2 + 2 * slot) & kOffsetMask;
-        if (start >= tableEnd && start < end && end <= pageSize)
-            spans_.push_back(Span{start, end, slot});
-        end = start;
-    }
-    std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    std::sort(spans_.begin(), spans_.end(), ByStart);
     size_t reach = 0;  // of the spans so far, the one that ends last
     for (size_t i = 1; i < spans_.size(); ++i) {
-        const Span& before = spans_[reach];
+        const RowSpan& before = spans_[reach];
         if (spans_[i].start < before.end) {
             overlapping_[before.slot] = int(spans_[i].slot);
             if (spans_[i].start == before.start)
@@ -134,7 +217,8 @@ bool RowWalk::follow(Bytes pointer, Bytes* row, std::string* problem)
 {
     // Access marks a moved row's new place as no row of the scan, and leads but one pointer to
     // it: a row reached otherwise would be read twice. (A pointer passed on the way needs no
-    // such care: should the scan reach it, it leads to the same place.)
+    // such care: should the scan reach it, it leads to the same place; and a row moves at most
+    // kMaxMoves times.)
     for (int move = 0; move < kMaxMoves; ++move) {
         if (pointer.size < 4) {
             *problem = "a moved row's pointer is cut short";
@@ -163,8 +247,11 @@ bool RowWalk::follow(Bytes pointer, Bytes* row, std::string* problem)
             *problem = "a moved row points at " + SlotText(slot, page) + ", which is read in its own place too";
             return false;
         }
-        if (!reached_.insert(uint64_t(page) << 8 | slot).second) {
-            *problem = "two moved rows point at " + SlotText(slot, page);
+        unsigned before = 0;
+        if (!read_.take(page, moved_.data(), slot, &before)) {
+            *problem = before == slot ? "two moved rows point at " + SlotText(slot, page)
+                                      : "a moved row points at " + SlotText(slot, page) + ", which holds bytes of "
+                    + ReadBefore(before);
             return false;
         }
         return true;
@@ -210,6 +297,11 @@ bool RowWalk::next(Bytes* row, std::string* problem)
             const unsigned other = unsigned(overlapping_[slot]);
             *problem = "rows " + std::to_string(std::min(slot, other)) + " and " + std::to_string(std::max(slot, other))
                 + " of " + PageText(dataPages_[pageAt_]) + " overlap";
+            return false;
+        }
+        unsigned before = 0;
+        if (!read_.take(dataPages_[pageAt_], page_.data(), slot, &before)) {
+            *problem = SlotText(slot, dataPages_[pageAt_]) + " holds bytes of " + ReadBefore(before);
             return false;
         }
         if (flags & kMovedRow)

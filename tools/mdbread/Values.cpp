@@ -230,8 +230,14 @@ std::optional<std::string> DateText(double stored)
     return DateTimeText(year, month, day, seconds);
 }
 
-ValueReader::ValueReader(const PageSource& pages, const TextDecoder& text, uint64_t pageReads)
-    : pages_(pages), text_(text), pageReads_(pageReads)
+bool KeepsLongValues(const Column& column)
+{
+    return column.kind == kMemo || column.kind == kOle
+        || (column.calculated && column.kind == kText && column.length == 0);
+}
+
+ValueReader::ValueReader(const PageSource& pages, const TextDecoder& text, RowsRead& read)
+    : pages_(pages), text_(text), read_(read), cache_(pages, 16)
 {
 }
 
@@ -388,26 +394,27 @@ bool ValueReader::longValue(Bytes reference, std::string* problem)
     for (;;) {
         if (pointer == 0)
             return refuse(kEndsBefore);
-        // A chain that comes back on itself loops.
-        if (!chain_.insert(pointer).second || pageReads_ == 0)
-            return refuse(kDamaged);
-        // Access gives each value rows of its own: a row read for another value would make a
-        // reading cost its rows times the chain's length.
-        if (!readRows_.insert(pointer).second) {
-            *problem = "leads to row " + std::to_string(pointer & 0xFF) + " of page " + std::to_string(pointer >> 8)
-                + ", which another long value holds too";
-            return false;
-        }
-        --pageReads_;
-        if (!pages_.read(pointer >> 8, &page_))
-            return refuse(kDamaged);
+        const uint32_t pageNumber = pointer >> 8;
+        const unsigned slot = pointer & 0xFF;
+        const unsigned char* page = cache_.page(pageNumber);
         Bytes row;
         unsigned flags = 0;
-        if (page_[0] != kDataPage || std::memcmp(page_.data() + 4, "LVAL", 4) != 0
-            || PlaceSlot(page_.data(), pages_.pageSize(), rowCountAt, pointer & 0xFF, &row, &flags)
-                   != SlotPlace::Placed
+        if (page == nullptr || page[0] != kDataPage || std::memcmp(page + 4, "LVAL", 4) != 0
+            || PlaceSlot(page, pages_.pageSize(), rowCountAt, slot, &row, &flags) != SlotPlace::Placed
             || (flags & 0xC000) != 0)
             return refuse(kDamaged);
+        // Access gives each value rows of its own: a row read for another value would make a
+        // reading cost its rows times the chain's length. A chain that comes back on itself loops.
+        pagesRead_ += read_.touched(pageNumber) ? 0 : 1;
+        unsigned before = 0;
+        if (!read_.take(pageNumber, page, slot, &before)) {
+            if (before == slot && std::find(chain_.begin(), chain_.end(), pointer) != chain_.end())
+                return refuse(kDamaged);
+            *problem = "leads to row " + std::to_string(slot) + " of page " + std::to_string(pageNumber)
+                + (before == slot ? ", which another long value holds too" : ", which holds bytes of " + ReadBefore(before));
+            return false;
+        }
+        chain_.push_back(pointer);
         const unsigned char* data = row.data;
         size_t dataSize = row.size;
         pointer = 0;

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace kopr::mdb {
@@ -30,19 +29,26 @@ struct Cell {
 // number that is no such date.
 std::optional<std::string> DateText(double stored);
 
+// Whether the column's values are kept as long values (memo and OLE, and calculations of memo
+// length), on pages apart from its rows.
+bool KeepsLongValues(const Column& column);
+
 class ValueReader {
 public:
-    // pageReads: how many long-value rows a whole reading may read (see read()).
-    ValueReader(const PageSource& pages, const TextDecoder& text, uint64_t pageReads);
+    // Each long-value row it reads is taken in `read`.
+    ValueReader(const PageSource& pages, const TextDecoder& text, RowsRead& read);
 
     // The value of `column` in `field`; false, and why in *problem ("holds no date", ...), when
     // the stored bytes are no value of the column's kind. *cell keeps the room its text had.
     // Memo and OLE values are read whole from their long-value rows; each such row is read once
-    // in a whole reading, for its one value, so a file whose values lead to the same rows again
-    // is damaged, and cannot hold the reader for long. So is a long value whose rows end before
-    // its length or go on past it, a value of length 0 with rows, and one kept in its row whose
-    // length is not that of the bytes after its reference.
+    // in a whole reading, for its one value, so a file whose values lead to the same rows again,
+    // or to rows that hold bytes of rows read before (RowsRead), is damaged, and cannot hold the
+    // reader for long. So is a long value whose rows end before its length or go on past it, a
+    // value of length 0 with rows, and one kept in its row whose length is not that of the bytes
+    // after its reference.
     bool read(const Column& column, const Field& field, Cell* cell, std::string* problem);
+    // How many long-value pages it has read rows of.
+    uint64_t pagesRead() const { return pagesRead_; }
 
 private:
     bool value(int kind, const Column& column, Bytes bytes, Cell* cell, std::string* problem);
@@ -50,14 +56,15 @@ private:
 
     const PageSource& pages_;
     const TextDecoder& text_;
-    uint64_t pageReads_;
-    std::vector<unsigned char> page_;
+    RowsRead& read_;
+    // Access keeps the long values of rows written one after another on the same few pages.
+    PageCache cache_;
+    uint64_t pagesRead_ = 0;
     // The stored bytes of the last long value read. Kept, with what it holds, from value to value,
     // so that a table of long values costs one buffer of the longest, not one taken from the
     // system and given back for each.
     std::string longBytes_;
-    std::unordered_set<uint32_t> chain_;     // the rows of the long value being read
-    std::unordered_set<uint32_t> readRows_;  // every long-value row read so far, each once
+    std::vector<uint32_t> chain_;  // the rows of the long value being read
 };
 
 }  // namespace kopr::mdb
