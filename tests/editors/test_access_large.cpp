@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 using grownaccess::CompressedMemo;
 using grownaccess::GrownTable;
 
@@ -30,6 +32,33 @@ QByteArray YesMask(int row)
     return mask;
 }
 
+// A whole reading of the grown table: the rows read, the first of them (from 1) read otherwise
+// than written, the columns named and, when it failed, why.
+struct Reading {
+    bool read = false;
+    qint64 rows = 0;
+    QString wrong;
+    QStringList columns;
+    QString error;
+};
+
+// Reads the grown table of the file at path through the program's reading; `same` says whether
+// row `row` (from 0) holds what was written.
+Reading ReadEveryRow(const QString& path, const std::function<bool(int row, const QVariantList& values)>& same)
+{
+    Reading reading;
+    reading.read = kopr::access::StreamTable(
+        path, QString::fromLatin1(grownaccess::kTable), nullptr,
+        [&](const QStringList&, QVariantList& values) {
+            const int row = int(reading.rows++);
+            if (reading.wrong.isEmpty() && !same(row, values))
+                reading.wrong = QStringLiteral("row %1").arg(row + 1);
+            return true;
+        },
+        &reading.columns, &reading.error);
+    return reading;
+}
+
 }  // namespace
 
 class TestAccessLarge : public QObject {
@@ -47,29 +76,17 @@ private slots:
         const QString path = env.path(QStringLiteral("yes-no.accdb"));
         QVERIFY(accesscopy::WriteFile(path, table.finish()));
 
-        qint64 rows = 0;
-        QString wrong;  // the first row read otherwise than written
-        QStringList columns;
-        QString error;
-        const bool read = kopr::access::StreamTable(
-            path, QString::fromLatin1(grownaccess::kTable), nullptr,
-            [&](const QStringList& names, QVariantList& values) {
-                const int row = int(rows++);
-                if (!wrong.isEmpty())
-                    return true;
-                bool same = values.size() == names.size() && values.at(0) == QVariant(qlonglong(row + 1));
-                // Every column of every 1000th row and of the last.
-                for (int column = 1; same && (row % 1000 == 0 || row == kRows - 1) && column < values.size(); ++column)
-                    same = values.at(column) == QVariant(Yes(row, column));
-                if (!same)
-                    wrong = QStringLiteral("row %1").arg(row + 1);
-                return true;
-            },
-            &columns, &error);
-        QVERIFY2(read, qPrintable(error));
-        QCOMPARE(columns.size(), grownaccess::kColumns);
-        QCOMPARE(rows, qint64(kRows));
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        const Reading reading = ReadEveryRow(path, [](int row, const QVariantList& values) {
+            bool same = values.size() == grownaccess::kColumns && values.at(0) == QVariant(qlonglong(row + 1));
+            // Every column of every 1000th row and of the last.
+            for (int column = 1; same && (row % 1000 == 0 || row == kRows - 1) && column < values.size(); ++column)
+                same = values.at(column) == QVariant(Yes(row, column));
+            return same;
+        });
+        QVERIFY2(reading.read, qPrintable(reading.error));
+        QCOMPARE(reading.columns.size(), grownaccess::kColumns);
+        QCOMPARE(reading.rows, qint64(kRows));
+        QVERIFY2(reading.wrong.isEmpty(), qPrintable(reading.wrong));
     }
 
     // Columns added after the rows were written: each of 400 000 rows stores its ID alone and
@@ -86,22 +103,13 @@ private slots:
         const QString path = env.path(QStringLiteral("added-columns.accdb"));
         QVERIFY(accesscopy::WriteFile(path, table.finish()));
 
-        qint64 rows = 0;
-        QString wrong;
         const QVariantList no(grownaccess::kColumns - 1, QVariant(false));
-        QString error;
-        const bool read = kopr::access::StreamTable(
-            path, QString::fromLatin1(grownaccess::kTable), nullptr,
-            [&](const QStringList&, QVariantList& values) {
-                const int row = int(rows++);
-                if (wrong.isEmpty() && (values.value(0) != QVariant(qlonglong(row + 1)) || values.mid(1) != no))
-                    wrong = QStringLiteral("row %1").arg(row + 1);
-                return true;
-            },
-            nullptr, &error);
-        QVERIFY2(read, qPrintable(error));
-        QCOMPARE(rows, qint64(kRows));
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        const Reading reading = ReadEveryRow(path, [&no](int row, const QVariantList& values) {
+            return values.value(0) == QVariant(qlonglong(row + 1)) && values.mid(1) == no;
+        });
+        QVERIFY2(reading.read, qPrintable(reading.error));
+        QCOMPARE(reading.rows, qint64(kRows));
+        QVERIFY2(reading.wrong.isEmpty(), qPrintable(reading.wrong));
     }
 
     // Rows of an ID and 250 memo columns of 40 characters, kept as Access keeps short memos,
@@ -125,24 +133,15 @@ private slots:
         const QString path = env.path(QStringLiteral("short-memos.accdb"));
         QVERIFY(accesscopy::WriteFile(path, table.finish()));
 
-        qint64 rows = 0;
-        QString wrong;
-        QString error;
-        const bool read = kopr::access::StreamTable(
-            path, QString::fromLatin1(grownaccess::kTable), nullptr,
-            [&](const QStringList&, QVariantList& values) {
-                const int row = int(rows++);
-                bool same = values.size() == kMemos + 1 && values.at(0) == QVariant(qlonglong(row + 1));
-                for (int column = 1; same && column <= kMemos; ++column)
-                    same = values.at(column).toString() == memo(row, column);
-                if (!same && wrong.isEmpty())
-                    wrong = QStringLiteral("row %1").arg(row + 1);
-                return true;
-            },
-            nullptr, &error);
-        QVERIFY2(read, qPrintable(error));
-        QCOMPARE(rows, qint64(kRows));
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        const Reading reading = ReadEveryRow(path, [&memo](int row, const QVariantList& values) {
+            bool same = values.size() == kMemos + 1 && values.at(0) == QVariant(qlonglong(row + 1));
+            for (int column = 1; same && column <= kMemos; ++column)
+                same = values.at(column).toString() == memo(row, column);
+            return same;
+        });
+        QVERIFY2(reading.read, qPrintable(reading.error));
+        QCOMPARE(reading.rows, qint64(kRows));
+        QVERIFY2(reading.wrong.isEmpty(), qPrintable(reading.wrong));
     }
 
     // Every row's memo leads to one chain of 400 long-value rows (a file of some 2 MB): read
