@@ -17,9 +17,10 @@
 // the whole catalog names no such table, kNoColumns for a damaged definition, and kBadRows for a
 // table whose rows cannot all be read (a page of it that is no data page of it, a row that lies
 // outside its page, overlaps another or moved to no row, a row reached twice or holding bytes of
-// one read before, a row that stores no column or more than its table has, fewer rows than its
-// definition counts, a value that is no value of its kind, a long value whose rows do not end
-// where its length does, rows whose output would pass the bound said for them).
+// one read before, a row that stores no column or more than its table has or keeps two values in
+// the same bytes, fewer rows than its definition counts, a value that is no value of its kind, a
+// long value whose rows do not end where its length does, rows whose output would pass the bound
+// said for them).
 // Whichever of these came of a page past the end of the file is kCutShort; a table the catalog's
 // rows before a cut name, whose own pages lie before it, reads.
 #include "ReaderOutput.h"

@@ -275,6 +275,22 @@ private slots:
             f.replace(page + 0x304, 4, f.mid(page + 0x308, 4));
         }) << kBadRows << QStringLiteral("two moved rows point at row 0 of page 113");
 
+        // qc-sample.mdb's H_CL (its ID KMR17, then 54 texts in entries 0 to 53 of a row's table
+        // of values): row 1's entry 2 given entry 0's offset, its text WZHGZBH NULL. CLZZQYMC then
+        // ran from where ZCHGZBH starts over its bytes, and both were read from them.
+        QTest::newRow("two values of a row in the same bytes")
+            << QStringLiteral("qc-sample.mdb") << QStringLiteral("H_CL") << Edit([](QByteArray& f) {
+                   QList<qcsample::Row> rows = qcsample::Rows(f);
+                   rows[0].setNull(2, true);
+                   QList<qcsample::Slot> rowSlots = qcsample::Slots(f);
+                   QByteArray& row = rowSlots[0].bytes;
+                   row = qcsample::BuildRow(rows[0]);
+                   const qsizetype entry0 = row.size() - rows[0].mask.size() - 4;
+                   row.replace(entry0 - 4, 2, row.mid(entry0, 2));
+                   qcsample::SetSlots(f, rowSlots);
+               })
+            << kBadRows << QStringLiteral("row 1 keeps the values of columns ZCHGZBH and CLZZQYMC in the same bytes");
+
         // jet4-deleted-columns's Table1 keeps columns id, id2, data and data2 as numbers 0, 2,
         // 3 and 5 of 6 (two were deleted); data2's number is the byte at 98471, in its
         // descriptor on definition page 24. Shared, data2 read data's values; past the count,

@@ -44,6 +44,39 @@ bool ByStart(const RowSpan& a, const RowSpan& b)
     return a.start < b.start;
 }
 
+// Whether the values a row keeps lie apart, as Access lays them out one after another: the
+// offsets of a damaged table of values may make one value run over another's bytes, which
+// would then be read once for each. Else false, and the first two columns that share bytes in
+// *problem.
+bool ValuesApart(const Definition& definition, const std::vector<Field>& fields, std::string* problem)
+{
+    struct Kept {
+        const unsigned char* start;
+        const unsigned char* end;
+        size_t column;
+    };
+    thread_local std::vector<Kept> kept;  // a row's values, kept from row to row
+    kept.clear();
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].bytes.size > 0)
+            kept.push_back(Kept{fields[i].bytes.data, fields[i].bytes.data + fields[i].bytes.size, i});
+    const auto before = [](const Kept& a, const Kept& b) {
+        return a.start < b.start || (a.start == b.start && a.column < b.column);
+    };
+    if (!std::is_sorted(kept.begin(), kept.end(), before))
+        std::sort(kept.begin(), kept.end(), before);
+    for (size_t i = 1; i < kept.size(); ++i) {
+        if (kept[i].start >= kept[i - 1].end)
+            continue;
+        const size_t a = std::min(kept[i - 1].column, kept[i].column);
+        const size_t b = std::max(kept[i - 1].column, kept[i].column);
+        *problem = "keeps the values of columns " + definition.columns[a].name + " and " + definition.columns[b].name
+            + " in the same bytes";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string ReadBefore(unsigned slot)
@@ -420,7 +453,7 @@ bool CrackRow(const Definition& definition, bool jet3, Bytes row, std::vector<Fi
         else
             field.bytes = row.sub(start, end - start);
     }
-    return true;
+    return ValuesApart(definition, *fields, problem);
 }
 
 }  // namespace kopr::mdb

@@ -120,8 +120,8 @@ struct Field {
 };
 
 // Splits a row into the fields of the definition's columns; false (and why in *problem) when
-// the row is too short for its own header and null mask, or says it stores no column or more
-// than the definition's maxColumns.
+// the row is too short for its own header and null mask, says it stores no column or more
+// than the definition's maxColumns, or keeps two values in bytes they share.
 bool CrackRow(const Definition& definition, bool jet3, Bytes row, std::vector<Field>* fields,
               std::string* problem);
 
