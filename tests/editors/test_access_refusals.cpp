@@ -80,6 +80,23 @@ Edit SetPageByte(int page, int at, char value)
     return [=](QByteArray& f) { f[qsizetype(page) * PageSize(f) + at] = value; };
 }
 
+// qc-sample.mdb's first row with column number `nullColumn` NULL and entry `entry` of its table of
+// values set to `offset`.
+Edit SetValueEntry(int nullColumn, int entry, quint16 offset)
+{
+    return [=](QByteArray& f) {
+        QList<qcsample::Row> rows = qcsample::Rows(f);
+        rows[0].setNull(nullColumn, true);
+        QByteArray row = qcsample::BuildRow(rows[0]);
+        // The entries lie before the count of values, from entry 0 down; the null mask follows.
+        const qsizetype countAt = row.size() - rows[0].mask.size() - 2;
+        qcsample::Put16(row, countAt - 2 * (entry + 1), offset);
+        QList<qcsample::Slot> rowSlots = qcsample::Slots(f);
+        rowSlots[0].bytes = row;
+        qcsample::SetSlots(f, rowSlots);
+    };
+}
+
 // Runs the reader itself on `path`: its status and its own words, beside the rows.
 kopr::child::Outcome RunReader(const QString& path, const QString& table)
 {
@@ -245,6 +262,8 @@ private slots:
         const QString extendedDate = QStringLiteral("access/ace-extended-date.accdb");
         const QString complex = QStringLiteral("access/ace-complex-columns.accdb");
         const QString t = QStringLiteral("Table1");
+        const QString qc = QStringLiteral("qc-sample.mdb");
+        const QString h = QStringLiteral("H_CL");
 
         // A row's column count. ace-general's Table1 (at most 9 columns) keeps its 2 rows on
         // page 64; jet3-general's Table1 (at most 9) its first row at byte 0x7d8 of page 31,
@@ -275,21 +294,16 @@ private slots:
             f.replace(page + 0x304, 4, f.mid(page + 0x308, 4));
         }) << kBadRows << QStringLiteral("two moved rows point at row 0 of page 113");
 
-        // qc-sample.mdb's H_CL (its ID KMR17, then 54 texts in entries 0 to 53 of a row's table
-        // of values): row 1's entry 2 given entry 0's offset, its text WZHGZBH NULL. CLZZQYMC then
-        // ran from where ZCHGZBH starts over its bytes, and both were read from them.
-        QTest::newRow("two values of a row in the same bytes")
-            << QStringLiteral("qc-sample.mdb") << QStringLiteral("H_CL") << Edit([](QByteArray& f) {
-                   QList<qcsample::Row> rows = qcsample::Rows(f);
-                   rows[0].setNull(2, true);
-                   QList<qcsample::Slot> rowSlots = qcsample::Slots(f);
-                   QByteArray& row = rowSlots[0].bytes;
-                   row = qcsample::BuildRow(rows[0]);
-                   const qsizetype entry0 = row.size() - rows[0].mask.size() - 4;
-                   row.replace(entry0 - 4, 2, row.mid(entry0, 2));
-                   qcsample::SetSlots(f, rowSlots);
-               })
-            << kBadRows << QStringLiteral("row 1 keeps the values of columns ZCHGZBH and CLZZQYMC in the same bytes");
+        // qc-sample.mdb's H_CL: its ID (bytes 2-5 of a row), then 54 texts in entries 0 to 53 of a
+        // row's table of values, ZCHGZBH's from byte 6. Row 1's CLZZQYMC made to start there (its
+        // WZHGZBH NULL), or WZHGZBH at byte 3 (its ZCHGZBH NULL): it ran over the bytes of the
+        // value before it, which were read for both.
+        QTest::newRow("two texts of a row in the same bytes")
+            << qc << h << SetValueEntry(2, 2, 6) << kBadRows
+            << QStringLiteral("row 1 keeps the values of columns ZCHGZBH and CLZZQYMC in the same bytes");
+        QTest::newRow("a text of a row over its ID")
+            << qc << h << SetValueEntry(1, 1, 3) << kBadRows
+            << QStringLiteral("row 1 keeps the values of columns ID and WZHGZBH in the same bytes");
 
         // jet4-deleted-columns's Table1 keeps columns id, id2, data and data2 as numbers 0, 2,
         // 3 and 5 of 6 (two were deleted); data2's number is the byte at 98471, in its
