@@ -959,6 +959,7 @@ struct Standing {
     QByteArray file;
     QByteArray beside;
     QString suffix = QStringLiteral("-journal");
+    QByteArray log;  // a write-ahead log beside the journal as well
 };
 
 // Scenarios of a file put in place (or cut) after a crash, each made in folder:
@@ -972,6 +973,8 @@ struct Standing {
 //   "log"            a copy from long before, beside a write-ahead log of 50 commits
 //   "cut"            the file of a crashed write cut to half its size (a copy that ended early),
 //                    beside its own journal
+//   "own and log"    the file of a crashed write beside its own journal and beside another
+//                    file's write-ahead log of 50 commits
 bool arrange(const QString& folder, const QString& scenario, Standing* standing)
 {
     const QString path = folder + QStringLiteral("/scenario.db");
@@ -1016,21 +1019,30 @@ bool arrange(const QString& folder, const QString& scenario, Standing* standing)
         standing->file = bytesOf(path);
         return true;
     }
-    if (scenario == QLatin1String("log")) {
-        standing->file = before;
-        standing->suffix = QStringLiteral("-wal");
-        if (!runEach(path, {addRows(100), addRows(100), addRows(100)}))
-            return false;
+    if (scenario == QLatin1String("log") || scenario == QLatin1String("own and log")) {
+        const bool own = scenario == QLatin1String("own and log");
+        const QString logged = own ? folder + QStringLiteral("/other.db") : path;
+        if (own) {
+            if (!test::CatchSpilledWrite(path, addRows(60), &standing->file, &standing->beside) ||
+                !runEach(logged, {QStringLiteral("CREATE TABLE t (a)"), addRows(300)}))
+                return false;
+        } else {
+            standing->file = before;
+            standing->suffix = QStringLiteral("-wal");
+            if (!runEach(path, {addRows(100), addRows(100), addRows(100)}))
+                return false;
+        }
         Connection writer;
-        if (!writer.open(path) ||
+        if (!writer.open(logged) ||
             writer.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString() != QLatin1String("wal") ||
             !writer.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")))
             return false;
         for (int i = 0; i < 50; ++i)
             if (!writer.exec(addRows(1)))
                 return false;
-        standing->beside = bytesOf(path + QStringLiteral("-wal"));  // as a crash leaves it
-        return !standing->beside.isEmpty();
+        // as a crash leaves it
+        (own ? standing->log : standing->beside) = bytesOf(logged + QStringLiteral("-wal"));
+        return !(own ? standing->log : standing->beside).isEmpty();
     }
     if (scenario == QLatin1String("cut")) {
         QByteArray file;
@@ -1092,6 +1104,9 @@ void DatabaseTest::journalWrittenForAnotherFileIsSetAside_data()
     // A copy that ended early, with its journal: the journal cannot mend what the copy lost.
     QTest::newRow("a file cut short beside its own journal")
         << "cut" << "as it is" << "" << false << int(JournalCheck::Damaged);
+    // SQLite takes the journal in, then plays the log: the log is judged once the journal is.
+    QTest::newRow("its own journal beside another file's write-ahead log")
+        << "own and log" << "as it is" << "" << false << setAside;
 }
 
 // A journal or log beside a database file is judged before SQLite reads either: one written for
@@ -1138,15 +1153,23 @@ void DatabaseTest::journalWrittenForAnotherFileIsSetAside()
         QVERIFY(ok && reading.next());  // its read lock held while the statement stands
     }
     QVERIFY(writeFile(beside, standing.beside));
+    const QString log = path + QStringLiteral("-wal");
+    if (!standing.log.isEmpty())
+        QVERIFY(writeFile(log, standing.log));
 
     const JournalCheck checked = SetAsideForeignJournal(path);
     QVERIFY2(checked.outcome == outcome, qPrintable(QString::number(checked.outcome) + QLatin1Char(' ') + checked.error));
-    QCOMPARE(checked.standing, beside);
+    // With a log beside the journal as well, the log is the one judged here; the journal stays.
+    const QString judged = standing.log.isEmpty() ? beside : log;
+    const QByteArray& judgedBytes = standing.log.isEmpty() ? standing.beside : standing.log;
+    QCOMPARE(checked.standing, judged);
     reading = QSqlQuery();
     reader.reset();
     QVERIFY(bytesOf(path) == fileBytes);
-    if (outcome != JournalCheck::SetAside) {
+    if (!standing.log.isEmpty())
         QVERIFY(bytesOf(beside) == standing.beside);
+    if (outcome != JournalCheck::SetAside) {
+        QVERIFY(bytesOf(judged) == judgedBytes);
         if (outcome == JournalCheck::Damaged) {
             QCOMPARE(checked.keptAs, beside);
             QVERIFY(checked.cutShort);
@@ -1154,15 +1177,17 @@ void DatabaseTest::journalWrittenForAnotherFileIsSetAside()
         }
         return;
     }
-    QVERIFY(!QFileInfo::exists(beside));
-    QVERIFY2(QFileInfo(checked.keptAs).fileName().startsWith(QFileInfo(beside).fileName() +
+    QVERIFY(!QFileInfo::exists(judged));
+    QVERIFY2(QFileInfo(checked.keptAs).fileName().startsWith(QFileInfo(judged).fileName() +
                                                              QStringLiteral(".not-for-this-file-")),
              qPrintable(checked.keptAs));
-    QVERIFY(bytesOf(checked.keptAs) == standing.beside);
-    // The file is read as it was put in place, every row of it.
+    QVERIFY(bytesOf(checked.keptAs) == judgedBytes);
+    // The file is read as it was put in place (its own journal taken in), every row of it.
     QTemporaryDir alone;
     const QString aloneFile = alone.filePath(QStringLiteral("alone.db"));
     QVERIFY(writeFile(aloneFile, fileBytes));
+    if (!standing.log.isEmpty())
+        QVERIFY(writeFile(aloneFile + QStringLiteral("-journal"), standing.beside));
     Connection expected;
     QVERIFY(expected.open(aloneFile));
     Connection after;
