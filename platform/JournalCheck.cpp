@@ -42,6 +42,10 @@ constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 
 // 510 bytes of the shared range after them. A write lock on all of them is the exclusive lock.
 constexpr off_t kPendingByte = 0x40000000;
 constexpr off_t kLockBytes = 512;
+// A byte past SQLite's, write-locked with them while a journal is judged: another program that
+// finds the file locked learns from it that a judgement is under way and waits for its end,
+// since SQLite, once the lock is gone, would take in the journal without one.
+constexpr off_t kJudgingByte = kPendingByte + kLockBytes;
 
 using header::BigEndian32;
 using header::PowerOfTwoWithin;
@@ -274,6 +278,42 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
     return std::nullopt;
 }
 
+// Waits until another program's judgement of a journal beside the open file ends; false when
+// none is under way.
+bool waitForJudgement(int database)
+{
+    struct flock judging {};
+    judging.l_type = F_WRLCK;
+    judging.l_whence = SEEK_SET;
+    judging.l_start = kJudgingByte;
+    judging.l_len = 1;
+    if (::fcntl(database, F_OFD_GETLK, &judging) != 0 || judging.l_type == F_UNLCK)
+        return false;
+    judging = {};  // GETLK put the lock it met there
+    judging.l_type = F_RDLCK;
+    judging.l_whence = SEEK_SET;
+    judging.l_start = kJudgingByte;
+    judging.l_len = 1;
+    while (::fcntl(database, F_OFD_SETLKW, &judging) != 0)
+        if (errno != EINTR)
+            return false;
+    judging.l_type = F_UNLCK;
+    ::fcntl(database, F_OFD_SETLK, &judging);
+    return true;
+}
+
+// The journal, or else the log, that stands (not empty) beside the file: a journal first, since
+// SQLite takes it in before it looks for a log. Empty when neither stands.
+QString firstStanding(const QString& journal, const QString& log)
+{
+    for (const QString& beside : {journal, log}) {
+        const QFileInfo info(beside);
+        if (info.isFile() && info.size() > 0)
+            return beside;
+    }
+    return {};
+}
+
 JournalCheck setAside(const QString& path, const QString& standing, JournalCheck result)
 {
     const QString keptAs = setAsideName(standing);
@@ -295,14 +335,7 @@ JournalCheck SetAsideForeignJournal(const QString& path)
     JournalCheck result;
     const QString journal = path + QStringLiteral("-journal");
     const QString log = path + QStringLiteral("-wal");
-    // A journal first: SQLite takes it in before it looks for a log.
-    for (const QString& beside : {journal, log}) {
-        const QFileInfo info(beside);
-        if (info.isFile() && info.size() > 0) {
-            result.standing = beside;
-            break;
-        }
-    }
+    result.standing = firstStanding(journal, log);
     if (result.standing.isEmpty())
         return result;
     if (!QFileInfo(path).isFile()) {
@@ -314,18 +347,24 @@ JournalCheck SetAsideForeignJournal(const QString& path)
     const FileDescriptor database(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
     if (database.get() < 0)
         return result;  // a user who may not write the file: SQLite cannot take the journal in either
-    // SQLite's exclusive lock, taken as a lock of this open file description: it fails while any
-    // other connection holds a lock (a write under way holds its journal, a connection on the
-    // log keeps a shared lock while it is open), and closing it leaves the locks of this
-    // process's own connections in place, which a plain lock's close would drop. It is held
-    // while the copies are made and checked: no other program writes the file meanwhile.
+    // SQLite's exclusive lock, and the judging byte, taken as a lock of this open file
+    // description: it fails while any other connection holds a lock (a write under way holds its
+    // journal, a connection on the log keeps a shared lock while it is open), and closing it
+    // leaves the locks of this process's own connections in place, which a plain lock's close
+    // would drop. It is held while the copies are made and checked: no other program writes the
+    // file meanwhile.
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = kPendingByte;
-    lock.l_len = kLockBytes;
-    if (::fcntl(database.get(), F_OFD_SETLK, &lock) != 0)
-        return result;  // in use: left to SQLite, which takes in only a journal no one holds
+    lock.l_len = kLockBytes + 1;
+    while (::fcntl(database.get(), F_OFD_SETLK, &lock) != 0)
+        if (!waitForJudgement(database.get()))
+            return result;  // in use: left to SQLite, which takes in only a journal no one holds
+    // Another program may have settled the journal while this one waited.
+    result.standing = firstStanding(journal, log);
+    if (result.standing.isEmpty())
+        return result;
     struct stat databaseStat {};
     // An empty file is refused by the open before SQLite reads it, or its journal.
     if (::fstat(database.get(), &databaseStat) != 0 || databaseStat.st_size == 0)
