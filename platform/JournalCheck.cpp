@@ -278,22 +278,25 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
     return std::nullopt;
 }
 
+// A lock request of type on length bytes from start.
+struct flock lockOf(short type, off_t start, off_t length)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    return lock;
+}
+
 // Waits until another program's judgement of a journal beside the open file ends; false when
 // none is under way.
 bool waitForJudgement(int database)
 {
-    struct flock judging {};
-    judging.l_type = F_WRLCK;
-    judging.l_whence = SEEK_SET;
-    judging.l_start = kJudgingByte;
-    judging.l_len = 1;
+    struct flock judging = lockOf(F_WRLCK, kJudgingByte, 1);
     if (::fcntl(database, F_OFD_GETLK, &judging) != 0 || judging.l_type == F_UNLCK)
         return false;
-    judging = {};  // GETLK put the lock it met there
-    judging.l_type = F_RDLCK;
-    judging.l_whence = SEEK_SET;
-    judging.l_start = kJudgingByte;
-    judging.l_len = 1;
+    judging = lockOf(F_RDLCK, kJudgingByte, 1);  // GETLK put the lock it met there
     while (::fcntl(database, F_OFD_SETLKW, &judging) != 0)
         if (errno != EINTR)
             return false;
@@ -353,11 +356,7 @@ JournalCheck SetAsideForeignJournal(const QString& path)
     // leaves the locks of this process's own connections in place, which a plain lock's close
     // would drop. It is held while the copies are made and checked: no other program writes the
     // file meanwhile.
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kPendingByte;
-    lock.l_len = kLockBytes + 1;
+    struct flock lock = lockOf(F_WRLCK, kPendingByte, kLockBytes + 1);
     while (::fcntl(database.get(), F_OFD_SETLK, &lock) != 0)
         if (!waitForJudgement(database.get()))
             return result;  // in use: left to SQLite, which takes in only a journal no one holds
