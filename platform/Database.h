@@ -340,10 +340,14 @@ struct JournalCheck {
 // copy of the file alone is: it was not written for the file. One not written for the file is
 // renamed "<file>-journal.not-for-this-file-<date>" (or "-wal.…") and the file stays as it was
 // put in place; one that cannot be renamed gives CannotSetAside. Neither sound gives Damaged, and
-// no room for a copy CannotTry; both change nothing. After CannotSetAside, Damaged and CannotTry
-// no connection may open the file (it would take the journal in). A journal without a valid
-// header, one beside a file another connection holds a lock on, and one beside a file this user
-// may not write (SQLite cannot take that in either) are left to SQLite and UseRollbackJournal.
+// no room for a copy CannotTry; both change nothing. A log beside a journal is judged once the
+// journal is (SQLite plays it next): tried on copies with the journal that stays; the outcome is
+// the log's where it is not left, the journal's otherwise (standing names which). After
+// CannotSetAside, Damaged and CannotTry no connection may open the file (it would take the journal
+// in). Where another program is judging the journal, this waits for the end of that judgement and
+// judges what then stands. A journal without a valid header, one beside a file another connection
+// holds a lock on, and one beside a file this user may not write (SQLite cannot take that in
+// either) are left to SQLite and UseRollbackJournal.
 // Runs before any connection of this process opens the file, since such a connection takes the
 // journal in; costs two file lookups where nothing stands beside the file. Where the file is
 // missing and a "-journal" or "-wal" that holds anything stands in its place, it gives WithoutFile

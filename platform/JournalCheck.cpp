@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -41,6 +42,10 @@ constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 
 // 510 bytes of the shared range after them. A write lock on all of them is the exclusive lock.
 constexpr off_t kPendingByte = 0x40000000;
 constexpr off_t kLockBytes = 512;
+// A byte past SQLite's, write-locked with them while a journal is judged: another program that
+// finds the file locked learns from it that a judgement is under way and waits for its end,
+// since SQLite, once the lock is gone, would take in the journal without one.
+constexpr off_t kJudgingByte = kPendingByte + kLockBytes;
 
 using header::BigEndian32;
 using header::PowerOfTwoWithin;
@@ -221,13 +226,19 @@ struct Verdict {
     QString findings;
 };
 
-// The open file database (size bytes), and with it the journal or log beside (suffix: "-journal"
-// or "-wal") when one is given, copied into a new folder, opened there as the programs open the
-// file (SQLite takes the journal or log into the copy) and checked as kopr-setup checks it.
-// Nothing when there is no room for the copies in the temporary folder nor in the file's folder
-// (the reasons in *error).
-std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size, int beside,
-                                 qint64 besideSize, const QString& suffix, QString* error)
+// A journal or log beside the file, open: its name's suffix ("-journal" or "-wal").
+struct Beside {
+    int fd = -1;
+    qint64 size = 0;
+    QString suffix;
+};
+
+// The open file database (size bytes), and with it the journals or logs beside given, copied
+// into a new folder, opened there as the programs open the file (SQLite takes them into the copy)
+// and checked as kopr-setup checks it. Nothing when there is no room for the copies in the
+// temporary folder nor in the file's folder (the reasons in *error).
+std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size, const QList<Beside>& besides,
+                                 QString* error)
 {
     QStringList failures;
     for (const QString& where : {QDir::tempPath(), QFileInfo(path).absolutePath()}) {
@@ -235,8 +246,10 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
         // Not named KOPR.mdb: a connection's open takes any KOPR.mdb for the program folder's.
         const QString copy = folder.filePath(QStringLiteral("trial.db"));
         QString failure = folder.isValid() ? QString() : folder.errorString();
-        if (failure.isEmpty() && copyInto(database, size, copy, &failure) &&
-            (beside < 0 || copyInto(beside, besideSize, copy + suffix, &failure))) {
+        bool copied = failure.isEmpty() && copyInto(database, size, copy, &failure);
+        for (const Beside& beside : besides)
+            copied = copied && copyInto(beside.fd, beside.size, copy + beside.suffix, &failure);
+        if (copied) {
             Connection connection;
             Verdict verdict;
             if (!connection.open(copy)) {
@@ -252,11 +265,56 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
         failures << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(where), failure);
     }
     const QString name = QFileInfo(path).fileName();
+    QStringList names{name};
+    qint64 bytes = size;
+    for (const Beside& beside : besides) {
+        names << name + beside.suffix;
+        bytes += beside.size;
+    }
     *error = QStringLiteral("no copy of %1 (%2 bytes) could be made in %3")
-                 .arg(beside < 0 ? name : name + QStringLiteral(" and ") + name + suffix)
-                 .arg(size + besideSize)
+                 .arg(names.join(QStringLiteral(" and ")))
+                 .arg(bytes)
                  .arg(failures.join(QStringLiteral(" nor in ")));
     return std::nullopt;
+}
+
+// A lock request of type on length bytes from start.
+struct flock lockOf(short type, off_t start, off_t length)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    return lock;
+}
+
+// Waits until another program's judgement of a journal beside the open file ends; false when
+// none is under way.
+bool waitForJudgement(int database)
+{
+    struct flock judging = lockOf(F_WRLCK, kJudgingByte, 1);
+    if (::fcntl(database, F_OFD_GETLK, &judging) != 0 || judging.l_type == F_UNLCK)
+        return false;
+    judging = lockOf(F_RDLCK, kJudgingByte, 1);  // GETLK put the lock it met there
+    while (::fcntl(database, F_OFD_SETLKW, &judging) != 0)
+        if (errno != EINTR)
+            return false;
+    judging.l_type = F_UNLCK;
+    ::fcntl(database, F_OFD_SETLK, &judging);
+    return true;
+}
+
+// The journal, or else the log, that stands (not empty) beside the file: a journal first, since
+// SQLite takes it in before it looks for a log. Empty when neither stands.
+QString firstStanding(const QString& journal, const QString& log)
+{
+    for (const QString& beside : {journal, log}) {
+        const QFileInfo info(beside);
+        if (info.isFile() && info.size() > 0)
+            return beside;
+    }
+    return {};
 }
 
 JournalCheck setAside(const QString& path, const QString& standing, JournalCheck result)
@@ -279,69 +337,84 @@ JournalCheck SetAsideForeignJournal(const QString& path)
 {
     JournalCheck result;
     const QString journal = path + QStringLiteral("-journal");
-    // A journal first: SQLite takes it in before it looks for a log.
-    QString standing;
-    for (const QString& beside : {journal, path + QStringLiteral("-wal")}) {
-        const QFileInfo info(beside);
-        if (info.isFile() && info.size() > 0) {
-            standing = beside;
-            break;
-        }
-    }
-    if (standing.isEmpty())
+    const QString log = path + QStringLiteral("-wal");
+    result.standing = firstStanding(journal, log);
+    if (result.standing.isEmpty())
         return result;
-    result.standing = standing;
     if (!QFileInfo(path).isFile()) {
         // SQLite would create the file new and delete the journal (or the log) as it does.
         result.outcome = JournalCheck::WithoutFile;
-        result.keptAs = standing;
+        result.keptAs = result.standing;
         return result;
     }
     const FileDescriptor database(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
     if (database.get() < 0)
         return result;  // a user who may not write the file: SQLite cannot take the journal in either
-    // SQLite's exclusive lock, taken as a lock of this open file description: it fails while any
-    // other connection holds a lock (a write under way holds its journal, a connection on the
-    // log keeps a shared lock while it is open), and closing it leaves the locks of this
-    // process's own connections in place, which a plain lock's close would drop. It is held
-    // while the copies are made and checked: no other program writes the file meanwhile.
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kPendingByte;
-    lock.l_len = kLockBytes;
-    if (::fcntl(database.get(), F_OFD_SETLK, &lock) != 0)
-        return result;  // in use: left to SQLite, which takes in only a journal no one holds
-    const FileDescriptor besideFd(::open(QFile::encodeName(standing).constData(), O_RDONLY | O_CLOEXEC));
-    struct stat besideStat {};
+    // SQLite's exclusive lock, and the judging byte, taken as a lock of this open file
+    // description: it fails while any other connection holds a lock (a write under way holds its
+    // journal, a connection on the log keeps a shared lock while it is open), and closing it
+    // leaves the locks of this process's own connections in place, which a plain lock's close
+    // would drop. It is held while the copies are made and checked: no other program writes the
+    // file meanwhile.
+    struct flock lock = lockOf(F_WRLCK, kPendingByte, kLockBytes + 1);
+    while (::fcntl(database.get(), F_OFD_SETLK, &lock) != 0)
+        if (!waitForJudgement(database.get()))
+            return result;  // in use: left to SQLite, which takes in only a journal no one holds
+    // Another program may have settled the journal while this one waited.
+    result.standing = firstStanding(journal, log);
+    if (result.standing.isEmpty())
+        return result;
     struct stat databaseStat {};
     // An empty file is refused by the open before SQLite reads it, or its journal.
-    if (besideFd.get() < 0 || ::fstat(besideFd.get(), &besideStat) != 0 || besideStat.st_size == 0 ||
-        ::fstat(database.get(), &databaseStat) != 0 || databaseStat.st_size == 0)
+    if (::fstat(database.get(), &databaseStat) != 0 || databaseStat.st_size == 0)
         return result;
-    if (standing == journal && journalFits(database.get(), besideFd.get(), besideStat.st_size) == Fit::Foreign)
-        return setAside(path, standing, result);
-
-    const QString suffix = standing.mid(path.size());
-    QString error;
-    const std::optional<Verdict> with = tryOnCopy(path, database.get(), databaseStat.st_size, besideFd.get(),
-                                                  besideStat.st_size, suffix, &error);
-    std::optional<Verdict> alone;
-    if (with && !with->sound)
-        alone = tryOnCopy(path, database.get(), databaseStat.st_size, -1, 0, suffix, &error);
-    if (!with || (!with->sound && !alone)) {
-        result.outcome = JournalCheck::CannotTry;
-        result.error = error;
-        return result;
+    // The journal, then the log, each judged as SQLite would meet it: the log after the journal
+    // that stays has been taken in.
+    const FileDescriptor journalFd(::open(QFile::encodeName(journal).constData(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor logFd(::open(QFile::encodeName(log).constData(), O_RDONLY | O_CLOEXEC));
+    QList<Beside> settled;
+    for (const FileDescriptor* fd : {&journalFd, &logFd}) {
+        const QString standing = fd == &journalFd ? journal : log;
+        struct stat besideStat {};
+        if (fd->get() < 0 || ::fstat(fd->get(), &besideStat) != 0 || besideStat.st_size == 0)
+            continue;
+        const Beside beside{fd->get(), besideStat.st_size, standing.mid(path.size())};
+        JournalCheck judged;
+        judged.standing = standing;
+        if (fd == &journalFd && journalFits(database.get(), fd->get(), besideStat.st_size) == Fit::Foreign) {
+            judged = setAside(path, standing, judged);
+            if (judged.outcome != JournalCheck::SetAside)
+                return judged;
+            result = judged;
+            continue;
+        }
+        QString error;
+        const std::optional<Verdict> with =
+            tryOnCopy(path, database.get(), databaseStat.st_size, settled + QList<Beside>{beside}, &error);
+        std::optional<Verdict> alone;
+        if (with && !with->sound)
+            alone = tryOnCopy(path, database.get(), databaseStat.st_size, settled, &error);
+        if (!with || (!with->sound && !alone)) {
+            judged.outcome = JournalCheck::CannotTry;
+            judged.error = error;
+            return judged;
+        }
+        if (with->sound) {
+            settled << beside;  // the file's own: SQLite takes it in as the file is next opened
+            continue;
+        }
+        if (!alone->sound) {
+            judged.outcome = JournalCheck::Damaged;
+            judged.keptAs = standing;
+            judged.cutShort = alone->cut;
+            judged.error = alone->findings;
+            return judged;
+        }
+        judged = setAside(path, standing, judged);
+        if (judged.outcome != JournalCheck::SetAside)
+            return judged;
+        result = judged;
     }
-    if (with->sound)
-        return result;  // the file's own: SQLite takes it in as the file is next opened
-    if (alone->sound)
-        return setAside(path, standing, result);
-    result.outcome = JournalCheck::Damaged;
-    result.keptAs = standing;
-    result.cutShort = alone->cut;
-    result.error = alone->findings;
     return result;
 }
 

@@ -20,6 +20,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace kopr;
 using namespace kopr::db;
 
@@ -959,6 +963,7 @@ struct Standing {
     QByteArray file;
     QByteArray beside;
     QString suffix = QStringLiteral("-journal");
+    QByteArray log;  // a write-ahead log beside the journal as well
 };
 
 // Scenarios of a file put in place (or cut) after a crash, each made in folder:
@@ -972,6 +977,8 @@ struct Standing {
 //   "log"            a copy from long before, beside a write-ahead log of 50 commits
 //   "cut"            the file of a crashed write cut to half its size (a copy that ended early),
 //                    beside its own journal
+//   "own and log"    the file of a crashed write beside its own journal and beside another
+//                    file's write-ahead log of 50 commits
 bool arrange(const QString& folder, const QString& scenario, Standing* standing)
 {
     const QString path = folder + QStringLiteral("/scenario.db");
@@ -1016,21 +1023,30 @@ bool arrange(const QString& folder, const QString& scenario, Standing* standing)
         standing->file = bytesOf(path);
         return true;
     }
-    if (scenario == QLatin1String("log")) {
-        standing->file = before;
-        standing->suffix = QStringLiteral("-wal");
-        if (!runEach(path, {addRows(100), addRows(100), addRows(100)}))
-            return false;
+    if (scenario == QLatin1String("log") || scenario == QLatin1String("own and log")) {
+        const bool own = scenario == QLatin1String("own and log");
+        const QString logged = own ? folder + QStringLiteral("/other.db") : path;
+        if (own) {
+            if (!test::CatchSpilledWrite(path, addRows(60), &standing->file, &standing->beside) ||
+                !runEach(logged, {QStringLiteral("CREATE TABLE t (a)"), addRows(300)}))
+                return false;
+        } else {
+            standing->file = before;
+            standing->suffix = QStringLiteral("-wal");
+            if (!runEach(path, {addRows(100), addRows(100), addRows(100)}))
+                return false;
+        }
         Connection writer;
-        if (!writer.open(path) ||
+        if (!writer.open(logged) ||
             writer.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString() != QLatin1String("wal") ||
             !writer.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")))
             return false;
         for (int i = 0; i < 50; ++i)
             if (!writer.exec(addRows(1)))
                 return false;
-        standing->beside = bytesOf(path + QStringLiteral("-wal"));  // as a crash leaves it
-        return !standing->beside.isEmpty();
+        // as a crash leaves it
+        (own ? standing->log : standing->beside) = bytesOf(logged + QStringLiteral("-wal"));
+        return !(own ? standing->log : standing->beside).isEmpty();
     }
     if (scenario == QLatin1String("cut")) {
         QByteArray file;
@@ -1039,6 +1055,20 @@ bool arrange(const QString& folder, const QString& scenario, Standing* standing)
         standing->file = file.left(before.size() / 2);
         return true;
     }
+    return false;
+}
+
+// Whether a lock request waits on the file at path (/proc/locks marks waiting requests "->").
+bool lockAwaited(const QString& path)
+{
+    struct stat info {};
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray inode = ':' + QByteArray::number(qulonglong(info.st_ino)) + ' ';
+    for (const QByteArray& line : locks.readAll().split('\n'))
+        if (line.contains("->") && line.contains(inode))
+            return true;
     return false;
 }
 
@@ -1057,41 +1087,49 @@ QByteArray pageOneAt8192(QByteArray bytes)
 
 void DatabaseTest::journalWrittenForAnotherFileIsSetAside_data()
 {
-    QTest::addColumn<QString>("file");     // which file stands where the write was caught, or a
-                                           // scenario of arrange()
-    QTest::addColumn<QString>("pageOne");  // what became of the file's page 1
-    QTest::addColumn<QString>("journal");  // the journal beside it
-    QTest::addColumn<bool>("readerOn");    // another connection is reading the file meanwhile
-    QTest::addColumn<int>("outcome");      // JournalCheck's
+    QTest::addColumn<QString>("file");       // which file stands where the write was caught, or a
+                                             // scenario of arrange()
+    QTest::addColumn<QString>("pageOne");    // what became of the file's page 1
+    QTest::addColumn<QString>("journal");    // the journal beside it
+    QTest::addColumn<QString>("meanwhile");  // "a read": another connection is reading the file;
+                                             // "a judgement": another program judges the journal
+    QTest::addColumn<int>("outcome");        // JournalCheck's
     const int nothing = JournalCheck::Nothing;
     const int setAside = JournalCheck::SetAside;
-    QTest::newRow("its own file") << "caught" << "as it is" << "caught" << false << nothing;
+    QTest::newRow("its own file") << "caught" << "as it is" << "caught" << "" << nothing;
     // A VACUUM after PRAGMA page_size, or a restore from a backup of another page size, writes
     // page 1 first: SQLite plays the journal back at the journal's own page size.
     QTest::newRow("its own file, page 1 written at another page size")
-        << "caught" << "at another page size" << "caught" << false << nothing;
+        << "caught" << "at another page size" << "caught" << "" << nothing;
     // Cut in the middle of its bytes by a power cut: the file cannot tell, and the journal mends it.
-    QTest::newRow("its own file, page 1's header torn") << "caught" << "torn" << "caught" << false << nothing;
-    QTest::newRow("its own file, the journal without page 1") << "own no page 1" << "as it is" << "" << false << nothing;
-    QTest::newRow("the file after more commits") << "later" << "as it is" << "caught" << false << setAside;
+    QTest::newRow("its own file, page 1's header torn") << "caught" << "torn" << "caught" << "" << nothing;
+    QTest::newRow("its own file, the journal without page 1") << "own no page 1" << "as it is" << "" << "" << nothing;
+    QTest::newRow("the file after more commits") << "later" << "as it is" << "caught" << "" << setAside;
     QTest::newRow("the file after more commits, then rewritten at another page size")
-        << "later" << "at another page size" << "caught" << false << setAside;
+        << "later" << "at another page size" << "caught" << "" << setAside;
     // Another connection has read the file (and would have taken any journal in first).
-    QTest::newRow("the file after more commits, a read under way") << "later" << "as it is" << "caught" << true << nothing;
+    QTest::newRow("the file after more commits, a read under way") << "later" << "as it is" << "caught" << "a read" << nothing;
     // A journal without a valid header is never applied.
-    QTest::newRow("its header zeroed") << "later" << "as it is" << "zeroed" << false << nothing;
+    QTest::newRow("its header zeroed") << "later" << "as it is" << "zeroed" << "" << nothing;
     // The counters agree, or the journal holds no page 1: the header cannot place the journal,
     // and taking it into a copy damages the copy.
     QTest::newRow("a copy at another page size, its counter the saved one + 1")
-        << "began at 8192" << "as it is" << "" << false << setAside;
+        << "began at 8192" << "as it is" << "" << "" << setAside;
     QTest::newRow("a copy by SQLite's backup beside another such copy's journal")
-        << "backups" << "as it is" << "" << false << setAside;
-    QTest::newRow("a journal without page 1 beside a larger file") << "no page 1" << "as it is" << "" << false << setAside;
+        << "backups" << "as it is" << "" << "" << setAside;
+    QTest::newRow("a journal without page 1 beside a larger file") << "no page 1" << "as it is" << "" << "" << setAside;
     QTest::newRow("a write-ahead log of 50 commits beside a file from long before")
-        << "log" << "as it is" << "" << false << setAside;
+        << "log" << "as it is" << "" << "" << setAside;
     // A copy that ended early, with its journal: the journal cannot mend what the copy lost.
     QTest::newRow("a file cut short beside its own journal")
-        << "cut" << "as it is" << "" << false << int(JournalCheck::Damaged);
+        << "cut" << "as it is" << "" << "" << int(JournalCheck::Damaged);
+    // The other program's judgement is waited for, then the journal judged again: SQLite, once
+    // the file is free, would take it in without one.
+    QTest::newRow("a file cut short beside its own journal, judged meanwhile by another program")
+        << "cut" << "as it is" << "" << "a judgement" << int(JournalCheck::Damaged);
+    // SQLite takes the journal in, then plays the log: the log is judged once the journal is.
+    QTest::newRow("its own journal beside another file's write-ahead log")
+        << "own and log" << "as it is" << "" << "" << setAside;
 }
 
 // A journal or log beside a database file is judged before SQLite reads either: one written for
@@ -1103,7 +1141,7 @@ void DatabaseTest::journalWrittenForAnotherFileIsSetAside()
     QFETCH(QString, file);
     QFETCH(QString, pageOne);
     QFETCH(QString, journal);
-    QFETCH(bool, readerOn);
+    QFETCH(QString, meanwhile);
     QFETCH(int, outcome);
     QTemporaryDir dir;
     Standing standing;
@@ -1130,7 +1168,7 @@ void DatabaseTest::journalWrittenForAnotherFileIsSetAside()
     QVERIFY(writeFile(path, fileBytes));
     std::unique_ptr<Connection> reader;
     QSqlQuery reading;
-    if (readerOn) {
+    if (meanwhile == QLatin1String("a read")) {
         reader = std::make_unique<Connection>();
         QVERIFY2(reader->open(path), qPrintable(reader->lastError()));
         bool ok = false;
@@ -1138,15 +1176,40 @@ void DatabaseTest::journalWrittenForAnotherFileIsSetAside()
         QVERIFY(ok && reading.next());  // its read lock held while the statement stands
     }
     QVERIFY(writeFile(beside, standing.beside));
+    const QString log = path + QStringLiteral("-wal");
+    if (!standing.log.isEmpty())
+        QVERIFY(writeFile(log, standing.log));
 
-    const JournalCheck checked = SetAsideForeignJournal(path);
+    JournalCheck checked;
+    if (meanwhile == QLatin1String("a judgement")) {
+        // The other program holds SQLite's lock bytes and the judging byte after them.
+        const int judge = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000000;
+        lock.l_len = 513;
+        QVERIFY(judge >= 0 && ::fcntl(judge, F_OFD_SETLK, &lock) == 0);
+        std::future<JournalCheck> check = std::async(std::launch::async, [&] { return SetAsideForeignJournal(path); });
+        while (check.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready && !lockAwaited(path)) {
+        }
+        ::close(judge);
+        checked = check.get();
+    } else {
+        checked = SetAsideForeignJournal(path);
+    }
     QVERIFY2(checked.outcome == outcome, qPrintable(QString::number(checked.outcome) + QLatin1Char(' ') + checked.error));
-    QCOMPARE(checked.standing, beside);
+    // With a log beside the journal as well, the log is the one judged here; the journal stays.
+    const QString judged = standing.log.isEmpty() ? beside : log;
+    const QByteArray& judgedBytes = standing.log.isEmpty() ? standing.beside : standing.log;
+    QCOMPARE(checked.standing, judged);
     reading = QSqlQuery();
     reader.reset();
     QVERIFY(bytesOf(path) == fileBytes);
-    if (outcome != JournalCheck::SetAside) {
+    if (!standing.log.isEmpty())
         QVERIFY(bytesOf(beside) == standing.beside);
+    if (outcome != JournalCheck::SetAside) {
+        QVERIFY(bytesOf(judged) == judgedBytes);
         if (outcome == JournalCheck::Damaged) {
             QCOMPARE(checked.keptAs, beside);
             QVERIFY(checked.cutShort);
@@ -1154,15 +1217,17 @@ void DatabaseTest::journalWrittenForAnotherFileIsSetAside()
         }
         return;
     }
-    QVERIFY(!QFileInfo::exists(beside));
-    QVERIFY2(QFileInfo(checked.keptAs).fileName().startsWith(QFileInfo(beside).fileName() +
+    QVERIFY(!QFileInfo::exists(judged));
+    QVERIFY2(QFileInfo(checked.keptAs).fileName().startsWith(QFileInfo(judged).fileName() +
                                                              QStringLiteral(".not-for-this-file-")),
              qPrintable(checked.keptAs));
-    QVERIFY(bytesOf(checked.keptAs) == standing.beside);
-    // The file is read as it was put in place, every row of it.
+    QVERIFY(bytesOf(checked.keptAs) == judgedBytes);
+    // The file is read as it was put in place (its own journal taken in), every row of it.
     QTemporaryDir alone;
     const QString aloneFile = alone.filePath(QStringLiteral("alone.db"));
     QVERIFY(writeFile(aloneFile, fileBytes));
+    if (!standing.log.isEmpty())
+        QVERIFY(writeFile(aloneFile + QStringLiteral("-journal"), standing.beside));
     Connection expected;
     QVERIFY(expected.open(aloneFile));
     Connection after;

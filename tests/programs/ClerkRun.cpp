@@ -6,9 +6,17 @@
 
 #include <csignal>
 #include <grp.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace kopr::test {
+
+void LimitFileSize(qint64 bytes)
+{
+    const struct rlimit limit {rlim_t(bytes), rlim_t(bytes)};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool ClerkRun::start(const QString& program, const QString& driver, const QString& steps,
                      const QString& password, const QString& grabs, int user)
@@ -32,7 +40,9 @@ bool ClerkRun::start(const QString& program, const QString& driver, const QStrin
     env.insert(QStringLiteral("KOPR_DRIVE_GRABS"), grabs);
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.setChildProcessModifier([user] {
+    process_.setChildProcessModifier([user, limit = fileSizeLimit_] {
+        if (limit > 0)
+            LimitFileSize(limit);
         for (const int s : {SIGTERM, SIGHUP, SIGINT})
             std::signal(s, SIG_DFL);
         sigset_t none;

@@ -10,8 +10,14 @@
 
 namespace kopr::test {
 
+// In a child process before it runs its program: it may write no file larger than bytes (as
+// with no more room on the disk); a write past that fails instead of ending the process.
+void LimitFileSize(qint64 bytes);
+
 class ClerkRun {
 public:
+    // The program started next may write no file larger than bytes (LimitFileSize).
+    void limitFileSize(qint64 bytes) { fileSizeLimit_ = bytes; }
     // Starts `program` with the driver at `driver` playing `steps`; "login" types `password`.
     // Pictures the steps take go into `grabs`. With `user` (a user and group ID) the program runs
     // as that user, its own folder handed to it.
@@ -36,6 +42,7 @@ private:
     QTemporaryDir temp_;
     QProcess process_;
     QByteArray printed_;
+    qint64 fileSizeLimit_ = 0;  // none
 };
 
 }  // namespace kopr::test

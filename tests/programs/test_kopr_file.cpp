@@ -35,7 +35,6 @@
 #include <memory>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,11 +60,7 @@ Setup runSetup(const QString& folder, qint64 fileSizeLimit = 0)
 {
     QProcess setup;
     if (fileSizeLimit > 0)
-        setup.setChildProcessModifier([fileSizeLimit] {
-            const struct rlimit limit {rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            ::signal(SIGXFSZ, SIG_IGN);  // a write past it then fails instead of ending the process
-        });
+        setup.setChildProcessModifier([fileSizeLimit] { LimitFileSize(fileSizeLimit); });
     setup.start(kSetup, {folder});
     Setup result;
     if (!setup.waitForFinished(60000))
@@ -703,6 +698,7 @@ void KoprFileTest::journalBesideAnotherFile_data()
     // once it has room the journal is judged as ever.
     QTest::newRow("the same, first with no room for a copy") << "copy at 8192" << false << "setup without room";
     QTest::newRow("two copies made by SQLite's backup, then a start") << "backups" << false << "program";
+    QTest::newRow("the same, first a start with no room for a copy") << "backups" << false << "program without room";
     QTest::newRow("a larger copy beside a journal without page 1, then kopr-setup")
         << "larger copy" << false << "setup";
     QTest::newRow("a backup from long before beside a write-ahead log of 50 commits, then a start")
@@ -866,6 +862,23 @@ void KoprFileTest::journalBesideAnotherFile()
         QCOMPARE(besideKopr(folder.path()), QStringList{besideName});
         by = QStringLiteral("setup");
     }
+    if (by == QLatin1String("program without room")) {
+        ClerkRun run;
+        run.limitFileSize(putBytes.size() / 2);
+        QVERIFY(run.start(folder.program(), kDriver, QStringLiteral("told:无法先在副本上试用它;answer:Ok;loginexit"),
+                          password));
+        run.finish();
+        QVERIFY2(run.endedWell(), run.output().constData());
+        QCOMPARE(run.output().count("driver: told "), qsizetype(1));
+        QVERIFY2(run.output().contains("driver: told KOPR.mdb 旁有 KOPR.mdb-journal，但无法先在副本上试用它（no copy of "
+                                       "KOPR.mdb") &&
+                     run.output().contains("程序没有改动任何文件，将退出。"),
+                 run.output().constData());
+        QVERIFY(fileBytes(folder.kopr()) == putBytes);
+        QVERIFY(fileBytes(journal) == journalBytes);
+        QCOMPARE(besideKopr(folder.path()), QStringList{besideName});
+        by = QStringLiteral("program");
+    }
     if (put == QLatin1String("cut")) {
         if (by == QLatin1String("setup")) {
             const Setup setup = runSetup(folder.path());
@@ -880,6 +893,7 @@ void KoprFileTest::journalBesideAnotherFile()
                               folder.password()));
             run.finish();
             QVERIFY2(run.endedWell(), run.output().constData());
+            QCOMPARE(run.output().count("driver: told "), qsizetype(1));
             QVERIFY2(run.output().contains("driver: told 数据库文件 " + folder.kopr().toUtf8() + " 被截短了") &&
                          run.output().contains("它旁边的 KOPR.mdb-journal 也不能修复它，已原样保留"),
                      run.output().constData());
@@ -914,6 +928,23 @@ void KoprFileTest::journalBesideAnotherFile()
         QVERIFY(fileBytes(journal) == journalBytes);
         clerk.letWrite();  // the administrator, as told
         by = QStringLiteral("setup");
+    }
+    if (by == QLatin1String("program without room")) {
+        ClerkRun run;
+        run.limitFileSize(putBytes.size() / 2);
+        QVERIFY(run.start(folder.program(), kDriver, QStringLiteral("told:无法先在副本上试用它;answer:Ok;loginexit"),
+                          password));
+        run.finish();
+        QVERIFY2(run.endedWell(), run.output().constData());
+        QCOMPARE(run.output().count("driver: told "), qsizetype(1));
+        QVERIFY2(run.output().contains("driver: told KOPR.mdb 旁有 KOPR.mdb-journal，但无法先在副本上试用它（no copy of "
+                                       "KOPR.mdb") &&
+                     run.output().contains("程序没有改动任何文件，将退出。"),
+                 run.output().constData());
+        QVERIFY(fileBytes(folder.kopr()) == putBytes);
+        QVERIFY(fileBytes(journal) == journalBytes);
+        QCOMPARE(besideKopr(folder.path()), QStringList{besideName});
+        by = QStringLiteral("program");
     }
     const QByteArray setAsideTold = "KOPR.mdb 旁的 " + besideName.toUtf8() + " 不是为这个 KOPR.mdb 写下的";
     if (by == QLatin1String("setup")) {
