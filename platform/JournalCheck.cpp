@@ -219,7 +219,7 @@ bool copyInto(int from, qint64 size, const QString& path, QString* error)
     return true;
 }
 
-// What the check found of a copy: sound, cut short (cut), or damaged or not checked (findings).
+// What the check found of a copy: sound, or cut short (cut) or damaged (findings).
 struct Verdict {
     bool sound = false;
     std::optional<CutShort> cut;
@@ -235,8 +235,8 @@ struct Beside {
 
 // The open file database (size bytes), and with it the journals or logs beside given, copied
 // into a new folder, opened there as the programs open the file (SQLite takes them into the copy)
-// and checked as kopr-setup checks it. Nothing when there is no room for the copies in the
-// temporary folder nor in the file's folder (the reasons in *error).
+// and checked as kopr-setup checks it. Nothing when the copies could be neither made nor judged
+// in the temporary folder nor in the file's folder (no room for them, say; the reasons in *error).
 std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size, const QList<Beside>& besides,
                                  QString* error)
 {
@@ -255,12 +255,19 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
             if (!connection.open(copy)) {
                 verdict.cut = connection.cutShort();
                 verdict.findings = connection.lastError();
-                return verdict;
+                if (verdict.cut || IsDamaged(connection.lastSqlError()))
+                    return verdict;
+                // No verdict on the copy (no room as SQLite took the journal in, say): what may
+                // be the file's own journal is never set aside on it.
+                failure = verdict.findings;
+            } else {
+                const WholeCheck check = CheckWhole(connection);
+                verdict.sound = check.outcome == WholeCheck::Whole;
+                verdict.findings = check.findings;
+                if (check.outcome != WholeCheck::NotChecked)
+                    return verdict;
+                failure = check.findings;
             }
-            const WholeCheck check = CheckWhole(connection);
-            verdict.sound = check.outcome == WholeCheck::Whole;
-            verdict.findings = check.findings;
-            return verdict;
         }
         failures << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(where), failure);
     }
@@ -271,7 +278,7 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
         names << name + beside.suffix;
         bytes += beside.size;
     }
-    *error = QStringLiteral("no copy of %1 (%2 bytes) could be made in %3")
+    *error = QStringLiteral("no copy of %1 (%2 bytes) could be made and checked in %3")
                  .arg(names.join(QStringLiteral(" and ")))
                  .arg(bytes)
                  .arg(failures.join(QStringLiteral(" nor in ")));
@@ -352,10 +359,10 @@ JournalCheck SetAsideForeignJournal(const QString& path)
         return result;  // a user who may not write the file: SQLite cannot take the journal in either
     // SQLite's exclusive lock, and the judging byte, taken as a lock of this open file
     // description: it fails while any other connection holds a lock (a write under way holds its
-    // journal, a connection on the log keeps a shared lock while it is open), and closing it
-    // leaves the locks of this process's own connections in place, which a plain lock's close
-    // would drop. It is held while the copies are made and checked: no other program writes the
-    // file meanwhile.
+    // journal, a connection on the log keeps a shared lock while it is open). Closing the
+    // descriptor drops this process's plain locks on the file, SQLite's among them: the check
+    // runs before any connection of this process opens it. The lock is held while the copies are
+    // made and checked: no other program writes the file meanwhile.
     struct flock lock = lockOf(F_WRLCK, kPendingByte, kLockBytes + 1);
     while (::fcntl(database.get(), F_OFD_SETLK, &lock) != 0)
         if (!waitForJudgement(database.get()))
