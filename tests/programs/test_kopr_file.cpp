@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <vector>
@@ -699,6 +700,10 @@ void KoprFileTest::journalBesideAnotherFile_data()
     QTest::newRow("the same, first with no room for a copy") << "copy at 8192" << false << "setup without room";
     QTest::newRow("two copies made by SQLite's backup, then a start") << "backups" << false << "program";
     QTest::newRow("the same, first a start with no room for a copy") << "backups" << false << "program without room";
+    // The file's own journal gives back the pages the commit took off the file's end: with room
+    // for the copies but not for the file the journal makes of them, the trial cannot judge it.
+    QTest::newRow("a copy of the folder taken as a commit shrank the file, first with room only for the copies")
+        << "shrunk" << false << "setup without room";
     QTest::newRow("a larger copy beside a journal without page 1, then kopr-setup")
         << "larger copy" << false << "setup";
     QTest::newRow("a backup from long before beside a write-ahead log of 50 commits, then a start")
@@ -719,7 +724,9 @@ void KoprFileTest::journalBesideAnotherFile_data()
 // "backups", a copy of another installation's file made by SQLite's backup, where the crashed
 // file was itself such a copy (the counters agree); "larger copy", a copy that took more rows
 // elsewhere, beside the journal of a write cut before it saved page 1. Without a file put in
-// place the journal is taken in as ever: the cut write is undone. With KOPR.mdb moved away,
+// place the journal is taken in as ever: the cut write is undone ("shrunk": a copy of the folder
+// taken as a commit deleted many rows and gave their pages back, its journal copied before the
+// commit deleted it, the file after; the file alone is sound). With KOPR.mdb moved away,
 // kopr-setup (status 1) and a start (which ends) say that the journal stands without its file, and
 // create nothing: the journal stays as it is, and once the file is back the same step mends it
 // with that journal. A file cut short beside its own journal is refused as cut short, and both are
@@ -741,6 +748,9 @@ void KoprFileTest::journalBesideAnotherFile()
 
     QString besideName = QStringLiteral("KOPR.mdb-journal");
     QByteArray putBytes;  // what is put in KOPR.mdb's place; empty: nothing
+    QStringList expected = kept + later;  // the rows of the file once opened
+    QByteArray shrunkFrom;  // "shrunk": the file before the write that shrank it
+    qint64 room = 0;        // "without room": the largest file the first step may write
     QString password = folder.password();  // of the operator of the file put in place
     // 1 000 rows of some 300 characters, named after the argument.
     const QString moreRows = QStringLiteral(
@@ -772,6 +782,31 @@ void KoprFileTest::journalBesideAnotherFile()
         putBytes = fileBytes(copy);
         QFile journalFile(folder.path() + QStringLiteral("/KOPR.mdb-journal"));
         QVERIFY(journalFile.open(QIODevice::WriteOnly) && journalFile.write(caughtJournal) == caughtJournal.size());
+    } else if (put == QLatin1String("shrunk")) {
+        // A file that gives freed pages back at each commit (auto_vacuum): the commit that deletes
+        // the rows shrinks it.
+        db::Connection c;
+        QVERIFY(c.open(folder.kopr()) && c.exec(QStringLiteral("PRAGMA auto_vacuum = FULL")) &&
+                c.exec(QStringLiteral("VACUUM")) && c.exec(moreRows.arg(QStringLiteral("deleted"))));
+        expected = userNames(folder.kopr());
+        shrunkFrom = fileBytes(folder.kopr());
+        // The journal as the commit deleted it, read through a descriptor opened while the write
+        // was under way.
+        QFile journalFile(folder.path() + QStringLiteral("/KOPR.mdb-journal"));
+        QVERIFY(c.begin() && c.exec(QStringLiteral("DELETE FROM \"User\" WHERE \"UserName\" LIKE 'deleted-%'")) &&
+                journalFile.open(QIODevice::ReadOnly) && c.commit());
+        const QByteArray ownJournal = journalFile.readAll();
+        c.close();
+        journalFile.close();
+        QVERIFY(!journalFile.exists());
+        QVERIFY(journalFile.open(QIODevice::WriteOnly) && journalFile.write(ownJournal) == ownJournal.size());
+        // Room for a copy of the file and one of the journal, not for the file the journal gives
+        // back.
+        const qint64 shrunk = QFileInfo(folder.kopr()).size();
+        room = (std::max(shrunk, qint64(ownJournal.size())) + shrunkFrom.size()) / 2;
+        QVERIFY2(shrunk < room && ownJournal.size() < room && room < shrunkFrom.size(),
+                 qPrintable(QStringLiteral("file %1, journal %2, before %3 bytes")
+                                .arg(shrunk).arg(ownJournal.size()).arg(shrunkFrom.size())));
     } else {
         QTemporaryDir elsewhere;
         if (put == QLatin1String("backups")) {
@@ -849,22 +884,25 @@ void KoprFileTest::journalBesideAnotherFile()
         QVERIFY(QFile::rename(moved, folder.kopr()));
     }
 
+    const QByteArray left = fileBytes(folder.kopr());
+    if (room == 0)
+        room = putBytes.size() / 2;
     if (by == QLatin1String("setup without room")) {
-        const Setup setup = runSetup(folder.path(), putBytes.size() / 2);
+        const Setup setup = runSetup(folder.path(), room);
         QCOMPARE(setup.status, 1);
         QVERIFY2(setup.told.startsWith(QStringLiteral("KOPR.mdb-journal stands beside KOPR.mdb and could not be "
                                                       "tried on a copy first: no copy of KOPR.mdb")) &&
                      setup.told.contains(QStringLiteral("Nothing was changed.")),
                  qPrintable(setup.told));
         qInfo("kopr-setup: %s", qPrintable(setup.told.trimmed()));
-        QVERIFY(fileBytes(folder.kopr()) == putBytes);
+        QVERIFY(fileBytes(folder.kopr()) == left);
         QVERIFY(fileBytes(journal) == journalBytes);
         QCOMPARE(besideKopr(folder.path()), QStringList{besideName});
         by = QStringLiteral("setup");
     }
     if (by == QLatin1String("program without room")) {
         ClerkRun run;
-        run.limitFileSize(putBytes.size() / 2);
+        run.limitFileSize(room);
         QVERIFY(run.start(folder.program(), kDriver, QStringLiteral("told:无法先在副本上试用它;answer:Ok;loginexit"),
                           password));
         run.finish();
@@ -874,7 +912,7 @@ void KoprFileTest::journalBesideAnotherFile()
                                        "KOPR.mdb") &&
                      run.output().contains("程序没有改动任何文件，将退出。"),
                  run.output().constData());
-        QVERIFY(fileBytes(folder.kopr()) == putBytes);
+        QVERIFY(fileBytes(folder.kopr()) == left);
         QVERIFY(fileBytes(journal) == journalBytes);
         QCOMPARE(besideKopr(folder.path()), QStringList{besideName});
         by = QStringLiteral("program");
@@ -903,8 +941,7 @@ void KoprFileTest::journalBesideAnotherFile()
         QCOMPARE(besideKopr(folder.path()), QStringList{besideName});
         return;
     }
-    QStringList expected = kept + later;  // the rows of the file put in place
-    if (!putBytes.isEmpty()) {
+    if (!putBytes.isEmpty()) {  // the rows of the file put in place
         QTemporaryDir alone;
         const QString aloneFile = alone.filePath(QStringLiteral("put.db"));
         QVERIFY(QFile::copy(folder.kopr(), aloneFile));
@@ -976,6 +1013,8 @@ void KoprFileTest::journalBesideAnotherFile()
     QVERIFY(QFile::copy(folder.kopr(), copied));
     QCOMPARE(integrityCheck(copied), QStringLiteral("ok"));
     QCOMPARE(userNames(copied), expected);
+    if (put == QLatin1String("shrunk"))
+        QVERIFY(fileBytes(folder.kopr()) == shrunkFrom);  // all its write took off given back
     if (!putBytes.isEmpty()) {
         QCOMPARE(aside.size(), 1);
         QVERIFY(fileBytes(folder.path() + QLatin1Char('/') + aside.first()) == journalBytes);
