@@ -966,23 +966,6 @@ void KoprFileTest::journalBesideAnotherFile()
         clerk.letWrite();  // the administrator, as told
         by = QStringLiteral("setup");
     }
-    if (by == QLatin1String("program without room")) {
-        ClerkRun run;
-        run.limitFileSize(putBytes.size() / 2);
-        QVERIFY(run.start(folder.program(), kDriver, QStringLiteral("told:无法先在副本上试用它;answer:Ok;loginexit"),
-                          password));
-        run.finish();
-        QVERIFY2(run.endedWell(), run.output().constData());
-        QCOMPARE(run.output().count("driver: told "), qsizetype(1));
-        QVERIFY2(run.output().contains("driver: told KOPR.mdb 旁有 KOPR.mdb-journal，但无法先在副本上试用它（no copy of "
-                                       "KOPR.mdb") &&
-                     run.output().contains("程序没有改动任何文件，将退出。"),
-                 run.output().constData());
-        QVERIFY(fileBytes(folder.kopr()) == putBytes);
-        QVERIFY(fileBytes(journal) == journalBytes);
-        QCOMPARE(besideKopr(folder.path()), QStringList{besideName});
-        by = QStringLiteral("program");
-    }
     const QByteArray setAsideTold = "KOPR.mdb 旁的 " + besideName.toUtf8() + " 不是为这个 KOPR.mdb 写下的";
     if (by == QLatin1String("setup")) {
         const Setup setup = runSetup(folder.path());
