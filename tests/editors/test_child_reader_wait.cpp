@@ -52,15 +52,6 @@ bool useSlowReader(const kopr::test::TestEnvironment& env, const QString& real)
     return true;
 }
 
-// The progress window of the reading under way, if it stands.
-QProgressDialog* ProgressWindow()
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->objectName() == QLatin1String("frmReadProgress") && window->isVisible())
-            return qobject_cast<QProgressDialog*>(window);
-    return nullptr;
-}
-
 // A stand-in reader that writes its process ID into `pidFile`, a header and two rows of one
 // column, says it has read 3 of 10 pages, and then works without end.
 QString EndlessReader(const kopr::test::TestEnvironment& env, const QString& pidFile)
@@ -115,7 +106,7 @@ private slots:
             ++ticks;
             const QCursor* cursor = QGuiApplication::overrideCursor();
             shapes << (cursor ? int(cursor->shape()) : -1);
-            progressShown << (ProgressWindow() != nullptr);
+            progressShown << (kopr::test::ReadProgressWindow() != nullptr);
             if (paintsBefore < 0)
                 paintsBefore = window.paints;
             window.update();
@@ -228,7 +219,7 @@ private slots:
         QTimer poll;
         poll.setInterval(20);
         connect(&poll, &QTimer::timeout, this, [&] {
-            QProgressDialog* window = ProgressWindow();
+            QProgressDialog* window = kopr::test::ReadProgressWindow();
             if (acted && window && ++ticksAfter == 500) {
                 stillReading = true;
                 QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
@@ -273,7 +264,7 @@ private slots:
         QFile pid(pidFile);
         QVERIFY(pid.open(QIODevice::ReadOnly));
         QVERIFY(Gone(pid.readAll().trimmed().toLongLong()));
-        QVERIFY(!ProgressWindow());
+        QVERIFY(!kopr::test::ReadProgressWindow());
         QVERIFY(!QGuiApplication::overrideCursor());
         // Closed only by the main window's own close box, once the reading is over.
         if (how == QStringLiteral("the main window's close box"))
@@ -340,7 +331,7 @@ private slots:
         QTimer poll;
         poll.setInterval(20);
         connect(&poll, &QTimer::timeout, this, [&] {
-            QProgressDialog* window = ProgressWindow();
+            QProgressDialog* window = kopr::test::ReadProgressWindow();
             if (!frame.isNull() || !window || !window->isActiveWindow())
                 return;
             frame = window->frameGeometry();

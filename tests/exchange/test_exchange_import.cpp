@@ -11,14 +11,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QApplication>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 
 using kopr::MsgResult;
 using kopr::exchange::ImportDialog;
@@ -319,20 +316,11 @@ void ExchangeImportTest::importStoppedWhileTheSheetIsReadChangesNothing()
     dialog->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(dialog));
 
-    bool pressed = false;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->objectName() == QLatin1String("frmReadProgress") && window->isVisible() && !pressed) {
-                pressed = true;
-                QVERIFY(window->isEnabled());
-                QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
-            }
-    });
-    poll.start(20);
+    kopr::test::CancelReadingWhenShown cancel;
     dialog->ImportSheetToTable();
-    poll.stop();
-    QVERIFY(pressed);
+    cancel.stop();
+    QVERIFY(cancel.pressed());
+    QVERIFY(cancel.windowEnabled());
     QCOMPARE(env.messages.requests.size(), 1);  // the question alone
     QCOMPARE(count(env, QStringLiteral("公告参数A")), 1);
     QCOMPARE(dialog->Text2()->toPlainText(), QStringLiteral("before"));

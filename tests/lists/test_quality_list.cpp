@@ -7,16 +7,13 @@
 #include "ListForms.h"
 #include "ListTestHelpers.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QPushButton>
 #include <QScopeGuard>
-#include <QTimer>
 
 #include <memory>
 
@@ -296,19 +293,11 @@ void QualityListTest::stoppedSearchChangesNothing()
     const auto restore = qScopeGuard([real] { kopr::access::SetReaderProgram(real); });
     const QString count = env_->path(QStringLiteral("readings"));
     QVERIFY(useStallingReader(*env_, count, through));
-    bool stopped = false;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->objectName() == QLatin1String("frmReadProgress") && window->isVisible() && !stopped) {
-                stopped = true;
-                QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
-            }
-    });
-    poll.start(20);
+    kopr::test::CancelReadingWhenShown cancel;
     const QString value = QStringLiteral("lkr99999999900004");
     searchQuality(QStringLiteral("CLSBDH"), value, pattern);
-    poll.stop();
+    cancel.stop();
+    const bool stopped = cancel.pressed();
     QFile readings(count);
     QVERIFY(readings.open(QIODevice::ReadOnly));
     const int read = readings.readAll().trimmed().toInt();

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QWidget>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -112,6 +114,27 @@ QString TestEnvironment::copyFixture(const QString& name) const
         qFatal("cannot copy fixture %s", qPrintable(name));
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     return target;
+}
+
+QProgressDialog* ReadProgressWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("frmReadProgress") && window->isVisible())
+            return qobject_cast<QProgressDialog*>(window);
+    return nullptr;
+}
+
+CancelReadingWhenShown::CancelReadingWhenShown()
+{
+    QObject::connect(&poll_, &QTimer::timeout, &poll_, [this] {
+        QProgressDialog* window = pressed_ ? nullptr : ReadProgressWindow();
+        if (!window)
+            return;
+        pressed_ = true;
+        windowEnabled_ = window->isEnabled();
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    });
+    poll_.start(20);
 }
 
 bool WriteScript(const QString& path, const QString& commands)

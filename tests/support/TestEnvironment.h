@@ -5,6 +5,9 @@
 #include "Recorders.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
+
+class QProgressDialog;
 
 namespace kopr::test {
 
@@ -37,6 +40,25 @@ private:
     bool fileHeldAtBoxesAllowed_ = false;
     QStringList heldAtBoxes_;
     std::unique_ptr<kopr::db::Connection> db_;
+};
+
+// The progress window of the reading under way (frmReadProgress), if it stands.
+QProgressDialog* ReadProgressWindow();
+
+// While it lives (or until stop()), presses 取消 (cmdCancel) of the reading's progress window the
+// first time that window stands, as a clerk would.
+class CancelReadingWhenShown {
+public:
+    CancelReadingWhenShown();
+    void stop() { poll_.stop(); }
+    bool pressed() const { return pressed_; }
+    // Whether the window took input when 取消 was pressed.
+    bool windowEnabled() const { return windowEnabled_; }
+
+private:
+    QTimer poll_;
+    bool pressed_ = false;
+    bool windowEnabled_ = false;
 };
 
 // Writes a shell script that only its owner may run (a stand-in for a reader program); false
