@@ -319,7 +319,8 @@ struct JournalCheck {
         Damaged,         // the file is unsound with it and without it: both kept as they are
                          // (keptAs the journal); cutShort when the file alone is cut short,
                          // otherwise error holds what the check found
-        CannotTry,       // no room for the copies it is tried on (error): nothing changed
+        CannotTry,       // the copies it is tried on could be neither made nor judged (no room
+                         // for them, say: error): nothing changed
     } outcome = Nothing;
     QString standing;  // the journal or log as it stood beside the file ("-journal", "-wal")
     QString keptAs;
@@ -340,8 +341,9 @@ struct JournalCheck {
 // copy of the file alone is: it was not written for the file. One not written for the file is
 // renamed "<file>-journal.not-for-this-file-<date>" (or "-wal.…") and the file stays as it was
 // put in place; one that cannot be renamed gives CannotSetAside. Neither sound gives Damaged, and
-// no room for a copy CannotTry; both change nothing. A log beside a journal is judged once the
-// journal is (SQLite plays it next): tried on copies with the journal that stays; the outcome is
+// copies that cannot be made or judged (no room for them, say) CannotTry; both change nothing. A
+// log beside a journal is judged once the journal is (SQLite plays it next): tried on copies
+// with the journal that stays; the outcome is
 // the log's where it is not left, the journal's otherwise (standing names which). After
 // CannotSetAside, Damaged and CannotTry no connection may open the file (it would take the journal
 // in). Where another program is judging the journal, this waits for the end of that judgement and

@@ -5,8 +5,8 @@
 // empty (0-byte) one is refused, with status 1, and left as it is. A journal or log beside KOPR.mdb
 // that was not written for it (the file was replaced after a program ended badly) is set aside,
 // never applied, and told; one that leaves neither the file with it nor the file alone sound (see
-// SetAsideForeignJournal), or that cannot be tried for want of room, is told, with status 1, and
-// both are left as they are. The file is checked first (after a crash's own journal or log has been
+// SetAsideForeignJournal), or that cannot be tried on a copy (no room, say), is told, with status
+// 1, and both are left as they are. The file is checked first (after a crash's own journal or log has been
 // taken in: its length against its pages, then SQLite's integrity_check): a file cut short, a
 // damaged one, or one that cannot be checked, is told, with status 1, and left as it is. KOPR.mdb
 // is left on its rollback journal (a file an earlier version left in write-ahead-log mode is
