@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QDebug>
 #include <QDir>
 #include <QEvent>
 #include <QEventLoop>
@@ -88,6 +89,19 @@ public:
     bool complete() const { return state_ == State::Ended && buffer_.isEmpty() && result_ == Result::More; }
     const QStringList& columns() const { return columns_; }
     quint64 rows() const { return rows_; }
+
+    // Where the output stopped being read, for the warning about a malformed or cut-short one:
+    // the item awaited and the first bytes not taken.
+    QByteArray where() const
+    {
+        static const char* const items[] = {"header", "column names", "row mark", "row values", "end"};
+        const QByteArray item = items[int(state_)];
+        return item + " (" + QByteArray::number(columns_.size()) + " of "
+               + QByteArray::number(columnCount_) + " columns, " + QByteArray::number(rows_)
+               + " rows, value " + QByteArray::number(row_.size()) + "), "
+               + QByteArray::number(buffer_.size()) + " bytes not taken: "
+               + buffer_.left(32).toHex(' ');
+    }
 
 private:
     enum class State { Header, Columns, Rows, Values, Ended };
@@ -560,6 +574,12 @@ public:
         }
         if (stop_ == Stop::Bad || !parser_.complete()) {
             outcome.kind = Outcome::BadOutput;
+            // The clerk sees only that the output was wrong; the log says where.
+            qWarning("%s: %s output after %lld bytes, at the %s; process %s, status %d",
+                     qPrintable(program), stop_ == Stop::Bad ? "malformed" : "cut-short",
+                     static_cast<long long>(received_), parser_.where().constData(),
+                     process_.exitStatus() == QProcess::CrashExit ? "crashed" : "exited",
+                     process_.exitCode());
             return outcome;
         }
         outcome.kind = Outcome::Done;
