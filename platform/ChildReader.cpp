@@ -21,16 +21,20 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace kopr::child {
@@ -516,15 +520,37 @@ public:
         process_.setProgram(program);
         process_.setArguments(arguments);
         process_.setStandardInputFile(QProcess::nullDevice());
-        // Both pipes are drained as data comes, in the event loop or inside the blocking waits.
-        QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_,
-                         [this] { drainOutput(); });
-        QObject::connect(&process_, &QProcess::readyReadStandardError, &process_,
-                         [this] { drainError(); });
+        // The reader writes into this session's own pipes, read here until they end. QProcess's
+        // blocking wait closes its pipes unread when a poll reports the reader's end but not its
+        // last bytes (a processor paused in the middle of the poll), and those bytes are lost.
+        int outPipe[2] = {-1, -1};
+        int errPipe[2] = {-1, -1};
+        if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
+            for (const int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
+                if (fd >= 0)
+                    ::close(fd);
+            outcome.kind = Outcome::NotStarted;
+            return outcome;
+        }
+        out_.fd = outPipe[0];
+        err_.fd = errPipe[0];
+        for (const int fd : {out_.fd, err_.fd})
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.setStandardErrorFile(QProcess::nullDevice());
+        // In the child, between fork and exec: only calls safe there.
+        process_.setChildProcessModifier([out = outPipe[1], err = errPipe[1]] {
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(err, STDERR_FILENO);
+        });
         const QDeadlineTimer deadline(limit.totalMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
                                                         : QDeadlineTimer(limit.totalMs));
         quietMs_ = limit.quietMs;
         process_.start();
+        // The child holds its own ends now: the pipes end when it (and whatever it started) has
+        // closed them.
+        ::close(outPipe[1]);
+        ::close(errPipe[1]);
         // Starting is bounded by the total alone: a program that cannot start has no output.
         const int startMs = deadline.isForever() ? -1 : int(qMax<qint64>(deadline.remainingTime(), 0));
         if (!process_.waitForStarted(startMs)) {
@@ -534,8 +560,10 @@ public:
         pid_ = process_.processId();
         quiet_.start();
         const Limit ended = GuiWait::applies() ? waitInEventLoop(deadline) : waitBlocking(deadline);
-        drainOutput();
-        drainError();
+        // The reader has ended, so all it wrote stands in the pipes; at most their capacity, so
+        // that a process it started and left writing cannot hold the reading.
+        pumpAfterTheEnd(out_, true);
+        pumpAfterTheEnd(err_, false);
         outcome.columns = parser_.columns();
         outcome.outputCapBytes = cap_;
         if (stop_ == Stop::Cancelled) {
@@ -575,10 +603,11 @@ public:
         if (stop_ == Stop::Bad || !parser_.complete()) {
             outcome.kind = Outcome::BadOutput;
             // The clerk sees only that the output was wrong; the log says where.
-            qWarning("%s: %s output after %lld bytes, at the %s; process %s, status %d",
+            qWarning("%s: %s output after %lld bytes, at the %s; the reader %s, status %d",
                      qPrintable(program), stop_ == Stop::Bad ? "malformed" : "cut-short",
                      static_cast<long long>(received_), parser_.where().constData(),
-                     process_.exitStatus() == QProcess::CrashExit ? "crashed" : "exited",
+                     stop_ == Stop::Bad ? "ended by this program"
+                     : process_.exitStatus() == QProcess::CrashExit ? "crashed" : "exited",
                      process_.exitCode());
             return outcome;
         }
@@ -592,6 +621,59 @@ private:
     enum class Limit { None, Total, Quiet };
     // How often a wait looks whether the reader has gone quiet.
     static constexpr int kQuietCheckMs = 250;
+    // How often the blocking wait looks whether the reader has ended while its pipes stay open
+    // (held by a process it started).
+    static constexpr int kEndCheckMs = 100;
+    // The most bytes taken from a pipe at a time before the limits are looked at again.
+    static constexpr qint64 kPumpBytes = qint64(1) << 20;
+
+    // One of the reader's pipes: the read end, which does not block, and whether it has ended.
+    struct Pipe {
+        Pipe() = default;
+        Pipe(const Pipe&) = delete;
+        Pipe& operator=(const Pipe&) = delete;
+        ~Pipe()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+        int fd = -1;
+        bool ended = false;
+    };
+
+    // Takes what stands in the pipe, at most `most` bytes, and hands it on; the pipe ends at end
+    // of file or on an error other than "nothing now".
+    void pump(Pipe& pipe, bool output, qint64 most)
+    {
+        if (readBuffer_.isEmpty())
+            readBuffer_.resize(64 * 1024);
+        qint64 taken = 0;
+        while (pipe.fd >= 0 && !pipe.ended && taken < most) {
+            const ssize_t got = ::read(pipe.fd, readBuffer_.data(),
+                                       size_t(qMin<qint64>(readBuffer_.size(), most - taken)));
+            if (got > 0) {
+                taken += got;
+                const QByteArray chunk(readBuffer_.constData(), qsizetype(got));
+                if (output)
+                    takeOutput(chunk);
+                else
+                    takeError(chunk);
+            } else if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                pipe.ended = true;
+            } else if (errno != EINTR) {
+                break;
+            }
+        }
+    }
+
+    // Once the reader has ended: what it left in the pipe, which cannot pass the pipe's capacity.
+    void pumpAfterTheEnd(Pipe& pipe, bool output)
+    {
+        if (pipe.fd < 0)
+            return;
+        const int capacity = ::fcntl(pipe.fd, F_GETPIPE_SZ);
+        pump(pipe, output, capacity > 0 ? capacity : 64 * 1024);
+    }
 
     void end(Stop why)
     {
@@ -599,9 +681,8 @@ private:
         process_.kill();
     }
 
-    void drainOutput()
+    void takeOutput(const QByteArray& chunk)
     {
-        const QByteArray chunk = process_.readAllStandardOutput();
         if (stop_ != Stop::None || chunk.isEmpty())
             return;
         received_ += chunk.size();
@@ -625,9 +706,8 @@ private:
         }
     }
 
-    void drainError()
+    void takeError(const QByteArray& chunk)
     {
-        const QByteArray chunk = process_.readAllStandardError();
         if (chunk.isEmpty())
             return;
         quiet_.start();
@@ -713,7 +793,7 @@ private:
     Limit waitBlocking(const QDeadlineTimer& deadline)
     {
         Limit ended = Limit::None;
-        while (process_.state() != QProcess::NotRunning) {
+        while (process_.state() != QProcess::NotRunning && stop_ == Stop::None) {
             if (deadline.hasExpired()) {
                 ended = endFor(Limit::Total);
                 break;
@@ -725,8 +805,22 @@ private:
             qint64 step = quietMs_ < 0 ? -1 : kQuietCheckMs;
             if (!deadline.isForever())
                 step = step < 0 ? deadline.remainingTime() : qMin(step, deadline.remainingTime());
-            process_.waitForFinished(step < 0 ? -1 : int(qMax<qint64>(step, 1)));
+            if (out_.ended && err_.ended) {
+                // Both pipes closed: the reader is ending.
+                process_.waitForFinished(step < 0 ? -1 : int(qMax<qint64>(step, 1)));
+                continue;
+            }
+            pollfd fds[2] = {{out_.ended ? -1 : out_.fd, POLLIN, 0}, {err_.ended ? -1 : err_.fd, POLLIN, 0}};
+            const int wait = int(step < 0 ? kEndCheckMs : qBound(qint64(1), step, qint64(kEndCheckMs)));
+            if (::poll(fds, 2, wait) > 0) {
+                if (fds[0].revents)
+                    pump(out_, true, kPumpBytes);
+                if (fds[1].revents)
+                    pump(err_, false, kPumpBytes);
+            }
+            process_.waitForFinished(0);  // takes in the reader's end, if it has come
         }
+        // Ended here, by the handler or for its output: it goes at once.
         if (process_.state() != QProcess::NotRunning)
             process_.waitForFinished(-1);
         return ended;
@@ -759,6 +853,15 @@ private:
             }
         });
         QObject::connect(&process_, &QProcess::finished, &loop, &QEventLoop::quit);
+        QSocketNotifier outNotifier(qintptr(out_.fd), QSocketNotifier::Read);
+        QSocketNotifier errNotifier(qintptr(err_.fd), QSocketNotifier::Read);
+        for (auto [notifier, pipe, output] :
+             {std::tuple{&outNotifier, &out_, true}, std::tuple{&errNotifier, &err_, false}})
+            QObject::connect(notifier, &QSocketNotifier::activated, &loop, [this, notifier, pipe, output] {
+                pump(*pipe, output, kPumpBytes);
+                if (pipe->ended)
+                    notifier->setEnabled(false);
+            });
         if (process_.state() != QProcess::NotRunning) {
             if (!deadline.isForever())
                 total.start(int(qMax<qint64>(deadline.remainingTime(), 0)));
@@ -775,6 +878,9 @@ private:
     static constexpr qsizetype kLongestSaidLine = 256;
 
     QProcess process_;
+    Pipe out_;  // the reader's standard output
+    Pipe err_;  // its standard error
+    QByteArray readBuffer_;
     qint64 cap_;  // the cap given, or the reader's own bound when lower
     StreamParser parser_;
     const QString file_;
