@@ -341,7 +341,8 @@ struct JournalCheck {
 // copy of the file alone is: it was not written for the file. One not written for the file is
 // renamed "<file>-journal.not-for-this-file-<date>" (or "-wal.…") and the file stays as it was
 // put in place; one that cannot be renamed gives CannotSetAside. Neither sound gives Damaged, and
-// copies that cannot be made or judged (no room for them, say) CannotTry; both change nothing. A
+// copies that cannot be made or judged (no room for them, say) CannotTry; both change nothing.
+// Trial folders that a trial cut off (killed) left there are removed before a new one is made. A
 // log beside a journal is judged once the journal is (SQLite plays it next): tried on copies
 // with the journal that stays; the outcome is
 // the log's where it is not left, the journal's otherwise (standing names which). After

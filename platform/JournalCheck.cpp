@@ -233,6 +233,68 @@ struct Beside {
     QString suffix;
 };
 
+// A lock request of type on length bytes from start.
+struct flock lockOf(short type, off_t start, off_t length)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    return lock;
+}
+
+// The file in a trial folder whose lock says that its trial runs.
+constexpr char kHeldName[] = "held";
+// A trial folder without that file is left alone this long (another program may be making it).
+constexpr qint64 kUnheldTrialSeconds = 600;
+
+// Removes the trial folders in `where` that no trial holds any more: left by a program ended in
+// the middle of a trial (killed, a power cut), each with copies as large as the file, they would
+// take the room the next trial needs. Only this user's folders of that name, never through a
+// link; the files they copied are never touched there.
+void removeLeftTrials(const QString& where)
+{
+    const QFileInfoList folders = QDir(where).entryInfoList(
+        {QStringLiteral(".kopr-trial-*")}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QFileInfo& folder : folders) {
+        if (folder.ownerId() != ::getuid())
+            continue;
+        const FileDescriptor held(
+            ::open(QFile::encodeName(folder.filePath() + QLatin1Char('/') + QLatin1String(kHeldName)).constData(),
+                   O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+        bool left = false;
+        if (held.get() >= 0) {
+            struct flock lock = lockOf(F_WRLCK, 0, 0);
+            left = ::fcntl(held.get(), F_OFD_SETLK, &lock) == 0;
+        } else {
+            left = errno == ENOENT
+                   && folder.lastModified().secsTo(QDateTime::currentDateTime()) > kUnheldTrialSeconds;
+        }
+        if (left)
+            QDir(folder.filePath()).removeRecursively();
+    }
+}
+
+// Says that the trial in `folder` runs, for as long as the returned descriptor stays open: the
+// file is locked before it gets its name, so no other program finds it unlocked meanwhile. -1
+// where it cannot (the trial runs all the same).
+int holdTrial(const QString& folder)
+{
+    const QByteArray making = QFile::encodeName(folder + QStringLiteral("/held.new"));
+    const int fd = ::open(making.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    struct flock lock = lockOf(F_WRLCK, 0, 0);
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0
+        || ::rename(making.constData(),
+                    QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kHeldName)).constData()) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // The open file database (size bytes), and with it the journals or logs beside given, copied
 // into a new folder, opened there as the programs open the file (SQLite takes them into the copy)
 // and checked as kopr-setup checks it. Nothing when the copies could be neither made nor judged
@@ -242,7 +304,9 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
 {
     QStringList failures;
     for (const QString& where : {QDir::tempPath(), QFileInfo(path).absolutePath()}) {
+        removeLeftTrials(where);
         QTemporaryDir folder(where + QStringLiteral("/.kopr-trial-XXXXXX"));
+        const FileDescriptor held(folder.isValid() ? holdTrial(folder.path()) : -1);
         // Not named KOPR.mdb: a connection's open takes any KOPR.mdb for the program folder's.
         const QString copy = folder.filePath(QStringLiteral("trial.db"));
         QString failure = folder.isValid() ? QString() : folder.errorString();
@@ -285,16 +349,6 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
     return std::nullopt;
 }
 
-// A lock request of type on length bytes from start.
-struct flock lockOf(short type, off_t start, off_t length)
-{
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = start;
-    lock.l_len = length;
-    return lock;
-}
 
 // Waits until another program's judgement of a journal beside the open file ends; false when
 // none is under way.

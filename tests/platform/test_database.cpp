@@ -62,6 +62,7 @@ private slots:
     void journalWrittenForAnotherFileIsSetAside();
     void journalWithoutItsFileKeepsTheFileFromBeingCreated_data();
     void journalWithoutItsFileKeepsTheFileFromBeingCreated();
+    void trialFoldersOfEndedTrialsAreRemoved();
 };
 
 namespace {
@@ -1263,6 +1264,57 @@ void DatabaseTest::journalWithoutItsFileKeepsTheFileFromBeingCreated()
     QFile kept(left);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QVERIFY(kept.readAll() == bytes);
+}
+
+// A program ended in the middle of a trial (killed, a power cut) leaves its folder with copies as
+// large as the file: the next trial removes it before it makes its own. A folder whose trial
+// still runs (its lock held), and one just being made, stay.
+void DatabaseTest::trialFoldersOfEndedTrialsAreRemoved()
+{
+    QTemporaryDir temporary;
+    const QByteArray before = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", before); });
+    QCOMPARE(QDir::tempPath(), temporary.path());
+    const QDir temp(temporary.path());
+    const auto makeFolder = [&](const QString& name, bool withHeld) {
+        return temp.mkdir(name) && writeFile(temp.filePath(name + QStringLiteral("/trial.db")), QByteArray(1 << 20, 'x'))
+               && (!withHeld || writeFile(temp.filePath(name + QStringLiteral("/held")), QByteArray()));
+    };
+    QVERIFY(makeFolder(QStringLiteral(".kopr-trial-ended"), true));
+    QVERIFY(makeFolder(QStringLiteral(".kopr-trial-running"), true));
+    QVERIFY(makeFolder(QStringLiteral(".kopr-trial-beingmade"), false));
+    // Left by a program that held no folder, long ago.
+    QVERIFY(makeFolder(QStringLiteral(".kopr-trial-older"), false));
+    const timespec anHourAgo{::time(nullptr) - 3600, 0};
+    const timespec times[2] = {anHourAgo, anHourAgo};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(temp.filePath(QStringLiteral(".kopr-trial-older"))).constData(),
+                        times, 0) == 0);
+    QVERIFY(QDir().mkpath(temp.filePath(QStringLiteral("other"))));  // not a trial's
+    // The running trial's lock, as another program holds it.
+    const int running = ::open(QFile::encodeName(temp.filePath(QStringLiteral(".kopr-trial-running/held"))).constData(),
+                               O_RDWR | O_CLOEXEC);
+    const auto closeRunning = qScopeGuard([running] { ::close(running); });
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    QVERIFY(running >= 0 && ::fcntl(running, F_OFD_SETLK, &lock) == 0);
+
+    // The file's own journal, tried on a copy: a trial.
+    QTemporaryDir dir;
+    CaughtWrite caught;
+    QVERIFY(catchWrite(dir.path(), &caught));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("data.db"));
+    QVERIFY(writeFile(path, caught.file));
+    QVERIFY(writeFile(path + QStringLiteral("-journal"), caught.journal));
+    const JournalCheck checked = SetAsideForeignJournal(path);
+    QCOMPARE(checked.outcome, JournalCheck::Nothing);
+    QVERIFY(bytesOf(path + QStringLiteral("-journal")) == caught.journal);  // the file's own, left to SQLite
+    QCOMPARE(temp.entryList({QStringLiteral(".kopr-trial-*")}, QDir::Dirs | QDir::Hidden),
+             (QStringList{QStringLiteral(".kopr-trial-beingmade"), QStringLiteral(".kopr-trial-running")}));
+    QVERIFY(temp.exists(QStringLiteral("other")));
+    QCOMPARE(QFileInfo(temp.filePath(QStringLiteral(".kopr-trial-running/trial.db"))).size(), 1 << 20);
 }
 
 QTEST_MAIN(DatabaseTest)
