@@ -55,6 +55,16 @@ void endAsTheClerkDoes(int attempt)
 // one that stands without KOPR.mdb, one that mends neither it nor leaves it sound, or one that
 // could not be tried; false when the program must end, since any connection it opened would take
 // that journal in (or delete it).
+// A journal or log (its name `beside`) not written for KOPR.mdb, renamed `name`.
+QString setAsideText(const QString& name, const QString& beside)
+{
+    return QStringLiteral("KOPR.mdb 旁的 %2 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
+                          "没有用到它，已改名为 %1 保存；KOPR.mdb 保持放入时的样子。"
+                          "如仍要原来的文件，请关闭两个程序，放回原来的 KOPR.mdb，"
+                          "把该文件改回 %2，再运行 kopr-setup。")
+        .arg(name, beside);
+}
+
 bool tellJournal(const kopr::db::JournalCheck& journal)
 {
     using kopr::db::JournalCheck;
@@ -65,11 +75,7 @@ bool tellJournal(const kopr::db::JournalCheck& journal)
     case JournalCheck::Nothing:
         return true;
     case JournalCheck::SetAside:
-        text = QStringLiteral("KOPR.mdb 旁的 %2 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
-                              "没有用到它，已改名为 %1 保存；KOPR.mdb 保持放入时的样子。"
-                              "如仍要原来的文件，请关闭两个程序，放回原来的 KOPR.mdb，"
-                              "把该文件改回 %2，再运行 kopr-setup。")
-                   .arg(name, beside);
+        text = setAsideText(name, beside);
         break;
     case JournalCheck::CannotSetAside:
         text = QStringLiteral("KOPR.mdb 旁的 %2 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
@@ -96,6 +102,10 @@ bool tellJournal(const kopr::db::JournalCheck& journal)
                    .arg(name);
         break;
     }
+    // A journal set aside before the log: told in the same box.
+    if (!journal.journalKeptAs.isEmpty())
+        text = setAsideText(QFileInfo(journal.journalKeptAs).fileName(), QStringLiteral("KOPR.mdb-journal"))
+               + QLatin1Char('\n') + text;
     const bool goesOn = journal.outcome == JournalCheck::SetAside;
     kopr::MsgBox(text, goesOn ? kopr::MsgIcon::Warning : kopr::MsgIcon::Critical);
     return goesOn;

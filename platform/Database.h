@@ -324,6 +324,8 @@ struct JournalCheck {
     } outcome = Nothing;
     QString standing;  // the journal or log as it stood beside the file ("-journal", "-wal")
     QString keptAs;
+    QString journalKeptAs;  // where the outcome is the log's: the name a journal set aside before
+                            // it was given, empty where none was
     QString error;
     std::optional<CutShort> cutShort;
 };

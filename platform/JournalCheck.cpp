@@ -434,6 +434,13 @@ JournalCheck SetAsideForeignJournal(const QString& path)
     const FileDescriptor journalFd(::open(QFile::encodeName(journal).constData(), O_RDONLY | O_CLOEXEC));
     const FileDescriptor logFd(::open(QFile::encodeName(log).constData(), O_RDONLY | O_CLOEXEC));
     QList<Beside> settled;
+    QString journalKeptAs;  // the journal, once set aside
+    // The log's outcome tells of a journal set aside before it as well.
+    const auto told = [&](JournalCheck check) {
+        if (check.standing == log)
+            check.journalKeptAs = journalKeptAs;
+        return check;
+    };
     for (const FileDescriptor* fd : {&journalFd, &logFd}) {
         const QString standing = fd == &journalFd ? journal : log;
         struct stat besideStat {};
@@ -447,6 +454,7 @@ JournalCheck SetAsideForeignJournal(const QString& path)
             if (judged.outcome != JournalCheck::SetAside)
                 return judged;
             result = judged;
+            journalKeptAs = judged.keptAs;
             continue;
         }
         QString error;
@@ -458,7 +466,7 @@ JournalCheck SetAsideForeignJournal(const QString& path)
         if (!with || (!with->sound && !alone)) {
             judged.outcome = JournalCheck::CannotTry;
             judged.error = error;
-            return judged;
+            return told(judged);
         }
         if (with->sound) {
             settled << beside;  // the file's own: SQLite takes it in as the file is next opened
@@ -469,14 +477,16 @@ JournalCheck SetAsideForeignJournal(const QString& path)
             judged.keptAs = standing;
             judged.cutShort = alone->cut;
             judged.error = alone->findings;
-            return judged;
+            return told(judged);
         }
         judged = setAside(path, standing, judged);
         if (judged.outcome != JournalCheck::SetAside)
-            return judged;
+            return told(judged);
+        if (standing == journal)
+            journalKeptAs = judged.keptAs;
         result = judged;
     }
-    return result;
+    return told(result);
 }
 
 }  // namespace kopr::db

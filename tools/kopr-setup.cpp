@@ -39,6 +39,17 @@ void tellCutShort(const kopr::db::CutShort& cut, const QString& path, const char
                  cut.size, qUtf8Printable(how), qUtf8Printable(path), after);
 }
 
+// A journal or log (its name `beside`) not written for KOPR.mdb, renamed keptAs.
+void tellSetAside(const QByteArray& beside, const QString& keptAs)
+{
+    std::fprintf(stderr, "%s was not written for this KOPR.mdb (the file was replaced "
+                         "after a program ended badly): it was not applied and is kept as %s. "
+                         "KOPR.mdb stays as it was put in place. Should the old file be wanted "
+                         "instead, close both programs, put it back, rename that file to "
+                         "%s and run kopr-setup.\n",
+                 beside.constData(), qUtf8Printable(QFileInfo(keptAs).fileName()), beside.constData());
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -60,6 +71,9 @@ int main(int argc, char* argv[])
     }
     const kopr::db::JournalCheck journal = kopr::db::SetAsideForeignJournal(path);
     const QByteArray beside = QFileInfo(journal.standing).fileName().toUtf8();
+    // A journal set aside before the log that the rest tells of.
+    if (!journal.journalKeptAs.isEmpty())
+        tellSetAside("KOPR.mdb-journal", journal.journalKeptAs);
     if (journal.outcome == kopr::db::JournalCheck::CannotSetAside) {
         std::fprintf(stderr, "%s was not written for this KOPR.mdb (the file was replaced "
                              "after a program ended badly) and cannot be set aside: %s\nNothing was "
@@ -92,12 +106,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     if (journal.outcome == kopr::db::JournalCheck::SetAside)
-        std::fprintf(stderr, "%s was not written for this KOPR.mdb (the file was replaced "
-                             "after a program ended badly): it was not applied and is kept as %s. "
-                             "KOPR.mdb stays as it was put in place. Should the old file be wanted "
-                             "instead, close both programs, put it back, rename that file to "
-                             "%s and run kopr-setup.\n",
-                     beside.constData(), qUtf8Printable(QFileInfo(journal.keptAs).fileName()), beside.constData());
+        tellSetAside(beside, journal.keptAs);
 
     kopr::db::Connection db;
     QString error;

@@ -63,6 +63,7 @@ private slots:
     void journalWithoutItsFileKeepsTheFileFromBeingCreated_data();
     void journalWithoutItsFileKeepsTheFileFromBeingCreated();
     void trialFoldersOfEndedTrialsAreRemoved();
+    void journalAndLogOfOtherFilesBothSetAside();
 };
 
 namespace {
@@ -1315,6 +1316,41 @@ void DatabaseTest::trialFoldersOfEndedTrialsAreRemoved()
              (QStringList{QStringLiteral(".kopr-trial-beingmade"), QStringLiteral(".kopr-trial-running")}));
     QVERIFY(temp.exists(QStringLiteral("other")));
     QCOMPARE(QFileInfo(temp.filePath(QStringLiteral(".kopr-trial-running/trial.db"))).size(), 1 << 20);
+}
+
+// A journal and a write-ahead log, neither written for the file put in place: both are set aside,
+// and the outcome (the log's) names the journal's new name too, so that both are told.
+void DatabaseTest::journalAndLogOfOtherFilesBothSetAside()
+{
+    QTemporaryDir dir;
+    CaughtWrite caught;
+    QVERIFY(catchWrite(dir.path(), &caught));
+    const QString other = dir.filePath(QStringLiteral("other.db"));
+    QVERIFY(runEach(other, {QStringLiteral("CREATE TABLE t (a)"), addRows(300)}));
+    {
+        Connection writer;
+        QVERIFY(writer.open(other));
+        QCOMPARE(writer.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+        QVERIFY(writer.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(writer.exec(addRows(1)));
+        const QByteArray log = bytesOf(other + QStringLiteral("-wal"));  // as a crash leaves it
+        QVERIFY(!log.isEmpty());
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("data.db"));
+        QVERIFY(writeFile(path, caught.later));  // the journal's counter is not this file's
+        QVERIFY(writeFile(path + QStringLiteral("-journal"), caught.journal));
+        QVERIFY(writeFile(path + QStringLiteral("-wal"), log));
+        const JournalCheck checked = SetAsideForeignJournal(path);
+        QCOMPARE(checked.outcome, JournalCheck::SetAside);
+        QCOMPARE(checked.standing, path + QStringLiteral("-wal"));
+        QVERIFY(bytesOf(checked.keptAs) == log);
+        QVERIFY2(QFileInfo(checked.journalKeptAs).fileName().startsWith(QStringLiteral("data.db-journal.not-for-this-file-")),
+                 qPrintable(checked.journalKeptAs));
+        QVERIFY(bytesOf(checked.journalKeptAs) == caught.journal);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")) && !QFileInfo::exists(path + QStringLiteral("-wal")));
+        QVERIFY(bytesOf(path) == caught.later);
+    }
 }
 
 QTEST_MAIN(DatabaseTest)
