@@ -51,10 +51,7 @@ void endAsTheClerkDoes(int attempt)
     else
         kopr::EndProgram();
 }
-// Tells the administrator about a journal (or log) beside KOPR.mdb that was not written for it,
-// one that stands without KOPR.mdb, one that mends neither it nor leaves it sound, or one that
-// could not be tried; false when the program must end, since any connection it opened would take
-// that journal in (or delete it).
+
 // A journal or log (its name `beside`) not written for KOPR.mdb, renamed `name`.
 QString setAsideText(const QString& name, const QString& beside)
 {
@@ -65,6 +62,10 @@ QString setAsideText(const QString& name, const QString& beside)
         .arg(name, beside);
 }
 
+// Tells the administrator about a journal (or log) beside KOPR.mdb that was not written for it,
+// one that stands without KOPR.mdb, one that mends neither it nor leaves it sound, or one that
+// could not be tried; false when the program must end, since any connection it opened would take
+// that journal in (or delete it).
 bool tellJournal(const kopr::db::JournalCheck& journal)
 {
     using kopr::db::JournalCheck;

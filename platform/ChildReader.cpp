@@ -30,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <tuple>
 #include <utility>
 
 #include <fcntl.h>
@@ -562,8 +561,8 @@ public:
         const Limit ended = GuiWait::applies() ? waitInEventLoop(deadline) : waitBlocking(deadline);
         // The reader has ended, so all it wrote stands in the pipes; at most their capacity, so
         // that a process it started and left writing cannot hold the reading.
-        pumpAfterTheEnd(out_, true);
-        pumpAfterTheEnd(err_, false);
+        pumpAfterTheEnd(out_);
+        pumpAfterTheEnd(err_);
         outcome.columns = parser_.columns();
         outcome.outputCapBytes = cap_;
         if (stop_ == Stop::Cancelled) {
@@ -627,9 +626,10 @@ private:
     // The most bytes taken from a pipe at a time before the limits are looked at again.
     static constexpr qint64 kPumpBytes = qint64(1) << 20;
 
-    // One of the reader's pipes: the read end, which does not block, and whether it has ended.
+    // One of the reader's pipes: the read end, which does not block, what takes its bytes, and
+    // whether it has ended.
     struct Pipe {
-        Pipe() = default;
+        explicit Pipe(void (Session::*take)(const QByteArray&)) : take(take) {}
         Pipe(const Pipe&) = delete;
         Pipe& operator=(const Pipe&) = delete;
         ~Pipe()
@@ -637,13 +637,14 @@ private:
             if (fd >= 0)
                 ::close(fd);
         }
+        void (Session::*const take)(const QByteArray&);
         int fd = -1;
         bool ended = false;
     };
 
     // Takes what stands in the pipe, at most `most` bytes, and hands it on; the pipe ends at end
     // of file or on an error other than "nothing now".
-    void pump(Pipe& pipe, bool output, qint64 most)
+    void pump(Pipe& pipe, qint64 most)
     {
         if (readBuffer_.isEmpty())
             readBuffer_.resize(64 * 1024);
@@ -653,26 +654,24 @@ private:
                                        size_t(qMin<qint64>(readBuffer_.size(), most - taken)));
             if (got > 0) {
                 taken += got;
-                const QByteArray chunk(readBuffer_.constData(), qsizetype(got));
-                if (output)
-                    takeOutput(chunk);
-                else
-                    takeError(chunk);
-            } else if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-                pipe.ended = true;
-            } else if (errno != EINTR) {
-                break;
+                (this->*pipe.take)(QByteArray(readBuffer_.constData(), qsizetype(got)));
+                continue;
             }
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            pipe.ended = true;
         }
     }
 
     // Once the reader has ended: what it left in the pipe, which cannot pass the pipe's capacity.
-    void pumpAfterTheEnd(Pipe& pipe, bool output)
+    void pumpAfterTheEnd(Pipe& pipe)
     {
         if (pipe.fd < 0)
             return;
         const int capacity = ::fcntl(pipe.fd, F_GETPIPE_SZ);
-        pump(pipe, output, capacity > 0 ? capacity : 64 * 1024);
+        pump(pipe, capacity > 0 ? capacity : 64 * 1024);
     }
 
     void end(Stop why)
@@ -814,9 +813,9 @@ private:
             const int wait = int(step < 0 ? kEndCheckMs : qBound(qint64(1), step, qint64(kEndCheckMs)));
             if (::poll(fds, 2, wait) > 0) {
                 if (fds[0].revents)
-                    pump(out_, true, kPumpBytes);
+                    pump(out_, kPumpBytes);
                 if (fds[1].revents)
-                    pump(err_, false, kPumpBytes);
+                    pump(err_, kPumpBytes);
             }
             process_.waitForFinished(0);  // takes in the reader's end, if it has come
         }
@@ -855,10 +854,9 @@ private:
         QObject::connect(&process_, &QProcess::finished, &loop, &QEventLoop::quit);
         QSocketNotifier outNotifier(qintptr(out_.fd), QSocketNotifier::Read);
         QSocketNotifier errNotifier(qintptr(err_.fd), QSocketNotifier::Read);
-        for (auto [notifier, pipe, output] :
-             {std::tuple{&outNotifier, &out_, true}, std::tuple{&errNotifier, &err_, false}})
-            QObject::connect(notifier, &QSocketNotifier::activated, &loop, [this, notifier, pipe, output] {
-                pump(*pipe, output, kPumpBytes);
+        for (auto [notifier, pipe] : {std::pair{&outNotifier, &out_}, std::pair{&errNotifier, &err_}})
+            QObject::connect(notifier, &QSocketNotifier::activated, &loop, [this, notifier = notifier, pipe = pipe] {
+                pump(*pipe, kPumpBytes);
                 if (pipe->ended)
                     notifier->setEnabled(false);
             });
@@ -878,8 +876,8 @@ private:
     static constexpr qsizetype kLongestSaidLine = 256;
 
     QProcess process_;
-    Pipe out_;  // the reader's standard output
-    Pipe err_;  // its standard error
+    Pipe out_{&Session::takeOutput};  // the reader's standard output
+    Pipe err_{&Session::takeError};   // its standard error
     QByteArray readBuffer_;
     qint64 cap_;  // the cap given, or the reader's own bound when lower
     StreamParser parser_;

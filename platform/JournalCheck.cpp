@@ -449,35 +449,30 @@ JournalCheck SetAsideForeignJournal(const QString& path)
         const Beside beside{fd->get(), besideStat.st_size, standing.mid(path.size())};
         JournalCheck judged;
         judged.standing = standing;
-        if (fd == &journalFd && journalFits(database.get(), fd->get(), besideStat.st_size) == Fit::Foreign) {
-            judged = setAside(path, standing, judged);
-            if (judged.outcome != JournalCheck::SetAside)
-                return judged;
-            result = judged;
-            journalKeptAs = judged.keptAs;
-            continue;
-        }
-        QString error;
-        const std::optional<Verdict> with =
-            tryOnCopy(path, database.get(), databaseStat.st_size, settled + QList<Beside>{beside}, &error);
-        std::optional<Verdict> alone;
-        if (with && !with->sound)
-            alone = tryOnCopy(path, database.get(), databaseStat.st_size, settled, &error);
-        if (!with || (!with->sound && !alone)) {
-            judged.outcome = JournalCheck::CannotTry;
-            judged.error = error;
-            return told(judged);
-        }
-        if (with->sound) {
-            settled << beside;  // the file's own: SQLite takes it in as the file is next opened
-            continue;
-        }
-        if (!alone->sound) {
-            judged.outcome = JournalCheck::Damaged;
-            judged.keptAs = standing;
-            judged.cutShort = alone->cut;
-            judged.error = alone->findings;
-            return told(judged);
+        // A journal whose header proves another file's is set aside untried.
+        if (fd != &journalFd || journalFits(database.get(), fd->get(), besideStat.st_size) != Fit::Foreign) {
+            QString error;
+            const std::optional<Verdict> with =
+                tryOnCopy(path, database.get(), databaseStat.st_size, settled + QList<Beside>{beside}, &error);
+            std::optional<Verdict> alone;
+            if (with && !with->sound)
+                alone = tryOnCopy(path, database.get(), databaseStat.st_size, settled, &error);
+            if (!with || (!with->sound && !alone)) {
+                judged.outcome = JournalCheck::CannotTry;
+                judged.error = error;
+                return told(judged);
+            }
+            if (with->sound) {
+                settled << beside;  // the file's own: SQLite takes it in as the file is next opened
+                continue;
+            }
+            if (!alone->sound) {
+                judged.outcome = JournalCheck::Damaged;
+                judged.keptAs = standing;
+                judged.cutShort = alone->cut;
+                judged.error = alone->findings;
+                return told(judged);
+            }
         }
         judged = setAside(path, standing, judged);
         if (judged.outcome != JournalCheck::SetAside)
