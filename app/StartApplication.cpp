@@ -52,14 +52,39 @@ void endAsTheClerkDoes(int attempt)
         kopr::EndProgram();
 }
 
-// A journal or log (its name `beside`) not written for KOPR.mdb, renamed `name`.
-QString setAsideText(const QString& name, const QString& beside)
+// What became of a journal or log beside KOPR.mdb that was not written for it (set aside) and,
+// once the journal check has ended there (`done`), of those that were (taken in), in sentences.
+QStringList settledText(const kopr::db::JournalCheck& journal, bool done)
 {
-    return QStringLiteral("KOPR.mdb 旁的 %2 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
-                          "没有用到它，已改名为 %1 保存；KOPR.mdb 保持放入时的样子。"
-                          "如仍要原来的文件，请关闭两个程序，放回原来的 KOPR.mdb，"
-                          "把该文件改回 %2，再运行 kopr-setup。")
-        .arg(name, beside);
+    const QList<kopr::db::SetAsideFile> asides = kopr::db::SetAsideFiles(journal);
+    QStringList text;
+    for (const kopr::db::SetAsideFile& aside : asides)
+        text << QStringLiteral("KOPR.mdb 旁的 %2 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
+                               "没有用到它，已改名为 %1 保存%3。")
+                    .arg(QFileInfo(aside.keptAs).fileName(), aside.beside,
+                         aside.shmKeptAs.isEmpty()
+                             ? QString()
+                             : QStringLiteral("，它的 KOPR.mdb-shm 改名为 %1").arg(QFileInfo(aside.shmKeptAs).fileName()));
+    if (!done || asides.isEmpty())
+        return text;
+    for (const QString& own : journal.takenIn)
+        text << (own.endsWith(QLatin1String("-wal"))
+                     ? QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-wal 是为它写下的，已把其中保存的提交写入 KOPR.mdb。")
+                     : QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-journal 是为它写下的，已用它撤销了程序异常结束时"
+                                      "未完成的写入。"));
+    if (journal.takenIn.isEmpty())
+        text << QStringLiteral("KOPR.mdb 保持放入时的样子。");
+    for (const kopr::db::SetAsideFile& aside : asides)
+        text << QStringLiteral("如仍要原来的文件，请关闭两个程序，放回原来的 KOPR.mdb，把 %1 改回 %2，再运行 kopr-setup。")
+                    .arg(QFileInfo(aside.keptAs).fileName(), aside.beside);
+    return text;
+}
+
+// A size for the administrator: in MB, or in KB below one MB.
+QString sizeText(qint64 bytes)
+{
+    return bytes < (1 << 20) ? QStringLiteral("%1 KB").arg((bytes + 1023) / 1024)
+                             : QStringLiteral("%1 MB").arg(QString::number(double(bytes) / (1 << 20), 'f', 1));
 }
 
 // Tells the administrator about a journal (or log) beside KOPR.mdb that was not written for it,
@@ -76,7 +101,6 @@ bool tellJournal(const kopr::db::JournalCheck& journal)
     case JournalCheck::Nothing:
         return true;
     case JournalCheck::SetAside:
-        text = setAsideText(name, beside);
         break;
     case JournalCheck::CannotSetAside:
         text = QStringLiteral("KOPR.mdb 旁的 %2 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
@@ -91,9 +115,12 @@ bool tellJournal(const kopr::db::JournalCheck& journal)
                QStringLiteral("它旁边的 %1 也不能修复它，已原样保留；程序没有改动任何文件，将退出。").arg(beside);
         break;
     case JournalCheck::CannotTry:
-        text = QStringLiteral("KOPR.mdb 旁有 %1，但无法先在副本上试用它（%2），程序没有改动任何文件，将退出。"
+        // The system's own words go to the log: the box says what they mean.
+        qWarning("%s could not be tried on a copy: %s", qUtf8Printable(beside), qUtf8Printable(journal.error));
+        text = QStringLiteral("KOPR.mdb 旁有 %1，但无法先在副本上试用它：临时文件夹和程序文件夹中都无法做出并检查"
+                              "它和 KOPR.mdb 的副本（共约 %2，多半是磁盘空间不足）。程序没有改动任何文件，将退出。"
                               "请腾出空间后再启动程序或运行 kopr-setup。")
-                   .arg(beside, journal.error);
+                   .arg(beside, sizeText(journal.copyBytes));
         break;
     case JournalCheck::WithoutFile:
         text = QStringLiteral("程序文件夹中有 %1，却没有它所属的 KOPR.mdb（该文件被移走或删除了），"
@@ -103,12 +130,13 @@ bool tellJournal(const kopr::db::JournalCheck& journal)
                    .arg(name);
         break;
     }
-    // A journal set aside before the log: told in the same box.
-    if (!journal.journalKeptAs.isEmpty())
-        text = setAsideText(QFileInfo(journal.journalKeptAs).fileName(), QStringLiteral("KOPR.mdb-journal"))
-               + QLatin1Char('\n') + text;
     const bool goesOn = journal.outcome == JournalCheck::SetAside;
-    kopr::MsgBox(text, goesOn ? kopr::MsgIcon::Warning : kopr::MsgIcon::Critical);
+    // A journal set aside before the log is told in the same box.
+    QStringList told{settledText(journal, goesOn).join(QString())};
+    if (!text.isEmpty())
+        told << text;
+    told.removeAll(QString());
+    kopr::MsgBox(told.join(QLatin1Char('\n')), goesOn ? kopr::MsgIcon::Warning : kopr::MsgIcon::Critical);
     return goesOn;
 }
 }  // namespace

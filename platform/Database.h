@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -319,46 +320,73 @@ struct JournalCheck {
         Damaged,         // the file is unsound with it and without it: both kept as they are
                          // (keptAs the journal); cutShort when the file alone is cut short,
                          // otherwise error holds what the check found
-        CannotTry,       // the copies it is tried on could be neither made nor judged (no room
-                         // for them, say: error): nothing changed
+        CannotTry,       // the copies it is tried on (copyBytes in all) could be neither made nor
+                         // judged in the temporary folder nor in the file's (no room for them,
+                         // say: error, in the words of the system): nothing changed
     } outcome = Nothing;
     QString standing;  // the journal or log as it stood beside the file ("-journal", "-wal")
     QString keptAs;
+    QString shmKeptAs;      // a log set aside: the name its "-shm" was given, empty where none stood
     QString journalKeptAs;  // where the outcome is the log's: the name a journal set aside before
                             // it was given, empty where none was
+    QStringList takenIn;    // the journal or log (or both) judged the file's own, left to SQLite,
+                            // which takes it in as the file is next opened
     QString error;
     std::optional<CutShort> cutShort;
+    qint64 copyBytes = 0;
 };
+
+// A journal or log that a JournalCheck set aside: its name beside the file ("KOPR.mdb-journal"),
+// the name it was given, and that of the log's "-shm" (empty where none went with it).
+struct SetAsideFile {
+    QString beside;
+    QString keptAs;
+    QString shmKeptAs;
+};
+// The journal and the log the check set aside, in the order it judged them.
+QList<SetAsideFile> SetAsideFiles(const JournalCheck& check);
 
 // SQLite takes a "-journal" or "-wal" beside a database file into the file as it first reads it,
 // whatever file now stands there. This looks at one that no connection holds, before SQLite does,
 // under SQLite's exclusive lock on the file (no other program reads or writes it meanwhile).
-// SQLite saves page 1 in every write's journal, and the file it was written for has the change
-// counter the journal saved, or the one after it: a journal whose page 1 and the file both keep a
-// whole header with another counter was written for another file. Any other journal, and any
-// log, is tried on a copy first (the file and it copied into the temporary folder, or, without
-// room there, into the file's own folder; the originals untouched): SQLite takes it into the copy,
-// and the file is opened and checked as kopr-setup checks it (cut short, CheckWhole). Sound: it
-// is the file's own and left to SQLite, which takes it in at the next open. Not sound while a
-// copy of the file alone is: it was not written for the file. One not written for the file is
-// renamed "<file>-journal.not-for-this-file-<date>" (or "-wal.…") and the file stays as it was
-// put in place; one that cannot be renamed gives CannotSetAside. Neither sound gives Damaged, and
-// copies that cannot be made or judged (no room for them, say) CannotTry; both change nothing.
-// Trial folders that a trial cut off (killed) left there are removed before a new one is made. A
-// log beside a journal is judged once the journal is (SQLite plays it next): tried on copies
-// with the journal that stays; the outcome is
-// the log's where it is not left, the journal's otherwise (standing names which). After
-// CannotSetAside, Damaged and CannotTry no connection may open the file (it would take the journal
-// in). Where another program is judging the journal, this waits for the end of that judgement and
-// judges what then stands. A journal without a valid header, one beside a file another connection
-// holds a lock on, and one beside a file this user may not write (SQLite cannot take that in
-// either) are left to SQLite and UseRollbackJournal.
+// First what the bytes prove: SQLite saves page 1 in every write's journal, and writes page 1 only
+// with the change counter it found raised by one, so the file a journal was written for has the
+// counter the journal saved, or the one after; while it has the saved one, its header keeps the
+// saved fields from the counter on; and beside a journal that holds no page 1 its header is the
+// one the write began with (the journal's page size, no more pages than the journal says the file
+// had, which the file still holds). A log stands only beside a file whose header says
+// write-ahead-log mode. A journal or log that fails any of these, in headers SQLite wrote whole,
+// was written for another file. Any other is tried on a copy (the file and it copied into the
+// temporary folder, or, without room there, into the file's own folder; the originals untouched):
+// SQLite takes it into the copy, and the copy is opened and checked as kopr-setup checks the file
+// (cut short, CheckWhole). Sound: it is the file's own (takenIn) and left to SQLite, which takes
+// it in at the next open. Not sound while a copy of the file alone is: it was not written for the
+// file. One not written for the file is renamed "<file>-journal.not-for-this-file-<date>" (or
+// "-wal.…", its "-shm" with it); one that cannot be renamed gives CannotSetAside. Neither sound
+// gives Damaged, and copies that cannot be made or judged (no room for them, say) CannotTry; both
+// change nothing. Trial folders that a trial cut off (killed) left in either folder are removed
+// before a new one is made. A log beside a journal is judged once the journal is (SQLite plays it
+// next): against the header the journal that stays gives back, and tried on copies with that
+// journal; the outcome is the log's where it is not left, the journal's otherwise (standing names
+// which). After CannotSetAside, Damaged and CannotTry no connection may open the file (it would
+// take the journal in). Where another program is judging the journal, this waits for the end of
+// that judgement and judges what then stands. A journal without a valid header, one beside a file
+// another connection holds a lock on, and one beside a file this user may not write (SQLite
+// cannot take that in either) are left to SQLite and UseRollbackJournal.
 // Runs before any connection of this process opens the file, since such a connection takes the
 // journal in; costs two file lookups where nothing stands beside the file. Where the file is
 // missing and a "-journal" or "-wal" that holds anything stands in its place, it gives WithoutFile
 // and changes nothing: the file belongs back beside it, and none may be created there meanwhile
 // (SQLite would delete that journal or log).
 JournalCheck SetAsideForeignJournal(const QString& path);
+
+// Gives a database file just made, closed and with nothing beside it, a change counter of its own:
+// a random start in its header (the counter and the version-valid-for number with it), so that a
+// journal of another file made the same way never finds its counter there. SQLite only raises the
+// counter by one at each write, and reads it only to learn whether the file changed. False, the
+// file unchanged, where another connection holds it, a journal or log stands beside it, or its
+// header is not one SQLite wrote whole.
+bool GiveOwnChangeCounter(const QString& path);
 
 // At a program's start, before any other connection opens KOPR.mdb: SetAsideForeignJournal, then
 // KOPR.mdb put on its rollback journal when an earlier version left it in write-ahead-log mode and

@@ -13,8 +13,8 @@
 // the fixed bytes 64, 32, 32 at 21, and the file change counter at 24, which SQLite writes again,
 // also at 92, each time it writes page 1.
 //
-// A journal or log the header cannot place is tried on copies: SQLite takes it into a copy of the
-// file, and the copy is checked as kopr-setup checks the file.
+// A journal or log whose bytes cannot place it is tried on copies: SQLite takes it into a copy of
+// the file, and the copy is checked as kopr-setup checks the file.
 #include "Database.h"
 #include "DatabaseHeader.h"
 
@@ -23,7 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QTemporaryDir>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -75,27 +75,39 @@ std::optional<quint32> changeCounter(const unsigned char* header)
     return header::ChangeCounter(header);
 }
 
-// Page 1 as the journal saved it, as far as SQLite would play the journal back (up to the first
-// record whose checksum fails); nothing when the journal holds no valid header or no page 1.
-std::optional<QByteArray> savedPageOne(int fd, qint64 journalSize)
+// What a journal's bytes hold for the judgement: its first header's page size and the pages the
+// file had when the write began, and page 1 as the journal saved it, as far as SQLite would play
+// the journal back (up to the first record whose checksum fails).
+struct JournalReading {
+    quint32 pageSize = 0;
+    quint32 originalPages = 0;
+    std::optional<QByteArray> pageOne;  // nothing: no page 1 among the records SQLite would play
+};
+
+// Nothing when the journal holds no valid header (SQLite plays none of it back).
+std::optional<JournalReading> readJournal(int fd, qint64 journalSize)
 {
+    JournalReading reading;
     qint64 segment = 0;
     quint32 sectorSize = 0;
-    quint32 pageSize = 0;
     for (bool first = true;; first = false) {
         unsigned char header[28];
         if (segment + 28 > journalSize || !readAt(fd, segment, header, 28) ||
-            std::memcmp(header, kJournalMagic, 8) != 0)
-            return std::nullopt;
+            std::memcmp(header, kJournalMagic, 8) != 0) {
+            if (first)
+                return std::nullopt;
+            return reading;
+        }
         const quint32 size = BigEndian32(header + 24);
         const quint32 sector = BigEndian32(header + 20);
         if (first) {
             if (!PowerOfTwoWithin(size, 512, 65536) || !PowerOfTwoWithin(sector, 32, 65536))
                 return std::nullopt;
-            pageSize = size;
+            reading.pageSize = size;
+            reading.originalPages = BigEndian32(header + 16);
             sectorSize = sector;
         }
-        const qint64 recordSize = 8 + qint64(pageSize);
+        const qint64 recordSize = 8 + qint64(reading.pageSize);
         const qint64 records = segment + sectorSize;
         quint32 count = BigEndian32(header + 8);
         if (count == 0xffffffffu)
@@ -105,35 +117,53 @@ std::optional<QByteArray> savedPageOne(int fd, qint64 journalSize)
         auto* bytes = reinterpret_cast<unsigned char*>(record.data());
         for (quint32 i = 0; i < count; ++i) {
             if (!readAt(fd, records + qint64(i) * recordSize, bytes, recordSize))
-                return std::nullopt;
+                return reading;
             quint32 sum = nonce;
-            for (qint64 at = qint64(pageSize) - 200; at > 0; at -= 200)
+            for (qint64 at = qint64(reading.pageSize) - 200; at > 0; at -= 200)
                 sum += bytes[4 + at];
-            if (sum != BigEndian32(bytes + 4 + pageSize))
-                return std::nullopt;  // playback ends here
-            if (BigEndian32(bytes) == 1)
-                return record.mid(4, int(pageSize));
+            if (sum != BigEndian32(bytes + 4 + reading.pageSize))
+                return reading;  // playback ends here
+            if (BigEndian32(bytes) == 1) {
+                reading.pageOne = record.mid(4, int(reading.pageSize));
+                return reading;
+            }
         }
+        if (count == 0)
+            return reading;
         // The next segment's header starts at the next sector boundary.
         const qint64 end = records + qint64(count) * recordSize;
         segment = (end + sectorSize - 1) / sectorSize * sectorSize;
-        if (count == 0)
-            return std::nullopt;
     }
 }
 
 enum class Fit { Foreign, CannotTell };
 
-// Whether the journal was written for another database file: page 1 as the write found it (its
-// image in the journal) against the file's header. Until the write reaches page 1 the file's
-// page 1 is that image; SQLite writes page 1 with the counter it found raised by one, whatever
-// else the write changed there, the page size among it (a VACUUM after PRAGMA page_size, a
-// restore from a backup of another page size: SQLite plays the journal back at the journal's own
-// page size). So the file's own counter is the saved one or the one after it, and only another
-// counter in a header SQLite wrote whole proves another file. The same counter proves nothing:
-// copies made by SQLite's backup all start from one, and a copy taken as the write began may
-// have taken a write of its own elsewhere.
-Fit journalFits(int databaseFd, int journalFd, qint64 journalSize)
+// The header fields from the change counter (24) to the version-valid-for number (92, 4 bytes):
+// the counter, the page count, the free list, the schema cookie and the settings SQLite keeps
+// there.
+constexpr int kCountedFrom = 24;
+constexpr int kCountedTo = 96;
+
+// Whether the journal was written for another database file (size bytes), from page 1 as the
+// write found it (its image in the journal), the journal's own header and the file's header.
+// SQLite writes page 1 only with the counter it found raised by one (and the same number again
+// at 92), whatever else the write changed there, the page size among it (a VACUUM after PRAGMA
+// page_size, a restore from a backup of another page size: SQLite plays the journal back at the
+// journal's own page size). So:
+// - the file's counter is the saved one or the one after it;
+// - while it is still the saved one, page 1 was not written: its header from the counter to the
+//   version-valid-for number is the saved one. (A write of page 1 torn by a power cut leaves
+//   the counter old only where the write ends before it or starts after that number: bytes
+//   elsewhere in page 1 may differ, and prove nothing);
+// - a journal without page 1 was cut before the write reached page 1, so the file's header is
+//   the one the write began with: its page size is the journal's, and the pages it counts are no
+//   more than the pages the write found (SQLite counts bytes past the last page as one page
+//   more), which the file, not cut short, still holds (a write only grows a file before it
+//   reaches page 1).
+// Only such a mismatch in headers SQLite wrote whole proves another file; a header torn, a file
+// cut short, or an agreement proves nothing (copies made by SQLite's backup all start from one
+// counter, and a copy taken as the write began may have taken a write of its own elsewhere).
+Fit journalFits(int databaseFd, qint64 size, int journalFd, qint64 journalSize)
 {
     unsigned char header[header::kBytes];
     if (!readAt(databaseFd, 0, header, header::kBytes))
@@ -141,14 +171,51 @@ Fit journalFits(int databaseFd, int journalFd, qint64 journalSize)
     const std::optional<quint32> fileCounter = changeCounter(header);
     if (!fileCounter)
         return Fit::CannotTell;  // no database, damaged, torn: SQLite says so, or mends it
-    const std::optional<QByteArray> saved = savedPageOne(journalFd, journalSize);
-    if (!saved || saved->size() < header::kBytes)
+    const std::optional<JournalReading> journal = readJournal(journalFd, journalSize);
+    if (!journal)
         return Fit::CannotTell;
-    const std::optional<quint32> savedCounter =
-        changeCounter(reinterpret_cast<const unsigned char*>(saved->constData()));
+    if (!journal->pageOne) {
+        const quint32 pageSize = header::PageSize(header);
+        const qint64 counted = qint64(header::PageCount(header)) * pageSize;
+        if (header::PageCount(header) == 0 || size < counted)
+            return Fit::CannotTell;  // cut short: the trial tells
+        const qint64 pages = (size + pageSize - 1) / pageSize;
+        return journal->pageSize != pageSize || journal->originalPages < header::PageCount(header) ||
+                       journal->originalPages > pages
+                   ? Fit::Foreign
+                   : Fit::CannotTell;
+    }
+    if (journal->pageOne->size() < header::kBytes)
+        return Fit::CannotTell;
+    const auto* saved = reinterpret_cast<const unsigned char*>(journal->pageOne->constData());
+    const std::optional<quint32> savedCounter = changeCounter(saved);
     if (!savedCounter)
         return Fit::CannotTell;
-    return *fileCounter == *savedCounter || *fileCounter == *savedCounter + 1 ? Fit::CannotTell : Fit::Foreign;
+    if (*fileCounter == *savedCounter)
+        return std::memcmp(header + kCountedFrom, saved + kCountedFrom, kCountedTo - kCountedFrom) != 0
+                   ? Fit::Foreign
+                   : Fit::CannotTell;
+    return *fileCounter == *savedCounter + 1 ? Fit::CannotTell : Fit::Foreign;
+}
+
+// The header SQLite meets the log with: the file's, or page 1 as a journal that stays (the file's
+// own) gives it back. Whether that header, written whole, says the file is on its rollback
+// journal (bytes 18 and 19 are 1): SQLite writes 2 there before a log's first frame and 1 again
+// only once the log is taken in and deleted, so a log beside such a file is another file's.
+bool logCannotBeTheFiles(int databaseFd, const QList<int>& stayingJournals)
+{
+    unsigned char header[header::kBytes];
+    if (!readAt(databaseFd, 0, header, header::kBytes))
+        return false;
+    for (const int journal : stayingJournals) {
+        struct stat info {};
+        if (::fstat(journal, &info) != 0)
+            return false;
+        const std::optional<JournalReading> reading = readJournal(journal, info.st_size);
+        if (reading && reading->pageOne && reading->pageOne->size() >= header::kBytes)
+            std::memcpy(header, reading->pageOne->constData(), header::kBytes);
+    }
+    return changeCounter(header) && header[18] == 1 && header[19] == 1;
 }
 
 // A name beside the journal that says it was not written for the file, not yet taken.
@@ -244,56 +311,89 @@ struct flock lockOf(short type, off_t start, off_t length)
     return lock;
 }
 
-// The file in a trial folder whose lock says that its trial runs.
+// A trial's copies are made in a folder ".kopr-trial-…" that holds a file "held", locked for as
+// long as the trial runs. The folder is made under another name (".kopr-making-…") and gets its
+// trial name only once that lock is held: a trial folder whose "held" is missing or not locked was
+// left by a trial that ended.
+constexpr char kTrialPrefix[] = ".kopr-trial-";
+constexpr char kMakingPrefix[] = ".kopr-making-";
 constexpr char kHeldName[] = "held";
-// A trial folder without that file is left alone this long (another program may be making it).
-constexpr qint64 kUnheldTrialSeconds = 600;
+// A folder still being made is left alone this long: it gets its trial name at once, unless its
+// program ended (killed, a power cut) in between.
+constexpr qint64 kMakingSeconds = 60;
 
 // Removes the trial folders in `where` that no trial holds any more: left by a program ended in
 // the middle of a trial (killed, a power cut), each with copies as large as the file, they would
-// take the room the next trial needs. Only this user's folders of that name, never through a
-// link; the files they copied are never touched there.
+// take the room the next trial needs; empty ones too. Only this user's folders of those names,
+// never through a link; the files they copied are never touched there.
 void removeLeftTrials(const QString& where)
 {
     const QFileInfoList folders = QDir(where).entryInfoList(
-        {QStringLiteral(".kopr-trial-*")}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+        {QLatin1String(kTrialPrefix) + QLatin1Char('*'), QLatin1String(kMakingPrefix) + QLatin1Char('*')},
+        QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
     for (const QFileInfo& folder : folders) {
         if (folder.ownerId() != ::getuid())
             continue;
-        const FileDescriptor held(
-            ::open(QFile::encodeName(folder.filePath() + QLatin1Char('/') + QLatin1String(kHeldName)).constData(),
-                   O_RDWR | O_CLOEXEC | O_NOFOLLOW));
         bool left = false;
-        if (held.get() >= 0) {
-            struct flock lock = lockOf(F_WRLCK, 0, 0);
-            left = ::fcntl(held.get(), F_OFD_SETLK, &lock) == 0;
+        if (folder.fileName().startsWith(QLatin1String(kMakingPrefix))) {
+            left = folder.lastModified().secsTo(QDateTime::currentDateTime()) > kMakingSeconds;
         } else {
-            left = errno == ENOENT
-                   && folder.lastModified().secsTo(QDateTime::currentDateTime()) > kUnheldTrialSeconds;
+            const FileDescriptor held(::open(
+                QFile::encodeName(folder.filePath() + QLatin1Char('/') + QLatin1String(kHeldName)).constData(),
+                O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+            struct flock lock = lockOf(F_WRLCK, 0, 0);
+            left = held.get() < 0 || ::fcntl(held.get(), F_OFD_SETLK, &lock) == 0;
         }
         if (left)
             QDir(folder.filePath()).removeRecursively();
     }
 }
 
-// Says that the trial in `folder` runs, for as long as the returned descriptor stays open: the
-// file is locked before it gets its name, so no other program finds it unlocked meanwhile. -1
-// where it cannot (the trial runs all the same).
-int holdTrial(const QString& folder)
-{
-    const QByteArray making = QFile::encodeName(folder + QStringLiteral("/held.new"));
-    const int fd = ::open(making.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return -1;
-    struct flock lock = lockOf(F_WRLCK, 0, 0);
-    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0
-        || ::rename(making.constData(),
-                    QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kHeldName)).constData()) != 0) {
-        ::close(fd);
-        return -1;
+// The folder of one trial in `where`, held (see removeLeftTrials) from its making until it is
+// removed with what it holds.
+class TrialFolder {
+public:
+    explicit TrialFolder(const QString& where)
+    {
+        QByteArray making = QFile::encodeName(where + QLatin1Char('/') + QLatin1String(kMakingPrefix)) + "XXXXXX";
+        if (!::mkdtemp(making.data())) {
+            error_ = QString::fromLocal8Bit(std::strerror(errno));
+            return;
+        }
+        const QString made = QFile::decodeName(making);
+        const QString name = where + QLatin1Char('/') + QLatin1String(kTrialPrefix) +
+                             made.mid(made.lastIndexOf(QLatin1Char('-')) + 1);
+        // The lock is taken before the file gets its name, and the folder its name after that.
+        const QByteArray heldNew = making + "/held.new";
+        held_ = ::open(heldNew.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        struct flock lock = lockOf(F_WRLCK, 0, 0);
+        if (held_ < 0 || ::fcntl(held_, F_OFD_SETLK, &lock) != 0 ||
+            ::rename(heldNew.constData(), (making + '/' + kHeldName).constData()) != 0 ||
+            ::rename(making.constData(), QFile::encodeName(name).constData()) != 0) {
+            error_ = QString::fromLocal8Bit(std::strerror(errno));
+            QDir(made).removeRecursively();
+            return;
+        }
+        path_ = name;
     }
-    return fd;
-}
+    ~TrialFolder()
+    {
+        if (!path_.isEmpty())
+            QDir(path_).removeRecursively();
+        if (held_ >= 0)
+            ::close(held_);
+    }
+    TrialFolder(const TrialFolder&) = delete;
+    TrialFolder& operator=(const TrialFolder&) = delete;
+    bool isValid() const { return !path_.isEmpty(); }
+    QString errorString() const { return error_; }
+    QString filePath(const QString& name) const { return path_ + QLatin1Char('/') + name; }
+
+private:
+    QString path_;
+    QString error_;
+    int held_ = -1;
+};
 
 // The open file database (size bytes), and with it the journals or logs beside given, copied
 // into a new folder, opened there as the programs open the file (SQLite takes them into the copy)
@@ -303,10 +403,11 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
                                  QString* error)
 {
     QStringList failures;
-    for (const QString& where : {QDir::tempPath(), QFileInfo(path).absolutePath()}) {
+    const QStringList wheres{QDir::tempPath(), QFileInfo(path).absolutePath()};
+    for (const QString& where : wheres)
         removeLeftTrials(where);
-        QTemporaryDir folder(where + QStringLiteral("/.kopr-trial-XXXXXX"));
-        const FileDescriptor held(folder.isValid() ? holdTrial(folder.path()) : -1);
+    for (const QString& where : wheres) {
+        const TrialFolder folder(where);
         // Not named KOPR.mdb: a connection's open takes any KOPR.mdb for the program folder's.
         const QString copy = folder.filePath(QStringLiteral("trial.db"));
         QString failure = folder.isValid() ? QString() : folder.errorString();
@@ -386,9 +487,18 @@ JournalCheck setAside(const QString& path, const QString& standing, JournalCheck
         result.error = QString::fromLocal8Bit(std::strerror(errno));
         return result;
     }
-    syncFolder(QFileInfo(path).absolutePath());
     result.outcome = JournalCheck::SetAside;
     result.keptAs = keptAs;
+    // A log's index of its frames goes with it: it describes that log only.
+    const QString shm = path + QStringLiteral("-shm");
+    if (standing == path + QStringLiteral("-wal") && QFileInfo::exists(shm)) {
+        QString shmKeptAs = shm + keptAs.mid(standing.size());
+        if (QFileInfo::exists(shmKeptAs))
+            shmKeptAs = setAsideName(shm);
+        if (::rename(QFile::encodeName(shm).constData(), QFile::encodeName(shmKeptAs).constData()) == 0)
+            result.shmKeptAs = shmKeptAs;
+    }
+    syncFolder(QFileInfo(path).absolutePath());
     return result;
 }
 
@@ -434,23 +544,32 @@ JournalCheck SetAsideForeignJournal(const QString& path)
     const FileDescriptor journalFd(::open(QFile::encodeName(journal).constData(), O_RDONLY | O_CLOEXEC));
     const FileDescriptor logFd(::open(QFile::encodeName(log).constData(), O_RDONLY | O_CLOEXEC));
     QList<Beside> settled;
-    QString journalKeptAs;  // the journal, once set aside
-    // The log's outcome tells of a journal set aside before it as well.
+    QStringList takenIn;        // the file's own, left for SQLite to take in
+    QString journalKeptAs;      // the journal, once set aside
+    // The log's outcome tells of the journal before it as well.
     const auto told = [&](JournalCheck check) {
         if (check.standing == log)
             check.journalKeptAs = journalKeptAs;
+        check.takenIn = takenIn;
         return check;
     };
     for (const FileDescriptor* fd : {&journalFd, &logFd}) {
-        const QString standing = fd == &journalFd ? journal : log;
+        const bool isJournal = fd == &journalFd;
+        const QString standing = isJournal ? journal : log;
         struct stat besideStat {};
         if (fd->get() < 0 || ::fstat(fd->get(), &besideStat) != 0 || besideStat.st_size == 0)
             continue;
         const Beside beside{fd->get(), besideStat.st_size, standing.mid(path.size())};
         JournalCheck judged;
         judged.standing = standing;
-        // A journal whose header proves another file's is set aside untried.
-        if (fd != &journalFd || journalFits(database.get(), fd->get(), besideStat.st_size) != Fit::Foreign) {
+        // What the bytes prove another file's is set aside untried.
+        QList<int> staying;
+        for (const Beside& own : settled)
+            staying << own.fd;
+        const bool foreign = isJournal ? journalFits(database.get(), databaseStat.st_size, fd->get(),
+                                                     besideStat.st_size) == Fit::Foreign
+                                       : logCannotBeTheFiles(database.get(), staying);
+        if (!foreign) {
             QString error;
             const std::optional<Verdict> with =
                 tryOnCopy(path, database.get(), databaseStat.st_size, settled + QList<Beside>{beside}, &error);
@@ -460,10 +579,14 @@ JournalCheck SetAsideForeignJournal(const QString& path)
             if (!with || (!with->sound && !alone)) {
                 judged.outcome = JournalCheck::CannotTry;
                 judged.error = error;
+                judged.copyBytes = databaseStat.st_size;
+                for (const Beside& copied : settled + QList<Beside>{beside})
+                    judged.copyBytes += copied.size;
                 return told(judged);
             }
             if (with->sound) {
                 settled << beside;  // the file's own: SQLite takes it in as the file is next opened
+                takenIn << standing;
                 continue;
             }
             if (!alone->sound) {
@@ -477,11 +600,39 @@ JournalCheck SetAsideForeignJournal(const QString& path)
         judged = setAside(path, standing, judged);
         if (judged.outcome != JournalCheck::SetAside)
             return told(judged);
-        if (standing == journal)
+        if (isJournal)
             journalKeptAs = judged.keptAs;
         result = judged;
     }
     return told(result);
+}
+
+QList<SetAsideFile> SetAsideFiles(const JournalCheck& check)
+{
+    QList<SetAsideFile> files;
+    if (!check.journalKeptAs.isEmpty())
+        files.append({QFileInfo(check.standing).fileName().chopped(4) + QStringLiteral("-journal"),  // "-wal"
+                      check.journalKeptAs, QString()});
+    if (check.outcome == JournalCheck::SetAside)
+        files.append({QFileInfo(check.standing).fileName(), check.keptAs, check.shmKeptAs});
+    return files;
+}
+
+bool GiveOwnChangeCounter(const QString& path)
+{
+    if (!firstStanding(path + QStringLiteral("-journal"), path + QStringLiteral("-wal")).isEmpty())
+        return false;
+    const FileDescriptor database(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
+    struct flock lock = lockOf(F_WRLCK, kPendingByte, kLockBytes + 1);
+    unsigned char header[header::kBytes];
+    if (database.get() < 0 || ::fcntl(database.get(), F_OFD_SETLK, &lock) != 0 ||
+        !readAt(database.get(), 0, header, header::kBytes) || !changeCounter(header))
+        return false;
+    // Far from 0 and from the top, so that no file made so runs into another's counter by its writes.
+    const quint32 counter = 0x01000000u + QRandomGenerator::system()->bounded(0xe0000000u);
+    unsigned char bytes[4] = {uchar(counter >> 24), uchar(counter >> 16), uchar(counter >> 8), uchar(counter)};
+    return ::pwrite(database.get(), bytes, 4, 24) == 4 && ::pwrite(database.get(), bytes, 4, 92) == 4 &&
+           ::fsync(database.get()) == 0;
 }
 
 }  // namespace kopr::db

@@ -10,7 +10,8 @@
 // taken in: its length against its pages, then SQLite's integrity_check): a file cut short, a
 // damaged one, or one that cannot be checked, is told, with status 1, and left as it is. KOPR.mdb
 // is left on its rollback journal (a file an earlier version left in write-ahead-log mode is
-// switched back, which needs both programs closed: otherwise it says so and works on).
+// switched back, which needs both programs closed: otherwise it says so and works on). A file it
+// creates starts from a change counter of its own (see GiveOwnChangeCounter).
 //   kopr-setup [program-folder]     (default: the folder of this tool)
 #include "Database.h"
 #include "Globals.h"
@@ -39,15 +40,35 @@ void tellCutShort(const kopr::db::CutShort& cut, const QString& path, const char
                  cut.size, qUtf8Printable(how), qUtf8Printable(path), after);
 }
 
-// A journal or log (its name `beside`) not written for KOPR.mdb, renamed keptAs.
-void tellSetAside(const QByteArray& beside, const QString& keptAs)
+// What became of a journal or log beside KOPR.mdb that was not written for it (set aside) and,
+// once the journal check has ended there (`done`), of those that were (taken in): each said once.
+void tellSettled(const kopr::db::JournalCheck& journal, bool done)
 {
-    std::fprintf(stderr, "%s was not written for this KOPR.mdb (the file was replaced "
-                         "after a program ended badly): it was not applied and is kept as %s. "
-                         "KOPR.mdb stays as it was put in place. Should the old file be wanted "
-                         "instead, close both programs, put it back, rename that file to "
-                         "%s and run kopr-setup.\n",
-                 beside.constData(), qUtf8Printable(QFileInfo(keptAs).fileName()), beside.constData());
+    const QList<kopr::db::SetAsideFile> asides = kopr::db::SetAsideFiles(journal);
+    QStringList told;
+    for (const kopr::db::SetAsideFile& aside : asides)
+        told << QStringLiteral("%1 was not written for this KOPR.mdb (the file was replaced after a program "
+                               "ended badly): it was not applied and is kept as %2%3.")
+                    .arg(aside.beside, QFileInfo(aside.keptAs).fileName(),
+                         aside.shmKeptAs.isEmpty()
+                             ? QString()
+                             : QStringLiteral(", its KOPR.mdb-shm as %1").arg(QFileInfo(aside.shmKeptAs).fileName()));
+    if (done && !asides.isEmpty()) {
+        for (const QString& own : journal.takenIn)
+            told << (own.endsWith(QLatin1String("-wal"))
+                         ? QStringLiteral("KOPR.mdb-wal was written for this KOPR.mdb and was taken in: the commits "
+                                          "it kept are now in KOPR.mdb.")
+                         : QStringLiteral("KOPR.mdb-journal was written for this KOPR.mdb and was taken in: the "
+                                          "write a program left unfinished is undone."));
+        if (journal.takenIn.isEmpty())
+            told << QStringLiteral("KOPR.mdb stays as it was put in place.");
+        for (const kopr::db::SetAsideFile& aside : asides)
+            told << QStringLiteral("Should the old file be wanted instead, close both programs, put it back, "
+                                   "rename %1 to %2 and run kopr-setup.")
+                        .arg(QFileInfo(aside.keptAs).fileName(), aside.beside);
+    }
+    if (!told.isEmpty())
+        std::fprintf(stderr, "%s\n", qUtf8Printable(told.join(QLatin1Char(' '))));
 }
 
 }  // namespace
@@ -63,6 +84,7 @@ int main(int argc, char* argv[])
 
     const QString path = kopr::db::KoprPath();
     const QFileInfo file(path);
+    const bool creating = !file.exists();
     if (file.exists() && file.size() == 0) {
         std::fprintf(stderr, "KOPR.mdb is empty (0 bytes) and holds no data: %s\nPut a backup of it in "
                              "its place, or delete it and run kopr-setup again to start a new, empty "
@@ -71,9 +93,8 @@ int main(int argc, char* argv[])
     }
     const kopr::db::JournalCheck journal = kopr::db::SetAsideForeignJournal(path);
     const QByteArray beside = QFileInfo(journal.standing).fileName().toUtf8();
-    // A journal set aside before the log that the rest tells of.
-    if (!journal.journalKeptAs.isEmpty())
-        tellSetAside("KOPR.mdb-journal", journal.journalKeptAs);
+    // What was set aside, and, where the check has ended there, what was taken in.
+    tellSettled(journal, journal.outcome == kopr::db::JournalCheck::SetAside);
     if (journal.outcome == kopr::db::JournalCheck::CannotSetAside) {
         std::fprintf(stderr, "%s was not written for this KOPR.mdb (the file was replaced "
                              "after a program ended badly) and cannot be set aside: %s\nNothing was "
@@ -105,8 +126,6 @@ int main(int argc, char* argv[])
                      qUtf8Printable(name), qUtf8Printable(journal.keptAs), qUtf8Printable(name));
         return 1;
     }
-    if (journal.outcome == kopr::db::JournalCheck::SetAside)
-        tellSetAside(beside, journal.keptAs);
 
     kopr::db::Connection db;
     QString error;
@@ -156,5 +175,8 @@ int main(int argc, char* argv[])
         std::printf("First operator: %s\nPassword (shown only now): %s\n", qUtf8Printable(name),
                     qUtf8Printable(password));
     }
+    db.close();
+    if (creating)
+        kopr::db::GiveOwnChangeCounter(path);
     return 0;
 }

@@ -20,7 +20,10 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -976,6 +979,9 @@ struct Standing {
 //   "no page 1"      a file of more pages, beside the journal of an update that rewrote pages in
 //                    place and had not reached page 1
 //   "own no page 1"  that update's own file
+//   "own no page 1, a byte past its last page"
+//                    the same, on a file that had one byte past its last page as the update began
+//   "older no page 1" a file from before more rows were added, beside that update's journal
 //   "log"            a copy from long before, beside a write-ahead log of 50 commits
 //   "cut"            the file of a crashed write cut to half its size (a copy that ended early),
 //                    beside its own journal
@@ -1012,12 +1018,21 @@ bool arrange(const QString& folder, const QString& scenario, Standing* standing)
         standing->file = bytesOf(second);
         return changeCounter(standing->file) == changeCounter(bytesOf(first));
     }
-    if (scenario == QLatin1String("no page 1") || scenario == QLatin1String("own no page 1")) {
+    if (scenario.contains(QLatin1String("no page 1"))) {
+        const bool older = scenario == QLatin1String("older no page 1");
+        if (older && !runEach(path, {addRows(100)}))
+            return false;
+        if (scenario.contains(QLatin1String("a byte past")) && !writeFile(path, before + QByteArray(1, '\x5a')))
+            return false;
         QByteArray file;
         if (!test::CatchSpilledWrite(path, QStringLiteral("UPDATE t SET a = randomblob(3000)"), &file, &standing->beside))
             return false;
-        if (scenario == QLatin1String("own no page 1")) {
+        if (scenario.startsWith(QLatin1String("own no page 1"))) {
             standing->file = file;
+            return true;
+        }
+        if (older) {
+            standing->file = before;
             return true;
         }
         if (!runEach(path, {addRows(100)}))
@@ -1060,6 +1075,30 @@ bool arrange(const QString& folder, const QString& scenario, Standing* standing)
     return false;
 }
 
+// While it stands, this process may write no file larger than `bytes`, as with no room on the disk:
+// such a write fails (EFBIG) instead of ending the process.
+class NoRoom {
+public:
+    explicit NoRoom(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, before_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~NoRoom()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, handler_);
+    }
+    NoRoom(const NoRoom&) = delete;
+    NoRoom& operator=(const NoRoom&) = delete;
+
+private:
+    rlimit before_{};
+    void (*handler_)(int) = SIG_DFL;
+};
+
 // Whether a lock request waits on the file at path (/proc/locks marks waiting requests "->").
 bool lockAwaited(const QString& path)
 {
@@ -1094,7 +1133,9 @@ void DatabaseTest::journalWrittenForAnotherFileIsSetAside_data()
     QTest::addColumn<QString>("pageOne");    // what became of the file's page 1
     QTest::addColumn<QString>("journal");    // the journal beside it
     QTest::addColumn<QString>("meanwhile");  // "a read": another connection is reading the file;
-                                             // "a judgement": another program judges the journal
+                                             // "a judgement": another program judges the journal;
+                                             // "no room": no file as large as a copy may be
+                                             // written (what the bytes prove needs no copy)
     QTest::addColumn<int>("outcome");        // JournalCheck's
     const int nothing = JournalCheck::Nothing;
     const int setAside = JournalCheck::SetAside;
@@ -1105,23 +1146,37 @@ void DatabaseTest::journalWrittenForAnotherFileIsSetAside_data()
         << "caught" << "at another page size" << "caught" << "" << nothing;
     // Cut in the middle of its bytes by a power cut: the file cannot tell, and the journal mends it.
     QTest::newRow("its own file, page 1's header torn") << "caught" << "torn" << "caught" << "" << nothing;
+    // The write of page 1 at another page size torn before the counter, or begun after the
+    // version-valid-for number: the counter is still the saved one, other bytes of page 1 not.
+    QTest::newRow("its own file, page 1's write torn before its counter")
+        << "caught" << "torn before the counter" << "caught" << "" << nothing;
+    QTest::newRow("its own file, page 1's write torn after its header")
+        << "caught" << "torn after the header" << "caught" << "" << nothing;
     QTest::newRow("its own file, the journal without page 1") << "own no page 1" << "as it is" << "" << "" << nothing;
-    QTest::newRow("the file after more commits") << "later" << "as it is" << "caught" << "" << setAside;
+    // SQLite counts the byte as a page more as the write begins.
+    QTest::newRow("its own file with a byte past its last page, the journal without page 1")
+        << "own no page 1, a byte past its last page" << "as it is" << "" << "" << nothing;
+    QTest::newRow("the file after more commits") << "later" << "as it is" << "caught" << "no room" << setAside;
     QTest::newRow("the file after more commits, then rewritten at another page size")
         << "later" << "at another page size" << "caught" << "" << setAside;
     // Another connection has read the file (and would have taken any journal in first).
     QTest::newRow("the file after more commits, a read under way") << "later" << "as it is" << "caught" << "a read" << nothing;
     // A journal without a valid header is never applied.
     QTest::newRow("its header zeroed") << "later" << "as it is" << "zeroed" << "" << nothing;
-    // The counters agree, or the journal holds no page 1: the header cannot place the journal,
-    // and taking it into a copy damages the copy.
+    // The counter the saved one + 1: the header cannot place the journal, and taking it into a
+    // copy damages the copy.
     QTest::newRow("a copy at another page size, its counter the saved one + 1")
         << "began at 8192" << "as it is" << "" << "" << setAside;
+    // The counter the saved one, the header's counted fields not.
     QTest::newRow("a copy by SQLite's backup beside another such copy's journal")
-        << "backups" << "as it is" << "" << "" << setAside;
-    QTest::newRow("a journal without page 1 beside a larger file") << "no page 1" << "as it is" << "" << "" << setAside;
+        << "backups" << "as it is" << "" << "no room" << setAside;
+    // No page 1 saved: the file holds other pages than the journal says the write found.
+    QTest::newRow("a journal without page 1 beside a larger file") << "no page 1" << "as it is" << "" << "no room" << setAside;
+    QTest::newRow("a journal without page 1 beside a file from before")
+        << "older no page 1" << "as it is" << "" << "no room" << setAside;
+    // The file says it is on its rollback journal: no log can be its own.
     QTest::newRow("a write-ahead log of 50 commits beside a file from long before")
-        << "log" << "as it is" << "" << "" << setAside;
+        << "log" << "as it is" << "" << "no room" << setAside;
     // A copy that ended early, with its journal: the journal cannot mend what the copy lost.
     QTest::newRow("a file cut short beside its own journal")
         << "cut" << "as it is" << "" << "" << int(JournalCheck::Damaged);
@@ -1162,6 +1217,10 @@ void DatabaseTest::journalWrittenForAnotherFileIsSetAside()
         else if (pageOne == QLatin1String("torn"))
             for (int at = 20; at < 100; ++at)
                 standing.file[at] = char(0x5a + at);
+        else if (pageOne == QLatin1String("torn before the counter"))
+            standing.file.replace(0, 24, pageOneAt8192(standing.file).left(24));
+        else if (pageOne == QLatin1String("torn after the header"))
+            standing.file.replace(96, 4000, QByteArray(4000, '\x5a'));
     }
     const QByteArray& fileBytes = standing.file;
     QTemporaryDir folder;
@@ -1197,6 +1256,9 @@ void DatabaseTest::journalWrittenForAnotherFileIsSetAside()
         }
         ::close(judge);
         checked = check.get();
+    } else if (meanwhile == QLatin1String("no room")) {
+        const NoRoom noRoom(4096);
+        checked = SetAsideForeignJournal(path);
     } else {
         checked = SetAsideForeignJournal(path);
     }
@@ -1268,7 +1330,8 @@ void DatabaseTest::journalWithoutItsFileKeepsTheFileFromBeingCreated()
 }
 
 // A program ended in the middle of a trial (killed, a power cut) leaves its folder with copies as
-// large as the file: the next trial removes it before it makes its own. A folder whose trial
+// large as the file, in the temporary folder or in the file's own: the next trial removes those of
+// both folders before it makes its own, wherever it runs, empty ones too. A folder whose trial
 // still runs (its lock held), and one just being made, stay.
 void DatabaseTest::trialFoldersOfEndedTrialsAreRemoved()
 {
@@ -1277,20 +1340,27 @@ void DatabaseTest::trialFoldersOfEndedTrialsAreRemoved()
     qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     const auto restore = qScopeGuard([&] { qputenv("TMPDIR", before); });
     QCOMPARE(QDir::tempPath(), temporary.path());
+    QTemporaryDir folder;
     const QDir temp(temporary.path());
-    const auto makeFolder = [&](const QString& name, bool withHeld) {
-        return temp.mkdir(name) && writeFile(temp.filePath(name + QStringLiteral("/trial.db")), QByteArray(1 << 20, 'x'))
-               && (!withHeld || writeFile(temp.filePath(name + QStringLiteral("/held")), QByteArray()));
+    const QDir own(folder.path());
+    const auto makeFolder = [](const QDir& in, const QString& name, bool withHeld, qint64 bytes = 1 << 20) {
+        return in.mkdir(name) && (bytes == 0 || writeFile(in.filePath(name + QStringLiteral("/trial.db")), QByteArray(bytes, 'x')))
+               && (!withHeld || writeFile(in.filePath(name + QStringLiteral("/held")), QByteArray()));
     };
-    QVERIFY(makeFolder(QStringLiteral(".kopr-trial-ended"), true));
-    QVERIFY(makeFolder(QStringLiteral(".kopr-trial-running"), true));
-    QVERIFY(makeFolder(QStringLiteral(".kopr-trial-beingmade"), false));
-    // Left by a program that held no folder, long ago.
-    QVERIFY(makeFolder(QStringLiteral(".kopr-trial-older"), false));
-    const timespec anHourAgo{::time(nullptr) - 3600, 0};
-    const timespec times[2] = {anHourAgo, anHourAgo};
-    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(temp.filePath(QStringLiteral(".kopr-trial-older"))).constData(),
-                        times, 0) == 0);
+    const auto age = [](const QDir& in, const QString& name) {
+        const timespec anHourAgo{::time(nullptr) - 3600, 0};
+        const timespec times[2] = {anHourAgo, anHourAgo};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(in.filePath(name)).constData(), times, 0) == 0;
+    };
+    QVERIFY(makeFolder(temp, QStringLiteral(".kopr-trial-ended"), true));
+    QVERIFY(makeFolder(temp, QStringLiteral(".kopr-trial-running"), true));
+    // Its copies removed, the folder not yet: a trial folder never stands without its lock.
+    QVERIFY(makeFolder(temp, QStringLiteral(".kopr-trial-emptied"), false, 0));
+    QVERIFY(makeFolder(temp, QStringLiteral(".kopr-making-now"), false, 0));
+    QVERIFY(makeFolder(temp, QStringLiteral(".kopr-making-older"), false, 0) && age(temp, QStringLiteral(".kopr-making-older")));
+    // Left in the file's folder by a trial that had no room in the temporary folder.
+    QVERIFY(makeFolder(own, QStringLiteral(".kopr-trial-killed"), true));
+    QVERIFY(makeFolder(own, QStringLiteral(".kopr-trial-empty"), false, 0));
     QVERIFY(QDir().mkpath(temp.filePath(QStringLiteral("other"))));  // not a trial's
     // The running trial's lock, as another program holds it.
     const int running = ::open(QFile::encodeName(temp.filePath(QStringLiteral(".kopr-trial-running/held"))).constData(),
@@ -1301,19 +1371,21 @@ void DatabaseTest::trialFoldersOfEndedTrialsAreRemoved()
     lock.l_whence = SEEK_SET;
     QVERIFY(running >= 0 && ::fcntl(running, F_OFD_SETLK, &lock) == 0);
 
-    // The file's own journal, tried on a copy: a trial.
+    // The file's own journal, tried on a copy: a trial, in the temporary folder.
     QTemporaryDir dir;
     CaughtWrite caught;
     QVERIFY(catchWrite(dir.path(), &caught));
-    QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("data.db"));
     QVERIFY(writeFile(path, caught.file));
     QVERIFY(writeFile(path + QStringLiteral("-journal"), caught.journal));
     const JournalCheck checked = SetAsideForeignJournal(path);
     QCOMPARE(checked.outcome, JournalCheck::Nothing);
+    QCOMPARE(checked.takenIn, QStringList{path + QStringLiteral("-journal")});
     QVERIFY(bytesOf(path + QStringLiteral("-journal")) == caught.journal);  // the file's own, left to SQLite
-    QCOMPARE(temp.entryList({QStringLiteral(".kopr-trial-*")}, QDir::Dirs | QDir::Hidden),
-             (QStringList{QStringLiteral(".kopr-trial-beingmade"), QStringLiteral(".kopr-trial-running")}));
+    const QStringList trials{QStringLiteral(".kopr-trial-*"), QStringLiteral(".kopr-making-*")};
+    QCOMPARE(temp.entryList(trials, QDir::Dirs | QDir::Hidden),
+             (QStringList{QStringLiteral(".kopr-making-now"), QStringLiteral(".kopr-trial-running")}));
+    QCOMPARE(own.entryList(trials, QDir::Dirs | QDir::Hidden), QStringList());
     QVERIFY(temp.exists(QStringLiteral("other")));
     QCOMPARE(QFileInfo(temp.filePath(QStringLiteral(".kopr-trial-running/trial.db"))).size(), 1 << 20);
 }
