@@ -403,7 +403,9 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
                                  QString* error)
 {
     QStringList failures;
-    const QStringList wheres{QDir::tempPath(), QFileInfo(path).absolutePath()};
+    // Qt names no temporary folder (an empty path) where TMPDIR names none that exists.
+    QStringList wheres{QDir::tempPath(), QFileInfo(path).absolutePath()};
+    wheres.removeIf([](const QString& where) { return where.isEmpty() || !QFileInfo(where).isDir(); });
     for (const QString& where : wheres)
         removeLeftTrials(where);
     for (const QString& where : wheres) {

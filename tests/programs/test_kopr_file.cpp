@@ -36,6 +36,7 @@
 #include <memory>
 #include <vector>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,12 +57,22 @@ struct Setup {
 };
 
 // kopr-setup run on the folder; with a fileSizeLimit it may write no file larger than that (as
-// with no more room on the disk).
-Setup runSetup(const QString& folder, qint64 fileSizeLimit = 0)
+// with no more room on the disk); with `environment` ("NAME=VALUE") set in its environment; with
+// `user` (a user and group ID) as that user.
+Setup runSetup(const QString& folder, qint64 fileSizeLimit = 0, const QStringList& environment = {},
+               int user = -1)
 {
     QProcess setup;
-    if (fileSizeLimit > 0)
-        setup.setChildProcessModifier([fileSizeLimit] { LimitFileSize(fileSizeLimit); });
+    setup.setChildProcessModifier([fileSizeLimit, user] {
+        if (fileSizeLimit > 0)
+            LimitFileSize(fileSizeLimit);
+        if (user >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(user)) != 0 || ::setuid(uid_t(user)) != 0))
+            ::_exit(127);
+    });
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const QString& variable : environment)
+        variables.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    setup.setProcessEnvironment(variables);
     setup.start(kSetup, {folder});
     Setup result;
     if (!setup.waitForFinished(60000))
@@ -710,6 +721,22 @@ void KoprFileTest::journalBesideAnotherFile_data()
         << "backup beside a log" << false << "program";
     QTest::newRow("a backup from long before beside a write-ahead log of 50 commits, then kopr-setup")
         << "backup beside a log" << false << "setup";
+    // What the bytes prove needs no trial: a log beside a file on its rollback journal (as every
+    // backup of KOPR.mdb is); two installations' files, each from its own counter; a journal
+    // without page 1 beside a file of fewer pages than the write found.
+    QTest::newRow("another installation's log beside a backup, then kopr-setup") << "other log" << false << "setup";
+    QTest::newRow("another installation's log beside a backup, then a start") << "other log" << false << "program";
+    QTest::newRow("a young installation's backup beside another's first write, then kopr-setup")
+        << "young" << false << "setup";
+    QTest::newRow("a backup from long before beside a journal without page 1, then a start")
+        << "older copy" << false << "program";
+    // SQLite counts the byte as a page more as the write begins.
+    QTest::newRow("the file's own journal without page 1, a byte past its last page, then kopr-setup")
+        << "own past" << false << "setup";
+    // Killed as it copied the file into the program folder (no temporary folder): the next trial
+    // removes that copy.
+    QTest::newRow("no file put in place, kopr-setup first cut off in a trial in the program folder")
+        << "nothing" << false << "setup cut off in a trial";
     // A copy of the folder that ended early: the journal cannot mend what the file lost.
     QTest::newRow("the file cut short beside its own journal, then kopr-setup") << "cut" << false << "setup";
     QTest::newRow("the file cut short beside its own journal, then a start") << "cut" << false << "program";
@@ -738,8 +765,9 @@ void KoprFileTest::journalBesideAnotherFile()
     QFETCH(QString, by);
     TestFolder folder;
     QVERIFY(folder.make());
-    const QStringList kept = numbered(QStringLiteral("kept"), 40);
-    const QStringList later = numbered(QStringLiteral("later"), 12);
+    // "young": the cut write is the installation's first.
+    const QStringList kept = put == QLatin1String("young") ? QStringList() : numbered(QStringLiteral("kept"), 40);
+    const QStringList later = put == QLatin1String("young") ? QStringList() : numbered(QStringLiteral("later"), 12);
     QVERIFY(addUsers(folder.kopr(), kept));
     QTemporaryDir backup;
     const QString backupFile = backup.filePath(QStringLiteral("KOPR.mdb"));
@@ -764,22 +792,54 @@ void KoprFileTest::journalBesideAnotherFile()
         QVERIFY(leaveInWriteAheadLog(folder, numbered(QStringLiteral("logged"), 50)));
         besideName = QStringLiteral("KOPR.mdb-wal");
         putBytes = fileBytes(backupFile);
-    } else if (put == QLatin1String("larger copy")) {
+    } else if (put == QLatin1String("other log")) {
+        // Another installation's program ended with 30 commits in its log (and its index of them).
+        TestFolder other;
+        QVERIFY(other.make());
+        {
+            db::Connection writer;
+            QVERIFY(writer.open(other.kopr()) &&
+                    writer.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString() == QLatin1String("wal") &&
+                    writer.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+            // Through the same connection: the last one to close takes the log in.
+            for (const QString& name : numbered(QStringLiteral("other"), 30))
+                QVERIFY(writer.insertRow(QStringLiteral("User"), {QStringLiteral("UserName")}, {name}));
+            for (const QString& file : {QStringLiteral("KOPR.mdb-wal"), QStringLiteral("KOPR.mdb-shm")})
+                QVERIFY(copyFile(other.path() + QLatin1Char('/') + file, folder.path() + QLatin1Char('/') + file));
+        }
+        kopr::SetProgramFolder(folder.path());
+        besideName = QStringLiteral("KOPR.mdb-wal");
+        putBytes = fileBytes(backupFile);
+        QCOMPARE(headerJournal(backupFile), QStringLiteral("delete"));
+    } else if (put == QLatin1String("larger copy") || put == QLatin1String("older copy") ||
+               put == QLatin1String("own past")) {
         // Another SQLite program's update of every row in place, caught as its spilled pages
         // reach the file: nothing grows, and page 1 is not yet in its journal.
         db::Connection c;
         QVERIFY(c.open(folder.kopr()) && c.exec(moreRows.arg(QStringLiteral("more"))));
         c.close();
+        if (put == QLatin1String("own past")) {
+            QFile grown(folder.kopr());
+            QVERIFY(grown.open(QIODevice::Append) && grown.write("\x5a", 1) == 1);
+            expected = userNames(folder.kopr());
+        }
         QByteArray caughtFile;
         QByteArray caughtJournal;
         QVERIFY(test::CatchSpilledWrite(folder.kopr(), QStringLiteral("UPDATE \"User\" SET \"UserPW\" = 'b'"),
                                         &caughtFile, &caughtJournal));
-        QTemporaryDir elsewhere;
-        const QString copy = elsewhere.filePath(QStringLiteral("copy.db"));
-        QVERIFY(QFile::copy(folder.kopr(), copy));
-        QVERIFY(c.open(copy) && c.exec(moreRows.arg(QStringLiteral("elsewhere"))));
-        c.close();
-        putBytes = fileBytes(copy);
+        if (put == QLatin1String("larger copy")) {
+            QTemporaryDir elsewhere;
+            const QString copy = elsewhere.filePath(QStringLiteral("copy.db"));
+            QVERIFY(QFile::copy(folder.kopr(), copy));
+            QVERIFY(c.open(copy) && c.exec(moreRows.arg(QStringLiteral("elsewhere"))));
+            c.close();
+            putBytes = fileBytes(copy);
+        } else if (put == QLatin1String("older copy")) {
+            putBytes = fileBytes(backupFile);
+        } else {
+            QFile file(folder.kopr());
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(caughtFile) == caughtFile.size());
+        }
         QFile journalFile(folder.path() + QStringLiteral("/KOPR.mdb-journal"));
         QVERIFY(journalFile.open(QIODevice::WriteOnly) && journalFile.write(caughtJournal) == caughtJournal.size());
     } else if (put == QLatin1String("shrunk")) {
@@ -850,6 +910,21 @@ void KoprFileTest::journalBesideAnotherFile()
         } else if (put == QLatin1String("cut")) {
             putBytes = fileBytes(folder.kopr());
             putBytes.truncate(putBytes.size() / 2);
+        } else if (put == QLatin1String("young")) {
+            // Another installation's, backed up after its first commit: 20 operators. Files that
+            // kopr-setup makes start from counters of their own: this one's is not the journal's
+            // + 1.
+            TestFolder other;
+            QVERIFY(other.make());
+            db::Connection c;
+            QVERIFY(c.open(other.kopr()) &&
+                    c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
+                                          "INSERT INTO \"User\" (\"UserName\") SELECT 'young-' || i FROM n")));
+            c.close();
+            password = other.password();
+            putBytes = fileBytes(other.kopr());
+            QVERIFY(counter(putBytes) != counter(began) && counter(putBytes) != counter(began) + 1);
+            kopr::SetProgramFolder(folder.path());
         }
     }
     const QString journal = folder.path() + QLatin1Char('/') + besideName;
@@ -887,6 +962,23 @@ void KoprFileTest::journalBesideAnotherFile()
     const QByteArray left = fileBytes(folder.kopr());
     if (room == 0)
         room = putBytes.size() / 2;
+    const QStringList trialFolders{QStringLiteral(".kopr-trial-*"), QStringLiteral(".kopr-making-*")};
+    if (by == QLatin1String("setup cut off in a trial")) {
+        // No temporary folder (a file stands in its place): the trial runs in the program
+        // folder, and ends (killed) in place of its second write to its copy of the file.
+        QTemporaryDir elsewhere;
+        const QString noFolder = elsewhere.filePath(QStringLiteral("not-a-folder"));
+        QVERIFY(QFile(noFolder).open(QIODevice::WriteOnly));
+        const Setup cut = runSetup(folder.path(), 0,
+                                   {QStringLiteral("TMPDIR=") + noFolder,
+                                    QStringLiteral("LD_PRELOAD=") + kWriteCut, QStringLiteral("KOPR_CUT_FILE=trial.db"),
+                                    QStringLiteral("KOPR_CUT_AT=2")});
+        QCOMPARE(cut.status, kCutStatus);
+        QCOMPARE(QDir(folder.path()).entryList(trialFolders, QDir::Dirs | QDir::Hidden).size(), 1);
+        QVERIFY(fileBytes(folder.kopr()) == left);
+        QVERIFY(fileBytes(journal) == journalBytes);
+        by = QStringLiteral("setup");
+    }
     if (by == QLatin1String("setup without room")) {
         const Setup setup = runSetup(folder.path(), room);
         QCOMPARE(setup.status, 1);
@@ -908,9 +1000,13 @@ void KoprFileTest::journalBesideAnotherFile()
         run.finish();
         QVERIFY2(run.endedWell(), run.output().constData());
         QCOMPARE(run.output().count("driver: told "), qsizetype(1));
-        QVERIFY2(run.output().contains("driver: told KOPR.mdb 旁有 KOPR.mdb-journal，但无法先在副本上试用它（no copy of "
-                                       "KOPR.mdb") &&
-                     run.output().contains("程序没有改动任何文件，将退出。"),
+        // The box in the clerk's words, the system's own in the log.
+        const QByteArray box = run.output().mid(run.output().indexOf("driver: told "));
+        QVERIFY2(box.startsWith("driver: told KOPR.mdb 旁有 KOPR.mdb-journal，但无法先在副本上试用它：临时文件夹和程序文件夹中"
+                                "都无法做出并检查它和 KOPR.mdb 的副本") &&
+                     box.contains("程序没有改动任何文件，将退出。") && !box.left(box.indexOf('\n')).contains("no copy"),
+                 run.output().constData());
+        QVERIFY2(run.output().contains("KOPR.mdb-journal could not be tried on a copy: no copy of KOPR.mdb"),
                  run.output().constData());
         QVERIFY(fileBytes(folder.kopr()) == left);
         QVERIFY(fileBytes(journal) == journalBytes);
@@ -989,8 +1085,18 @@ void KoprFileTest::journalBesideAnotherFile()
     }
     const QStringList aside =
         QDir(folder.path()).entryList({besideName + QStringLiteral(".not-for-this-file-*")}, QDir::Files);
-    // Nothing else beside the file, which alone is then all the data.
-    QCOMPARE(besideKopr(folder.path()), aside);
+    // A log's index goes aside with it.
+    const QStringList shmAside =
+        QDir(folder.path()).entryList({QStringLiteral("KOPR.mdb-shm.not-for-this-file-*")}, QDir::Files);
+    QCOMPARE(shmAside.size(), put == QLatin1String("other log") ? 1 : 0);
+    // Nothing else beside the file, which alone is then all the data; no trial's copies.
+    QStringList setAside = aside + shmAside;
+    setAside.sort();
+    QCOMPARE(besideKopr(folder.path()), setAside);
+    QCOMPARE(QDir(folder.path()).entryList(trialFolders, QDir::Dirs | QDir::Hidden), QStringList());
+    // A file put in place stays as it was put there: kopr-setup only checks it.
+    if (!putBytes.isEmpty() && by == QLatin1String("setup") && put != QLatin1String("backups"))
+        QVERIFY(fileBytes(folder.kopr()) == putBytes);
     QTemporaryDir copy;
     const QString copied = copy.filePath(QStringLiteral("KOPR.mdb"));
     QVERIFY(QFile::copy(folder.kopr(), copied));
@@ -1002,6 +1108,10 @@ void KoprFileTest::journalBesideAnotherFile()
         QCOMPARE(aside.size(), 1);
         QVERIFY(fileBytes(folder.path() + QLatin1Char('/') + aside.first()) == journalBytes);
         QVERIFY2(told.contains(aside.first().toUtf8()), told.constData());
+        // Nothing of it was taken in: the file stays as it was put in place, and the words say so.
+        QVERIFY2(told.contains(by == QLatin1String("setup") ? QByteArray("KOPR.mdb stays as it was put in place.")
+                                                            : QByteArray("KOPR.mdb 保持放入时的样子。")),
+                 told.constData());
     } else {
         QVERIFY2(!told.contains("not-for-this-file"), told.constData());
     }
