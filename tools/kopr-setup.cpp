@@ -23,6 +23,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace {
 
 // How kopr-setup tells a file cut short.
@@ -69,6 +71,28 @@ void tellSettled(const kopr::db::JournalCheck& journal, bool done)
     }
     if (!told.isEmpty())
         std::fprintf(stderr, "%s\n", qUtf8Printable(told.join(QLatin1Char(' '))));
+}
+
+// Where a write a program left unfinished (its journal beside KOPR.mdb) keeps the open from
+// undoing it, since this user may not write what that takes: says so, and who can; false where
+// that is not why the open failed.
+bool tellUnfinishedWrite(const QString& path, const QString& error)
+{
+    const QString journal = path + QStringLiteral("-journal");
+    if (!QFileInfo::exists(journal))
+        return false;
+    QStringList denied;
+    for (const QString& needed : {QFileInfo(path).absolutePath(), path, journal})
+        if (::access(QFile::encodeName(needed).constData(), W_OK) != 0)
+            denied << QDir::toNativeSeparators(needed);
+    if (denied.isEmpty())
+        return false;
+    std::fprintf(stderr, "KOPR.mdb cannot be opened: a write that a program left unfinished (its KOPR.mdb-journal) "
+                         "must first be undone, and this user may not write %s to undo it (%s).\nThe journal "
+                         "stays beside it. Run kopr-setup as a user who may write the program folder, KOPR.mdb and "
+                         "KOPR.mdb-journal (as the administrator), or give this user write access to them first.\n",
+                 qUtf8Printable(denied.join(QStringLiteral(" nor "))), qUtf8Printable(error));
+    return true;
 }
 
 }  // namespace
@@ -134,6 +158,8 @@ int main(int argc, char* argv[])
         tellCutShort(*cut, path, "");
         return 1;
     }
+    if (!opened && !kopr::db::IsDamaged(db.lastSqlError()) && tellUnfinishedWrite(path, db.lastSqlError().databaseText()))
+        return 1;
     if (!opened) {
         std::fprintf(stderr, "KOPR.mdb %s: %s\n",
                      kopr::db::IsDamaged(db.lastSqlError()) ? "is damaged" : "cannot be opened",

@@ -392,6 +392,8 @@ private slots:
     void damagedFileRefusedBySetup();
     void journalBesideAnotherFile_data();
     void journalBesideAnotherFile();
+    void journalAndLogEachToldWhatBecameOfThem_data();
+    void journalAndLogEachToldWhatBecameOfThem();
     void endedBetweenACommitsWrites_data();
     void endedBetweenACommitsWrites();
     void readOnlyFolder_data();
@@ -1117,6 +1119,89 @@ void KoprFileTest::journalBesideAnotherFile()
     }
 }
 
+void KoprFileTest::journalAndLogEachToldWhatBecameOfThem_data()
+{
+    QTest::addColumn<bool>("ownLog");  // the log the file's own, the journal another's; or the other way round
+    QTest::addColumn<QString>("by");
+    QTest::newRow("another's journal beside the file's own log, then kopr-setup") << true << "setup";
+    QTest::newRow("another's journal beside the file's own log, then a start") << true << "program";
+    QTest::newRow("the file's own journal beside another's log, then kopr-setup") << false << "setup";
+    QTest::newRow("the file's own journal beside another's log, then a start") << false << "program";
+}
+
+// Beside KOPR.mdb stand a journal and a log, one written for it and one for another
+// installation's file: the other's is set aside, the file's own taken in, and the words say both,
+// never that the file stayed as it was put in place.
+void KoprFileTest::journalAndLogEachToldWhatBecameOfThem()
+{
+    QFETCH(bool, ownLog);
+    QFETCH(QString, by);
+    TestFolder folder;
+    TestFolder other;
+    QVERIFY(folder.make() && other.make());
+    const QStringList kept = numbered(QStringLiteral("kept"), 20);
+    const QStringList logged = numbered(QStringLiteral("logged"), 10);
+    kopr::SetProgramFolder(folder.path());
+    QVERIFY(addUsers(folder.kopr(), kept));
+    // One folder's program ended with commits in its log, the other's in the middle of a write.
+    const TestFolder& inLog = ownLog ? folder : other;
+    const TestFolder& cut = ownLog ? other : folder;
+    kopr::SetProgramFolder(inLog.path());
+    QVERIFY(leaveInWriteAheadLog(inLog, logged));
+    const int writes = writesOf(cut.path(), kBatch, QStringLiteral("KOPR.mdb"));
+    QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
+    QCOMPARE(runWrite(cut.path(), kBatch, QStringLiteral("KOPR.mdb"), writes / 2).status, kCutStatus);
+    const QString journal = QStringLiteral("/KOPR.mdb-journal");
+    const QString log = QStringLiteral("/KOPR.mdb-wal");
+    if (ownLog)
+        QVERIFY(copyFile(other.path() + journal, folder.path() + journal));
+    else
+        QVERIFY(copyFile(other.path() + log, folder.path() + log));
+    kopr::SetProgramFolder(folder.path());
+    const QString foreign = ownLog ? QStringLiteral("KOPR.mdb-journal") : QStringLiteral("KOPR.mdb-wal");
+    const QByteArray foreignBytes = fileBytes(folder.path() + QLatin1Char('/') + foreign);
+
+    QByteArray told;
+    if (by == QLatin1String("setup")) {
+        const Setup setup = runSetup(folder.path());
+        QVERIFY2(setup.status == 0 && setup.printed.startsWith(QStringLiteral("KOPR.mdb ready")),
+                 qPrintable(setup.printed + setup.told));
+        told = setup.told.toUtf8();
+        QVERIFY2(told.startsWith(foreign.toUtf8() + " was not written for this KOPR.mdb") &&
+                     told.contains(ownLog ? "KOPR.mdb-wal was written for this KOPR.mdb and was taken in: the "
+                                            "commits it kept are now in KOPR.mdb."
+                                          : "KOPR.mdb-journal was written for this KOPR.mdb and was taken in: the "
+                                            "write a program left unfinished is undone.") &&
+                     !told.contains("stays as it was"),
+                 told.constData());
+    } else {
+        ClerkRun run;
+        QVERIFY(run.start(folder.program(), kDriver, QStringLiteral("told:不是为这个 KOPR.mdb 写下的;answer:Ok;login;seen:frmMain;closebox"),
+                          folder.password()));
+        run.finish();
+        QVERIFY2(run.endedWell() && run.output().contains("driver: seen:frmMain"), run.output().constData());
+        told = run.output();
+        QCOMPARE(told.count("driver: told "), qsizetype(1));
+        QVERIFY2(told.contains("driver: told KOPR.mdb 旁的 " + foreign.toUtf8() + " 不是为这个 KOPR.mdb 写下的") &&
+                     told.contains(ownLog ? "KOPR.mdb 旁的 KOPR.mdb-wal 是为它写下的，已把其中保存的提交写入 KOPR.mdb。"
+                                          : "KOPR.mdb 旁的 KOPR.mdb-journal 是为它写下的，已用它撤销了程序异常结束时未完成的写入。") &&
+                     !told.contains("保持放入时的样子"),
+                 told.constData());
+    }
+    const QStringList aside =
+        QDir(folder.path()).entryList({foreign + QStringLiteral(".not-for-this-file-*")}, QDir::Files);
+    QCOMPARE(besideKopr(folder.path()), aside);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(fileBytes(folder.path() + QLatin1Char('/') + aside.first()) == foreignBytes);
+    QVERIFY2(told.contains(aside.first().toUtf8()), told.constData());
+    QCOMPARE(headerJournal(folder.kopr()), QStringLiteral("delete"));
+    QTemporaryDir copy;
+    const QString copied = copy.filePath(QStringLiteral("KOPR.mdb"));
+    QVERIFY(QFile::copy(folder.kopr(), copied));
+    QCOMPARE(integrityCheck(copied), QStringLiteral("ok"));
+    QCOMPARE(userNames(copied), ownLog ? kept + logged : kept);
+}
+
 void KoprFileTest::endedBetweenACommitsWrites_data()
 {
     QTest::addColumn<QString>("write");        // a batch of rows, a VACUUM to pages of 8192 bytes,
@@ -1289,6 +1374,18 @@ void KoprFileTest::readOnlyClerkAfterACrash()
     const QString skip = clerk.prepare(folder, fileWritable);
     if (!skip.isEmpty())
         QSKIP(qPrintable(skip));
+
+    // kopr-setup run by the clerk names who must run it instead.
+    const QByteArray journalBefore = fileBytes(folder.path() + QStringLiteral("/KOPR.mdb-journal"));
+    const Setup bySetup = runSetup(folder.path(), 0, {}, clerk.user());
+    QCOMPARE(bySetup.status, 1);
+    QVERIFY2(bySetup.told.startsWith(QStringLiteral("KOPR.mdb cannot be opened: a write that a program left unfinished "
+                                                    "(its KOPR.mdb-journal) must first be undone, and this user may "
+                                                    "not write ")) &&
+                 bySetup.told.contains(QStringLiteral("Run kopr-setup as a user who may write the program folder")) &&
+                 !bySetup.told.contains(QStringLiteral("运行 kopr-setup")),
+             qPrintable(bySetup.told));
+    QVERIFY(fileBytes(folder.path() + QStringLiteral("/KOPR.mdb-journal")) == journalBefore);
 
     ClerkRun refused;
     QVERIFY(refused.start(folder.program(), clerk.driver(),
