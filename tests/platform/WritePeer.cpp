@@ -26,6 +26,10 @@
 //   kopr-writepeer pagesize FOLDER SIZE
 //       Rewrites the file at pages of SIZE bytes (PRAGMA page_size, then VACUUM) through the
 //       program's own connection, then prints "committed".
+//   kopr-writepeer spill FOLDER SQL
+//       Runs SQL in one transaction through a plain SQLite connection whose page cache holds 10
+//       pages, as another SQLite program writes: pages reach the file before the commit (its
+//       journal saved and synced first), then prints "committed".
 //   kopr-writepeer restore FOLDER FILE
 //       Puts the database FILE in the place of KOPR.mdb's content through SQLite's backup, as a
 //       shell's .restore does (its pages may be of another size), then prints "committed".
@@ -62,7 +66,7 @@ void keep(int ms)
 
 int usage()
 {
-    std::fputs("usage: kopr-writepeer hold FOLDER MS [whole|write|bulk|spilled] | write FOLDER NAME COUNT MS [transaction] | batch FOLDER NAME COUNT | pagesize FOLDER SIZE | restore FOLDER FILE\n",
+    std::fputs("usage: kopr-writepeer hold FOLDER MS [whole|write|bulk|spilled] | write FOLDER NAME COUNT MS [transaction] | batch FOLDER NAME COUNT | pagesize FOLDER SIZE | spill FOLDER SQL | restore FOLDER FILE\n",
                stderr);
     return 2;
 }
@@ -216,6 +220,19 @@ int restore(const QString& from)
     return ended(status == SQLITE_DONE, failure);
 }
 
+int spill(const QString& sql)
+{
+    sqlite3* db = nullptr;
+    const bool written =
+        sqlite3_open_v2(QFile::encodeName(kopr::db::KoprPath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "PRAGMA cache_size = 10; PRAGMA cache_spill = 1; BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const QString failure = QString::fromUtf8(db ? sqlite3_errmsg(db) : "no connection");
+    sqlite3_close(db);
+    return ended(written, failure);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -241,6 +258,8 @@ int main(int argc, char** argv)
     }
     if (args.size() == 4 && args.at(1) == QLatin1String("pagesize"))
         return pageSize(args.at(3));
+    if (args.size() == 4 && args.at(1) == QLatin1String("spill"))
+        return spill(args.at(3));
     if (args.size() == 4 && args.at(1) == QLatin1String("restore"))
         return restore(args.at(3));
     if (args.size() == 5 && args.at(1) == QLatin1String("batch"))

@@ -394,6 +394,8 @@ private slots:
     void journalBesideAnotherFile();
     void journalAndLogEachToldWhatBecameOfThem_data();
     void journalAndLogEachToldWhatBecameOfThem();
+    void everyCutWriteIsUndone_data();
+    void everyCutWriteIsUndone();
     void endedBetweenACommitsWrites_data();
     void endedBetweenACommitsWrites();
     void readOnlyFolder_data();
@@ -1200,6 +1202,148 @@ void KoprFileTest::journalAndLogEachToldWhatBecameOfThem()
     QVERIFY(QFile::copy(folder.kopr(), copied));
     QCOMPARE(integrityCheck(copied), QStringLiteral("ok"));
     QCOMPARE(userNames(copied), ownLog ? kept + logged : kept);
+}
+
+void KoprFileTest::everyCutWriteIsUndone_data()
+{
+    QTest::addColumn<QStringList>("write");   // kopr-writepeer's mode and arguments after the folder
+    QTest::addColumn<QString>("before");      // what the file goes through first: "" nothing, "byte past"
+                                              // a byte appended, "1024" a VACUUM to pages of 1024
+                                              // bytes, "backup 1024" or "backup 8192" a backup of it
+                                              // at that page size made for a restore ("BACKUP" in write)
+    QTest::addColumn<QString>("secondCut");   // "": every write of the program cut; otherwise the
+                                              // program cut halfway, then kopr-setup cut at each of
+                                              // its writes to that file
+    // In place (no page of the file grows, and page 1 is saved only as the commit begins), or
+    // growing every row.
+    const QStringList update{QStringLiteral("spill"), QStringLiteral("UPDATE \"User\" SET \"UserPW\" = 'b'")};
+    const QStringList grow{QStringLiteral("spill"),
+                           QStringLiteral("UPDATE \"User\" SET \"UserPW\" = printf('%.200c', 'u')")};
+    const QStringList remove{QStringLiteral("spill"), QStringLiteral("DELETE FROM \"User\" WHERE \"UserID\" % 3 <> 0")};
+    const QStringList restore{QStringLiteral("restore"), QStringLiteral("BACKUP")};
+    QTest::newRow("a batch of 200 rows") << kBatch << "" << "";
+    QTest::newRow("a batch of 200 rows, a byte past the file's last page") << kBatch << "byte past" << "";
+    QTest::newRow("an update of every row in place, spilled") << update << "" << "";
+    QTest::newRow("an update of every row in place, spilled, a byte past the file's last page") << update << "byte past" << "";
+    QTest::newRow("an update that grows every row, spilled") << grow << "" << "";
+    QTest::newRow("a delete of most rows, spilled") << remove << "" << "";
+    QTest::newRow("a VACUUM to pages of 8192 bytes") << QStringList{QStringLiteral("pagesize"), QStringLiteral("8192")} << "" << "";
+    QTest::newRow("a VACUUM to pages of 1024 bytes") << QStringList{QStringLiteral("pagesize"), QStringLiteral("1024")} << "" << "";
+    QTest::newRow("a VACUUM back from pages of 1024 bytes") << QStringList{QStringLiteral("pagesize"), QStringLiteral("4096")} << "1024" << "";
+    QTest::newRow("a restore from a backup at pages of 1024 bytes") << restore << "backup 1024" << "";
+    QTest::newRow("a restore from a backup at pages of 8192 bytes") << restore << "backup 8192" << "";
+    QTest::newRow("a batch of 200 rows, then kopr-setup cut as it undoes it") << kBatch << "" << "KOPR.mdb";
+    QTest::newRow("a batch of 200 rows, then kopr-setup cut as it tries the journal") << kBatch << "" << "trial.db";
+    QTest::newRow("a VACUUM to pages of 8192 bytes, then kopr-setup cut as it undoes it")
+        << QStringList{QStringLiteral("pagesize"), QStringLiteral("8192")} << "" << "KOPR.mdb";
+}
+
+// The most writes to one file the other program is ended in place of, in turn.
+constexpr int kMostCutsOfAFile = 80;
+
+// The other program ended in place of each of its writes to the file and to its journal, in turn
+// (a batch, spilling writes, VACUUMs and restores of every page size; of a long write, 80 of them
+// spread over it): every journal so left is
+// judged the file's own and taken in, and the file holds what it held before the write, whole.
+// So it is too where kopr-setup, taking it in, is itself ended in place of each of its writes.
+void KoprFileTest::everyCutWriteIsUndone()
+{
+    QFETCH(QStringList, write);
+    QFETCH(QString, before);
+    QFETCH(QString, secondCut);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    kopr::SetProgramFolder(folder.path());
+    {
+        db::Connection c;
+        QVERIFY(c.open(folder.kopr()) &&
+                c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                                      "INSERT INTO \"User\" (\"UserName\", \"UserPW\") SELECT 'kept-' || i || printf('%.300c', '.'), 'a' FROM n")));
+        if (before == QLatin1String("1024"))
+            QVERIFY(c.exec(QStringLiteral("PRAGMA page_size = 1024")) && c.exec(QStringLiteral("VACUUM")));
+    }
+    QTemporaryDir backup;
+    if (before.startsWith(QLatin1String("backup "))) {
+        const QString backupFile = backup.filePath(QStringLiteral("backup.db"));
+        db::Connection c;
+        QVERIFY(QFile::copy(folder.kopr(), backupFile) && c.open(backupFile) &&
+                c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                                      "INSERT INTO \"User\" (\"UserName\") SELECT 'restored-' || i || printf('%.300c', '.') FROM n")) &&
+                c.exec(QStringLiteral("PRAGMA page_size = ") + before.mid(7)) && c.exec(QStringLiteral("VACUUM")));
+        write.replace(write.indexOf(QStringLiteral("BACKUP")), backupFile);
+    }
+    if (before == QLatin1String("byte past")) {
+        QFile file(folder.kopr());
+        QVERIFY(file.open(QIODevice::Append) && file.write("\x5a", 1) == 1);
+    }
+    const QStringList rows = userNames(folder.kopr());
+    QCOMPARE(rows.size(), 100);
+    const QByteArray base = fileBytes(folder.kopr());
+
+    QStringList failures;
+    int points = 0;
+    // The folder as the program left it, cut in place of write `at` to `cutFile`.
+    const auto cutAt = [&](const QTemporaryDir& point, const QString& cutFile, int at) {
+        QFile file(point.filePath(QStringLiteral("KOPR.mdb")));
+        return file.open(QIODevice::WriteOnly) && file.write(base) == base.size() && (file.close(), true) &&
+               runWrite(point.path(), write, cutFile, at).status == kCutStatus;
+    };
+    // What the point's folder holds once the journal has been judged (and taken in).
+    const auto undone = [&](const QString& folderPath, const QString& what) {
+        ++points;
+        kopr::SetProgramFolder(folderPath);
+        const QString path = folderPath + QStringLiteral("/KOPR.mdb");
+        const db::JournalCheck checked = db::SettleKoprJournal();  // as a start settles it
+        QString failure;
+        if (checked.outcome != db::JournalCheck::Nothing)
+            failure = QStringLiteral("judged %1 (%2)").arg(checked.outcome).arg(checked.error);
+        else if (integrityCheck(path) != QLatin1String("ok"))
+            failure = QStringLiteral("damaged");
+        else if (userNames(path) != rows)
+            failure = QStringLiteral("rows differ");
+        else if (!besideKopr(folderPath).isEmpty())
+            failure = besideKopr(folderPath).join(QLatin1Char(' ')) + QStringLiteral(" left");
+        if (!failure.isEmpty())
+            failures << what + QStringLiteral(": ") + failure;
+    };
+    if (secondCut.isEmpty()) {
+        for (const QString& cutFile : {QStringLiteral("KOPR.mdb"), QStringLiteral("KOPR.mdb-journal")}) {
+            const int writes = writesOf(folder.path(), write, cutFile);
+            QVERIFY2(writes >= 2, qPrintable(QString::number(writes)));
+            // Each write of a short write; of a long one, writes spread evenly over it, its first
+            // and its last among them.
+            const int step = (writes + kMostCutsOfAFile - 1) / kMostCutsOfAFile;
+            for (int at = 1; at <= writes; at = at < writes && at + step > writes ? writes : at + step) {
+                QTemporaryDir point;
+                QVERIFY2(cutAt(point, cutFile, at), qPrintable(QStringLiteral("%1 at %2").arg(cutFile).arg(at)));
+                undone(point.path(), QStringLiteral("%1 write %2 of %3").arg(cutFile).arg(at).arg(writes));
+            }
+        }
+    } else {
+        const int writes = writesOf(folder.path(), write, QStringLiteral("KOPR.mdb"));
+        QTemporaryDir first;
+        QVERIFY(cutAt(first, QStringLiteral("KOPR.mdb"), writes / 2));
+        // How many writes kopr-setup makes to that file as it takes the journal in.
+        QTemporaryDir counting;
+        QVERIFY(copyWithJournal(first.path(), counting.path()));
+        const Setup counted = runSetup(counting.path(), 0,
+                                       {QStringLiteral("LD_PRELOAD=") + kWriteCut, QStringLiteral("KOPR_CUT_FILE=") + secondCut,
+                                        QStringLiteral("KOPR_CUT_AT=0")});
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("write-cut: (\\d+) writes")).match(counted.told);
+        QVERIFY2(counted.status == 0 && m.hasMatch() && m.captured(1).toInt() >= 1, qPrintable(counted.told));
+        const int setupWrites = m.captured(1).toInt();
+        for (int at = 1; at <= setupWrites; ++at) {
+            QTemporaryDir point;
+            QVERIFY(copyWithJournal(first.path(), point.path()));
+            const Setup cut = runSetup(point.path(), 0,
+                                       {QStringLiteral("LD_PRELOAD=") + kWriteCut, QStringLiteral("KOPR_CUT_FILE=") + secondCut,
+                                        QStringLiteral("KOPR_CUT_AT=") + QString::number(at)});
+            QVERIFY2(cut.status == kCutStatus, qPrintable(cut.told));
+            undone(point.path(), QStringLiteral("kopr-setup's write %1 of %2 to %3").arg(at).arg(setupWrites).arg(secondCut));
+        }
+    }
+    qInfo("%d cut points", points);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
 }
 
 void KoprFileTest::endedBetweenACommitsWrites_data()
