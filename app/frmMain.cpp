@@ -284,6 +284,8 @@ void frmMain::build()
         lbsb_[i] = new QLabel(picSB_);
         lbsb_[i]->setObjectName(QStringLiteral("LBSB(%1)").arg(i + 1));
         lbsb_[i]->move(i == 0 ? 22 : Px(3015) + 26, 3);
+        // Plain text: a name in a status text (a user's, a file's) never taken for markup.
+        lbsb_[i]->setTextFormat(Qt::PlainText);
     }
     lbsb_[0]->setText(QStringLiteral("欢迎使用本系统"));
     lbsb_[0]->adjustSize();

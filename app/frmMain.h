@@ -26,7 +26,7 @@ public:
     QLineEdit* Text(int n) const;
     QString TextValue(int n) const;
     void SetTextValue(int n, const QString& value);
-    // Status label LBSB(index), index 1 or 2.
+    // Status label LBSB(index), index 1 or 2; it shows its text as plain text.
     QLabel* LBSB(int index) const;
     // Hidden navigation item cmdLeft(index), index 1, 2 or 6.
     XButton* cmdLeft(int index) const;

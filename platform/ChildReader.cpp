@@ -13,8 +13,10 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QProcess>
@@ -22,8 +24,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTextBoundaryFinder>
 #include <QThread>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include <cerrno>
@@ -266,6 +270,38 @@ private:
     Result result_ = Result::More;
 };
 
+// The marks and embeddings that turn the text after them around: one in a name would show a
+// false extension (发票\u202egpj.mdb as 发票bdm.jpg) and turn the next line around too.
+bool IsDirectionControl(char16_t u)
+{
+    return u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E)
+           || (u >= 0x2066 && u <= 0x2069);
+}
+
+// A file's name as a tooltip: rich text (a tooltip takes any text that looks like markup for
+// markup), the name escaped for it, its spaces kept, and broken into lines no wider than
+// widthPx in `font`, so that a long name's end and extension stay on the screen. Lines break
+// between characters as the clerk sees them, never inside an escaped control.
+QString NameToolTip(const QString& name, const QFont& font, int widthPx)
+{
+    const QFontMetrics metrics(font);
+    QStringList lines;
+    QString line;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+    qsizetype from = 0;
+    for (qsizetype to = characters.toNextBoundary(); to >= 0; to = characters.toNextBoundary()) {
+        const QString piece = EscapeControls(name.mid(from, to - from));
+        from = to;
+        if (!line.isEmpty() && metrics.horizontalAdvance(line + piece) > widthPx) {
+            lines << line.toHtmlEscaped();
+            line.clear();
+        }
+        line += piece;
+    }
+    lines << line.toHtmlEscaped();
+    return QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(lines.join(QStringLiteral("<br>")));
+}
+
 // The processor time process `pid` has used, in clock ticks; -1 where the system does not say
 // (no /proc).
 qint64 ProcessorTicks(qint64 pid)
@@ -444,16 +480,21 @@ private:
         // 取消 and the close box say canceled, Esc rejects.
         QObject::connect(window, &QProgressDialog::canceled, this, [this] { cancel(); });
         QObject::connect(window, &QDialog::rejected, this, [this] { cancel(); });
-        // A long name is shortened in its middle, so that the window stays small; its start and
-        // its extension show, the whole name is its tooltip.
-        const QString name = EscapeControls(QFileInfo(file_).fileName());
-        window->setToolTip(name);
-        shownName_ = window->fontMetrics().elidedText(name, Qt::ElideMiddle, kNameWidthPx);
+        // The name is shown as it is: its characters never taken for markup, its controls
+        // escaped. A long name is shortened in its middle, so that the window stays small; its
+        // start and its extension show, the whole name is its tooltip.
+        if (auto* label = window->findChild<QLabel*>())
+            label->setTextFormat(Qt::PlainText);
+        const QString name = QFileInfo(file_).fileName();
+        shownName_ = window->fontMetrics().elidedText(EscapeControls(name), Qt::ElideMiddle, kNameWidthPx);
         window_ = window;
         showHowFar();
         window->show();
         window->raise();
         window->activateWindow();
+        // Shown, the window stands on its screen: the tooltip's lines are made to fit that one.
+        window->setToolTip(NameToolTip(name, QToolTip::font(),
+                                       window->screen()->availableGeometry().width() - kTipSparePx));
         // The arrow with the hourglass: the program works, and 取消 can be pressed.
         QGuiApplication::changeOverrideCursor(Qt::BusyCursor);
         refresh_.start(kRefreshMs);
@@ -494,6 +535,8 @@ private:
     static constexpr int kRefreshMs = 200;
     // The widest the file's name is shown, in pixels.
     static constexpr int kNameWidthPx = 240;
+    // What a tooltip takes beside its text (margins, frame), and a little more, in pixels.
+    static constexpr int kTipSparePx = 24;
     QString file_;
     QString shownName_;  // the file's name as the window shows it
     std::function<void()> cancel_;
@@ -936,6 +979,8 @@ QString EscapeControls(const QString& text)
         const char16_t u = c.unicode();
         if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
             escaped += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'));
+        else if (IsDirectionControl(u))
+            escaped += QStringLiteral("\\u%1").arg(unsigned(u), 4, 16, QLatin1Char('0'));
         else
             escaped += c;
     }

@@ -8,8 +8,9 @@
 // the wait cursor shown; mouse and keyboard input and requests to close a window are dropped
 // until it ends, so nothing the clerk does can start a second reading or close the window whose
 // handler waits. A reading that lasts (kProgressDelayMs) shows the progress window
-// frmReadProgress over the window the clerk works in and within its screen: the file's name (a
-// long one shortened in its middle, the whole name its tooltip), the rows received and, where
+// frmReadProgress over the window the clerk works in and within its screen: the file's name as
+// plain text, its controls escaped (EscapeControls; a long one shortened in its middle, the whole
+// name its tooltip, in lines that fit the screen), the rows received and, where
 // the reader says so, the pages read of all, and 取消 (cmdCancel). 取消, Esc or the window's own
 // close box end the reader at once (Cancelled), and so does the main window's close box, which
 // then closes the main window once the reading is over; the progress window takes its input.
@@ -122,8 +123,10 @@ private:
 // Puts message, its control characters escaped (EscapeControls), into *error (when given) and
 // returns false.
 bool Fail(QString* error, const QString& message);
-// The text with each control character (U+0000 to U+001F, U+007F to U+009F) written as \xNN, so
-// that a name out of a damaged file shows as what it is in a message box.
+// The text with each control character (U+0000 to U+001F, U+007F to U+009F) written as \xNN and
+// each direction control (U+200E, U+200F, U+061C, U+202A to U+202E, U+2066 to U+2069) as \uNNNN,
+// so that a name out of a damaged file, or a file's name, shows as what it is in a message box
+// or a label: no character hidden, no text turned around, no false extension.
 QString EscapeControls(const QString& text);
 // What a reading the clerk stopped (Cancelled) leaves in its caller's error; the caller shows no
 // message for it, and keeps its form as it was.

@@ -1,5 +1,6 @@
 #include "PrintService.h"
 
+#include "ChildReader.h"
 #include "Services.h"
 
 #include <QDir>
@@ -364,7 +365,7 @@ bool WritePdf(const QList<const PrintablePage*>& pages, const QString& path, QSt
     QPainter painter;
     if (!painter.begin(&writer)) {
         if (error)
-            *error = QStringLiteral("不能写入文件 [%1]！").arg(path);
+            *error = QStringLiteral("不能写入文件 [%1]！").arg(child::EscapeControls(path));
         return false;
     }
     bool first = true;

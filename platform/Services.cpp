@@ -18,6 +18,9 @@ public:
     MsgResult show(const MessageRequest& r) override
     {
         QMessageBox box(QApplication::activeWindow());
+        // Messages are plain text: a file's or a record's name in one that looks like markup
+        // (<b>, &amp;) shows as it is.
+        box.setTextFormat(Qt::PlainText);
         box.setText(r.text);
         box.setWindowTitle(r.title.isEmpty() ? ProgramTitle() : r.title);
         switch (r.icon) {

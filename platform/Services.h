@@ -14,7 +14,7 @@ enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetr
 enum class MsgResult { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
 
 struct MessageRequest {
-    QString text;
+    QString text;  // plain text, never markup; line breaks as \n or \r\n
     QString title;  // empty: the program's title
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;

@@ -74,6 +74,8 @@ private slots:
     void helpOpensOnlyAnExistingFile();
     void externalExchangeStartsProgramByFullPath();
     void statusTextAndCloseGuide();
+    void statusTextShowsAsItIs_data();
+    void statusTextShowsAsItIs();
     void maximizedChildHasNoControlBox();
 };
 
@@ -381,6 +383,30 @@ void MainWindowTest::statusTextAndCloseGuide()
     child<QAbstractButton>(main, "cmdClose")->click();
     QVERIFY(!child<QWidget>(main, "picLeft")->isVisibleTo(main));
     QCOMPARE(GetAppSetting(kMain, QStringLiteral("Guide")), QStringLiteral("n"));
+}
+
+void MainWindowTest::statusTextShowsAsItIs_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << QStringLiteral("共 3 条记录");
+    // A name that looks like markup: shown with its tags and entity, not bold and shortened.
+    QTest::newRow("markup in a name") << QStringLiteral("删除用户 <b>王</b>&amp;<i>李 成功.");
+}
+
+void MainWindowTest::statusTextShowsAsItIs()
+{
+    QFETCH(QString, text);
+    TestEnvironment env;
+    frmMain* main = frmMain::Instance();
+    for (int index : {1, 2}) {
+        SetStatusText(index, text);
+        QLabel* label = main->LBSB(index);
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        // Wide enough for every character of the text as typed.
+        QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(text),
+                 qPrintable(QString::number(label->width())));
+    }
 }
 
 void MainWindowTest::maximizedChildHasNoControlBox()

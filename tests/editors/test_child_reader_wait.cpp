@@ -13,12 +13,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 #include <QtTest>
 
@@ -50,6 +53,35 @@ bool useSlowReader(const kopr::test::TestEnvironment& env, const QString& real)
         return false;
     kopr::access::SetReaderProgram(program);
     return true;
+}
+
+// Makes the Access-file reader a stand-in that waits until the file `gate` stands and then runs
+// the real one: the test lets the reading go on once it has seen the progress window.
+bool useGatedReader(const kopr::test::TestEnvironment& env, const QString& real, const QString& gate)
+{
+    const QString program = env.path(QStringLiteral("gated-reader.sh"));
+    const QString commands = QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done\nexec '%2' \"$@\"\n");
+    if (!kopr::test::WriteScript(program, commands.arg(gate, real)))
+        return false;
+    kopr::access::SetReaderProgram(program);
+    return true;
+}
+
+// The lines a rich-text tooltip shows.
+QStringList TipLines(const QString& tip)
+{
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText().split(QLatin1Char('\n'));
+}
+
+// The tooltip label QToolTip shows, if one stands.
+QWidget* ShownTip()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            return widget;
+    return nullptr;
 }
 
 // A stand-in reader that writes its process ID into `pidFile`, a header and two rows of one
@@ -370,11 +402,135 @@ private slots:
             QVERIFY((frame.center() - main.frameGeometry().center()).manhattanLength() <= 2);
         // Small: at most a tenth wider than its least width.
         QVERIFY2(frame.width() <= leastWidth * 11 / 10, qPrintable(QString::number(frame.width())));
-        QCOMPARE(tip, name);
+        QVERIFY2(Qt::mightBeRichText(tip), qPrintable(tip));
+        QCOMPARE(TipLines(tip).join(QString()), name);
         const QString shown = label.section(QLatin1Char('\n'), 0, 0);
         QVERIFY2(shown.startsWith(QStringLiteral("正在读取文件 ") + name.left(4)), qPrintable(shown));
         QVERIFY2(shown.endsWith(QStringLiteral(".mdb")), qPrintable(shown));
         QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+    }
+
+    // A file's name is shown as it is, on a screen of 800 x 600 or 1280 x 800 pixels: the label
+    // as plain text, never markup, its direction controls escaped so that the extension shown is
+    // the file's and the line of rows received stays on its own line; the tooltip the whole
+    // name, escaped for the tooltip's markup, in lines that fit the screen. The file is read.
+    void progressWindowShowsTheNameAsItIs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");  // the name as label and tooltip show it
+        QTest::addColumn<QSize>("screenSize");
+        const QString markup = QStringLiteral("<b>bold<br>line&amp;<i>ital.mdb");
+        // Shown as 发票bdm.jpg, and the next line turned around, if the override were kept.
+        const QString overridden = QStringLiteral("发票\u202Egpj.mdb");
+        // 250 characters without a space: one tooltip line of about 1 500 pixels unless broken.
+        const QString longName = QStringLiteral("certificate-") + QStringLiteral("0123456789").repeated(23)
+                                 + QStringLiteral("copy.mdb");
+        for (const QSize size : {QSize(800, 600), QSize(1280, 800)}) {
+            const QByteArray screen = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+            QTest::addRow("markup, %s", screen.constData()) << markup << markup << size;
+            QTest::addRow("right-to-left override, %s", screen.constData())
+                << overridden << QStringLiteral("发票\\u202egpj.mdb") << size;
+            QTest::addRow("250 characters, %s", screen.constData()) << longName << longName << size;
+        }
+    }
+    void progressWindowShowsTheNameAsItIs()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QFETCH(QSize, screenSize);
+        QScreen* screen = nullptr;
+        for (QScreen* each : QGuiApplication::screens())
+            if (each->geometry().size() == screenSize)
+                screen = each;
+        QVERIFY2(screen, "no such screen: run under read-progress-screens.json");
+        kopr::test::TestEnvironment env(false);
+        const QString real = kopr::access::ReaderProgram();
+        const auto restore = qScopeGuard([real] { kopr::access::SetReaderProgram(real); });
+        const QString gate = env.path(QStringLiteral("go"));
+        QVERIFY(useGatedReader(env, real, gate));
+        const QString file = env.path(name);
+        {
+            QFile probe(file);
+            if (!probe.open(QIODevice::WriteOnly))
+                QSKIP("this file system takes no file of that name");
+            probe.close();
+            QVERIFY(probe.remove());
+        }
+        QVERIFY(QFile::copy(env.copyFixture(QStringLiteral("qc-sample.mdb")), file));
+
+        QMainWindow main;
+        main.setScreen(screen);
+        main.resize(400, 300);
+        main.move(screen->availableGeometry().center() - QPoint(200, 150));
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+
+        QScreen* windowScreen = nullptr;
+        QString label;
+        Qt::TextFormat format = Qt::AutoText;
+        QString tip;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QProgressDialog* window = kopr::test::ReadProgressWindow();
+            if (windowScreen || !window || !window->isActiveWindow())
+                return;
+            windowScreen = window->screen();
+            label = window->labelText();
+            if (auto* labelWidget = window->findChild<QLabel*>())
+                format = labelWidget->textFormat();
+            tip = window->toolTip();
+            QFile go(gate);
+            QVERIFY(go.open(QIODevice::WriteOnly));
+        });
+        poll.start();
+        kopr::access::Table table;
+        QString error;
+        const bool read = kopr::access::ReadTable(file, QStringLiteral("H_CL"), &table, &error);
+        poll.stop();
+
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(table.rows.size(), 4);
+        QVERIFY(windowScreen);
+        QCOMPARE(windowScreen, screen);
+
+        // The label: plain text, the name's characters, the rows received on a line of their own.
+        QCOMPARE(format, Qt::PlainText);
+        const QStringList lines = label.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(1).startsWith(QStringLiteral("已收到 ")), qPrintable(label));
+        const QString prefix = QStringLiteral("正在读取文件 ");
+        QVERIFY2(lines.at(0).startsWith(prefix), qPrintable(label));
+        const QString nameShown = lines.at(0).mid(prefix.size());
+        if (nameShown != shown) {
+            // Shortened in its middle: the name's start and its end, the extension with it.
+            const QStringList ends = nameShown.split(QChar(0x2026));
+            QCOMPARE(ends.size(), 2);
+            QVERIFY2(shown.startsWith(ends.at(0)) && ends.at(0).size() >= 4, qPrintable(nameShown));
+            QVERIFY2(shown.endsWith(ends.at(1)) && ends.at(1).endsWith(QStringLiteral(".mdb")),
+                     qPrintable(nameShown));
+        }
+
+        // The tooltip: the whole name as the label shows it, each line within the screen.
+        QVERIFY2(Qt::mightBeRichText(tip), qPrintable(tip));
+        const QStringList tipLines = TipLines(tip);
+        QCOMPARE(tipLines.join(QString()), shown);
+        const QFontMetrics metrics(QToolTip::font());
+        const int width = screen->availableGeometry().width();
+        for (const QString& line : tipLines)
+            QVERIFY2(metrics.horizontalAdvance(line) < width, qPrintable(line));
+        // As QToolTip shows it: whole on the screen, its last line (the extension) too.
+        QToolTip::showText(screen->availableGeometry().center(), tip, &main);
+        QWidget* shownTip = ShownTip();
+        QVERIFY(shownTip);
+        const QRect tipFrame = shownTip->frameGeometry();
+        const QSize tipWants = shownTip->sizeHint();
+        QToolTip::hideText();
+        QVERIFY2(screen->geometry().contains(tipFrame),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(tipFrame.x()).arg(tipFrame.y())
+                                .arg(tipFrame.width()).arg(tipFrame.height())));
+        QVERIFY2(tipFrame.width() >= tipWants.width(), qPrintable(QString::number(tipWants.width())));
     }
 
     // Off the GUI thread the wait blocks that thread only: no cursor, no event loop.

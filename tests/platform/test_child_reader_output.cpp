@@ -321,6 +321,59 @@ private slots:
         QCOMPARE(error, QStringLiteral("无法读取文件 [%1]：表 H_CL 的数据已损坏（column A\\x1fB\\x7fC holds no date）").arg(file));
     }
 
+    // Control characters and direction controls are written out, one form for each; other
+    // characters, right-to-left letters and joiners among them, stay as they are.
+    void controlsAreEscaped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("escaped");
+        QTest::newRow("C0 and C1 controls")
+            << QStringLiteral("a\tb\u001Fc\u007Fd\u0085e") << QStringLiteral("a\\x09b\\x1fc\\x7fd\\x85e");
+        const char16_t directions[] = {0x200E, 0x200F, 0x061C, 0x202A, 0x202B, 0x202C,
+                                       0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069};
+        for (const char16_t u : directions) {
+            const QString hex = QString::number(unsigned(u), 16).rightJustified(4, QLatin1Char('0'));
+            QTest::addRow("U+%s", qPrintable(hex.toUpper()))
+                << QStringLiteral("发票") + QChar(u) + QStringLiteral("gpj.mdb")
+                << QStringLiteral("发票\\u") + hex + QStringLiteral("gpj.mdb");
+        }
+        QTest::newRow("letters and joiners")
+            << QStringLiteral("\u05D0\u0627 a\u200Db\u200Cc 中文.mdb") << QStringLiteral("\u05D0\u0627 a\u200Db\u200Cc 中文.mdb");
+        QTest::newRow("markup") << QStringLiteral("<b>x</b>&amp;") << QStringLiteral("<b>x</b>&amp;");
+    }
+    void controlsAreEscaped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, escaped);
+        QCOMPARE(kopr::child::EscapeControls(text), escaped);
+    }
+
+    // A file of an odd name that cannot be read is named in the clerk's message as it is: its
+    // direction controls written out, so that the extension shown is the file's.
+    void aFileNameInAMessageIsEscaped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("markup") << QStringLiteral("<b>bold<br>line&amp;<i>ital.mdb")
+                                << QStringLiteral("<b>bold<br>line&amp;<i>ital.mdb");
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("发票\u202Egpj.mdb") << QStringLiteral("发票\\u202egpj.mdb");
+        QTest::newRow("isolates") << QStringLiteral("a\u2067xyz\u2069.mdb")
+                                  << QStringLiteral("a\\u2067xyz\\u2069.mdb");
+    }
+    void aFileNameInAMessageIsEscaped()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        kopr::test::TestEnvironment env(false);
+        const QString file = env.path(name);
+        QVERIFY(QFile::copy(env.copyFixture(QStringLiteral("qc-sample.mdb")), file));
+        kopr::access::Table table;
+        QString error;
+        QVERIFY(!kopr::access::ReadTable(file, QStringLiteral("NOPE"), &table, &error));
+        QCOMPARE(error, QStringLiteral("数据库 %1 中没有表 NOPE").arg(env.path(shown)));
+    }
+
     // A reading is ended when its reader stalls, never for the time it takes: a reader that
     // goes longer than the quiet spell without output but works meanwhile, or writes now and
     // then, reads whole; one that neither writes nor works is ended soon after the spell.

@@ -63,6 +63,7 @@ private slots:
     void printDialog();
     void exportPdf();
     void exportCancelledWritesNothing();
+    void exportFailureIsShown_data();
     void exportFailureIsShown();
     void zoom_data();
     void zoom();
@@ -146,15 +147,28 @@ void TestPreview::exportCancelledWritesNothing()
     QVERIFY(env.messages.texts().isEmpty());
 }
 
+void TestPreview::exportFailureIsShown_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");  // the name as the message shows it
+    QTest::newRow("plain name") << QStringLiteral("page.pdf") << QStringLiteral("page.pdf");
+    // The override escaped: the message names the file's own extension, not "fdp.gpj".
+    QTest::newRow("right-to-left override")
+        << QStringLiteral("发票\u202Ejpg.pdf") << QStringLiteral("发票\\u202ejpg.pdf");
+}
+
 void TestPreview::exportFailureIsShown()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
     kopr::test::TestEnvironment env(false);
     kopr::test::RecordingPrinter printer;
     Window window(FilledPage());
-    const QString pdf = env.path(QStringLiteral("no such folder/page.pdf"));
+    const QString pdf = env.path(QStringLiteral("no such folder/") + name);
     env.files.answers << pdf;
     window.click("cmdExportPdf");
-    QCOMPARE(env.messages.texts(), QStringList{QStringLiteral("不能写入文件 [%1]！").arg(pdf)});
+    QCOMPARE(env.messages.texts(),
+             QStringList{QStringLiteral("不能写入文件 [%1]！").arg(env.path(QStringLiteral("no such folder/") + shown))});
     QVERIFY(!QFileInfo::exists(pdf));
 }
 
