@@ -410,11 +410,22 @@ private slots:
     void loginBesideAProgramWritingRowAfterRow();
 };
 
-// Nothing stands beside KOPR.mdb while Brevik runs with a list open, nor after it ends.
+// Nothing stands beside KOPR.mdb while Brevik runs with a list open, nor after it ends. Each file
+// kopr-setup makes starts from a change counter of its own (written with the number that keeps
+// the header's page count valid); kopr-setup run again leaves the file as it is.
 void KoprFileTest::oneFileAfterSetupAndWhileTheProgramRuns()
 {
     TestFolder folder;
-    QVERIFY(folder.make());
+    TestFolder another;
+    QVERIFY(folder.make() && another.make());
+    const QByteArray made = fileBytes(folder.kopr());
+    const QByteArray madeToo = fileBytes(another.kopr());
+    QCOMPARE(made.mid(24, 4), made.mid(92, 4));
+    QVERIFY(made.mid(24, 4) != madeToo.mid(24, 4));
+    QCOMPARE(integrityCheck(another.kopr()), QStringLiteral("ok"));
+    kopr::SetProgramFolder(folder.path());
+    QCOMPARE(runSetup(folder.path()).status, 0);
+    QVERIFY(fileBytes(folder.kopr()) == made);
     QCOMPARE(headerJournal(folder.kopr()), QStringLiteral("delete"));
     ClerkRun run;
     QVERIFY(run.start(folder.program(), kDriver, QStringLiteral("login;click:XPButton10;seen:frmMerch"),
