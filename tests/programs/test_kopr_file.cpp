@@ -585,6 +585,10 @@ void KoprFileTest::damagedFileRefusedBySetup_data()
     const QString damaged = QStringLiteral("KOPR.mdb is damaged: ");
     const QString cutShort = QStringLiteral("KOPR.mdb is cut short: ");
     QTest::newRow("a page of rows overwritten") << "page" << damaged << QString();
+    // The log is set aside untried (the file says it is on its rollback journal): it does not
+    // make the file another, sound one.
+    QTest::newRow("a page of rows overwritten, another installation's log beside it")
+        << "page, another's log" << damaged << QString();
     QTest::newRow("cut to half its size") << "half" << cutShort << QStringLiteral("被截短了");
     // A copy that lost the end of its last page: SQLite reads the bytes missing as zeros, and its
     // integrity check passes.
@@ -633,7 +637,7 @@ void KoprFileTest::damagedFileRefusedBySetup()
         QVERIFY(file.seek(size));
         const int appended = damage.mid(1).section(QLatin1Char(' '), 0, 0).toInt();
         QVERIFY(file.write(QByteArray(appended, damage.endsWith(QLatin1String("wal")) ? '\0' : 'x')) == appended);
-    } else if (damage == QLatin1String("page")) {
+    } else if (damage.startsWith(QLatin1String("page"))) {
         // A page near the end, where the rows just added lie: every byte of it.
         QVERIFY(file.seek((size / 4096 - 3) * 4096));
         QVERIFY(file.write(QByteArray(4096, char(0xA5))) == 4096);
@@ -664,6 +668,15 @@ void KoprFileTest::damagedFileRefusedBySetup()
         QVERIFY(file.write(QByteArray("not a database\n").repeated(400)) > 0);
     }
     file.close();
+    QString foreignLog;  // set aside: its name once kopr-setup has run
+    if (damage.endsWith(QLatin1String("another's log"))) {
+        TestFolder other;
+        QVERIFY(other.make());
+        QVERIFY(leaveInWriteAheadLog(other, numbered(QStringLiteral("other"), 30)));
+        QVERIFY(copyFile(other.path() + QStringLiteral("/KOPR.mdb-wal"), folder.path() + QStringLiteral("/KOPR.mdb-wal")));
+        kopr::SetProgramFolder(folder.path());
+        foreignLog = QStringLiteral("KOPR.mdb-wal.not-for-this-file-*");
+    }
     if (told.isEmpty()) {
         QCOMPARE(headerJournal(folder.kopr()), damage.endsWith(QLatin1String("wal")) ? QStringLiteral("wal")
                                                                                      : QStringLiteral("delete"));
@@ -684,9 +697,13 @@ void KoprFileTest::damagedFileRefusedBySetup()
     const Setup setup = runSetup(folder.path());
     QCOMPARE(setup.status, 1);
     QVERIFY2(!setup.printed.contains(QStringLiteral("ready")), qPrintable(setup.printed));
-    QVERIFY2(setup.told.startsWith(told), qPrintable(setup.told));
+    QVERIFY2(setup.told.section(QLatin1Char('\n'), foreignLog.isEmpty() ? 0 : 1).startsWith(told), qPrintable(setup.told));
     QVERIFY(fileBytes(folder.kopr()) == left);
-    QCOMPARE(besideKopr(folder.path()), QStringList());
+    if (foreignLog.isEmpty())
+        QCOMPARE(besideKopr(folder.path()), QStringList());
+    else
+        QCOMPARE(besideKopr(folder.path()), QDir(folder.path()).entryList({foreignLog}, QDir::Files));
+    QCOMPARE(besideKopr(folder.path()).size(), foreignLog.isEmpty() ? 0 : 1);
     qInfo("kopr-setup: %s", qPrintable(setup.told.trimmed()));
     if (programTold.isEmpty())
         return;
