@@ -32,6 +32,9 @@ constexpr double kRowMicros = 4;
 constexpr double kCellMicros = 0.6;
 constexpr size_t kMostColumns = 255;
 constexpr uint64_t kFewestBytesPerRow = 4;
+// A long value's pointer names a row of its page by a byte.
+constexpr uint64_t kLongValueRowsPerPage = 256;
+constexpr double kLongValueRowMicros = 10;
 
 // Processor seconds for `rows` rows of `columns` columns each.
 inline uint64_t RowSeconds(uint64_t rows, size_t columns)
@@ -55,6 +58,16 @@ inline uint64_t MostSeconds(uint64_t fileSize)
 inline uint64_t TableSeconds(uint64_t fileSize, uint64_t mostRows, size_t columns)
 {
     const uint64_t seconds = StartSeconds(fileSize) + RowSeconds(mostRows, columns);
+    return seconds < MostSeconds(fileSize) ? seconds : MostSeconds(fileSize);
+}
+
+// What the reading of such a table may take when its columns keep long values, which may lie on
+// any of longValuePages pages (the file's pages but its data pages): besides TableSeconds, each
+// long-value row those pages can hold, read as a data row of its own.
+inline uint64_t ReadingSeconds(uint64_t fileSize, uint64_t mostRows, size_t columns, uint64_t longValuePages)
+{
+    const uint64_t seconds = StartSeconds(fileSize) + RowSeconds(mostRows, columns)
+        + uint64_t(std::ceil(double(longValuePages) * kLongValueRowsPerPage * kLongValueRowMicros / 1e6));
     return seconds < MostSeconds(fileSize) ? seconds : MostSeconds(fileSize);
 }
 
