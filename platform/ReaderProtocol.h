@@ -40,7 +40,8 @@
 //   "@bound N"    its output will not pass N bytes: the program ends a reader whose output passes
 //                 it, and never raises its own cap for it (kopr-mdbread, once the table's pages and
 //                 definition are known)
-//   "@pages N M"  it has read N of the M pages it reads (kopr-mdbread, now and then)
+//   "@pages N M"  it has read N of the M pages it reads (kopr-mdbread, now and then; M may change
+//                 as the reading shows which pages it reads, and N is M at its end)
 #include <cstddef>
 
 namespace kopr::reader {
