@@ -460,7 +460,7 @@ int main(int argc, char** argv)
     const bool longValues = std::any_of(definition.columns.begin(), definition.columns.end(), mdb::KeepsLongValues);
     const uint64_t longValuePages =
         longValues ? pages.pageCount() - std::min<uint64_t>(dataPages.size(), pages.pageCount()) : 0;
-    kopr::reader::LimitCpuTime(mdb::ReadingSeconds(fileSize, mostRows, columnCount, longValuePages), 0);
+    kopr::reader::LimitCpuTime(mdb::TableSeconds(fileSize, mostRows, columnCount, longValuePages), 0);
 
     std::vector<std::string> names;
     int keyAt = -1;

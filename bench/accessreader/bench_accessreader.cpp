@@ -35,7 +35,9 @@
 // peak resident memory. Targets: both read whole
 // (status 0, every row); the memos' reader takes about the processor time of reading their bytes
 // once, with some thousands of page faults and a few MB besides one value, never one fresh
-// buffer for each. The exit status is 0 whether or not they are met.
+// buffer for each; a key look-up over the long memos takes about what reading them whole takes,
+// whether it finds no row or every row; every intact case, the small chains too, stays at least
+// ten times below its limit. The exit status is 0 whether or not they are met.
 //
 //   bench_accessreader [--keep DIR] [--reader PATH] [--memos N] [--characters N] [--rows N]
 //                      [--short N] [--many N] [--crafted N] [--keymemos N] [--keycharacters N]
@@ -273,7 +275,7 @@ void Read(const QString& name, const QString& path, int dataPages, int columns, 
     const double cpu = Seconds(after.ru_utime) + Seconds(after.ru_stime) - Seconds(before.ru_utime)
         - Seconds(before.ru_stime);
     const auto size = uint64_t(QFileInfo(path).size());
-    const uint64_t limit = kopr::mdb::ReadingSeconds(
+    const uint64_t limit = kopr::mdb::TableSeconds(
         size, uint64_t(dataPages) * kopr::mdb::RowsPerPage(4096, 12, false), size_t(columns),
         longValues ? size / 4096 - uint64_t(dataPages) : 0);
     std::printf("%-17s %-4s %9lld rows %8.1f MB %8.2f s | reader %8.2f s processor, limit %6llu s, %7.1fx, "

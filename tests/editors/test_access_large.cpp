@@ -2,13 +2,15 @@
 // the program's reading with the real reader and its real limits: a table of many Yes/No columns,
 // which packs several values into each byte of its file, reads every row; so do short memos many
 // to a page; long values of very different lengths, one after the other, read exactly, none with
-// a part of another; key look-ups over long memos, each text compared case-folded, finish within
-// the reader's limits.
+// a part of another; so do chains of the smallest long-value rows; key look-ups over long memos,
+// each text compared case-folded, finish within the reader's limits, their page figure at its
+// total.
 #include "AccessCopies.h"
 #include "AccessFile.h"
 #include "GrownAccess.h"
 #include "TestEnvironment.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <functional>
@@ -245,6 +247,41 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
+    // A key look-up reads the memos of the rows it passes over and of those it finds alone: its
+    // page figure (ReaderProtocol.h) never passes its total and ends at it, whatever it finds.
+    void keyLookUpPageFigureEndsAtItsTotal_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("every row") << QStringLiteral("zz");
+        QTest::newRow("no row") << QStringLiteral("qq");
+    }
+    void keyLookUpPageFigureEndsAtItsTotal()
+    {
+        QFETCH(QString, value);
+        kopr::test::TestEnvironment env;
+        QString problem;
+        // 300 rows of an ID and a memo of 8000 characters, 4 long-value pages each.
+        const QString path = MemoFile(env, QStringLiteral("memos.accdb"),
+                                      QStringList(300, LongText(QStringLiteral("AbC "), 8000, QStringLiteral("ZZ"))),
+                                      &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QProcess reader;
+        reader.start(kopr::access::ReaderProgram(), {path, QString::fromLatin1(grownaccess::kTable),
+                                                     QStringLiteral("contains"), QStringLiteral("column2"), value});
+        QVERIFY(reader.waitForFinished(-1));
+        QCOMPARE(reader.exitCode(), 0);
+        QList<QPair<qlonglong, qlonglong>> figures;
+        for (const QByteArray& line : reader.readAllStandardError().split('\n'))
+            if (line.startsWith("@pages "))
+                figures << qMakePair(line.split(' ').value(1).toLongLong(), line.split(' ').value(2).toLongLong());
+        QVERIFY(!figures.isEmpty());
+        for (const auto& figure : figures)
+            QVERIFY2(figure.first <= figure.second,
+                     qPrintable(QStringLiteral("%1 of %2").arg(figure.first).arg(figure.second)));
+        QVERIFY(figures.last().first > 0);
+        QCOMPARE(figures.last().first, figures.last().second);
+    }
+
     // The reader compares texts as if each were case-folded whole, but folds only what it must,
     // a piece at a time: what it finds across the end of a text's unfolded start, across the end
     // of a piece (64 KB of folded text), or where folding makes one character two (ß, ss).
@@ -297,6 +334,38 @@ private slots:
         QString error;
         QCOMPARE(KeyReading(path, match, value, &error), passes ? QList<qlonglong>{2} : QList<qlonglong>());
         QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    // 200 memos, each a chain of 2000 long-value rows of 16 bytes, each row of a chain on another
+    // page than the one before (smallChainValues): 400 000 of the smallest long-value rows, read
+    // whole under the reader's own processor-time limit.
+    void smallChainRowsReadWhole()
+    {
+        constexpr int kValues = 200;
+        constexpr int kPages = 2000;
+        kopr::test::TestEnvironment env;
+        GrownTable table(accesscopy::FixtureBytes(env, QStringLiteral("access/ace-general.accdb")), GrownTable::Memo, 2);
+        QVERIFY2(table.problem().isEmpty(), qPrintable(table.problem()));
+        const QList<QByteArray> references = table.smallChainValues(kValues, kPages);
+        for (int row = 0; row < kValues; ++row)
+            table.addRow(quint32(row + 1), QByteArray(), {references.at(row)});
+        const QString path = env.path(QStringLiteral("small-chains.accdb"));
+        QVERIFY(accesscopy::WriteFile(path, table.finish()));
+
+        // Value v: 10 letters 'a' + v, then 12 of 'a' + v + k for each later row k (modulo 26).
+        const auto memo = [](int v) {
+            QString text(10, QLatin1Char(char('a' + v % 26)));
+            for (int k = 1; k < kPages; ++k)
+                text += QString(12, QLatin1Char(char('a' + (v + k) % 26)));
+            return text;
+        };
+        const Reading reading = ReadEveryRow(path, [&memo](int row, const QVariantList& values) {
+            return values.size() == 2 && values.at(0) == QVariant(qlonglong(row + 1))
+                && values.at(1).toString() == memo(row);
+        });
+        QVERIFY2(reading.read, qPrintable(reading.error));
+        QCOMPARE(reading.rows, qint64(kValues));
+        QVERIFY2(reading.wrong.isEmpty(), qPrintable(reading.wrong));
     }
 
     // Each value is read whole, also when a longer one came before it (nothing of it may stay
