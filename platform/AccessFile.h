@@ -39,11 +39,12 @@ struct Table {
 // end), a damaged catalog ("表目录已损坏") or definition, damaged rows (a page of the table is no
 // data page of it, a row lies outside its page or moved to no row, fewer rows can be read than
 // the table's definition counts, or a value is no value of its kind or leads to a damaged memo),
-// or a reader that crashes (also past its memory or processor-time limit), stalls for
-// kReaderQuietLimitMs, gives output cut short or malformed, or passes what the table can hold
-// (OutputCap). Waits until the reader ends (on the GUI thread with the windows painting, user
-// input dropped and, after a while, the progress window, see ChildReader.h); safe to call from
-// several threads at once. A reading the clerk stopped gives child::CancelledText().
+// a reader that passes its processor-time limit ("读取用尽了处理器时间上限…"), or one that
+// crashes (also past its memory limit), stalls for kReaderQuietLimitMs, gives output cut short
+// or malformed, or passes what the table can hold (OutputCap). Waits until the reader ends (on
+// the GUI thread with the windows painting, user input dropped and, after a while, the progress
+// window, see ChildReader.h); safe to call from several threads at once. A reading the clerk
+// stopped gives child::CancelledText().
 bool ReadTable(const QString& filePath, const QString& table, Table* out, QString* error);
 
 // A reading by key: the rows whose `column` (its name compared without regard to case) holds

@@ -31,6 +31,7 @@
 #include <QWindow>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -626,7 +627,10 @@ public:
             return outcome;
         }
         if (process_.exitStatus() == QProcess::CrashExit && stop_ != Stop::Bad) {
-            outcome.kind = Outcome::Crashed;
+            // QProcess gives the signal that ended the reader as its exit code. The system sends
+            // SIGXCPU when the reader passes the processor time it set itself (its SIGKILL, a
+            // second later, only to a reader that outlives that).
+            outcome.kind = process_.exitCode() == SIGXCPU ? Outcome::OutOfProcessorTime : Outcome::Crashed;
             return outcome;
         }
         outcome.exitCode = stop_ == Stop::Bad ? 0 : process_.exitCode();
@@ -1015,6 +1019,8 @@ QString FailureReason(const Outcome& outcome, const QString& program, TimeLimit 
         return QStringLiteral("读取程序已有 %1 秒毫无进展，已被停止，文件可能已损坏").arg(limit.quietMs / 1000);
     case Outcome::Crashed:
         return QStringLiteral("读取程序异常终止，文件可能已损坏");
+    case Outcome::OutOfProcessorTime:
+        return QStringLiteral("读取用尽了处理器时间上限，已被停止，文件可能已损坏");
     case Outcome::BadOutput:
         return QStringLiteral("读取程序的输出不完整或格式有误，文件可能已损坏");
     case Outcome::TooLarge:

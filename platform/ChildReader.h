@@ -34,6 +34,7 @@ struct Outcome {
         TimedOut,    // ended after the time limit's total
         Stalled,     // ended after the time limit's quiet spell: no output, no processor time
         Crashed,     // ended by a signal
+        OutOfProcessorTime,  // ended by the processor-time limit it runs under (SIGXCPU)
         Failed,      // a status other than 0: see exitCode and description
         BadOutput,   // status 0 but the output is cut short or malformed
         TooLarge,    // ended when its output passed the cap given to Run or Stream, or the
@@ -135,7 +136,8 @@ bool IsCancelled(const QString& error);
 // A damaged file: "无法读取文件 [path]：" and reason, so the clerk learns which file, then why.
 bool FailDamaged(QString* error, const QString& path, const QString& reason);
 // Why a reading that did not end Done failed, for FailDamaged: the reader's own description for
-// a Failed status its caller does not name, else a fixed text. `program` and `limit` are those
+// a Failed status its caller does not name, else a fixed text: for OutOfProcessorTime the limit's
+// own ("读取用尽了处理器时间上限…"), never a crash's. `program` and `limit` are those
 // given to Run.
 QString FailureReason(const Outcome& outcome, const QString& program, TimeLimit limit);
 

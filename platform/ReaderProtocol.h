@@ -20,7 +20,9 @@
 //   kEnd u64 row count                       end; nothing follows
 // A reader that fails writes nothing usable on standard output, a line "program: description"
 // on standard error, and exits with one of the statuses below. Whatever a reader library prints
-// goes to standard error, never into this output.
+// goes to standard error, never into this output; so do a reader's warnings on a reading that
+// goes on ("program warning: description", kopr-mdbread: a column of a kind the format does not
+// name, read as its stored bytes).
 //
 // A reading by key, "kopr-mdbread FILE TABLE MATCH COLUMN VALUE", writes the header as usual and
 // only the rows whose COLUMN (its name compared without regard to ASCII case) matches VALUE,
@@ -38,7 +40,8 @@
 //   "@bound N"    its output will not pass N bytes: the program ends a reader whose output passes
 //                 it, and never raises its own cap for it (kopr-mdbread, once the table's pages and
 //                 definition are known)
-//   "@pages N M"  it has read N of the M pages it reads (kopr-mdbread, now and then)
+//   "@pages N M"  it has read N of the M pages it reads (kopr-mdbread, now and then; M may change
+//                 as the reading shows which pages it reads, and N is M at its end)
 #include <cstddef>
 
 namespace kopr::reader {

@@ -103,6 +103,11 @@ int Fail(const char* program, int status, const std::string& description)
     return status;
 }
 
+void Warn(const char* program, const std::string& description)
+{
+    std::fprintf(stderr, "%s warning: %s\n", program, description.c_str());
+}
+
 void SayBound(uint64_t outputBytes)
 {
     std::fprintf(stderr, "%s%llu\n", kBoundLine, static_cast<unsigned long long>(outputBytes));

@@ -36,6 +36,9 @@ private:
 // Writes "program: description" on standard error, the line the program shows for a failed
 // reading, and returns status.
 int Fail(const char* program, int status, const std::string& description);
+// Writes "program warning: description" on standard error: something of note in a reading that
+// goes on, for the log; never taken for the failure line.
+void Warn(const char* program, const std::string& description);
 
 // The lines of platform/ReaderProtocol.h that tell the program the most bytes the output takes,
 // and how many of the pages to read are read; on standard error, at once.

@@ -42,6 +42,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/stat.h>
@@ -80,13 +81,24 @@ uint64_t OutputBound(const std::vector<std::string>& names, uint64_t mostRows, u
     return header + mostRows * (1 + 2 * uint64_t(names.size())) + 15 * fileSize;
 }
 
-// Tells the program, now and then, how many of the pages the reading reads are read.
+// Tells the program, now and then, how many pages the reading has read of those it will read:
+// the table's data pages and the long-value pages its values lead to. Which long-value pages
+// those are shows only as the rows are read (a reading by key reads those of the rows it passes
+// on alone): until a data page is done, every page they may lie on counts; then the rest is
+// foreseen from what the data pages done led to. So the total follows the reading and the figure
+// ends at it.
 class PagesSaid {
 public:
-    explicit PagesSaid(uint64_t all) : all_(all) { kopr::reader::SayPages(0, all_); }
-
-    void now(uint64_t done)
+    // dataPages: the table's; longValuePages: the most pages its long values may lie on.
+    PagesSaid(uint64_t dataPages, uint64_t longValuePages) : dataPages_(dataPages), longValuePages_(longValuePages)
     {
+        kopr::reader::SayPages(0, dataPages_ + longValuePages_);
+    }
+
+    // dataDone: the data pages done; longDone: the long-value pages read.
+    void now(uint64_t dataDone, uint64_t longDone)
+    {
+        const uint64_t done = dataDone + longDone;
         if (done == done_)
             return;
         done_ = done;
@@ -94,12 +106,25 @@ public:
         if (time - said_ < kEvery)
             return;
         said_ = time;
-        kopr::reader::SayPages(done_, all_);
+        uint64_t all = dataPages_ + longValuePages_;
+        if (dataDone > 0 && dataDone <= dataPages_) {
+            const uint64_t dataLeft = dataPages_ - dataDone;
+            const double longAhead = std::ceil(double(longDone) * double(dataLeft) / double(dataDone));
+            all = std::min<uint64_t>(all, done + dataLeft + uint64_t(longAhead));
+        }
+        kopr::reader::SayPages(done_, std::max(all, done_));
+    }
+
+    // The reading has read all it reads: the figure at its total.
+    static void end(uint64_t dataDone, uint64_t longDone)
+    {
+        kopr::reader::SayPages(dataDone + longDone, dataDone + longDone);
     }
 
 private:
     static constexpr std::chrono::milliseconds kEvery{200};
-    uint64_t all_;
+    uint64_t dataPages_;
+    uint64_t longValuePages_;
     uint64_t done_ = 0;
     std::chrono::steady_clock::time_point said_ = std::chrono::steady_clock::now();
 };
@@ -154,42 +179,124 @@ void writeCell(kopr::reader::Output& out, const mdb::Cell& cell)
     }
 }
 
-// The text a reading by key compares (a NULL value reads as the empty text).
-std::string keyText(const mdb::Cell& cell)
+// The text a reading by key compares (a NULL value reads as the empty text), followed by a NUL
+// byte: a text's own bytes, never a copy; a whole number's digits in *digits.
+std::string_view keyText(const mdb::Cell& cell, std::string* digits)
 {
     switch (cell.type) {
     case mdb::Cell::Text:
     case mdb::Cell::Date:
         return cell.text;
     case mdb::Cell::Whole:
-        return std::to_string(cell.whole);
+        *digits = std::to_string(cell.whole);
+        return *digits;
     default:
-        return std::string();
+        return std::string_view("", 0);
     }
 }
 
-// The text with its letters case-folded; nothing when it is no valid UTF-8.
-std::optional<std::string> folded(const char* text, size_t length)
-{
-    if (!g_utf8_validate(text, gssize(length), nullptr))
-        return std::nullopt;
-    gchar* fold = g_utf8_casefold(text, gssize(length));
-    std::string result(fold);
-    g_free(fold);
-    return result;
-}
+// Unicode case folding (GLib's, which folds each character apart from its neighbours), one
+// character at a time, so that a comparison stops where the texts part and a long text is never
+// folded whole into a copy. Each character's folding is looked up once in a reading.
+class Folding {
+public:
+    Folding() : blocks_(kBlocks) {}
+
+    // The folding of the character that starts at `p` in valid UTF-8, *length its bytes: those
+    // bytes themselves when folding leaves it as it is. Valid until the next call.
+    std::string_view fold(const char* p, size_t* length)
+    {
+        const auto lead = static_cast<unsigned char>(*p);
+        if (lead < 0x80) {
+            *length = 1;
+            ascii_ = char(lead >= 'A' && lead <= 'Z' ? lead + ('a' - 'A') : lead);
+            return std::string_view(&ascii_, 1);
+        }
+        const uint32_t known = entry(p, length);
+        return known == kSame ? std::string_view(p, *length) : std::string_view(foldings_[known - kSame - 1]);
+    }
+
+    // Where the first character of text[0, length) (valid UTF-8) that folding changes starts;
+    // length when there is none (Chinese, digits, lower-case Latin).
+    size_t firstChanged(const char* text, size_t length)
+    {
+        for (size_t at = 0; at < length;) {
+            const auto lead = static_cast<unsigned char>(text[at]);
+            if (lead < 0x80) {
+                if (lead >= 'A' && lead <= 'Z')
+                    return at;
+                ++at;
+                continue;
+            }
+            size_t size = 0;
+            if (entry(text + at, &size) != kSame)
+                return at;
+            at += size;
+        }
+        return length;
+    }
+
+private:
+    static constexpr uint32_t kUnknown = 0;
+    static constexpr uint32_t kSame = 1;  // above it: 1 + the folding's index in foldings_
+    static constexpr size_t kBlock = 256;
+    static constexpr size_t kBlocks = 0x110000 / kBlock;
+
+    // What folding makes of the character (not ASCII) at `p`, *length its bytes: kSame, or its
+    // folding's place.
+    uint32_t entry(const char* p, size_t* length)
+    {
+        const auto* u = reinterpret_cast<const unsigned char*>(p);
+        gunichar c = 0;
+        if (u[0] < 0xE0) {
+            *length = 2;
+            c = gunichar(u[0] & 0x1F) << 6 | (u[1] & 0x3F);
+        } else if (u[0] < 0xF0) {
+            *length = 3;
+            c = gunichar(u[0] & 0x0F) << 12 | gunichar(u[1] & 0x3F) << 6 | (u[2] & 0x3F);
+        } else {
+            *length = 4;
+            c = gunichar(u[0] & 0x07) << 18 | gunichar(u[1] & 0x3F) << 12 | gunichar(u[2] & 0x3F) << 6 | (u[3] & 0x3F);
+        }
+        std::unique_ptr<uint32_t[]>& block = blocks_[c / kBlock];
+        if (!block)
+            block = std::make_unique<uint32_t[]>(kBlock);  // zeroed: kUnknown
+        uint32_t& known = block[c % kBlock];
+        if (known == kUnknown) {
+            gchar* folded = g_utf8_casefold(p, gssize(*length));
+            if (std::string_view(folded) == std::string_view(p, *length)) {
+                known = kSame;
+            } else {
+                foldings_.emplace_back(folded);
+                known = uint32_t(foldings_.size()) + kSame;
+            }
+            g_free(folded);
+        }
+        return known;
+    }
+
+    char ascii_ = 0;
+    std::vector<std::unique_ptr<uint32_t[]>> blocks_;  // by block of kBlock code points, as met
+    std::vector<std::string> foldings_;
+};
 
 // A reading by key: the column and the comparison the rows must pass (platform/ReaderProtocol.h).
 class KeyMatch {
 public:
-    KeyMatch(bool equals, const std::string& value)
-        : equals_(equals), value_(value), folded_(folded(value.data(), value.size()))
+    KeyMatch(bool equals, const std::string& value) : equals_(equals)
     {
         valueIsNumber_ = floatingNumber(value.c_str(), &number_);
+        if (g_utf8_validate(value.data(), gssize(value.size()), nullptr)) {
+            gchar* fold = g_utf8_casefold(value.data(), gssize(value.size()));
+            folded_ = std::string(fold);
+            g_free(fold);
+        }
     }
 
-    // Whether a row whose column of `type` holds `text` (the empty text for NULL) is passed on.
-    bool passes(int type, const char* text, size_t length) const
+    // Whether a row whose column of `type` holds `text` (the empty text for NULL; a text that
+    // ends in a NUL byte past its length) is passed on: as if both were case-folded whole and
+    // compared, at the cost of reading the text once, and less where they part early.
+    bool passes(int type, std::string_view text)
     {
         switch (type) {
         case mdb::kText:
@@ -204,21 +311,72 @@ public:
         }
         if (equals_ && valueIsNumber_) {
             double number = 0;
-            if (floatingNumber(text, &number) && std::llround(number) == std::llround(number_))
+            if (floatingNumber(text.data(), &number) && std::llround(number) == std::llround(number_))
                 return true;
         }
-        const std::optional<std::string> t = folded(text, length);
-        if (!t || !folded_)
+        if (!folded_ || !g_utf8_validate(text.data(), gssize(text.size()), nullptr))
             return true;  // no valid text to compare: the program decides
-        return equals_ ? *t == *folded_ : t->find(*folded_) != std::string::npos;
+        return equals_ ? equalsFolded(text) : containsFolded(text);
     }
 
 private:
+    // The folded text is folded_, compared character by character until they part.
+    bool equalsFolded(std::string_view text)
+    {
+        const std::string_view value = *folded_;
+        size_t at = 0;
+        for (size_t i = 0; i < text.size();) {
+            size_t size = 0;
+            const std::string_view folded = folding_.fold(text.data() + i, &size);
+            if (value.size() - at < folded.size() || value.compare(at, folded.size(), folded) != 0)
+                return false;
+            at += folded.size();
+            i += size;
+        }
+        return at == value.size();
+    }
+
+    // The folded text holds folded_: the text itself is searched up to the first character
+    // folding changes; from there it is folded a piece at a time, each piece searched with the
+    // end of the one before it, until folded_ is found.
+    bool containsFolded(std::string_view text)
+    {
+        const std::string_view value = *folded_;
+        if (value.empty())
+            return true;
+        const size_t same = folding_.firstChanged(text.data(), text.size());
+        if (holds(text.substr(0, same), value))
+            return true;
+        if (same == text.size())
+            return false;
+        // What the folded text may hold of folded_ before `same`: its last value.size() - 1 bytes.
+        const size_t keep = value.size() - 1;
+        piece_.assign(text.substr(same - std::min(same, keep), std::min(same, keep)));
+        for (size_t i = same; i < text.size();) {
+            while (i < text.size() && piece_.size() < keep + kPieceBytes) {
+                size_t size = 0;
+                piece_.append(folding_.fold(text.data() + i, &size));
+                i += size;
+            }
+            if (holds(piece_, value))
+                return true;
+            piece_.erase(0, piece_.size() - std::min(piece_.size(), keep));
+        }
+        return false;
+    }
+
+    static bool holds(std::string_view text, std::string_view part)
+    {
+        return memmem(text.data(), text.size(), part.data(), part.size()) != nullptr;
+    }
+
+    static constexpr size_t kPieceBytes = 64 * 1024;
     bool equals_;
-    std::string value_;
     std::optional<std::string> folded_;
     bool valueIsNumber_ = false;
     double number_ = 0;
+    Folding folding_;
+    std::string piece_;  // of the folded text, kept from text to text
 };
 
 }  // namespace
@@ -288,13 +446,21 @@ int main(int argc, char** argv)
     mdb::Definition definition;
     if (!mdb::ReadDefinition(pages, definitionPage, text, &definition, &problem))
         return fail(kNoColumns, "cannot read the columns of table " + tableName + ": " + problem);
+    for (const mdb::Column& column : definition.columns)
+        if (!mdb::KnownKind(column.kind))
+            kopr::reader::Warn(kProgram, "column " + column.name + " is of kind " + std::to_string(column.kind)
+                                             + ", which the format does not name: read as its stored bytes");
     std::vector<uint32_t> dataPages;
     if (!mdb::TablePages(pages, definition, &dataPages, &problem))
         return fail(kBadRows, "the table's pages cannot be found: " + problem);
     const uint64_t mostRows =
         dataPages.size() * mdb::RowsPerPage(pages.pageSize(), size_t(handle->fmt->row_count_offset), pages.jet3());
     const size_t columnCount = definition.columns.size();
-    kopr::reader::LimitCpuTime(mdb::TableSeconds(fileSize, mostRows, columnCount), 0);
+    // The pages read: the table's data pages, and the long-value pages, which may be any others.
+    const bool longValues = std::any_of(definition.columns.begin(), definition.columns.end(), mdb::KeepsLongValues);
+    const uint64_t longValuePages =
+        longValues ? pages.pageCount() - std::min<uint64_t>(dataPages.size(), pages.pageCount()) : 0;
+    kopr::reader::LimitCpuTime(mdb::TableSeconds(fileSize, mostRows, columnCount, longValuePages), 0);
 
     std::vector<std::string> names;
     int keyAt = -1;
@@ -322,11 +488,10 @@ int main(int argc, char** argv)
         return fail(kBadRows, "column " + names[i] + " of row " + std::to_string(rowsRead) + " " + why);
     };
     mdb::Bytes row;
-    // The pages read: the table's data pages, and the long-value pages, which may be any others.
-    const bool longValues = std::any_of(definition.columns.begin(), definition.columns.end(), mdb::KeepsLongValues);
-    PagesSaid pagesSaid(longValues ? pages.pageCount() : walk.pageCount());
+    std::string digits;  // a whole number's key text
+    PagesSaid pagesSaid(walk.pageCount(), longValuePages);
     while (walk.next(&row, &problem)) {
-        pagesSaid.now(walk.pagesDone() + values.pagesRead());
+        pagesSaid.now(walk.pagesDone(), values.pagesRead());
         ++rowsRead;
         if (!mdb::CrackRow(definition, pages.jet3(), row, &fields, &problem))
             return fail(kBadRows, "row " + std::to_string(rowsRead) + " " + problem);
@@ -334,8 +499,7 @@ int main(int argc, char** argv)
             mdb::Cell& keyCell = cells[size_t(keyAt)];
             if (!values.read(definition.columns[size_t(keyAt)], fields[size_t(keyAt)], &keyCell, &problem))
                 return failValue(size_t(keyAt), problem);
-            const std::string keyValue = keyText(keyCell);
-            if (!key->passes(definition.columns[size_t(keyAt)].kind, keyValue.data(), keyValue.size()))
+            if (!key->passes(definition.columns[size_t(keyAt)].kind, keyText(keyCell, &digits)))
                 continue;
         }
         for (size_t i = 0; i < columnCount; ++i)
@@ -358,5 +522,6 @@ int main(int argc, char** argv)
     if (rowsRead < definition.rowCount)
         return fail(kBadRows, "the table holds " + std::to_string(definition.rowCount) + " rows, "
                                       + std::to_string(rowsRead) + " could be read");
+    PagesSaid::end(walk.pagesDone(), values.pagesRead());
     return out.end(rowsWritten);
 }

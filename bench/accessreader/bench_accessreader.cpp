@@ -17,6 +17,14 @@
 //           and a row for each with a memo that leads there: some 10 MB
 //   movedoverlap  crafted: CRAFTED pages of the table its map does not name, each of 128 rows
 //           holding the same 3.5 KB, and a row for each, moved there by an update: some 6 MB
+//   keylatin, keygreek, keychinese  KEYMEMOS rows (100) of an ID and a memo of KEYCHARACTERS
+//           characters (524 288), Latin letters of both cases (kept compressed), Greek ones of
+//           both cases or Chinese (kept as UTF-16), each memo ending in a mark: read whole, then
+//           by key, the memo containing a text no memo holds (-none) and the mark (-all, every
+//           row, found at the memo's end)
+//   smallchain  CHAINS rows (200) of an ID and a memo, each memo a chain of CHAINPAGES (5000)
+//           rows of 16 bytes, each row of it on another page than the one before: some 20 MB
+//           of the smallest long-value rows, read whole
 // The intact shapes that cost the reader the most processor time for their size: the table
 // shows each one's processor time against the limit the reader sets itself for the file
 // (tools/mdbread/Budget.h), which must stay at least ten times above the slowest. The crafted
@@ -27,10 +35,13 @@
 // peak resident memory. Targets: both read whole
 // (status 0, every row); the memos' reader takes about the processor time of reading their bytes
 // once, with some thousands of page faults and a few MB besides one value, never one fresh
-// buffer for each. The exit status is 0 whether or not they are met.
+// buffer for each; a key look-up over the long memos takes about what reading them whole takes,
+// whether it finds no row or every row; every intact case, the small chains too, stays at least
+// ten times below its limit. The exit status is 0 whether or not they are met.
 //
 //   bench_accessreader [--keep DIR] [--reader PATH] [--memos N] [--characters N] [--rows N]
-//                      [--short N] [--many N] [--crafted N] [case...]
+//                      [--short N] [--many N] [--crafted N] [--keymemos N] [--keycharacters N]
+//                      [--chains N] [--chainpages N] [case...]
 // --reader runs another build of kopr-mdbread (an older one, to compare).
 // With --keep the grown files stay in DIR (memos.accdb, yesno.accdb, table Table2) for timing the
 // reader alone: /usr/bin/time -v kopr-mdbread DIR/memos.accdb Table2 > /dev/null
@@ -93,6 +104,51 @@ QByteArray Memos(int rows, int columns, int memoColumns, int characters, bool ch
                          table.addRow(quint32(row + 1), QByteArray(), memos);
                      }
                  });
+}
+
+// The memos of the key cases: `script`'s text of both cases where it has them, `characters`
+// long, ending in the mark its `all` key finds; its `none` key is in no memo.
+struct KeyScript {
+    const char* name;
+    QString pattern;
+    QString mark;
+    QString none;
+    bool compressed;  // Latin letters: kept one byte a character, as Access compresses them
+};
+
+QList<KeyScript> KeyScripts()
+{
+    return {
+        {"keylatin", QStringLiteral("AbCdEfGhIjKlMnOpQrStUvWxY "), QStringLiteral("ZZ"), QStringLiteral("qq"), true},
+        {"keygreek", QStringLiteral("ΑβΓδΕζΗθΙκΛμΝξΟπΡσΤυΦχΨ "), QStringLiteral("ΩΩ"), QStringLiteral("ψψ"), false},
+        {"keychinese", QStringLiteral("中华人民共和国机动车整车出厂合格证，"), QStringLiteral("终了"), QStringLiteral("无此"), false},
+    };
+}
+
+QByteArray KeyMemos(const KeyScript& script, int rows, int characters, QString* problem, int* dataPages)
+{
+    QString text;
+    text.reserve(characters);
+    while (text.size() < characters - script.mark.size())
+        text += script.pattern;
+    text.truncate(characters - script.mark.size());
+    text += script.mark;
+    const QByteArray bytes = script.compressed ? QByteArray("\xff\xfe", 2) + text.toLatin1() : grownaccess::Utf16Memo(text);
+    return Grown(GrownTable(Fixture(), GrownTable::Memo, 2), problem, dataPages, [&](GrownTable& table) {
+        for (int row = 0; row < rows; ++row)
+            table.addRow(quint32(row + 1), QByteArray(), {table.longValue(bytes)});
+    });
+}
+
+// `rows` rows of an ID and a memo kept in a chain of `pages` rows of 16 bytes (smallChainValues).
+QByteArray SmallChains(int rows, int pages, QString* problem, int* dataPages)
+{
+    return Grown(GrownTable(Fixture(), GrownTable::Memo, 2), problem, dataPages, [&](GrownTable& table) {
+        quint32 id = 0;
+        for (int done = 0; done < rows; done += 200)
+            for (const QByteArray& reference : table.smallChainValues(qMin(200, rows - done), pages))
+                table.addRow(++id, QByteArray(), {reference});
+    });
 }
 
 // `pages` crafted pages of 128 rows holding the same bytes, and a row for each: one whose memo
@@ -193,9 +249,11 @@ double Seconds(const timeval& t)
     return double(t.tv_sec) + double(t.tv_usec) / 1e6;
 }
 
-// Reads `path` and prints one line for it, with the processor time the reader allows itself
-// for its table of `dataPages` data pages and `columns` columns.
-void Read(const QString& name, const QString& path, int dataPages, int columns)
+// Reads `path` (by key with a filter) and prints one line for it, with the processor time the
+// reader allows itself for its table of `dataPages` data pages and `columns` columns, of memos
+// or not (`longValues`).
+void Read(const QString& name, const QString& path, int dataPages, int columns, bool longValues,
+          const kopr::access::KeyFilter* filter = nullptr)
 {
     rusage before {};
     getrusage(RUSAGE_CHILDREN, &before);
@@ -204,7 +262,7 @@ void Read(const QString& name, const QString& path, int dataPages, int columns)
     QElapsedTimer clock;
     clock.start();
     PeakWatch watch;
-    const bool read = kopr::access::StreamTable(path, QString::fromLatin1(grownaccess::kTable), nullptr,
+    const bool read = kopr::access::StreamTable(path, QString::fromLatin1(grownaccess::kTable), filter,
                                                 [&rows](const QStringList&, QVariantList&) {
                                                     ++rows;
                                                     return true;
@@ -218,8 +276,9 @@ void Read(const QString& name, const QString& path, int dataPages, int columns)
         - Seconds(before.ru_stime);
     const auto size = uint64_t(QFileInfo(path).size());
     const uint64_t limit = kopr::mdb::TableSeconds(
-        size, uint64_t(dataPages) * kopr::mdb::RowsPerPage(4096, 12, false), size_t(columns));
-    std::printf("%-12s %-4s %9lld rows %8.1f MB %8.2f s | reader %8.2f s processor, limit %6llu s, %7.1fx, "
+        size, uint64_t(dataPages) * kopr::mdb::RowsPerPage(4096, 12, false), size_t(columns),
+        longValues ? size / 4096 - uint64_t(dataPages) : 0);
+    std::printf("%-17s %-4s %9lld rows %8.1f MB %8.2f s | reader %8.2f s processor, limit %6llu s, %7.1fx, "
                 "%9ld minor faults, %7.1f MB peak\n",
                 qPrintable(name), read ? "read" : "FAIL", static_cast<long long>(rows), double(size) / (1 << 20),
                 double(ms) / 1000.0, cpu, static_cast<unsigned long long>(limit), cpu > 0 ? double(limit) / cpu : 0.0,
@@ -239,7 +298,8 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("case"),
                                  QStringLiteral("memos, yesno, added, wide, widedense, shortmemo, manymemos, "
-                                                "lvoverlap, movedoverlap (default: all)."));
+                                                "lvoverlap, movedoverlap, keylatin, keygreek, keychinese, "
+                                                "smallchain (default: all)."));
     const QCommandLineOption keep(QStringLiteral("keep"), QStringLiteral("Keep the files in this folder."),
                                   QStringLiteral("dir"));
     const QCommandLineOption memos(QStringLiteral("memos"), QStringLiteral("Memo rows (300)."), QStringLiteral("n"),
@@ -254,15 +314,28 @@ int main(int argc, char** argv)
                                       QStringLiteral("n"), QStringLiteral("6000"));
     const QCommandLineOption crafted(QStringLiteral("crafted"), QStringLiteral("Crafted pages (1000)."),
                                      QStringLiteral("n"), QStringLiteral("1000"));
+    const QCommandLineOption keyMemos(QStringLiteral("keymemos"), QStringLiteral("Rows of the key cases (100)."),
+                                      QStringLiteral("n"), QStringLiteral("100"));
+    const QCommandLineOption keyCharacters(QStringLiteral("keycharacters"),
+                                           QStringLiteral("A memo's length in the key cases (524288)."),
+                                           QStringLiteral("n"), QStringLiteral("524288"));
+    const QCommandLineOption chains(QStringLiteral("chains"), QStringLiteral("Rows of small chains (200)."),
+                                    QStringLiteral("n"), QStringLiteral("200"));
+    const QCommandLineOption chainPages(QStringLiteral("chainpages"),
+                                        QStringLiteral("Rows (and pages) of each small chain (5000)."),
+                                        QStringLiteral("n"), QStringLiteral("5000"));
     const QCommandLineOption reader(QStringLiteral("reader"), QStringLiteral("The kopr-mdbread to run."),
                                     QStringLiteral("path"), QStringLiteral(KOPR_MDBREAD_PROGRAM));
-    parser.addOptions({keep, memos, characters, rows, shortRows, manyRows, crafted, reader});
+    parser.addOptions({keep, memos, characters, rows, shortRows, manyRows, crafted, keyMemos, keyCharacters, chains,
+                       chainPages, reader});
     parser.process(app);
     QStringList cases = parser.positionalArguments();
     if (cases.isEmpty())
         cases = QStringList{QStringLiteral("memos"),     QStringLiteral("yesno"),     QStringLiteral("added"),
                             QStringLiteral("wide"),      QStringLiteral("widedense"), QStringLiteral("shortmemo"),
-                            QStringLiteral("manymemos"), QStringLiteral("lvoverlap"), QStringLiteral("movedoverlap")};
+                            QStringLiteral("manymemos"), QStringLiteral("lvoverlap"), QStringLiteral("movedoverlap"),
+                            QStringLiteral("keylatin"),  QStringLiteral("keygreek"),  QStringLiteral("keychinese"),
+                            QStringLiteral("smallchain")};
     kopr::access::SetReaderProgram(parser.value(reader));
 
     QTemporaryDir temporary;
@@ -273,6 +346,11 @@ int main(int argc, char** argv)
         int dataPages = 0;
         int columns = 0;
         const int rowCount = parser.value(rows).toInt();
+        const KeyScript* key = nullptr;
+        const QList<KeyScript> scripts = KeyScripts();
+        for (const KeyScript& script : scripts)
+            if (name == QLatin1String(script.name))
+                key = &script;
         if (name == QLatin1String("memos"))
             file = Memos(parser.value(memos).toInt(), columns = grownaccess::kColumns, 1,
                          parser.value(characters).toInt(), true, &problem, &dataPages);
@@ -283,6 +361,11 @@ int main(int argc, char** argv)
         else if (name == QLatin1String("lvoverlap") || name == QLatin1String("movedoverlap")) {
             columns = grownaccess::kColumns;
             file = Overlapping(parser.value(crafted).toInt(), name == QLatin1String("lvoverlap"), &problem, &dataPages);
+        } else if (key) {
+            file = KeyMemos(*key, parser.value(keyMemos).toInt(), parser.value(keyCharacters).toInt(), &problem,
+                            &dataPages);
+        } else if (name == QLatin1String("smallchain")) {
+            file = SmallChains(parser.value(chains).toInt(), parser.value(chainPages).toInt(), &problem, &dataPages);
         } else if (name == QLatin1String("yesno"))
             file = YesNoTable(rowCount, columns = grownaccess::kColumns, true, &problem, &dataPages);
         else if (name == QLatin1String("added"))
@@ -293,6 +376,10 @@ int main(int argc, char** argv)
             file = YesNoTable(rowCount, columns = 255, true, &problem, &dataPages);
         else
             parser.showHelp(2);
+        if (key || name == QLatin1String("smallchain"))
+            columns = 2;
+        const bool longValues = name.contains(QLatin1String("memo")) || name == QLatin1String("lvoverlap") || key
+            || name == QLatin1String("smallchain");
         const QString path = dir.filePath(name + QStringLiteral(".accdb"));
         QFile out(path);
         if (!problem.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(file) != file.size()) {
@@ -301,7 +388,14 @@ int main(int argc, char** argv)
         }
         out.close();
         file.clear();
-        Read(name, path, dataPages, columns);
+        Read(name, path, dataPages, columns, longValues);
+        if (key) {
+            const kopr::access::KeyFilter none{QStringLiteral("column2"), key->none, kopr::access::KeyFilter::Contains};
+            const kopr::access::KeyFilter all{QStringLiteral("column2"), key->mark.toLower(),
+                                              kopr::access::KeyFilter::Contains};
+            Read(name + QStringLiteral("-none"), path, dataPages, columns, longValues, &none);
+            Read(name + QStringLiteral("-all"), path, dataPages, columns, longValues, &all);
+        }
         if (!parser.isSet(keep))
             QFile::remove(path);
     }

@@ -3,7 +3,8 @@
 // Reads CASES (default 2000) damaged copies of qc-sample.mdb (or FILE), made from SEED as in the
 // fuzz test (tests/editors/MdbMutations.h), through kopr::access::ReadTable of H_CL (or NAME),
 // several at once. Prints how
-// many were read, refused, ended by a crashing reader or as stalled, the slowest case's
+// many were read, refused, ended by a crashing reader or as stalled (or past its processor-time
+// limit), the slowest case's
 // time, and every case where
 // ReadTable itself misbehaved (a table with ragged rows, a failure without a message naming the
 // file, a leftover table, or a reading far longer than a stall may last); the damaged copy of each such
@@ -129,7 +130,8 @@ int main(int argc, char** argv)
         } else {
             if (error.contains(QStringLiteral("读取程序异常终止")))
                 counts[kCrashed]++;
-            else if (error.contains(QStringLiteral("读取超过")) || error.contains(QStringLiteral("毫无进展")))
+            else if (error.contains(QStringLiteral("读取超过")) || error.contains(QStringLiteral("毫无进展"))
+                     || error.contains(QStringLiteral("处理器时间上限")))
                 counts[kTimedOut]++;
             else
                 counts[kRefused]++;

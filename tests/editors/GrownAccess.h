@@ -27,6 +27,15 @@ inline QByteArray CompressedMemo(int length, char letter)
     return QByteArray("\xff\xfe", 2) + QByteArray(length, letter);
 }
 
+// A memo of `text` as Access keeps text it does not compress: UTF-16LE.
+inline QByteArray Utf16Memo(const QString& text)
+{
+    QByteArray bytes(text.size() * 2, '\0');
+    for (qsizetype i = 0; i < text.size(); ++i)
+        qToLittleEndian<quint16>(text.at(i).unicode(), bytes.data() + 2 * i);
+    return bytes;
+}
+
 class GrownTable {
 public:
     enum Kind { Long = 0x04, YesNo = 0x01, Memo = 0x0C };
@@ -124,6 +133,36 @@ public:
         qToLittleEndian<quint32>(quint32(bytes.size()), reference.data());  // a chain of rows
         qToLittleEndian<quint32>(first << 8, reference.data() + 4);
         return reference;
+    }
+
+    // Writes `values` long values (at most 200) over `pages` long-value pages of their own, as
+    // small as chains get: value v is a chain of `pages` rows of 16 bytes (the next row's
+    // pointer and 12 bytes), its row k in slot v of page k, so that each row of a chain lies on
+    // another page than the one before. Value v's bytes are ÿþ and letters, 12 * pages - 2 of
+    // them; returns the values' references for rows.
+    QList<QByteArray> smallChainValues(int values, int pages)
+    {
+        const quint32 first = next_;
+        for (int k = 0; k < pages; ++k) {
+            QList<QByteArray> rows;
+            for (int v = 0; v < values; ++v) {
+                QByteArray row(4, '\0');
+                if (k + 1 < pages)
+                    qToLittleEndian<quint32>((first + quint32(k) + 1) << 8 | quint32(v), row.data());
+                row.append(k == 0 ? QByteArray("\xff\xfe", 2) + QByteArray(10, char('a' + v % 26))
+                                  : QByteArray(12, char('a' + (v + k) % 26)));
+                rows << row;
+            }
+            appendPage(pageOf(rows, 0));
+        }
+        QList<QByteArray> references;
+        for (int v = 0; v < values; ++v) {
+            QByteArray reference(12, '\0');
+            qToLittleEndian<quint32>(quint32(12 * pages), reference.data());  // a chain of rows
+            qToLittleEndian<quint32>(first << 8 | quint32(v), reference.data() + 4);
+            references << reference;
+        }
+        return references;
     }
 
     // Keeps `bytes` (short) as a long value in one row of a long-value page that holds many, as

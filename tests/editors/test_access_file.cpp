@@ -546,6 +546,11 @@ private slots:
         QTest::addColumn<QString>("reason");  // expected text after "无法读取文件 [path]："
         QTest::newRow("no reader program") << "" << "无法启动读取程序";
         QTest::newRow("killed") << "kill -KILL $$" << "读取程序异常终止，文件可能已损坏";
+        // A reader that passes the processor time it set itself (a soft limit, the hard one above
+        // it, as kopr-mdbread sets them) is ended by the system (SIGXCPU): told as that limit,
+        // not as a crash.
+        QTest::newRow("past its processor-time limit") << "ulimit -S -t 1; while :; do :; done"
+                                                       << "读取用尽了处理器时间上限，已被停止，文件可能已损坏";
         QTest::newRow("garbage on success") << "printf 'KMR1\\377\\377\\377'"
                                             << "读取程序的输出不完整或格式有误，文件可能已损坏";
         // A reader that dies mid-output leaves rows without the end mark.

@@ -2,12 +2,15 @@
 // the program's reading with the real reader and its real limits: a table of many Yes/No columns,
 // which packs several values into each byte of its file, reads every row; so do short memos many
 // to a page; long values of very different lengths, one after the other, read exactly, none with
-// a part of another.
+// a part of another; so do chains of the smallest long-value rows; key look-ups over long memos,
+// each text compared case-folded, finish within the reader's limits, their page figure at its
+// total.
 #include "AccessCopies.h"
 #include "AccessFile.h"
 #include "GrownAccess.h"
 #include "TestEnvironment.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <functional>
@@ -59,7 +62,46 @@ Reading ReadEveryRow(const QString& path, const std::function<bool(int row, cons
     return reading;
 }
 
+// A file of the grown table with an ID and a memo column, row i holding memos[i] as UTF-16.
+QString MemoFile(kopr::test::TestEnvironment& env, const QString& name, const QStringList& memos, QString* problem)
+{
+    GrownTable table(accesscopy::FixtureBytes(env, QStringLiteral("access/ace-general.accdb")), GrownTable::Memo, 2);
+    *problem = table.problem();
+    for (int row = 0; row < memos.size(); ++row)
+        table.addRow(quint32(row + 1), QByteArray(), {table.longValue(grownaccess::Utf16Memo(memos.at(row)))});
+    const QString path = env.path(name);
+    if (problem->isEmpty() && !accesscopy::WriteFile(path, table.finish()))
+        *problem = QStringLiteral("cannot write ") + path;
+    return path;
+}
+
+// The IDs of the rows a reading by key of the file's memo column passes on.
+QList<qlonglong> KeyReading(const QString& path, kopr::access::KeyFilter::Match match, const QString& value,
+                            QString* error)
+{
+    QList<qlonglong> ids;
+    const kopr::access::KeyFilter filter{QStringLiteral("column2"), value, match};
+    if (!kopr::access::StreamTable(path, QString::fromLatin1(grownaccess::kTable), &filter,
+                                   [&ids](const QStringList&, QVariantList& values) {
+                                       ids << values.value(0).toLongLong();
+                                       return true;
+                                   },
+                                   nullptr, error))
+        ids << -1;
+    return ids;
+}
+
+// `pattern` repeated to `characters` characters, then `mark`.
+QString LongText(const QString& pattern, int characters, const QString& mark)
+{
+    QString text = pattern.repeated(characters / int(pattern.size()) + 1);
+    text.truncate(characters - mark.size());
+    return text + mark;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(kopr::access::KeyFilter::Match)
 
 class TestAccessLarge : public QObject {
     Q_OBJECT
@@ -164,6 +206,166 @@ private slots:
         QCOMPARE(error, QStringLiteral("无法读取文件 [%1]：表 Table2 的数据已损坏（column column2 of row 2 leads to row 0 "
                                        "of page 104, which another long value holds too）")
                             .arg(path));
+    }
+
+    // Key look-ups over memos of 524 288 characters in both cases (Chinese has none), of 20 rows:
+    // one that no memo holds and one that every memo holds at its end, in the other case, read
+    // under the reader's own processor-time limit.
+    void keyLookUpsOverLongMemosFinish_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("mark");  // ends each memo
+        QTest::addColumn<QString>("found");  // in every memo, the mark folded
+        QTest::addColumn<QString>("absent");
+        QTest::newRow("Latin") << QStringLiteral("AbCdEfGhIjKlMnOpQrStUvWxY ") << QStringLiteral("ZZ")
+                               << QStringLiteral("zz") << QStringLiteral("qq");
+        QTest::newRow("Greek") << QStringLiteral("ΑβΓδΕζΗθΙκΛμΝξΟπΡσΤυΦχΨ ") << QStringLiteral("ΩΩ")
+                               << QStringLiteral("ωω") << QStringLiteral("ψψ");
+        QTest::newRow("Chinese") << QStringLiteral("中华人民共和国机动车整车出厂合格证，") << QStringLiteral("终了")
+                                 << QStringLiteral("终了") << QStringLiteral("无此");
+    }
+    void keyLookUpsOverLongMemosFinish()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, mark);
+        QFETCH(QString, found);
+        QFETCH(QString, absent);
+        constexpr int kRows = 20;
+        kopr::test::TestEnvironment env;
+        QString problem;
+        const QString path = MemoFile(env, QStringLiteral("long-memos.accdb"),
+                                      QStringList(kRows, LongText(pattern, 524288, mark)), &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        QList<qlonglong> every;
+        for (int row = 1; row <= kRows; ++row)
+            every << row;
+        QString error;
+        QCOMPARE(KeyReading(path, kopr::access::KeyFilter::Contains, found, &error), every);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(KeyReading(path, kopr::access::KeyFilter::Contains, absent, &error), QList<qlonglong>());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    // A key look-up reads the memos of the rows it passes over and of those it finds alone: its
+    // page figure (ReaderProtocol.h) never passes its total and ends at it, whatever it finds.
+    void keyLookUpPageFigureEndsAtItsTotal_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("every row") << QStringLiteral("zz");
+        QTest::newRow("no row") << QStringLiteral("qq");
+    }
+    void keyLookUpPageFigureEndsAtItsTotal()
+    {
+        QFETCH(QString, value);
+        kopr::test::TestEnvironment env;
+        QString problem;
+        // 300 rows of an ID and a memo of 8000 characters, 4 long-value pages each.
+        const QString path = MemoFile(env, QStringLiteral("memos.accdb"),
+                                      QStringList(300, LongText(QStringLiteral("AbC "), 8000, QStringLiteral("ZZ"))),
+                                      &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QProcess reader;
+        reader.start(kopr::access::ReaderProgram(), {path, QString::fromLatin1(grownaccess::kTable),
+                                                     QStringLiteral("contains"), QStringLiteral("column2"), value});
+        QVERIFY(reader.waitForFinished(-1));
+        QCOMPARE(reader.exitCode(), 0);
+        QList<QPair<qlonglong, qlonglong>> figures;
+        for (const QByteArray& line : reader.readAllStandardError().split('\n'))
+            if (line.startsWith("@pages "))
+                figures << qMakePair(line.split(' ').value(1).toLongLong(), line.split(' ').value(2).toLongLong());
+        QVERIFY(!figures.isEmpty());
+        for (const auto& figure : figures)
+            QVERIFY2(figure.first <= figure.second,
+                     qPrintable(QStringLiteral("%1 of %2").arg(figure.first).arg(figure.second)));
+        QVERIFY(figures.last().first > 0);
+        QCOMPARE(figures.last().first, figures.last().second);
+    }
+
+    // The reader compares texts as if each were case-folded whole, but folds only what it must,
+    // a piece at a time: what it finds across the end of a text's unfolded start, across the end
+    // of a piece (64 KB of folded text), or where folding makes one character two (ß, ss).
+    void keyLookUpsCompareFoldedTexts_data()
+    {
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<kopr::access::KeyFilter::Match>("match");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("passes");
+        const auto contains = kopr::access::KeyFilter::Contains;
+        const auto equals = kopr::access::KeyFilter::Equals;
+        const QString lower = QString(70000, QLatin1Char('x'));
+        QTest::newRow("across the end of the unfolded start")
+            << lower + QStringLiteral("abCD") << contains << QStringLiteral("bcd") << true;
+        // The first piece ends with the 65 537th folded byte ("b"), the next starts with "c".
+        QTest::newRow("across the end of a piece") << QString(65536, QLatin1Char('A')) + QStringLiteral("BCA") << contains
+                                                   << QStringLiteral("bc") << true;
+        // Two bytes a letter: the first piece ends with the Σ after 32 769 Α's, the next starts with Ω.
+        QTest::newRow("Greek across the end of a piece")
+            << QString(32769, QChar(0x0391)) + QStringLiteral("ΣΩ") << contains << QStringLiteral("σω") << true;
+        QTest::newRow("absent from a long folded text")
+            << QString(200000, QLatin1Char('A')) + QStringLiteral("Bc") << contains << QStringLiteral("cb") << false;
+        QTest::newRow("sharp s folds to ss") << QStringLiteral("STRASSE") << equals << QStringLiteral("straße") << true;
+        QTest::newRow("ss found in sharp s") << QStringLiteral("Straße") << contains << QStringLiteral("ASS") << true;
+        QTest::newRow("final sigma") << QStringLiteral("ΟΔΟΣ") << equals << QStringLiteral("οδος") << true;
+        QTest::newRow("equal but one character longer") << QStringLiteral("ΟΔΟΣΣ") << equals << QStringLiteral("οδος")
+                                                        << false;
+        QTest::newRow("equal but one character shorter") << QStringLiteral("ΟΔΟ") << equals << QStringLiteral("οδος")
+                                                         << false;
+        // 90 KB of UTF-8: a value the reader takes as one argument (at most 128 KB).
+        QTest::newRow("long Chinese equal to itself")
+            << LongText(QStringLiteral("合格证"), 30000, QString()) << equals
+            << LongText(QStringLiteral("合格证"), 30000, QString()) << true;
+        QTest::newRow("long Chinese with another end")
+            << LongText(QStringLiteral("合格证"), 30000, QStringLiteral("甲")) << equals
+            << LongText(QStringLiteral("合格证"), 30000, QStringLiteral("乙")) << false;
+    }
+    void keyLookUpsCompareFoldedTexts()
+    {
+        QFETCH(QString, memo);
+        QFETCH(kopr::access::KeyFilter::Match, match);
+        QFETCH(QString, value);
+        QFETCH(bool, passes);
+        kopr::test::TestEnvironment env;
+        QString problem;
+        // The row of interest after one that never passes, whose folding is kept.
+        const QString path =
+            MemoFile(env, QStringLiteral("memos.accdb"), {QStringLiteral("ΨΨΨ — 不同"), memo}, &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QString error;
+        QCOMPARE(KeyReading(path, match, value, &error), passes ? QList<qlonglong>{2} : QList<qlonglong>());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    // 200 memos, each a chain of 2000 long-value rows of 16 bytes, each row of a chain on another
+    // page than the one before (smallChainValues): 400 000 of the smallest long-value rows, read
+    // whole under the reader's own processor-time limit.
+    void smallChainRowsReadWhole()
+    {
+        constexpr int kValues = 200;
+        constexpr int kPages = 2000;
+        kopr::test::TestEnvironment env;
+        GrownTable table(accesscopy::FixtureBytes(env, QStringLiteral("access/ace-general.accdb")), GrownTable::Memo, 2);
+        QVERIFY2(table.problem().isEmpty(), qPrintable(table.problem()));
+        const QList<QByteArray> references = table.smallChainValues(kValues, kPages);
+        for (int row = 0; row < kValues; ++row)
+            table.addRow(quint32(row + 1), QByteArray(), {references.at(row)});
+        const QString path = env.path(QStringLiteral("small-chains.accdb"));
+        QVERIFY(accesscopy::WriteFile(path, table.finish()));
+
+        // Value v: 10 letters 'a' + v, then 12 of 'a' + v + k for each later row k (modulo 26).
+        const auto memo = [](int v) {
+            QString text(10, QLatin1Char(char('a' + v % 26)));
+            for (int k = 1; k < kPages; ++k)
+                text += QString(12, QLatin1Char(char('a' + (v + k) % 26)));
+            return text;
+        };
+        const Reading reading = ReadEveryRow(path, [&memo](int row, const QVariantList& values) {
+            return values.size() == 2 && values.at(0) == QVariant(qlonglong(row + 1))
+                && values.at(1).toString() == memo(row);
+        });
+        QVERIFY2(reading.read, qPrintable(reading.error));
+        QCOMPARE(reading.rows, qint64(kValues));
+        QVERIFY2(reading.wrong.isEmpty(), qPrintable(reading.wrong));
     }
 
     // Each value is read whole, also when a longer one came before it (nothing of it may stay

@@ -153,6 +153,39 @@ private slots:
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
     }
+
+    // Access 2007 keeps the values of ace-unknown-kinds's text column of several values in a
+    // hidden table whose Value column is of kind 0x48, which the format does not name (as
+    // MSysComplexType_Text's, which holds no rows): read as their stored bytes, ÿþ and compressed
+    // text, in hex; the other columns as their kinds.
+    void unnamedKindOfAccess2007Reads_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QList<QVariantList>>("rows");
+        const QStringList values = {QStringLiteral("Value"), QStringLiteral("Table1_UnknownComplex"),
+                                    QStringLiteral("_UnknownComplex")};
+        QTest::newRow("the column's values")
+            << QStringLiteral("f_3A10F39A50E2459E86B84E69EA5F753E_UnknownComplex") << values
+            << QList<QVariantList>{{QStringLiteral("FFFE62617A"), qlonglong(1), qlonglong(1)},
+                                   {QStringLiteral("FFFE666F6F"), qlonglong(2), qlonglong(2)},
+                                   {QStringLiteral("FFFE62617A"), qlonglong(3), qlonglong(2)}};
+        QTest::newRow("the kind's own table") << QStringLiteral("MSysComplexType_Text")
+                                              << QStringList{QStringLiteral("Value")} << QList<QVariantList>();
+    }
+    void unnamedKindOfAccess2007Reads()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        QFETCH(QList<QVariantList>, rows);
+        kopr::test::TestEnvironment env;
+        const QString path = env.copyFixture(QStringLiteral("access/ace-unknown-kinds.accdb"));
+        kopr::access::Table t;
+        QString error;
+        QVERIFY2(kopr::access::ReadTable(path, table, &t, &error), qPrintable(error));
+        QCOMPARE(t.columns, columns);
+        QCOMPARE(t.rows, rows);
+    }
 };
 
 QTEST_MAIN(TestAccessReadings)

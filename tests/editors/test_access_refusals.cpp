@@ -364,13 +364,10 @@ private slots:
         QTest::newRow("control character in a column name")
             << general << t << SetByte(254266, 0x1f) << kNoColumns
             << columnsOfTable1(QStringLiteral("a column's name holds a control character"));
-        // A's kind (text, 0x0a) is the first byte of its descriptor; Access writes kinds up to 0x47
-        // (ace-unknown-kinds), none of them 0. Read as hex before.
+        // A's kind (text, 0x0a) is the first byte of its descriptor. No file holds kind 0; kinds the
+        // format does not name read (kindsTheFormatDoesNotNameReadAsStoredBytes).
         QTest::newRow("column kind 0") << general << t << SetByte(254039, 0) << kNoColumns
                                        << columnsOfTable1(QStringLiteral("column A is of kind 0, which no Access version writes"));
-        QTest::newRow("column kind above the highest Access writes")
-            << general << t << SetByte(254039, 0x48) << kNoColumns
-            << columnsOfTable1(QStringLiteral("column A is of kind 72, which no Access version writes"));
 
         // ace-calculated-columns's Table1 keeps AllNames's long values on page 89: row 1's (73
         // bytes, row 0 of it) from a reference at 372471, row 2's (77 bytes, row 1 of it) from
@@ -454,6 +451,38 @@ private slots:
         QCOMPARE(outcome.kind, kopr::child::Outcome::Failed);
         QCOMPARE(outcome.exitCode, status);
         QCOMPARE(outcome.description, reason);
+    }
+
+    // A column of a kind the format does not name reads as its stored bytes, in hex, and the rest
+    // of the row as before: Access writes such kinds (0x46 to 0x48 in ace-unknown-kinds). In
+    // ace-general's Table1 (see above) column A keeps "a" as UTF-16 and "abcdefg" compressed.
+    void kindsTheFormatDoesNotNameReadAsStoredBytes_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("0x48, as Access 2007 writes it") << 0x48;
+        QTest::newRow("0x0d, between named kinds") << 0x0d;
+        QTest::newRow("0xff, the highest a descriptor holds") << 0xff;
+    }
+    void kindsTheFormatDoesNotNameReadAsStoredBytes()
+    {
+        QFETCH(int, kind);
+        kopr::test::TestEnvironment env;
+        const QString general = QStringLiteral("access/ace-general.accdb");
+        bool changed = false;
+        const QString path = WriteEditedCopy(env, general, SetByte(254039, char(kind)), &changed);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(changed);
+        const kopr::child::Outcome whole = RunReader(env.path(general), QStringLiteral("Table1"));
+        QCOMPARE(whole.kind, kopr::child::Outcome::Done);
+        QCOMPARE(whole.rows.size(), 2);
+
+        const kopr::child::Outcome outcome = RunReader(path, QStringLiteral("Table1"));
+        QCOMPARE(outcome.kind, kopr::child::Outcome::Done);
+        QCOMPARE(outcome.columns, whole.columns);
+        QList<QVariantList> expected = whole.rows;
+        expected[0][0] = QStringLiteral("6100");
+        expected[1][0] = QStringLiteral("FFFE61626364656667");
+        QCOMPARE(outcome.rows, expected);
     }
 
     // Access 2010's "Encrypt with Password": the clerk learns the file is encrypted and what to do.

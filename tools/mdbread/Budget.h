@@ -10,16 +10,23 @@
 //   kCellMicros for each column of its definition: a page holds no more rows than fit in its
 //   room after the header, each row a slot (2 bytes) and at least its column count and one byte
 //   of null mask.
+// - For a table whose columns keep long values, besides that: every row the file's other pages
+//   can hold as long-value rows (kLongValueRowsPerPage), at kLongValueRowMicros, more than a
+//   data row's: Access may put each row of a value's chain on another page, and each such row
+//   may then cost its page read anew.
 // - A file, whatever its format, gets no more than kMostColumns columns for a row every
 //   kFewestBytesPerRow bytes.
 // The limit leaves at least ten times what the slowest intact shape of each kind takes, as
-// bench/accessreader measured it on the development machine (8 cores shared with two other
-// builds, December 2026): the narrowest rows under the most columns, which they do not store
-// (`wide`: 1 000 000 rows of 255 cells at 453 rows a page, 17.4 s, the limit 16 times that;
-// `added`, of 89 columns, 18 times); short memos, one a row beside an ID (`shortmemo`: 1 100 000
-// memos of 63 characters in 100 MB, 1.05 s, 55 times) or 250 a row (`manymemos`: 1000 times);
-// long memos (`memos`: 300 MB of memos of 1 000 000 characters, 2.7 s, 28 times); Yes/No values
-// all stored (`yesno`, `widedense`: 36 and 72 times).
+// bench/accessreader measured it on the development machine (8 cores, December 2026): the
+// narrowest rows under the most columns, which they do not store (`wide`: 1 000 000 rows of 255
+// cells at 453 rows a page, 9.7 s, the limit 29 times that; `added`, of 89 columns, 30 times);
+// short memos, one a row beside an ID (`shortmemo`: 1 100 000 memos of 63 characters in 100 MB,
+// 0.57 s, 236 times) or 250 a row (`manymemos`: 2000 times, also at 2 GB); long memos (`memos`:
+// 300 MB of memos of 1 000 000 characters, 1.3 s, 300 times), and key look-ups over 100 memos of
+// 524 288 characters, Latin, Greek or Chinese, that find no row or every row (`keylatin`,
+// `keygreek`, `keychinese`: at most 0.77 s, at least 144 times); chains of the smallest long-value rows,
+// each on another page (`smallchain`: 1 000 000 rows of 16 bytes, 0.47 s, 59 times); Yes/No
+// values all stored (`yesno`, `widedense`: 66 and 124 times).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +39,9 @@ constexpr double kRowMicros = 4;
 constexpr double kCellMicros = 0.6;
 constexpr size_t kMostColumns = 255;
 constexpr uint64_t kFewestBytesPerRow = 4;
+// A long value's pointer names a row of its page by a byte.
+constexpr uint64_t kLongValueRowsPerPage = 256;
+constexpr double kLongValueRowMicros = 16;
 
 // Processor seconds for `rows` rows of `columns` columns each.
 inline uint64_t RowSeconds(uint64_t rows, size_t columns)
@@ -51,10 +61,13 @@ inline uint64_t MostSeconds(uint64_t fileSize)
     return StartSeconds(fileSize) + RowSeconds(fileSize / kFewestBytesPerRow, kMostColumns);
 }
 
-// What the reading of a table whose data pages can hold mostRows rows of `columns` columns may take.
-inline uint64_t TableSeconds(uint64_t fileSize, uint64_t mostRows, size_t columns)
+// What the reading of a table whose data pages can hold mostRows rows of `columns` columns may
+// take; for one whose columns keep long values, which may lie on any of longValuePages pages (the
+// file's pages but its data pages), each long-value row those pages can hold besides.
+inline uint64_t TableSeconds(uint64_t fileSize, uint64_t mostRows, size_t columns, uint64_t longValuePages)
 {
-    const uint64_t seconds = StartSeconds(fileSize) + RowSeconds(mostRows, columns);
+    const uint64_t seconds = StartSeconds(fileSize) + RowSeconds(mostRows, columns)
+        + uint64_t(std::ceil(double(longValuePages) * kLongValueRowsPerPage * kLongValueRowMicros / 1e6));
     return seconds < MostSeconds(fileSize) ? seconds : MostSeconds(fileSize);
 }
 

@@ -113,6 +113,32 @@ size_t FixedSize(int kind)
     }
 }
 
+bool KnownKind(int kind)
+{
+    switch (kind) {
+    case kBool:
+    case kByte:
+    case kInt:
+    case kLong:
+    case kMoney:
+    case kFloat:
+    case kDouble:
+    case kDateTime:
+    case kBinary:
+    case kText:
+    case kOle:
+    case kMemo:
+    case kGuid:
+    case kNumeric:
+    case kComplex:
+    case kBigInt:
+    case kExtDateTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool ReadDefinition(const PageSource& pages, uint32_t first, const TextDecoder& text,
                     Definition* definition, std::string* problem)
 {
@@ -181,9 +207,8 @@ bool ReadDefinition(const PageSource& pages, uint32_t first, const TextDecoder& 
             *problem = "a column's name holds a control character";
             return false;
         }
-        if (column.kind == 0 || column.kind > kHighestKind) {
-            *problem = "column " + column.name + " is of kind " + std::to_string(column.kind)
-                + ", which no Access version writes";
+        if (column.kind == 0) {
+            *problem = "column " + column.name + " is of kind 0, which no Access version writes";
             return false;
         }
     }

@@ -30,10 +30,12 @@ enum Kind : int {
     kComplex = 0x12,   // attachments, multiple values, version history: the ID of its values
     kBigInt = 0x13,    // 8-byte signed integer (Access 2016)
     kExtDateTime = 0x14,  // date and time as 42 bytes of text (Access 2019)
-    // The highest kind Access is known to write: Access 2007 writes 0x46 and 0x47, which no
-    // documentation names (read as their stored bytes).
-    kHighestKind = 0x47,
 };
+
+// Whether the format names `kind` (one of Kind). Access writes kinds it names nowhere (0x46,
+// 0x47 and 0x48 in Access 2007's files, more perhaps in others): their values are read as their
+// stored bytes.
+bool KnownKind(int kind);
 
 // An extended date/time value's length: 42 bytes of text.
 constexpr size_t kExtDateTimeLength = 42;
@@ -75,8 +77,8 @@ struct Definition {
 // next); false, and why in *problem, when it is damaged, for then a row's values would be read
 // under another column, from the wrong bytes or never: among it, a count of columns that is 0
 // or more than a row stores (or Access allows), a column name with a control character, two
-// columns that keep one number or a number that reaches maxColumns, a column of a kind no Access
-// version writes (0, or above kHighestKind), two variable-length columns
+// columns that keep one number or a number that reaches maxColumns, a column of kind 0, which no
+// file can hold, two variable-length columns
 // that keep one entry of a row's table of values or one past variableColumns, fixed columns
 // whose bytes overlap, and a fixed column of a kind of one length whose length is not its kind's
 // (FixedSize).

@@ -1,6 +1,10 @@
 #include "Pages.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace kopr::mdb {
 namespace {
@@ -75,7 +79,26 @@ bool PageSource::holds(uint64_t number) const
 
 bool PageSource::read(uint64_t number, std::vector<unsigned char>* into) const
 {
-    if (!holds(number) || mdb_read_alt_pg(mdb_, (unsigned long)number) != ssize_t(pageSize_))
+    if (!holds(number))
+        return false;
+    // libmdb finds the file's end and seeks for every page it reads: a page it would not decode
+    // (the file's header holds no key) is read here at once, with the bytes libmdb would give.
+    if (mdb_->f->db_key == 0) {
+        into->resize(pageSize_);
+        const int descriptor = fileno(mdb_->f->stream);
+        size_t got = 0;
+        while (got < pageSize_) {
+            const ssize_t n =
+                pread(descriptor, into->data() + got, pageSize_ - got, off_t(number * pageSize_ + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            got += size_t(n);
+        }
+        return true;
+    }
+    if (mdb_read_alt_pg(mdb_, (unsigned long)number) != ssize_t(pageSize_))
         return false;
     into->assign(mdb_->alt_pg_buf, mdb_->alt_pg_buf + pageSize_);
     return true;

@@ -1,5 +1,5 @@
 #pragma once
-// The pages of an Access file, read through libmdb (which undoes a Jet file's page encoding),
+// The pages of an Access file, read through libmdb where it undoes a Jet file's page encoding,
 // the page map that names the pages a table's rows lie on, and what the file's header says of
 // its encryption.
 #include "Bytes.h"
