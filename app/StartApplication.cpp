@@ -52,32 +52,19 @@ void endAsTheClerkDoes(int attempt)
         kopr::EndProgram();
 }
 
-// What became of a journal or log beside KOPR.mdb that was not written for it (set aside) and,
-// once the journal check has ended there (`done`), of those that were (taken in), in sentences.
+// What became of a journal or log beside KOPR.mdb, in the administrator's words.
 QStringList settledText(const kopr::db::JournalCheck& journal, bool done)
 {
-    const QList<kopr::db::SetAsideFile> asides = kopr::db::SetAsideFiles(journal);
-    QStringList text;
-    for (const kopr::db::SetAsideFile& aside : asides)
-        text << QStringLiteral("KOPR.mdb 旁的 %2 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
-                               "没有用到它，已改名为 %1 保存%3。")
-                    .arg(QFileInfo(aside.keptAs).fileName(), aside.beside,
-                         aside.shmKeptAs.isEmpty()
-                             ? QString()
-                             : QStringLiteral("，它的 KOPR.mdb-shm 改名为 %1").arg(QFileInfo(aside.shmKeptAs).fileName()));
-    if (!done || asides.isEmpty())
-        return text;
-    for (const QString& own : journal.takenIn)
-        text << (own.endsWith(QLatin1String("-wal"))
-                     ? QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-wal 是为它写下的，已把其中保存的提交写入 KOPR.mdb。")
-                     : QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-journal 是为它写下的，已用它撤销了程序异常结束时"
-                                      "未完成的写入。"));
-    if (journal.takenIn.isEmpty())
-        text << QStringLiteral("KOPR.mdb 保持放入时的样子。");
-    for (const kopr::db::SetAsideFile& aside : asides)
-        text << QStringLiteral("如仍要原来的文件，请关闭两个程序，放回原来的 KOPR.mdb，把 %1 改回 %2，再运行 kopr-setup。")
-                    .arg(QFileInfo(aside.keptAs).fileName(), aside.beside);
-    return text;
+    static const kopr::db::SettledWords words{
+        QStringLiteral("KOPR.mdb 旁的 %1 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
+                       "没有用到它，已改名为 %2 保存%3。"),
+        QStringLiteral("，它的 KOPR.mdb-shm 改名为 %1"),
+        QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-wal 是为它写下的，已把其中保存的提交写入 KOPR.mdb。"),
+        QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-journal 是为它写下的，已用它撤销了程序异常结束时未完成的写入。"),
+        QStringLiteral("KOPR.mdb 保持放入时的样子。"),
+        QStringLiteral("如仍要原来的文件，请关闭两个程序，放回原来的 KOPR.mdb，把 %1 改回 %2，再运行 kopr-setup。"),
+    };
+    return kopr::db::SettledText(journal, done, words);
 }
 
 // A size for the administrator: in MB, or in KB below one MB.

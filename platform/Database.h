@@ -336,15 +336,23 @@ struct JournalCheck {
     qint64 copyBytes = 0;
 };
 
-// A journal or log that a JournalCheck set aside: its name beside the file ("KOPR.mdb-journal"),
-// the name it was given, and that of the log's "-shm" (empty where none went with it).
-struct SetAsideFile {
-    QString beside;
-    QString keptAs;
-    QString shmKeptAs;
+// The words in which a JournalCheck's settlement is told, each with its arguments: setAside (%1
+// the name beside the file, %2 the name it was given, %3 shmSetAside or nothing), shmSetAside (%1
+// the name the log's "-shm" was given), logTakenIn and journalTakenIn (a journal or log judged the
+// file's own, taken in), unchanged (nothing taken in), undo (%1 the name given, %2 the name
+// beside: how to have the replaced file back).
+struct SettledWords {
+    QString setAside;
+    QString shmSetAside;
+    QString logTakenIn;
+    QString journalTakenIn;
+    QString unchanged;
+    QString undo;
 };
-// The journal and the log the check set aside, in the order it judged them.
-QList<SetAsideFile> SetAsideFiles(const JournalCheck& check);
+// What became of a journal or log that the check set aside, in the order it judged them, and,
+// where the check has ended there (`done`: its outcome is SetAside), of those it judged the
+// file's own; nothing where it set none aside.
+QStringList SettledText(const JournalCheck& check, bool done, const SettledWords& words);
 
 // SQLite takes a "-journal" or "-wal" beside a database file into the file as it first reads it,
 // whatever file now stands there. This looks at one that no connection holds, before SQLite does,

@@ -609,15 +609,33 @@ JournalCheck SetAsideForeignJournal(const QString& path)
     return told(result);
 }
 
-QList<SetAsideFile> SetAsideFiles(const JournalCheck& check)
+QStringList SettledText(const JournalCheck& check, bool done, const SettledWords& words)
 {
-    QList<SetAsideFile> files;
+    struct Aside {
+        QString beside;
+        QString keptAs;
+        QString shmKeptAs;
+    };
+    QList<Aside> asides;
     if (!check.journalKeptAs.isEmpty())
-        files.append({QFileInfo(check.standing).fileName().chopped(4) + QStringLiteral("-journal"),  // "-wal"
-                      check.journalKeptAs, QString()});
+        asides.append({QFileInfo(check.standing).fileName().chopped(4) + QStringLiteral("-journal"),  // "-wal"
+                       QFileInfo(check.journalKeptAs).fileName(), QString()});
     if (check.outcome == JournalCheck::SetAside)
-        files.append({QFileInfo(check.standing).fileName(), check.keptAs, check.shmKeptAs});
-    return files;
+        asides.append({QFileInfo(check.standing).fileName(), QFileInfo(check.keptAs).fileName(),
+                       check.shmKeptAs.isEmpty() ? QString() : QFileInfo(check.shmKeptAs).fileName()});
+    QStringList text;
+    for (const Aside& aside : asides)
+        text << words.setAside.arg(aside.beside, aside.keptAs,
+                                   aside.shmKeptAs.isEmpty() ? QString() : words.shmSetAside.arg(aside.shmKeptAs));
+    if (!done || asides.isEmpty())
+        return text;
+    for (const QString& own : check.takenIn)
+        text << (own.endsWith(QLatin1String("-wal")) ? words.logTakenIn : words.journalTakenIn);
+    if (check.takenIn.isEmpty())
+        text << words.unchanged;
+    for (const Aside& aside : asides)
+        text << words.undo.arg(aside.keptAs, aside.beside);
+    return text;
 }
 
 bool GiveOwnChangeCounter(const QString& path)

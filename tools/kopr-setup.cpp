@@ -46,29 +46,19 @@ void tellCutShort(const kopr::db::CutShort& cut, const QString& path, const char
 // once the journal check has ended there (`done`), of those that were (taken in): each said once.
 void tellSettled(const kopr::db::JournalCheck& journal, bool done)
 {
-    const QList<kopr::db::SetAsideFile> asides = kopr::db::SetAsideFiles(journal);
-    QStringList told;
-    for (const kopr::db::SetAsideFile& aside : asides)
-        told << QStringLiteral("%1 was not written for this KOPR.mdb (the file was replaced after a program "
-                               "ended badly): it was not applied and is kept as %2%3.")
-                    .arg(aside.beside, QFileInfo(aside.keptAs).fileName(),
-                         aside.shmKeptAs.isEmpty()
-                             ? QString()
-                             : QStringLiteral(", its KOPR.mdb-shm as %1").arg(QFileInfo(aside.shmKeptAs).fileName()));
-    if (done && !asides.isEmpty()) {
-        for (const QString& own : journal.takenIn)
-            told << (own.endsWith(QLatin1String("-wal"))
-                         ? QStringLiteral("KOPR.mdb-wal was written for this KOPR.mdb and was taken in: the commits "
-                                          "it kept are now in KOPR.mdb.")
-                         : QStringLiteral("KOPR.mdb-journal was written for this KOPR.mdb and was taken in: the "
-                                          "write a program left unfinished is undone."));
-        if (journal.takenIn.isEmpty())
-            told << QStringLiteral("KOPR.mdb stays as it was put in place.");
-        for (const kopr::db::SetAsideFile& aside : asides)
-            told << QStringLiteral("Should the old file be wanted instead, close both programs, put it back, "
-                                   "rename %1 to %2 and run kopr-setup.")
-                        .arg(QFileInfo(aside.keptAs).fileName(), aside.beside);
-    }
+    static const kopr::db::SettledWords words{
+        QStringLiteral("%1 was not written for this KOPR.mdb (the file was replaced after a program ended badly): "
+                       "it was not applied and is kept as %2%3."),
+        QStringLiteral(", its KOPR.mdb-shm as %1"),
+        QStringLiteral("KOPR.mdb-wal was written for this KOPR.mdb and was taken in: the commits it kept are now in "
+                       "KOPR.mdb."),
+        QStringLiteral("KOPR.mdb-journal was written for this KOPR.mdb and was taken in: the write a program left "
+                       "unfinished is undone."),
+        QStringLiteral("KOPR.mdb stays as it was put in place."),
+        QStringLiteral("Should the old file be wanted instead, close both programs, put it back, rename %1 to %2 "
+                       "and run kopr-setup."),
+    };
+    const QStringList told = kopr::db::SettledText(journal, done, words);
     if (!told.isEmpty())
         std::fprintf(stderr, "%s\n", qUtf8Printable(told.join(QLatin1Char(' '))));
 }

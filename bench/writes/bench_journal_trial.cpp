@@ -9,8 +9,9 @@
 //                    caught as its pages spilled): a copy of the file and journal, SQLite taking
 //                    the journal into the copy, the check; the journal is then left to SQLite
 //   other journal    beside the journal of an update in place (no page 1 in it) written before
-//                    the file took 2 000 rows more: the same trial, which finds the copy damaged,
-//                    then a copy of the file alone and its check; the journal is set aside
+//                    the file took 2 000 rows more: the file's header counts more pages than the
+//                    journal says the write found, which its bytes prove without a trial; the
+//                    journal is set aside
 // The copies go to the temporary folder ($TMPDIR): give it room for the file.
 #include "BenchData.h"
 #include "Database.h"
