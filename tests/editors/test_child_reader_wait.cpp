@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
@@ -467,6 +468,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&main));
 
         QScreen* windowScreen = nullptr;
+        QImage windowPicture;
         QString label;
         Qt::TextFormat format = Qt::AutoText;
         QString tip;
@@ -481,6 +483,7 @@ private slots:
             if (auto* labelWidget = window->findChild<QLabel*>())
                 format = labelWidget->textFormat();
             tip = window->toolTip();
+            windowPicture = window->grab().toImage();
             QFile go(gate);
             QVERIFY(go.open(QIODevice::WriteOnly));
         });
@@ -526,6 +529,13 @@ private slots:
         QVERIFY(shownTip);
         const QRect tipFrame = shownTip->frameGeometry();
         const QSize tipWants = shownTip->sizeHint();
+        // Pictures of the window and its tooltip are left in the gallery.
+        const QString picture = QString::fromLatin1(QTest::currentDataTag())
+                                    .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+        const QDir gallery(QStringLiteral(KOPR_GALLERY_FOLDER));
+        QVERIFY(gallery.mkpath(QStringLiteral(".")));
+        QVERIFY(windowPicture.save(gallery.filePath(QStringLiteral("frmReadProgress-name-%1.png").arg(picture))));
+        QVERIFY(shownTip->grab().save(gallery.filePath(QStringLiteral("frmReadProgress-tip-%1.png").arg(picture))));
         QToolTip::hideText();
         QVERIFY2(screen->geometry().contains(tipFrame),
                  qPrintable(QStringLiteral("%1,%2 %3x%4").arg(tipFrame.x()).arg(tipFrame.y())
