@@ -119,11 +119,10 @@ bool tellJournal(const kopr::db::JournalCheck& journal)
     }
     const bool goesOn = journal.outcome == JournalCheck::SetAside;
     // A journal set aside before the log is told in the same box.
-    QStringList told{settledText(journal, goesOn).join(QString())};
+    QString told = settledText(journal, goesOn).join(QString());
     if (!text.isEmpty())
-        told << text;
-    told.removeAll(QString());
-    kopr::MsgBox(told.join(QLatin1Char('\n')), goesOn ? kopr::MsgIcon::Warning : kopr::MsgIcon::Critical);
+        told += (told.isEmpty() ? QString() : QStringLiteral("\n")) + text;
+    kopr::MsgBox(told, goesOn ? kopr::MsgIcon::Warning : kopr::MsgIcon::Critical);
     return goesOn;
 }
 }  // namespace

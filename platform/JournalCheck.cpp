@@ -163,17 +163,14 @@ constexpr int kCountedTo = 96;
 // Only such a mismatch in headers SQLite wrote whole proves another file; a header torn, a file
 // cut short, or an agreement proves nothing (copies made by SQLite's backup all start from one
 // counter, and a copy taken as the write began may have taken a write of its own elsewhere).
-Fit journalFits(int databaseFd, qint64 size, int journalFd, qint64 journalSize)
+Fit journalFits(int databaseFd, qint64 size, const std::optional<JournalReading>& journal)
 {
     unsigned char header[header::kBytes];
-    if (!readAt(databaseFd, 0, header, header::kBytes))
+    if (!journal || !readAt(databaseFd, 0, header, header::kBytes))
         return Fit::CannotTell;
     const std::optional<quint32> fileCounter = changeCounter(header);
     if (!fileCounter)
         return Fit::CannotTell;  // no database, damaged, torn: SQLite says so, or mends it
-    const std::optional<JournalReading> journal = readJournal(journalFd, journalSize);
-    if (!journal)
-        return Fit::CannotTell;
     if (!journal->pageOne) {
         const quint32 pageSize = header::PageSize(header);
         const qint64 counted = qint64(header::PageCount(header)) * pageSize;
@@ -198,23 +195,18 @@ Fit journalFits(int databaseFd, qint64 size, int journalFd, qint64 journalSize)
     return *fileCounter == *savedCounter + 1 ? Fit::CannotTell : Fit::Foreign;
 }
 
-// The header SQLite meets the log with: the file's, or page 1 as a journal that stays (the file's
-// own) gives it back. Whether that header, written whole, says the file is on its rollback
-// journal (bytes 18 and 19 are 1): SQLite writes 2 there before a log's first frame and 1 again
-// only once the log is taken in and deleted, so a log beside such a file is another file's.
-bool logCannotBeTheFiles(int databaseFd, const QList<int>& stayingJournals)
+// The header SQLite meets the log with: the file's, or page 1 as the journal that stays (the
+// file's own, its reading givenBack) gives it back. Whether that header, written whole, says the
+// file is on its rollback journal (bytes 18 and 19 are 1): SQLite writes 2 there before a log's
+// first frame and 1 again only once the log is taken in and deleted, so a log beside such a file
+// is another file's.
+bool logCannotBeTheFiles(int databaseFd, const std::optional<JournalReading>& givenBack)
 {
     unsigned char header[header::kBytes];
     if (!readAt(databaseFd, 0, header, header::kBytes))
         return false;
-    for (const int journal : stayingJournals) {
-        struct stat info {};
-        if (::fstat(journal, &info) != 0)
-            return false;
-        const std::optional<JournalReading> reading = readJournal(journal, info.st_size);
-        if (reading && reading->pageOne && reading->pageOne->size() >= header::kBytes)
-            std::memcpy(header, reading->pageOne->constData(), header::kBytes);
-    }
+    if (givenBack && givenBack->pageOne && givenBack->pageOne->size() >= header::kBytes)
+        std::memcpy(header, givenBack->pageOne->constData(), header::kBytes);
     return changeCounter(header) && header[18] == 1 && header[19] == 1;
 }
 
@@ -546,6 +538,7 @@ JournalCheck SetAsideForeignJournal(const QString& path)
     const FileDescriptor journalFd(::open(QFile::encodeName(journal).constData(), O_RDONLY | O_CLOEXEC));
     const FileDescriptor logFd(::open(QFile::encodeName(log).constData(), O_RDONLY | O_CLOEXEC));
     QList<Beside> settled;
+    std::optional<JournalReading> stayingJournal;  // the journal's reading, once judged its own
     QStringList takenIn;        // the file's own, left for SQLite to take in
     QString journalKeptAs;      // the journal, once set aside
     // The log's outcome tells of the journal before it as well.
@@ -565,12 +558,10 @@ JournalCheck SetAsideForeignJournal(const QString& path)
         JournalCheck judged;
         judged.standing = standing;
         // What the bytes prove another file's is set aside untried.
-        QList<int> staying;
-        for (const Beside& own : settled)
-            staying << own.fd;
-        const bool foreign = isJournal ? journalFits(database.get(), databaseStat.st_size, fd->get(),
-                                                     besideStat.st_size) == Fit::Foreign
-                                       : logCannotBeTheFiles(database.get(), staying);
+        const std::optional<JournalReading> reading =
+            isJournal ? readJournal(fd->get(), besideStat.st_size) : std::nullopt;
+        const bool foreign = isJournal ? journalFits(database.get(), databaseStat.st_size, reading) == Fit::Foreign
+                                       : logCannotBeTheFiles(database.get(), stayingJournal);
         if (!foreign) {
             QString error;
             const std::optional<Verdict> with =
@@ -589,6 +580,8 @@ JournalCheck SetAsideForeignJournal(const QString& path)
             if (with->sound) {
                 settled << beside;  // the file's own: SQLite takes it in as the file is next opened
                 takenIn << standing;
+                if (isJournal)
+                    stayingJournal = reading;
                 continue;
             }
             if (!alone->sound) {

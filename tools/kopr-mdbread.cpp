@@ -246,18 +246,8 @@ private:
     // folding's place.
     uint32_t entry(const char* p, size_t* length)
     {
-        const auto* u = reinterpret_cast<const unsigned char*>(p);
-        gunichar c = 0;
-        if (u[0] < 0xE0) {
-            *length = 2;
-            c = gunichar(u[0] & 0x1F) << 6 | (u[1] & 0x3F);
-        } else if (u[0] < 0xF0) {
-            *length = 3;
-            c = gunichar(u[0] & 0x0F) << 12 | gunichar(u[1] & 0x3F) << 6 | (u[2] & 0x3F);
-        } else {
-            *length = 4;
-            c = gunichar(u[0] & 0x07) << 18 | gunichar(u[1] & 0x3F) << 12 | gunichar(u[2] & 0x3F) << 6 | (u[3] & 0x3F);
-        }
+        const gunichar c = g_utf8_get_char(p);
+        *length = size_t(g_utf8_skip[static_cast<unsigned char>(*p)]);
         std::unique_ptr<uint32_t[]>& block = blocks_[c / kBlock];
         if (!block)
             block = std::make_unique<uint32_t[]>(kBlock);  // zeroed: kUnknown
