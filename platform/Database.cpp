@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -410,6 +411,9 @@ QString ErrorText(const QSqlError& error, const QString& fallback)
 }
 
 namespace {
+// The database's own words of a failure the clerk is told in other words.
+Q_LOGGING_CATEGORY(DatabaseLog, "kopr.database")
+
 // SQLite's primary result code of a failure (its extended code's low byte), or -1 for none.
 int primaryCode(const QSqlError& error)
 {
@@ -447,18 +451,18 @@ bool IsDamaged(const QSqlError& error)
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
-QString UnfinishedWriteText(const QString& fileName, const QSqlError& error)
+QString UnfinishedWriteText(const QString& fileName)
 {
     return QStringLiteral("%1 旁留有另一个程序异常结束时未完成的写入，当前用户无权撤销它，暂时无法读取。"
-                          "请能写入程序文件夹的用户先启动一次程序（或运行 kopr-setup）。（%2）")
-        .arg(fileName, ErrorText(error));
+                          "请能写入程序文件夹的用户先启动一次程序（或运行 kopr-setup）。")
+        .arg(fileName);
 }
 
-QString ReadOnlyText(const QString& fileName, const QSqlError& error)
+QString ReadOnlyText(const QString& fileName)
 {
     return QStringLiteral("当前用户不能写入 %1（程序文件夹或该文件只读），本次没有写入任何内容。"
-                          "请管理员给当前用户写入程序文件夹的权限。（%2）")
-        .arg(fileName, ErrorText(error));
+                          "请管理员给当前用户写入程序文件夹的权限。")
+        .arg(fileName);
 }
 
 bool OnlyReads(const QString& sql)
@@ -540,12 +544,12 @@ QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool 
     if (IsBusy(error))
         return reads ? BusyReadText(fileName, error) : BusyText(fileName, error);
     if (IsReadOnly(error) && !reads)
-        return ReadOnlyText(fileName, error);
+        return ReadOnlyText(fileName);
     // A read that would first have to undo a write cut short (its journal beside the file) is
     // refused to a user who may not write the file, or not the folder.
     if (reads && (IsReadOnly(error) || (primaryCode(error) == SQLITE_CANTOPEN &&
                                         QFileInfo::exists(db.databaseName() + QStringLiteral("-journal")))))
-        return UnfinishedWriteText(fileName, error);
+        return UnfinishedWriteText(fileName);
     return ErrorText(error);
 }
 
@@ -578,6 +582,10 @@ bool Connection::failNotOpen()
 bool Connection::failStatement(const QSqlError& error, const QString& sql)
 {
     const QString text = StatementErrorText(db_, error, OnlyReads(sql));
+    // Where the clerk's words leave out the database's own, those go to the log.
+    if (!text.contains(ErrorText(error)))
+        qCWarning(DatabaseLog, "%s: %s", qUtf8Printable(QFileInfo(db_.databaseName()).fileName()),
+                  qUtf8Printable(ErrorText(error)));
     fail(text);
     lastSqlError_ = error;
     lastFailureBusy_ = isSqlite(db_) && IsBusy(error);

@@ -86,20 +86,22 @@ QString BusyReadText(const QString& fileName, const QSqlError& error);
 // into, is read-only for this user (SQLITE_READONLY, also in its extended forms).
 bool IsReadOnly(const QSqlError& error);
 // What a write refused so says: that this user cannot write the file (the program folder or the
-// file is read-only), that nothing was written, and the database's own text.
-QString ReadOnlyText(const QString& fileName, const QSqlError& error);
+// file is read-only) and that nothing was written, in the clerk's words only.
+QString ReadOnlyText(const QString& fileName);
 // True when SQLite finds the file damaged or no database (SQLITE_CORRUPT, SQLITE_NOTADB).
 bool IsDamaged(const QSqlError& error);
 // What a read says that cannot go on because a write another program left unfinished (its
-// journal beside the file) must first be undone, which this user may not do: who can.
-QString UnfinishedWriteText(const QString& fileName, const QSqlError& error);
+// journal beside the file) must first be undone, which this user may not do: who can, in the
+// clerk's words only.
+QString UnfinishedWriteText(const QString& fileName);
 // True when the statement only reads (SELECT, WITH, VALUES, EXPLAIN, a PRAGMA that sets nothing):
 // its failure is told as a read, outside a WriteStep.
 bool OnlyReads(const QString& sql);
 // The description of a failed statement on db. On an SQLite file: a wait that ran out is
 // BusyReadText for a statement that only reads (`reads`) outside a WriteStep, else BusyText; a
 // write refused by a read-only file or folder is ReadOnlyText; a read that a write left
-// unfinished keeps from this user is UnfinishedWriteText. Otherwise ErrorText.
+// unfinished keeps from this user is UnfinishedWriteText. Otherwise ErrorText. A connection's
+// failure told in words that leave out the database's own logs those (category kopr.database).
 QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool reads = false);
 
 // What the program shows while a statement of the user interface thread, run outside any
@@ -388,18 +390,22 @@ QStringList SettledText(const JournalCheck& check, bool done, const SettledWords
 // (SQLite would delete that journal or log).
 JournalCheck SetAsideForeignJournal(const QString& path);
 
-// Gives a database file just made, closed and with nothing beside it, a change counter of its own:
-// a random start in its header (the counter and the version-valid-for number with it), so that a
-// journal of another file made the same way never finds its counter there. SQLite only raises the
-// counter by one at each write, and reads it only to learn whether the file changed. False, the
-// file unchanged, where another connection holds it, a journal or log stands beside it, or its
-// header is not one SQLite wrote whole.
+// Gives a database file that has none a change counter of its own: a random one, above every
+// counter a file made by an earlier kopr-setup can have (each started from the same one), written
+// in its header with the version-valid-for number in one write, every other byte as it was. A
+// file whose counter lies above that bound has its own and is left as it is; so is one whose
+// header is not one SQLite wrote whole, except the pair an earlier version left torn (its counter
+// given, the version-valid-for number not yet), which is mended. Needs the file alone: false, the
+// file unchanged, where another connection holds a lock on it, a journal or log stands beside it,
+// or this user may not write it. SQLite only raises the counter by one at each write, and reads it
+// to learn whether the file changed; given so, the journal of one installation never finds its
+// counter in another's file.
 bool GiveOwnChangeCounter(const QString& path);
 
 // At a program's start, before any other connection opens KOPR.mdb: SetAsideForeignJournal, then
 // KOPR.mdb put on its rollback journal when an earlier version left it in write-ahead-log mode and
-// no other program has it open (otherwise a later start or kopr-setup switches it). Waits for
-// nothing. Every outcome but Nothing and SetAside leaves the file unopened: the program must then
+// no other program has it open (otherwise a later start or kopr-setup switches it), then, where
+// no other program holds it either, GiveOwnChangeCounter. Waits for nothing. Every outcome but Nothing and SetAside leaves the file unopened: the program must then
 // end without opening it.
 JournalCheck SettleKoprJournal();
 

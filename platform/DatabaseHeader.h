@@ -17,6 +17,14 @@ inline quint32 BigEndian32(const unsigned char* p)
     return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
 }
 
+inline void PutBigEndian32(unsigned char* p, quint32 value)
+{
+    p[0] = uchar(value >> 24);
+    p[1] = uchar(value >> 16);
+    p[2] = uchar(value >> 8);
+    p[3] = uchar(value);
+}
+
 inline bool PowerOfTwoWithin(quint32 value, quint32 low, quint32 high)
 {
     return value >= low && value <= high && (value & (value - 1)) == 0;

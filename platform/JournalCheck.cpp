@@ -47,6 +47,10 @@ constexpr off_t kLockBytes = 512;
 // since SQLite, once the lock is gone, would take in the journal without one.
 constexpr off_t kJudgingByte = kPendingByte + kLockBytes;
 
+// Every file an earlier kopr-setup made started from one change counter, below this bound, and
+// SQLite raises a counter only by one a write; the counters files are given lie above it.
+constexpr quint32 kOwnCountersFrom = 0x01000000u;
+
 using header::BigEndian32;
 using header::PowerOfTwoWithin;
 
@@ -633,18 +637,43 @@ QStringList SettledText(const JournalCheck& check, bool done, const SettledWords
 
 bool GiveOwnChangeCounter(const QString& path)
 {
-    if (!firstStanding(path + QStringLiteral("-journal"), path + QStringLiteral("-wal")).isEmpty())
-        return false;
     const FileDescriptor database(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
     struct flock lock = lockOf(F_WRLCK, kPendingByte, kLockBytes + 1);
     unsigned char header[header::kBytes];
+    struct stat databaseStat {};
     if (database.get() < 0 || ::fcntl(database.get(), F_OFD_SETLK, &lock) != 0 ||
-        !readAt(database.get(), 0, header, header::kBytes) || !changeCounter(header))
+        ::fstat(database.get(), &databaseStat) != 0 || !readAt(database.get(), 0, header, header::kBytes))
         return false;
-    // Far from 0 and from the top, so that no file made so runs into another's counter by its writes.
-    const quint32 counter = 0x01000000u + QRandomGenerator::system()->bounded(0xe0000000u);
-    unsigned char bytes[4] = {uchar(counter >> 24), uchar(counter >> 16), uchar(counter >> 8), uchar(counter)};
-    return ::pwrite(database.get(), bytes, 4, 24) == 4 && ::pwrite(database.get(), bytes, 4, 92) == 4 &&
+    // Looked at under the lock: no write begins meanwhile.
+    if (!firstStanding(path + QStringLiteral("-journal"), path + QStringLiteral("-wal")).isEmpty())
+        return false;
+    const std::optional<quint32> counter = changeCounter(header);
+    quint32 given = 0;
+    if (counter) {
+        if (*counter >= kOwnCountersFrom)
+            return true;  // its own already
+        // Far from the top too, so that no file made so runs into the end by its writes.
+        given = kOwnCountersFrom + QRandomGenerator::system()->bounded(0xe0000000u);
+    } else {
+        // A counter given by a version that wrote the counter and then the version-valid-for
+        // number, cut between the two: the header is the one SQLite last wrote but for the
+        // counter, which is a given one, and its page count is still the file's.
+        const quint32 validFor = header::BigEndian32(header + 92);
+        std::memcpy(header + 92, header + 24, 4);
+        const quint32 counted = header::PageCount(header);
+        if (!changeCounter(header) || header::ChangeCounter(header) < kOwnCountersFrom ||
+            validFor >= kOwnCountersFrom || counted == 0 ||
+            qint64(counted) * header::PageSize(header) > databaseStat.st_size)
+            return false;
+        given = header::ChangeCounter(header);
+    }
+    // Both numbers in one write, with the bytes between them as they are: no cut leaves one
+    // without the other.
+    unsigned char bytes[kCountedTo - kCountedFrom];
+    std::memcpy(bytes, header + kCountedFrom, sizeof bytes);
+    header::PutBigEndian32(bytes, given);
+    header::PutBigEndian32(bytes + (92 - kCountedFrom), given);
+    return ::pwrite(database.get(), bytes, sizeof bytes, kCountedFrom) == ssize_t(sizeof bytes) &&
            ::fsync(database.get()) == 0;
 }
 

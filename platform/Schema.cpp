@@ -135,10 +135,14 @@ JournalCheck SettleKoprJournal()
     const JournalCheck journal = SetAsideForeignJournal(path);
     if (journal.outcome != JournalCheck::Nothing && journal.outcome != JournalCheck::SetAside)
         return journal;  // any connection would take it in, or delete it
-    const SharedWait noWait({}, false);
-    Connection connection;
-    if (connection.open(path))
-        UseRollbackJournal(connection);
+    {
+        const SharedWait noWait({}, false);
+        Connection connection;
+        if (connection.open(path))
+            UseRollbackJournal(connection);
+    }
+    // A file an earlier version made gets a counter of its own once no other program holds it.
+    GiveOwnChangeCounter(path);
     return journal;
 }
 

@@ -10,8 +10,9 @@
 // taken in: its length against its pages, then SQLite's integrity_check): a file cut short, a
 // damaged one, or one that cannot be checked, is told, with status 1, and left as it is. KOPR.mdb
 // is left on its rollback journal (a file an earlier version left in write-ahead-log mode is
-// switched back, which needs both programs closed: otherwise it says so and works on). A file it
-// creates starts from a change counter of its own (see GiveOwnChangeCounter).
+// switched back, which needs both programs closed: otherwise it says so and works on). Each file
+// it leaves has a change counter of its own (see GiveOwnChangeCounter): one it creates, and one an
+// earlier version made, once both programs are closed.
 //   kopr-setup [program-folder]     (default: the folder of this tool)
 #include "Database.h"
 #include "Globals.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <cstdio>
 
@@ -90,6 +92,8 @@ bool tellUnfinishedWrite(const QString& path, const QString& error)
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    // What the database says of a failure is said here, with its meaning, not logged apart.
+    QLoggingCategory::setFilterRules(QStringLiteral("kopr.database.warning=false"));
     const QStringList args = application.arguments();
     const QString folder = args.size() > 1 ? QFileInfo(args.at(1)).absoluteFilePath()
                                            : QCoreApplication::applicationDirPath();
@@ -98,7 +102,6 @@ int main(int argc, char* argv[])
 
     const QString path = kopr::db::KoprPath();
     const QFileInfo file(path);
-    const bool creating = !file.exists();
     if (file.exists() && file.size() == 0) {
         std::fprintf(stderr, "KOPR.mdb is empty (0 bytes) and holds no data: %s\nPut a backup of it in "
                              "its place, or delete it and run kopr-setup again to start a new, empty "
@@ -151,9 +154,11 @@ int main(int argc, char* argv[])
     if (!opened && !kopr::db::IsDamaged(db.lastSqlError()) && tellUnfinishedWrite(path, db.lastSqlError().databaseText()))
         return 1;
     if (!opened) {
-        std::fprintf(stderr, "KOPR.mdb %s: %s\n",
+        const QString own = db.lastSqlError().databaseText();
+        std::fprintf(stderr, "KOPR.mdb %s: %s%s\n",
                      kopr::db::IsDamaged(db.lastSqlError()) ? "is damaged" : "cannot be opened",
-                     qUtf8Printable(db.lastError()));
+                     qUtf8Printable(db.lastError()),
+                     own.isEmpty() || db.lastError().contains(own) ? "" : qUtf8Printable(QStringLiteral(" (%1)").arg(own)));
         return 1;
     }
     const kopr::db::WholeCheck checked = kopr::db::CheckWhole(db);
@@ -190,9 +195,11 @@ int main(int argc, char* argv[])
         }
         std::printf("First operator: %s\nPassword (shown only now): %s\n", qUtf8Printable(name),
                     qUtf8Printable(password));
+        // Shown before anything else is written: a run ended later leaves the operator, and the
+        // next run shows no password.
+        std::fflush(stdout);
     }
     db.close();
-    if (creating)
-        kopr::db::GiveOwnChangeCounter(path);
+    kopr::db::GiveOwnChangeCounter(path);
     return 0;
 }

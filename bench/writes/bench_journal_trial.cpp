@@ -12,6 +12,9 @@
 //                    the file took 2 000 rows more: the file's header counts more pages than the
 //                    journal says the write found, which its bytes prove without a trial; the
 //                    journal is set aside
+//   counter given    GiveOwnChangeCounter on the file as built (its counter one an earlier
+//                    kopr-setup could have left): one write to the header and its sync
+//   counter kept     GiveOwnChangeCounter on a file that has its own: what every start pays
 // The copies go to the temporary folder ($TMPDIR): give it room for the file.
 #include "BenchData.h"
 #include "Database.h"
@@ -127,6 +130,8 @@ int main(int argc, char** argv)
         {"full check", nothing, fullCheck},
         {"own journal", ownJournal, trial(JournalCheck::Nothing)},
         {"other journal", otherJournal, trial(JournalCheck::SetAside)},
+        {"counter given", nothing, kopr::db::GiveOwnChangeCounter},
+        {"counter kept", kopr::db::GiveOwnChangeCounter, kopr::db::GiveOwnChangeCounter},
     };
     bool all = true;
     for (const auto& step : steps) {

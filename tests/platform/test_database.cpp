@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QtEndian>
 #include <QFile>
@@ -67,6 +68,8 @@ private slots:
     void journalWithoutItsFileKeepsTheFileFromBeingCreated();
     void trialFoldersOfEndedTrialsAreRemoved();
     void journalAndLogOfOtherFilesBothSetAside();
+    void ownChangeCounterGivenToAFileAlone_data();
+    void ownChangeCounterGivenToAFileAlone();
 };
 
 namespace {
@@ -641,15 +644,15 @@ void DatabaseTest::aWriteToAFileThisUserCannotWriteSaysSo()
     Connection c;
     QVERIFY(c.adopt(QStringLiteral("read-only")));
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).toInt(), 1);
+    // The clerk's words only; SQLite's own go to the log.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^KOPR\\.mdb: attempt to write a readonly database")));
     QVERIFY(!c.transaction([&] {
         return c.insertRow(QStringLiteral("User"), {QStringLiteral("UserName")}, {QStringLiteral("x")});
     }));
     QVERIFY(c.lastFailureTold());
     QVERIFY(!c.lastFailureBusy());
-    QVERIFY2(c.lastError().startsWith(QStringLiteral(
-                 "当前用户不能写入 KOPR.mdb（程序文件夹或该文件只读），本次没有写入任何内容。")),
-             qPrintable(c.lastError()));
-    QVERIFY2(c.lastError().contains(QStringLiteral("readonly database")), qPrintable(c.lastError()));
+    QCOMPARE(c.lastError(), QStringLiteral("当前用户不能写入 KOPR.mdb（程序文件夹或该文件只读），本次没有写入任何内容。"
+                                           "请管理员给当前用户写入程序文件夹的权限。"));
     QCOMPARE(env.db().scalar(QStringLiteral("SELECT group_concat(\"UserName\") FROM \"User\"")).toString(),
              QStringLiteral("kept"));
 }
@@ -1423,6 +1426,77 @@ void DatabaseTest::journalAndLogOfOtherFilesBothSetAside()
         QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")) && !QFileInfo::exists(path + QStringLiteral("-wal")));
         QVERIFY(bytesOf(path) == caught.later);
     }
+}
+
+void DatabaseTest::ownChangeCounterGivenToAFileAlone_data()
+{
+    QTest::addColumn<quint32>("counter");   // put at 24 before, 0: as SQLite left it
+    QTest::addColumn<quint32>("validFor");  // put at 92 before
+    QTest::addColumn<QString>("beside");    // "journal": a journal stands beside the file; "reader":
+                                            // another connection reads it; "writer": one writes it
+    QTest::addColumn<QString>("expected");  // "given", "kept" (its own), "mended" (92 set to 24), "unchanged"
+    QTest::newRow("an earlier version's counter") << 57u << 57u << "" << "given";
+    QTest::newRow("the highest an earlier version's could reach") << 0x00ffffffu << 0x00ffffffu << "" << "given";
+    QTest::newRow("a counter of its own") << 0x01000000u << 0x01000000u << "" << "kept";
+    QTest::newRow("a given counter, its number at 92 not yet written") << 0x5a000001u << 57u << "" << "mended";
+    // Not a pair an earlier give left: a header SQLite did not write so, left to SQLite.
+    QTest::newRow("numbers that disagree, both below the bound") << 60u << 57u << "" << "unchanged";
+    QTest::newRow("numbers that disagree, both given ones") << 0x5a000001u << 0x5b000001u << "" << "unchanged";
+    QTest::newRow("an earlier version's counter beside a journal") << 57u << 57u << "journal" << "unchanged";
+    QTest::newRow("an earlier version's counter while another connection reads") << 57u << 57u << "reader" << "unchanged";
+    QTest::newRow("an earlier version's counter while another connection writes") << 57u << 57u << "writer" << "unchanged";
+}
+
+// A file gets a counter of its own only where it has none and nothing else holds it; the rest of
+// its bytes stay as they were.
+void DatabaseTest::ownChangeCounterGivenToAFileAlone()
+{
+    QFETCH(quint32, counter);
+    QFETCH(quint32, validFor);
+    QFETCH(QString, beside);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.db"));
+    QVERIFY(runEach(path, {QStringLiteral("CREATE TABLE t (a)"), addRows(50)}));
+    {
+        QFile file(path);
+        uchar bytes[4];
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        qToBigEndian(counter, bytes);
+        QVERIFY(file.seek(24) && file.write(reinterpret_cast<const char*>(bytes), 4) == 4);
+        qToBigEndian(validFor, bytes);
+        QVERIFY(file.seek(92) && file.write(reinterpret_cast<const char*>(bytes), 4) == 4);
+    }
+    if (beside == QLatin1String("journal"))
+        QVERIFY(writeFile(path + QStringLiteral("-journal"), QByteArray(512, '\0')));
+    const QByteArray before = bytesOf(path);
+    Connection other;
+    if (!beside.isEmpty() && beside != QLatin1String("journal")) {
+        QVERIFY(other.open(path) && other.exec(QStringLiteral("BEGIN")));
+        QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 50);
+        if (beside == QLatin1String("writer"))
+            QVERIFY(other.exec(addRows(1)));
+    }
+    const bool given = GiveOwnChangeCounter(path);
+    if (!beside.isEmpty() && beside != QLatin1String("journal"))
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+    other.close();
+    const QByteArray after = bytesOf(path);
+    const quint32 now = qFromBigEndian<quint32>(after.constData() + 24);
+    QCOMPARE(given, expected != QLatin1String("unchanged"));
+    if (expected == QLatin1String("unchanged") || expected == QLatin1String("kept")) {
+        QVERIFY(after == before);
+        return;
+    }
+    QVERIFY(now >= 0x01000000u);
+    QCOMPARE(qFromBigEndian<quint32>(after.constData() + 92), now);
+    if (expected == QLatin1String("mended"))
+        QCOMPARE(now, counter);
+    QVERIFY(after.left(24) == before.left(24) && after.mid(28, 64) == before.mid(28, 64) && after.mid(96) == before.mid(96));
+    Connection c;
+    QVERIFY(c.open(path));
+    QCOMPARE(c.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 50);
 }
 
 QTEST_MAIN(DatabaseTest)

@@ -17,6 +17,7 @@
 #include "Database.h"
 #include "Globals.h"
 #include "LockedFile.h"
+#include "PasswordHash.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -222,6 +223,47 @@ int pageSizeOf(const QString& path)
     return header.size() < 18 ? 0 : (uchar(header.at(16)) << 8) | uchar(header.at(17));
 }
 
+// The change counter of a database file's bytes, and the number the header's page count is valid
+// for, which SQLite writes with it.
+quint32 changeCounter(const QByteArray& bytes)
+{
+    return bytes.size() < 28 ? 0 : qFromBigEndian<quint32>(bytes.constData() + 24);
+}
+
+quint32 validFor(const QByteArray& bytes)
+{
+    return bytes.size() < 96 ? 0 : qFromBigEndian<quint32>(bytes.constData() + 92);
+}
+
+// Every counter kopr-setup gives lies at or above this; an earlier version's files all started at 57.
+constexpr quint32 kOwnCountersFrom = 0x01000000u;
+constexpr quint32 kEarlierCounter = 57;
+
+// Writes counter and validFor into the header of the database file at path, as an earlier
+// kopr-setup left them.
+bool putCounters(const QString& path, quint32 counter, quint32 valid)
+{
+    QFile file(path);
+    uchar bytes[4];
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    qToBigEndian(counter, bytes);
+    if (!file.seek(24) || file.write(reinterpret_cast<const char*>(bytes), 4) != 4)
+        return false;
+    qToBigEndian(valid, bytes);
+    return file.seek(92) && file.write(reinterpret_cast<const char*>(bytes), 4) == 4;
+}
+
+// The bytes with the counter and the number that goes with it blanked: what stays as it was.
+QByteArray withoutCounters(QByteArray bytes)
+{
+    if (bytes.size() >= 96) {
+        bytes.replace(24, 4, QByteArray(4, '\0'));
+        bytes.replace(92, 4, QByteArray(4, '\0'));
+    }
+    return bytes;
+}
+
 // A program folder of the test's own: KOPR.mdb set up by kopr-setup, and Brevik beside it (the
 // program keeps KOPR.mdb in its own folder).
 class TestFolder {
@@ -385,6 +427,9 @@ class KoprFileTest : public QObject {
     Q_OBJECT
 private slots:
     void oneFileAfterSetupAndWhileTheProgramRuns();
+    void earlierInstallationGivenACounterOfItsOwn_data();
+    void earlierInstallationGivenACounterOfItsOwn();
+    void firstSetupCutAtEachOfItsLastWrites();
     void writeAheadLogTakenIn_data();
     void writeAheadLogTakenIn();
     void killedDuringAddsThenRestoredByTheReadmeSteps();
@@ -439,6 +484,110 @@ void KoprFileTest::oneFileAfterSetupAndWhileTheProgramRuns()
     QCOMPARE(run.process().exitCode(), 0);
     QCOMPARE(besideKopr(folder.path()), QStringList());
     QCOMPARE(headerJournal(folder.kopr()), QStringLiteral("delete"));
+}
+
+void KoprFileTest::earlierInstallationGivenACounterOfItsOwn_data()
+{
+    QTest::addColumn<quint32>("counter");   // the file's change counter as left
+    QTest::addColumn<quint32>("validFor");  // the number at 92 as left
+    QTest::addColumn<QString>("by");
+    QTest::newRow("an earlier installation, then kopr-setup") << kEarlierCounter + 30 << kEarlierCounter + 30 << "setup";
+    QTest::newRow("an earlier installation, then a start") << kEarlierCounter + 30 << kEarlierCounter + 30 << "program";
+    // An earlier version gave the counter, then the number at 92, and was cut in between: the
+    // page count is not valid for SQLite until the pair agrees again.
+    QTest::newRow("a counter given, its number at 92 not yet, then kopr-setup")
+        << 0x2a5b3c4du << kEarlierCounter << "setup";
+    QTest::newRow("a counter given, its number at 92 not yet, then a start")
+        << 0x2a5b3c4du << kEarlierCounter << "program";
+}
+
+// A KOPR.mdb an earlier version made (every such file started at one counter) is given a counter
+// of its own, by kopr-setup or a start; its rows and every other byte stay as they were, and
+// kopr-setup run again leaves it byte for byte.
+void KoprFileTest::earlierInstallationGivenACounterOfItsOwn()
+{
+    QFETCH(quint32, counter);
+    QFETCH(quint32, validFor);
+    QFETCH(QString, by);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    QVERIFY(addUsers(folder.kopr(), numbered(QStringLiteral("kept"), 30)));
+    QVERIFY(putCounters(folder.kopr(), counter, validFor));
+    const QByteArray left = fileBytes(folder.kopr());
+    const QStringList rows = userNames(folder.kopr());
+    QCOMPARE(rows.size(), 30);
+    if (by == QLatin1String("setup")) {
+        const Setup setup = runSetup(folder.path());
+        QVERIFY2(setup.status == 0 && setup.printed.startsWith(QStringLiteral("KOPR.mdb ready")) && setup.told.isEmpty(),
+                 qPrintable(setup.printed + setup.told));
+    } else {
+        ClerkRun run;
+        QVERIFY(run.start(folder.program(), kDriver, QStringLiteral("login;seen:frmMain;closebox"), folder.password()));
+        run.finish();
+        QVERIFY2(run.endedWell() && run.output().contains("driver: seen:frmMain"), run.output().constData());
+    }
+    const QByteArray given = fileBytes(folder.kopr());
+    QVERIFY2(changeCounter(given) >= kOwnCountersFrom, qPrintable(QString::number(changeCounter(given))));
+    QCOMPARE(::validFor(given), changeCounter(given));
+    if (counter >= kOwnCountersFrom)
+        QCOMPARE(changeCounter(given), counter);  // the torn pair mended, not given again
+    QVERIFY(withoutCounters(given) == withoutCounters(left));
+    QCOMPARE(besideKopr(folder.path()), QStringList());
+    QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
+    QCOMPARE(userNames(folder.kopr()), rows);
+    QCOMPARE(runSetup(folder.path()).status, 0);
+    QVERIFY(fileBytes(folder.kopr()) == given);
+}
+
+// kopr-setup making a new KOPR.mdb, ended in place of each of its last writes to it (the first
+// operator's commit, the counter): run again, it leaves a whole file with one operator and a
+// counter of its own, and the operator's password was shown by one of the two runs.
+void KoprFileTest::firstSetupCutAtEachOfItsLastWrites()
+{
+    const auto cutEnvironment = [](int at) {
+        return QStringList{QStringLiteral("LD_PRELOAD=") + kWriteCut, QStringLiteral("KOPR_CUT_FILE=KOPR.mdb"),
+                           QStringLiteral("KOPR_CUT_AT=") + QString::number(at)};
+    };
+    QTemporaryDir counting;
+    const Setup counted = runSetup(counting.path(), 0, cutEnvironment(0));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("write-cut: (\\d+) writes")).match(counted.told);
+    QVERIFY2(counted.status == 0 && m.hasMatch(), qPrintable(counted.told));
+    const int writes = m.captured(1).toInt();
+    QVERIFY2(writes >= 8, qPrintable(QString::number(writes)));
+    const QRegularExpression shown(QStringLiteral("Password \\(shown only now\\): (\\S+)"));
+    QStringList failures;
+    for (int at = writes - 7; at <= writes; ++at) {
+        QTemporaryDir folder;
+        const QString what = QStringLiteral("write %1 of %2: ").arg(at).arg(writes);
+        kopr::SetProgramFolder(folder.path());  // for this test's own connections
+        const Setup cut = runSetup(folder.path(), 0, cutEnvironment(at));
+        QVERIFY2(cut.status == kCutStatus, qPrintable(what + cut.told));
+        const Setup again = runSetup(folder.path());
+        const QString path = folder.filePath(QStringLiteral("KOPR.mdb"));
+        const QByteArray bytes = fileBytes(path);
+        const QRegularExpressionMatch first = shown.match(cut.printed);
+        const QRegularExpressionMatch second = shown.match(again.printed);
+        db::Connection c;
+        const QString stored = c.open(path) ? c.scalar(QStringLiteral("SELECT group_concat(\"pass\") FROM \"系统用户表\"")).toString()
+                                            : QString();
+        c.close();
+        QString failure;
+        if (again.status != 0)
+            failure = again.told;
+        else if (changeCounter(bytes) < kOwnCountersFrom || validFor(bytes) != changeCounter(bytes))
+            failure = QStringLiteral("counter %1, number at 92 %2").arg(changeCounter(bytes)).arg(validFor(bytes));
+        else if (integrityCheck(path) != QLatin1String("ok") || !besideKopr(folder.path()).isEmpty())
+            failure = QStringLiteral("not whole: ") + integrityCheck(path) + besideKopr(folder.path()).join(QLatin1Char(' '));
+        else if (first.hasMatch() == second.hasMatch())
+            failure = QStringLiteral("a password shown by %1 runs").arg(first.hasMatch() ? 2 : 0);
+        else if (!PasswordMatches(stored, (first.hasMatch() ? first : second).captured(1)))
+            failure = QStringLiteral("the password shown is not the operator's");
+        else if (runSetup(folder.path()).status != 0 || fileBytes(path) != bytes)
+            failure = QStringLiteral("a third run changed the file");
+        if (!failure.isEmpty())
+            failures << what + failure;
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
 }
 
 void KoprFileTest::writeAheadLogTakenIn_data()
@@ -760,6 +909,10 @@ void KoprFileTest::journalBesideAnotherFile_data()
     QTest::newRow("another installation's log beside a backup, then a start") << "other log" << false << "program";
     QTest::newRow("a young installation's backup beside another's first write, then kopr-setup")
         << "young" << false << "setup";
+    // Two installations an earlier version made (both from its one counter), each set up again
+    // by this kopr-setup: each now has a counter of its own.
+    QTest::newRow("an earlier installation's backup beside another earlier one's first write, then kopr-setup")
+        << "earlier" << false << "setup";
     QTest::newRow("a backup from long before beside a journal without page 1, then a start")
         << "older copy" << false << "program";
     // SQLite counts the byte as a page more as the write begins.
@@ -797,9 +950,16 @@ void KoprFileTest::journalBesideAnotherFile()
     QFETCH(QString, by);
     TestFolder folder;
     QVERIFY(folder.make());
-    // "young": the cut write is the installation's first.
-    const QStringList kept = put == QLatin1String("young") ? QStringList() : numbered(QStringLiteral("kept"), 40);
-    const QStringList later = put == QLatin1String("young") ? QStringList() : numbered(QStringLiteral("later"), 12);
+    // "young", "earlier": the cut write is the installation's first.
+    const bool firstWrite = put == QLatin1String("young") || put == QLatin1String("earlier");
+    // An earlier version's installation, set up again.
+    const auto earlier = [](const TestFolder& made) {
+        return putCounters(made.kopr(), kEarlierCounter, kEarlierCounter) && runSetup(made.path()).status == 0;
+    };
+    if (put == QLatin1String("earlier"))
+        QVERIFY(earlier(folder));
+    const QStringList kept = firstWrite ? QStringList() : numbered(QStringLiteral("kept"), 40);
+    const QStringList later = firstWrite ? QStringList() : numbered(QStringLiteral("later"), 12);
     QVERIFY(addUsers(folder.kopr(), kept));
     QTemporaryDir backup;
     const QString backupFile = backup.filePath(QStringLiteral("KOPR.mdb"));
@@ -952,6 +1112,19 @@ void KoprFileTest::journalBesideAnotherFile()
             QVERIFY(c.open(other.kopr()) &&
                     c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
                                           "INSERT INTO \"User\" (\"UserName\") SELECT 'young-' || i FROM n")));
+            c.close();
+            password = other.password();
+            putBytes = fileBytes(other.kopr());
+            QVERIFY(counter(putBytes) != counter(began) && counter(putBytes) != counter(began) + 1);
+            kopr::SetProgramFolder(folder.path());
+        } else if (put == QLatin1String("earlier")) {
+            // The other installation's backup after 5 rows in one commit.
+            TestFolder other;
+            QVERIFY(other.make() && earlier(other));
+            db::Connection c;
+            QVERIFY(c.open(other.kopr()) &&
+                    c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5) "
+                                          "INSERT INTO \"User\" (\"UserName\") SELECT 'earlier-' || i FROM n")));
             c.close();
             password = other.password();
             putBytes = fileBytes(other.kopr());
@@ -1238,7 +1411,8 @@ void KoprFileTest::everyCutWriteIsUndone_data()
     QTest::addColumn<QString>("before");      // what the file goes through first: "" nothing, "byte past"
                                               // a byte appended, "1024" a VACUUM to pages of 1024
                                               // bytes, "backup 1024" or "backup 8192" a backup of it
-                                              // at that page size made for a restore ("BACKUP" in write)
+                                              // at that page size made for a restore ("BACKUP" in write),
+                                              // "backup wal" one in write-ahead-log mode
     QTest::addColumn<QString>("secondCut");   // "": every write of the program cut; otherwise the
                                               // program cut halfway, then kopr-setup cut at each of
                                               // its writes to that file
@@ -1260,6 +1434,7 @@ void KoprFileTest::everyCutWriteIsUndone_data()
     QTest::newRow("a VACUUM back from pages of 1024 bytes") << QStringList{QStringLiteral("pagesize"), QStringLiteral("4096")} << "1024" << "";
     QTest::newRow("a restore from a backup at pages of 1024 bytes") << restore << "backup 1024" << "";
     QTest::newRow("a restore from a backup at pages of 8192 bytes") << restore << "backup 8192" << "";
+    QTest::newRow("a restore from a backup in write-ahead-log mode") << restore << "backup wal" << "";
     QTest::newRow("a batch of 200 rows, then kopr-setup cut as it undoes it") << kBatch << "" << "KOPR.mdb";
     QTest::newRow("a batch of 200 rows, then kopr-setup cut as it tries the journal") << kBatch << "" << "trial.db";
     QTest::newRow("a VACUUM to pages of 8192 bytes, then kopr-setup cut as it undoes it")
@@ -1296,8 +1471,13 @@ void KoprFileTest::everyCutWriteIsUndone()
         db::Connection c;
         QVERIFY(QFile::copy(folder.kopr(), backupFile) && c.open(backupFile) &&
                 c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
-                                      "INSERT INTO \"User\" (\"UserName\") SELECT 'restored-' || i || printf('%.300c', '.') FROM n")) &&
-                c.exec(QStringLiteral("PRAGMA page_size = ") + before.mid(7)) && c.exec(QStringLiteral("VACUUM")));
+                                      "INSERT INTO \"User\" (\"UserName\") SELECT 'restored-' || i || printf('%.300c', '.') FROM n")));
+        // A backup in write-ahead-log mode (as an earlier version left files) gives its mode to the
+        // file restored from it: the header then says write-ahead-log mode beside a rollback journal.
+        if (before == QLatin1String("backup wal"))
+            QVERIFY(c.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString() == QLatin1String("wal"));
+        else
+            QVERIFY(c.exec(QStringLiteral("PRAGMA page_size = ") + before.mid(7)) && c.exec(QStringLiteral("VACUUM")));
         write.replace(write.indexOf(QStringLiteral("BACKUP")), backupFile);
     }
     if (before == QLatin1String("byte past")) {
@@ -1515,9 +1695,11 @@ void KoprFileTest::readOnlyFolder()
     run.finish();
     const QByteArray output = run.output();
     QVERIFY2(run.endedWell(), output.constData());
-    QVERIFY2(output.contains("driver: told 当前用户不能写入 KOPR.mdb（程序文件夹或该文件只读），本次没有写入任何内容。"),
+    // The box in the clerk's words, SQLite's own in the log.
+    QVERIFY2(output.contains("driver: told 当前用户不能写入 KOPR.mdb（程序文件夹或该文件只读），本次没有写入任何内容。"
+                             "请管理员给当前用户写入程序文件夹的权限。\n"),
              output.constData());
-    QVERIFY2(output.contains("readonly database"), output.constData());
+    QVERIFY2(output.contains("kopr.database: KOPR.mdb: attempt to write a readonly database"), output.constData());
     clerk.letWrite();
     QVERIFY(check.open(folder.kopr()));
     QCOMPARE(check.scalar(QStringLiteral("SELECT \"pass\" FROM \"系统用户表\"")), stored);
@@ -1565,7 +1747,13 @@ void KoprFileTest::readOnlyClerkAfterACrash()
                           clerk.user()));
     refused.finish();
     QVERIFY2(refused.process().exitCode() == 0, refused.output().constData());
-    QVERIFY2(refused.output().contains("driver: told KOPR.mdb 旁留有另一个程序异常结束时未完成的写入，当前用户无权撤销它"),
+    // In the clerk's words throughout, SQLite's own in the log.
+    QVERIFY2(refused.output().contains("driver: told KOPR.mdb 旁留有另一个程序异常结束时未完成的写入，当前用户无权撤销它，"
+                                       "暂时无法读取。请能写入程序文件夹的用户先启动一次程序（或运行 kopr-setup）。\n") &&
+                 QRegularExpression(QStringLiteral("kopr\\.database: KOPR\\.mdb: (attempt to write a readonly database|"
+                                                   "unable to open database file)"))
+                     .match(QString::fromUtf8(refused.output()))
+                     .hasMatch(),
              refused.output().constData());
 
     clerk.letWrite();  // the administrator
