@@ -1102,29 +1102,18 @@ void KoprFileTest::journalBesideAnotherFile()
         } else if (put == QLatin1String("cut")) {
             putBytes = fileBytes(folder.kopr());
             putBytes.truncate(putBytes.size() / 2);
-        } else if (put == QLatin1String("young")) {
-            // Another installation's, backed up after its first commit: 20 operators. Files that
-            // kopr-setup makes start from counters of their own: this one's is not the journal's
-            // + 1.
+        } else if (firstWrite) {
+            // Another installation's, backed up after its first commit ("young": 20 rows; "earlier":
+            // an earlier version's set up again, 5 rows). Each file has a counter of its own: this
+            // one's is not the journal's + 1.
             TestFolder other;
-            QVERIFY(other.make());
+            QVERIFY(other.make() && (put != QLatin1String("earlier") || earlier(other)));
             db::Connection c;
             QVERIFY(c.open(other.kopr()) &&
-                    c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
-                                          "INSERT INTO \"User\" (\"UserName\") SELECT 'young-' || i FROM n")));
-            c.close();
-            password = other.password();
-            putBytes = fileBytes(other.kopr());
-            QVERIFY(counter(putBytes) != counter(began) && counter(putBytes) != counter(began) + 1);
-            kopr::SetProgramFolder(folder.path());
-        } else if (put == QLatin1String("earlier")) {
-            // The other installation's backup after 5 rows in one commit.
-            TestFolder other;
-            QVERIFY(other.make() && earlier(other));
-            db::Connection c;
-            QVERIFY(c.open(other.kopr()) &&
-                    c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5) "
-                                          "INSERT INTO \"User\" (\"UserName\") SELECT 'earlier-' || i FROM n")));
+                    c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                          "INSERT INTO \"User\" (\"UserName\") SELECT '%2-' || i FROM n")
+                               .arg(put == QLatin1String("young") ? 20 : 5)
+                               .arg(put)));
             c.close();
             password = other.password();
             putBytes = fileBytes(other.kopr());
