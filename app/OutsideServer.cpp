@@ -1,6 +1,7 @@
 #include "OutsideServer.h"
 
 #include "Settings.h"
+#include "ShownText.h"
 #include "modSQL.h"
 
 #include <QAtomicInt>
@@ -105,7 +106,7 @@ bool OutsideDatabase::open()
     if (!file.isEmpty()) {
         dialect_ = Dialect::Sqlite;
         if (!QFileInfo(file).isFile())
-            return fail(QStringLiteral("无法连接数据库 [%1]：找不到文件 %2").arg(catalog_, file));
+            return fail(QStringLiteral("无法连接数据库 [%1]：找不到文件 %2").arg(catalog_, EscapeControls(file)));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db.setDatabaseName(file);
         db.open();  // adopt() reports a failure and owns the connection either way

@@ -5,6 +5,7 @@
 #include "Globals.h"
 #include "Look.h"
 #include "Services.h"
+#include "ShownText.h"
 #include "SingleInstance.h"
 #include "frmLogin.h"
 #include "frmMain.h"
@@ -98,7 +99,7 @@ bool tellJournal(const kopr::db::JournalCheck& journal)
     case JournalCheck::Damaged:
         text = (journal.cutShort ? kopr::db::CutShortText(kopr::db::KoprPath(), *journal.cutShort)
                                  : QStringLiteral("数据库文件 %1 已损坏（%2），请放回它的备份。")
-                                       .arg(kopr::db::KoprPath(), journal.error)) +
+                                       .arg(kopr::EscapeControls(kopr::db::KoprPath()), journal.error)) +
                QStringLiteral("它旁边的 %1 也不能修复它，已原样保留；程序没有改动任何文件，将退出。").arg(beside);
         break;
     case JournalCheck::CannotTry:

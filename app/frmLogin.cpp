@@ -8,6 +8,7 @@
 #include "Look.h"
 #include "PasswordHash.h"
 #include "Services.h"
+#include "ShownText.h"
 #include "frmMain.h"
 #include "modMain.h"
 
@@ -196,8 +197,12 @@ void frmLogin::readOperators()
             return;
         }
         combo1_->clear();
-        while (q.next())
-            combo1_->addItem(kopr::db::Text(q.value(0)));
+        // The list shows a name with its controls and invisible characters escaped; the login
+        // takes it as stored.
+        while (q.next()) {
+            const QString name = kopr::db::Text(q.value(0));
+            combo1_->addItem(kopr::EscapeControls(name), name);
+        }
         combo1_->setCurrentIndex(-1);
         return;
     }
@@ -234,7 +239,7 @@ void frmLogin::login()
         MsgBox(QStringLiteral("请选择登陆用户！"), MsgIcon::Warning, MsgButtons::Ok, kErrorTitle);
         return;
     }
-    const QString name = combo1_->currentText();
+    const QString name = combo1_->currentData().toString();
     QSqlQuery q;
     QString error;
     bool busy = false;
@@ -246,7 +251,7 @@ void frmLogin::login()
     }
     if (!q.next()) {
         // The name was listed but its row is gone.
-        MsgBox(QStringLiteral("操作员 [") + name + QStringLiteral("] 没有找到！"), MsgIcon::Warning,
+        MsgBox(QStringLiteral("操作员 [") + kopr::EscapeControls(name) + QStringLiteral("] 没有找到！"), MsgIcon::Warning,
                MsgButtons::Ok, kErrorTitle);
         return;
     }

@@ -7,6 +7,7 @@
 #include "Look.h"
 #include "PasswordHash.h"
 #include "Services.h"
+#include "ShownText.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -34,6 +35,12 @@ frmMMXG* frmMMXG::Instance()
 frmMMXG* frmMMXG::Existing()
 {
     return g_instance;
+}
+
+void frmMMXG::SetOperator(const QString& name)
+{
+    operator_ = name;
+    txtCZY_->setText(kopr::EscapeControls(name));
 }
 
 frmMMXG::frmMMXG(QWidget* parent) : QWidget(parent)
@@ -91,7 +98,7 @@ void frmMMXG::confirm()
     }
     kopr::db::Connection& db = *SharedConnection;
     // The earlier edition leaves txtCZY empty: its change acts on the logged-in operator.
-    const QString name = kopr::IsTessane() ? CurrentUserName : txtCZY_->text();
+    const QString name = kopr::IsTessane() ? CurrentUserName : operator_;
     bool ok = false;
     QSqlQuery q = db.query(
         QStringLiteral("SELECT \"ID\", \"pass\" FROM \"系统用户表\" WHERE \"Czy\" = ? ORDER BY \"ID\""),
@@ -101,7 +108,7 @@ void frmMMXG::confirm()
         return;
     }
     if (!q.next()) {
-        MsgBox(QStringLiteral("操作员 [") + name + QStringLiteral("] 没有找到！"), MsgIcon::Warning,
+        MsgBox(QStringLiteral("操作员 [") + kopr::EscapeControls(name) + QStringLiteral("] 没有找到！"), MsgIcon::Warning,
                MsgButtons::Ok, kTitle);
         return;
     }
@@ -138,7 +145,7 @@ void frmMMXG::confirm()
         return;
     }
     if (changed == 0) {
-        MsgBox(QStringLiteral("操作员 [") + name + QStringLiteral("] 没有找到！"), MsgIcon::Warning,
+        MsgBox(QStringLiteral("操作员 [") + kopr::EscapeControls(name) + QStringLiteral("] 没有找到！"), MsgIcon::Warning,
                MsgButtons::Ok, kTitle);
         return;
     }

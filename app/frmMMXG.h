@@ -12,11 +12,15 @@ public:
     static frmMMXG* Existing();
 
     QLineEdit* txtCZY() const { return txtCZY_; }
+    // The operator whose password Brevik changes (its opener names the logged-in one): txtCZY
+    // shows the name with its controls and invisible characters escaped (EscapeControls).
+    void SetOperator(const QString& name);
 
 private:
     explicit frmMMXG(QWidget* parent = nullptr);
     void confirm();
 
+    QString operator_;  // as stored, for the look-up
     QLineEdit* txtCZY_ = nullptr;
     QLineEdit* txtJMM_ = nullptr;
     QLineEdit* txtXMM_ = nullptr;

@@ -506,7 +506,7 @@ void frmMain::onUserManager()
     form->raise();
     // The earlier edition leaves the operator box empty; its change acts on CurrentUserName.
     if (!kopr::IsTessane())
-        form->txtCZY()->setText(TextValue(3));
+        form->SetOperator(TextValue(3));
 }
 
 void frmMain::on2010()

@@ -7,6 +7,7 @@
 #include "Look.h"
 #include "Md5.h"
 #include "Services.h"
+#include "ShownText.h"
 #include "frmMain.h"
 #include "modMain.h"
 
@@ -29,6 +30,8 @@ namespace {
 QPointer<frmUser> g_instance;
 
 constexpr int kUserStyleRole = Qt::UserRole;
+// The user's name as stored, on the name column: the column shows it escaped (EscapeControls).
+constexpr int kUserNameRole = Qt::UserRole;
 const QString kAddCaption = QStringLiteral("添加");
 const QString kOperationFailed = QStringLiteral("操作失败，可能是该用户名已经存在！");
 
@@ -69,6 +72,14 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int
     label->move(kopr::Px(left), kopr::Px(top));
     label->adjustSize();
     return label;
+}
+
+// A row's user name: stored as it is, shown with its controls and invisible characters escaped,
+// so that a name with a direction control shows as typed, not turned around.
+void setUserName(QTreeWidgetItem* row, const QString& name)
+{
+    row->setText(1, kopr::EscapeControls(name));
+    row->setData(1, kUserNameRole, name);
 }
 
 void setTextColour(QWidget* widget, const QColor& colour)
@@ -259,7 +270,7 @@ bool frmUser::LoadUserList(QString* error)
         auto* row = new UserRow(List1_);
         row->setText(0, kopr::db::Text(rows.value(0)));
         row->setIcon(0, typeIcon(type));
-        row->setText(1, kopr::db::Text(rows.value(1)));
+        setUserName(row, kopr::db::Text(rows.value(1)));
         row->setText(2, UserStyleText(type));
         row->setData(2, kUserStyleRole, type);
         ++count;
@@ -331,7 +342,7 @@ void frmUser::cmdEdit_Click()
         List1_->setFocus();
         return;
     }
-    const QString name = row->text(1);
+    const QString name = row->data(1, kUserNameRole).toString();
     // Operators do not change their own type.
     cboStyle_->setEnabled(name.compare(CurrentUserName, Qt::CaseInsensitive) != 0);
     txtUser_->setText(name);
@@ -357,7 +368,7 @@ void frmUser::cmdDel_Click()
         return;
     }
     const int type = row->data(2, kUserStyleRole).toInt();
-    const QString name = row->text(1);
+    const QString name = row->data(1, kUserNameRole).toString();
     if (!mayManage(type)) {
         MsgBox(QStringLiteral("您没有权限删除该用户！"), MsgIcon::Warning);
         List1_->setFocus();
@@ -369,7 +380,7 @@ void frmUser::cmdDel_Click()
         return;
     }
     if (MsgBox(QStringLiteral("确定删除这个用户吗： [") + GetUserStyleString(type) +
-                   QStringLiteral("] ") + name,
+                   QStringLiteral("] ") + kopr::EscapeControls(name),
                MsgIcon::Information, MsgButtons::OkCancel) != MsgResult::Ok) {
         List1_->setFocus();
         return;
@@ -384,7 +395,7 @@ void frmUser::cmdDel_Click()
     }
     if (deleted == 0) {
         // Someone else removed the user meanwhile: say so instead of reporting a deletion.
-        MsgBox(QStringLiteral("用户 ") + name + QStringLiteral(" 已不存在。"), MsgIcon::Critical);
+        MsgBox(QStringLiteral("用户 ") + kopr::EscapeControls(name) + QStringLiteral(" 已不存在。"), MsgIcon::Critical);
     } else {
         SetStatusText(2, QStringLiteral("删除用户 ") + name + QStringLiteral(" 成功."));
     }
@@ -473,7 +484,7 @@ void frmUser::cmdOK_Click()
             return;
         }
         if (editRow_) {
-            editRow_->setText(1, name);
+            setUserName(editRow_, name);
             editRow_->setText(2, UserStyleText(type));
             editRow_->setData(2, kUserStyleRole, type);
         }

@@ -1,6 +1,7 @@
 #include "modMain.h"
 
 #include "Database.h"
+#include "ShownText.h"
 #include "frmLogin.h"
 #include "frmMain.h"
 
@@ -24,7 +25,8 @@ void showText(QLabel* label, const QString& text)
 void SetStatusText(int index, const QString& text)
 {
     if (QLabel* label = frmMain::Instance()->LBSB(index)) {
-        label->setText(text);
+        // A user's or a file's name in it shows as it is (EscapeControls).
+        label->setText(kopr::EscapeControls(text));
         label->adjustSize();
     }
 }

@@ -2,7 +2,8 @@
 // Shared procedures of the shell used by every subsystem.
 #include <QString>
 
-// Sets the main window's status label LBSB(index) (1: location, 2: messages) to text.
+// Sets the main window's status label LBSB(index) (1: location, 2: messages) to text, its
+// controls and invisible characters escaped (EscapeControls).
 void SetStatusText(int index, const QString& text);
 // SetStatusText, painted at once: for a text shown just before the window blocks (a wait for
 // another program's lock), which a later paint would not show in time.

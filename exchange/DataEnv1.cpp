@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Globals.h"
 #include "OutsideServer.h"
+#include "ShownText.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -307,14 +308,14 @@ bool DataEnv1::Private::runOnConnection2(const CommandDesign& design, const Slot
         for (const QString& column : columns) {
             const int at = positions.value(column.toLower(), -1);
             if (at < 0) {
-                columnError = QStringLiteral("表 [%1] 中没有列 [%2]（%3）").arg(table, column, Connection2Path());
+                columnError = QStringLiteral("表 [%1] 中没有列 [%2]（%3）").arg(table, column, EscapeControls(Connection2Path()));
                 return false;
             }
             picked << at;
         }
         dateAt = positions.value(kDateColumn.toLower(), -1);
         if ((design.range || design.orderByDate) && dateAt < 0) {
-            columnError = QStringLiteral("表 [%1] 中没有列 [%2]（%3）").arg(table, kDateColumn, Connection2Path());
+            columnError = QStringLiteral("表 [%1] 中没有列 [%2]（%3）").arg(table, kDateColumn, EscapeControls(Connection2Path()));
             return false;
         }
         return true;

@@ -10,6 +10,7 @@
 #include "Look.h"
 #include "OutsideServer.h"
 #include "Services.h"
+#include "ShownText.h"
 #include "SubmitColumns.h"
 #include "Workbook.h"
 
@@ -434,11 +435,11 @@ void ImportDialog::ShowImportTemplate()
 {
     const QString path = TemplatePath();
     if (!QFileInfo(path).isFile()) {
-        MsgBox(QStringLiteral("文件 [") + path + QStringLiteral("] 没有找到！"), MsgIcon::Critical);
+        MsgBox(QStringLiteral("文件 [") + EscapeControls(path) + QStringLiteral("] 没有找到！"), MsgIcon::Critical);
         return;
     }
     if (!Shell().openDocument(path))
-        MsgBox(QStringLiteral("无法打开文件 [") + path + QStringLiteral("]"), MsgIcon::Critical);
+        MsgBox(QStringLiteral("无法打开文件 [") + EscapeControls(path) + QStringLiteral("]"), MsgIcon::Critical);
 }
 
 void ImportDialog::SavePath()

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "FlexGrid.h"
 #include "Services.h"
+#include "ShownText.h"
 #include "modDbOperate.h"
 
 #include <QDateTime>
@@ -40,6 +41,12 @@ QDate exportDay()
     return todayClock() ? todayClock()() : QDate::currentDate();
 }
 
+// A folder's or a file's path as a box shows it, its controls and invisible characters escaped.
+QString shownPath(const QString& path)
+{
+    return kopr::EscapeControls(QDir::toNativeSeparators(path));
+}
+
 // The title as a file name: characters a file system refuses become "_".
 QString fileStem(const QString& title)
 {
@@ -55,7 +62,7 @@ QString fileStem(const QString& title)
 QString claimNewFile(const QString& folder, const QString& title, QString* error)
 {
     if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("无法创建文件夹 ") + QDir::toNativeSeparators(folder);
+        *error = QStringLiteral("无法创建文件夹 ") + shownPath(folder);
         return QString();
     }
     const QString base = QDir(folder).filePath(
@@ -68,11 +75,11 @@ QString claimNewFile(const QString& folder, const QString& title, QString* error
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return path;
         if (!file.exists()) {
-            *error = file.errorString() + QStringLiteral(": ") + QDir::toNativeSeparators(path);
+            *error = file.errorString() + QStringLiteral(": ") + shownPath(path);
             return QString();
         }
     }
-    *error = QStringLiteral("无法在 %1 中取得新的文件名").arg(QDir::toNativeSeparators(folder));
+    *error = QStringLiteral("无法在 %1 中取得新的文件名").arg(shownPath(folder));
     return QString();
 }
 
@@ -236,7 +243,7 @@ bool writeWorkbook(const QString& path, const kopr::exchange::FlexGrid& grid, co
 {
     lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
     if (!book) {
-        *error = QStringLiteral("无法创建工作簿 ") + QDir::toNativeSeparators(path);
+        *error = QStringLiteral("无法创建工作簿 ") + shownPath(path);
         return false;
     }
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
@@ -356,7 +363,7 @@ QString ExportGridToExcel(const kopr::exchange::FlexGrid& grid, const QString& t
         kopr::MsgBox(QStringLiteral("工作簿已写到：\n%1\n\n但本机没有能打开 Excel 工作簿（.xlsx）的程序，"
                                     "所以没有打开它。请安装电子表格程序（如 LibreOffice Calc）后"
                                     "打开这个文件，或把它复制到装有 Excel 的电脑上打开。")
-                         .arg(QDir::toNativeSeparators(path)),
+                         .arg(shownPath(path)),
                      kopr::MsgIcon::Warning);
     }
     return path;

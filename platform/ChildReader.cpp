@@ -1,6 +1,7 @@
 #include "ChildReader.h"
 
 #include "ReaderProtocol.h"
+#include "ShownText.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
-#include <QTextBoundaryFinder>
 #include <QThread>
 #include <QTimer>
 #include <QToolTip>
@@ -271,35 +271,14 @@ private:
     Result result_ = Result::More;
 };
 
-// The marks and embeddings that turn the text after them around: one in a name would show a
-// false extension (发票\u202egpj.mdb as 发票bdm.jpg) and turn the next line around too.
-bool IsDirectionControl(char16_t u)
-{
-    return u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E)
-           || (u >= 0x2066 && u <= 0x2069);
-}
-
 // A file's name as a tooltip: rich text (a tooltip takes any text that looks like markup for
 // markup), the name escaped for it, its spaces kept, and broken into lines no wider than
-// widthPx in `font`, so that a long name's end and extension stay on the screen. Lines break
-// between characters as the clerk sees them, never inside an escaped control.
+// widthPx in `font` (FitToWidth), so that a long name's end and extension stay on the screen.
 QString NameToolTip(const QString& name, const QFont& font, int widthPx)
 {
-    const QFontMetrics metrics(font);
-    QStringList lines;
-    QString line;
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
-    qsizetype from = 0;
-    for (qsizetype to = characters.toNextBoundary(); to >= 0; to = characters.toNextBoundary()) {
-        const QString piece = EscapeControls(name.mid(from, to - from));
-        from = to;
-        if (!line.isEmpty() && metrics.horizontalAdvance(line + piece) > widthPx) {
-            lines << line.toHtmlEscaped();
-            line.clear();
-        }
-        line += piece;
-    }
-    lines << line.toHtmlEscaped();
+    QStringList lines = FitToWidth(EscapeControls(name), QFontMetrics(font), widthPx);
+    for (QString& line : lines)
+        line = line.toHtmlEscaped();
     return QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(lines.join(QStringLiteral("<br>")));
 }
 
@@ -974,21 +953,6 @@ bool Fail(QString* error, const QString& message)
     if (error)
         *error = EscapeControls(message);
     return false;
-}
-
-QString EscapeControls(const QString& text)
-{
-    QString escaped;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
-            escaped += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'));
-        else if (IsDirectionControl(u))
-            escaped += QStringLiteral("\\u%1").arg(unsigned(u), 4, 16, QLatin1Char('0'));
-        else
-            escaped += c;
-    }
-    return escaped;
 }
 
 QString CancelledText()

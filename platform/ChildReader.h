@@ -121,14 +121,9 @@ private:
     std::string override_;  // UTF-8
 };
 
-// Puts message, its control characters escaped (EscapeControls), into *error (when given) and
-// returns false.
+// Puts message, its controls and invisible characters escaped (EscapeControls in ShownText.h),
+// into *error (when given) and returns false.
 bool Fail(QString* error, const QString& message);
-// The text with each control character (U+0000 to U+001F, U+007F to U+009F) written as \xNN and
-// each direction control (U+200E, U+200F, U+061C, U+202A to U+202E, U+2066 to U+2069) as \uNNNN,
-// so that a name out of a damaged file, or a file's name, shows as what it is in a message box
-// or a label: no character hidden, no text turned around, no false extension.
-QString EscapeControls(const QString& text);
 // What a reading the clerk stopped (Cancelled) leaves in its caller's error; the caller shows no
 // message for it, and keeps its form as it was.
 QString CancelledText();

@@ -2,6 +2,7 @@
 
 #include "DatabaseHeader.h"
 #include "Globals.h"
+#include "ShownText.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -242,7 +243,7 @@ QString CutShortText(const QString& path, const CutShort& cut)
                   .arg(cut.pageSize)
                   .arg(cut.headerPages * cut.pageSize)
             : QStringLiteral("%1 字节不是整页（每页 %2 字节）的倍数").arg(cut.size).arg(cut.pageSize);
-    return QStringLiteral("数据库文件 %1 被截短了：%2，其中的数据不完整：请放回它的备份。").arg(path, how);
+    return QStringLiteral("数据库文件 %1 被截短了：%2，其中的数据不完整：请放回它的备份。").arg(EscapeControls(path), how);
 }
 
 QString KoprPath()
@@ -431,13 +432,13 @@ bool IsBusy(const QSqlError& error)
 QString BusyText(const QString& fileName, const QSqlError& error)
 {
     return QStringLiteral("%1 正被另一个写入占用，等候超时，本次没有写入任何内容，请稍后再试。（%2）")
-        .arg(fileName, ErrorText(error));
+        .arg(EscapeControls(fileName), ErrorText(error));
 }
 
 QString BusyReadText(const QString& fileName, const QSqlError& error)
 {
     return QStringLiteral("%1 正被其他程序使用，等候超时，暂时无法读取数据，请稍后再试。（%2）")
-        .arg(fileName, ErrorText(error));
+        .arg(EscapeControls(fileName), ErrorText(error));
 }
 
 bool IsReadOnly(const QSqlError& error)
@@ -455,14 +456,14 @@ QString UnfinishedWriteText(const QString& fileName)
 {
     return QStringLiteral("%1 旁留有另一个程序异常结束时未完成的写入，当前用户无权撤销它，暂时无法读取。"
                           "请能写入程序文件夹的用户先启动一次程序（或运行 kopr-setup）。")
-        .arg(fileName);
+        .arg(EscapeControls(fileName));
 }
 
 QString ReadOnlyText(const QString& fileName)
 {
     return QStringLiteral("当前用户不能写入 %1（程序文件夹或该文件只读），本次没有写入任何内容。"
                           "请管理员给当前用户写入程序文件夹的权限。")
-        .arg(fileName);
+        .arg(EscapeControls(fileName));
 }
 
 bool OnlyReads(const QString& sql)
@@ -646,11 +647,11 @@ bool Connection::open(const QString& pathOrConnectionString)
     const QString path = DataSourceOf(pathOrConnectionString);
     const QFileInfo file(path);
     if (!file.isFile())
-        return fail(QStringLiteral("找不到数据库文件 %1").arg(path));
+        return fail(QStringLiteral("找不到数据库文件 %1").arg(EscapeControls(path)));
     // SQLite takes a 0-byte file for a new database and would build one in it at the first write.
     if (file.size() == 0)
         return fail(QStringLiteral("数据库文件 %1 是空的（0 字节），没有任何数据：请放回它的备份%2。")
-                        .arg(path, path == KoprPath() ? QStringLiteral("，或删除它后运行 kopr-setup 新建一个空的数据库")
+                        .arg(EscapeControls(path), path == KoprPath() ? QStringLiteral("，或删除它后运行 kopr-setup 新建一个空的数据库")
                                                       : QString()));
     const bool opened = openOrCreate(path);
     if (!cutShort_)

@@ -1,7 +1,7 @@
 #include "PrintService.h"
 
-#include "ChildReader.h"
 #include "Services.h"
+#include "ShownText.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -365,7 +365,7 @@ bool WritePdf(const QList<const PrintablePage*>& pages, const QString& path, QSt
     QPainter painter;
     if (!painter.begin(&writer)) {
         if (error)
-            *error = QStringLiteral("不能写入文件 [%1]！").arg(child::EscapeControls(path));
+            *error = QStringLiteral("不能写入文件 [%1]！").arg(EscapeControls(path));
         return false;
     }
     bool first = true;

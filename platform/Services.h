@@ -14,7 +14,10 @@ enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetr
 enum class MsgResult { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
 
 struct MessageRequest {
-    QString text;  // plain text, never markup; line breaks as \n or \r\n
+    // Plain text, never markup; line breaks as \n or \r\n. The box shows any other control and
+    // any invisible character as its code (EscapeControls), and a run without a break point too
+    // long for the screen in lines that fit it.
+    QString text;
     QString title;  // empty: the program's title
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;

@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "Services.h"
+#include "ShownText.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,7 +74,7 @@ void reportWriteFailure(const QSettings& store)
     if (g_failureReported)
         return;
     g_failureReported = true;
-    MsgBox(QStringLiteral("无法保存设置 [") + store.fileName() + QStringLiteral("]：") +
+    MsgBox(QStringLiteral("无法保存设置 [") + EscapeControls(store.fileName()) + QStringLiteral("]：") +
                writeFailure(store.fileName()),
            MsgIcon::Warning);
 }

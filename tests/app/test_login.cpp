@@ -33,6 +33,7 @@ private slots:
     void loginFromTheWindowsOwnControls();
     void noNameChosen();
     void nameWithQuoteAndVanishedName();
+    void nameWithADirectionControl();
     void missingDatabaseIsReported();
     void operatorsFillOnceAnotherProgramsLockEnds_data();
     void operatorsFillOnceAnotherProgramsLockEnds();
@@ -167,6 +168,30 @@ void LoginTest::nameWithQuoteAndVanishedName()
     QCOMPARE(frmMain::Existing()->TextValue(3), QStringLiteral("O'Neil"));
 }
 
+// An operator's name with a direction control is listed, and named in a box, as it is; the
+// login takes it as stored.
+void LoginTest::nameWithADirectionControl()
+{
+    TestEnvironment env;
+    const QString name = QStringLiteral("发票\u202Egpj.exe");
+    const QString shown = QStringLiteral("发票\\u202egpj.exe");
+    addOperator(env, name, HashPassword(QStringLiteral("pw")));
+    addOperator(env, QStringLiteral("gone\u2028op"), QVariant());
+    frmLogin* login = frmLogin::Instance();
+    auto* combo = child<QComboBox>(login, "Combo1");
+    QCOMPARE(combo->count(), 2);
+    QCOMPARE(combo->itemText(0), shown);
+    QCOMPARE(combo->itemText(1), QStringLiteral("gone\\u2028op"));
+    KOPR_EXEC(env, QStringLiteral("DELETE FROM \"系统用户表\" WHERE \"Czy\" = ?"), QStringLiteral("gone\u2028op"));
+    tryLogin(QStringLiteral("gone\\u2028op"), QString());
+    QCOMPARE(env.messages.texts(), QStringList{QStringLiteral("操作员 [gone\\u2028op] 没有找到！")});
+
+    tryLogin(shown, QStringLiteral("pw"));
+    QCOMPARE(env.messages.requests.size(), 1);
+    QVERIFY(frmMain::Existing());
+    QCOMPARE(CurrentUserName, name);
+}
+
 void LoginTest::missingDatabaseIsReported()
 {
     TestEnvironment env(false);
@@ -253,7 +278,7 @@ void LoginTest::passwordChange()
     TestEnvironment env;
     addOperator(env, QStringLiteral("op"), HashPassword(QStringLiteral("old")));
     frmMMXG* form = frmMMXG::Instance();
-    form->txtCZY()->setText(QStringLiteral("op"));
+    form->SetOperator(QStringLiteral("op"));
     auto set = [form](const char* name, const QString& text) { child<QLineEdit>(form, name)->setText(text); };
     auto confirm = [form] { child<QAbstractButton>(form, "cmdQDXG")->click(); };
 
@@ -299,9 +324,11 @@ void LoginTest::passwordBoxesShowStars()
         QCOMPARE(box->displayText(), QStringLiteral("****"));
         QCOMPARE(box->text(), QStringLiteral("ab 1"));
     }
-    // The operator box shows the name as it is.
-    frmMMXG::Instance()->txtCZY()->setText(QStringLiteral("op"));
+    // The operator box shows the name as it is, a direction control in it escaped.
+    frmMMXG::Instance()->SetOperator(QStringLiteral("op"));
     QCOMPARE(frmMMXG::Instance()->txtCZY()->displayText(), QStringLiteral("op"));
+    frmMMXG::Instance()->SetOperator(QStringLiteral("发票\u202Egpj.exe"));
+    QCOMPARE(frmMMXG::Instance()->txtCZY()->displayText(), QStringLiteral("发票\\u202egpj.exe"));
 }
 
 QTEST_MAIN(LoginTest)

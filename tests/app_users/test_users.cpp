@@ -49,6 +49,8 @@ private slots:
     void deleteAsksAndCancelKeepsRow();
     void vanishedUserIsReported();
     void headerSortsByText();
+    void nameWithControlsShowsAsItIs_data();
+    void nameWithControlsShowsAsItIs();
 
 private:
     frmUser* open();
@@ -553,6 +555,55 @@ void UsersTest::headerSortsByText()
     QCOMPARE(column(0), (QStringList{"10", "2", "9"}));
     header->sectionClicked(0);
     QCOMPARE(column(0), (QStringList{"9", "2", "10"}));
+}
+
+// A user's name with a direction control, a line separator or an invisible character shows as it
+// is in the list, the status label and the question before a deletion; it is stored, changed and
+// deleted as typed.
+void UsersTest::nameWithControlsShowsAsItIs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    // The status label would read 添加用户 发票.功成 exe.jpg if the override were kept.
+    QTest::newRow("right-to-left override") << QStringLiteral("发票\u202Egpj.exe") << QStringLiteral("发票\\u202egpj.exe");
+    QTest::newRow("line separator") << QStringLiteral("张\u2028三") << QStringLiteral("张\\u2028三");
+    QTest::newRow("zero-width space") << QStringLiteral("张三\u200B") << QStringLiteral("张三\\u200b");
+}
+
+void UsersTest::nameWithControlsShowsAsItIs()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    addUser(1, QStringLiteral("zhang"), 1);
+    open();
+    click("cmdAdd");
+    type("txtUser", name);
+    type("txtPW", QStringLiteral("abc"));
+    type("txtPW2", QStringLiteral("abc"));
+    click("cmdOK");
+    QVERIFY(env_->messages.requests.isEmpty());
+    QCOMPARE(stored(name), (QVariantList{name, kAbcDigest, 1}));
+    QCOMPARE(column(1), (QStringList{shown, QStringLiteral("zhang")}));
+    QCOMPARE(status(), QStringLiteral("添加用户 ") + shown + QStringLiteral(" 成功."));
+
+    // Changed: the box holds the name as stored.
+    select(shown);
+    click("cmdEdit");
+    QCOMPARE(control<FTextBox>("txtUser")->text(), name);
+    control<FCombo>("cboStyle")->setListIndex(1);
+    click("cmdOK");
+    QVERIFY(env_->messages.requests.isEmpty());
+    QCOMPARE(stored(name), (QVariantList{name, kAbcDigest, 2}));
+    QCOMPARE(column(1), (QStringList{shown, QStringLiteral("zhang")}));
+    QCOMPARE(status(), QStringLiteral("修改用户 ") + shown + QStringLiteral(" 成功."));
+
+    select(shown);
+    env_->messages.answer(MsgResult::Ok);
+    click("cmdDel");
+    QCOMPARE(env_->messages.texts(), QStringList{QStringLiteral("确定删除这个用户吗： [初级管理员] ") + shown});
+    QVERIFY(stored(name).isEmpty());
+    QCOMPARE(column(1), QStringList{QStringLiteral("zhang")});
+    QCOMPARE(status(), QStringLiteral("删除用户 ") + shown + QStringLiteral(" 成功."));
 }
 
 QTEST_MAIN(UsersTest)

@@ -412,9 +412,10 @@ private slots:
     }
 
     // A file's name is shown as it is, on a screen of 800 x 600 or 1280 x 800 pixels: the label
-    // as plain text, never markup, its direction controls escaped so that the extension shown is
-    // the file's and the line of rows received stays on its own line; the tooltip the whole
-    // name, escaped for the tooltip's markup, in lines that fit the screen. The file is read.
+    // as plain text, never markup, its direction controls, separators and invisible characters
+    // escaped so that the name and extension shown are the file's and the line of rows received
+    // stays on its own line; the tooltip the whole name, escaped for the tooltip's markup, in
+    // lines that fit the screen. The file is read.
     void progressWindowShowsTheNameAsItIs_data()
     {
         QTest::addColumn<QString>("name");
@@ -432,6 +433,13 @@ private slots:
             QTest::addRow("right-to-left override, %s", screen.constData())
                 << overridden << QStringLiteral("发票\\u202egpj.mdb") << size;
             QTest::addRow("250 characters, %s", screen.constData()) << longName << longName << size;
+            // Drawn as a line break, the label would show two names and the tooltip four lines.
+            QTest::addRow("line separator, %s", screen.constData())
+                << QStringLiteral("合同.pdf\u2028附件.mdb") << QStringLiteral("合同.pdf\\u2028附件.mdb") << size;
+            // Drawn as nothing, they would read 发票.mdb.mdb.
+            QTest::addRow("invisible characters, %s", screen.constData())
+                << QStringLiteral("发票\u200B\u2060\uFEFF.mdb.mdb") << QStringLiteral("发票\\u200b\\u2060\\ufeff.mdb.mdb")
+                << size;
         }
     }
     void progressWindowShowsTheNameAsItIs()
@@ -439,10 +447,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, shown);
         QFETCH(QSize, screenSize);
-        QScreen* screen = nullptr;
-        for (QScreen* each : QGuiApplication::screens())
-            if (each->geometry().size() == screenSize)
-                screen = each;
+        QScreen* screen = kopr::test::ScreenOfSize(screenSize);
         QVERIFY2(screen, "no such screen: run under read-progress-screens.json");
         kopr::test::TestEnvironment env(false);
         const QString real = kopr::access::ReaderProgram();
@@ -460,12 +465,7 @@ private slots:
         QVERIFY(QFile::copy(env.copyFixture(QStringLiteral("qc-sample.mdb")), file));
 
         QMainWindow main;
-        main.setScreen(screen);
-        main.resize(400, 300);
-        main.move(screen->availableGeometry().center() - QPoint(200, 150));
-        main.show();
-        main.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QVERIFY(kopr::test::ShowActiveOnScreen(main, screen));
 
         QScreen* windowScreen = nullptr;
         QImage windowPicture;

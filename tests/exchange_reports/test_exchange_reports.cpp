@@ -256,15 +256,6 @@ QString letter(int col)
     return QString(QChar(u'A' + col - 1));
 }
 
-class FailingShell : public kopr::test::RecordingShell {
-public:
-    bool openDocument(const QString& path) override
-    {
-        opened << path;
-        return false;
-    }
-};
-
 }  // namespace
 
 class TestExchangeReports : public QObject {
@@ -801,7 +792,7 @@ void TestExchangeReports::exportFailure()
 // where it is and why it did not open; no "导出Excel失败！".
 void TestExchangeReports::exportNotOpened()
 {
-    FailingShell failing;
+    kopr::test::FailingShell failing;
     kopr::SetShellService(&failing);
     FlexGrid grid;
     fillReportGrid(grid, 1);

@@ -6,12 +6,16 @@
 #include "AccessFile.h"
 #include "ChildReader.h"
 #include "ReaderProtocol.h"
+#include "ShownText.h"
 #include "TestEnvironment.h"
 #include "Workbook.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -321,8 +325,9 @@ private slots:
         QCOMPARE(error, QStringLiteral("无法读取文件 [%1]：表 H_CL 的数据已损坏（column A\\x1fB\\x7fC holds no date）").arg(file));
     }
 
-    // Control characters and direction controls are written out, one form for each; other
-    // characters, right-to-left letters and joiners among them, stay as they are.
+    // Controls, format characters (direction controls, invisible ones) and the line and
+    // paragraph separators are written out as their codes, by size: \xNN, \uNNNN, \UNNNNNNNN.
+    // Other characters, right-to-left letters and spaces among them, stay as they are.
     void controlsAreEscaped_data()
     {
         QTest::addColumn<QString>("text");
@@ -337,19 +342,91 @@ private slots:
                 << QStringLiteral("发票") + QChar(u) + QStringLiteral("gpj.mdb")
                 << QStringLiteral("发票\\u") + hex + QStringLiteral("gpj.mdb");
         }
-        QTest::newRow("letters and joiners")
-            << QStringLiteral("\u05D0\u0627 a\u200Db\u200Cc 中文.mdb") << QStringLiteral("\u05D0\u0627 a\u200Db\u200Cc 中文.mdb");
+        // Drawn as a line break: one name would read as two files.
+        QTest::newRow("U+2028 line separator")
+            << QStringLiteral("合同.pdf\u2028附件.mdb") << QStringLiteral("合同.pdf\\u2028附件.mdb");
+        QTest::newRow("U+2029 paragraph separator")
+            << QStringLiteral("合同.pdf\u2029附件.mdb") << QStringLiteral("合同.pdf\\u2029附件.mdb");
+        // Drawn as nothing: 发票 + these + .mdb.mdb would read 发票.mdb.mdb.
+        QTest::newRow("U+200B zero-width space")
+            << QStringLiteral("发票\u200B.mdb.mdb") << QStringLiteral("发票\\u200b.mdb.mdb");
+        QTest::newRow("U+2060 word joiner")
+            << QStringLiteral("发票\u2060.mdb.mdb") << QStringLiteral("发票\\u2060.mdb.mdb");
+        QTest::newRow("U+FEFF byte-order mark")
+            << QStringLiteral("发票\uFEFF.mdb.mdb") << QStringLiteral("发票\\ufeff.mdb.mdb");
+        QTest::newRow("all three")
+            << QStringLiteral("发票\u200B\u2060\uFEFF.mdb.mdb") << QStringLiteral("发票\\u200b\\u2060\\ufeff.mdb.mdb");
+        // A format character below U+0100 takes the short form, as the controls do.
+        QTest::newRow("U+00AD soft hyphen")
+            << QStringLiteral("发票\u00AD.mdb") << QStringLiteral("发票\\xad.mdb");
+        // Joiners draw as nothing between letters that do not join.
+        QTest::newRow("joiners") << QStringLiteral("a\u200Db\u200Cc") << QStringLiteral("a\\u200db\\u200cc");
+        // Beyond U+FFFF (a surrogate pair): the long form, the pair as one character.
+        QTest::newRow("U+E0001 language tag")
+            << QStringLiteral("发票") + QString::fromUcs4(U"\U000E0001") + QStringLiteral(".mdb")
+            << QStringLiteral("发票\\U000e0001.mdb");
+        QTest::newRow("a letter beyond U+FFFF") << QString::fromUcs4(U"\U00020000.mdb") << QString::fromUcs4(U"\U00020000.mdb");
+        QTest::newRow("right-to-left letters and spaces")
+            << QStringLiteral("\u05D0\u0627 a\u00A0b\u3000中文.mdb") << QStringLiteral("\u05D0\u0627 a\u00A0b\u3000中文.mdb");
         QTest::newRow("markup") << QStringLiteral("<b>x</b>&amp;") << QStringLiteral("<b>x</b>&amp;");
+        // Escaping an escaped text changes nothing.
+        QTest::newRow("escaped before") << QStringLiteral("发票\\u202egpj\\x09.mdb") << QStringLiteral("发票\\u202egpj\\x09.mdb");
     }
     void controlsAreEscaped()
     {
         QFETCH(QString, text);
         QFETCH(QString, escaped);
-        QCOMPARE(kopr::child::EscapeControls(text), escaped);
+        QCOMPARE(kopr::EscapeControls(text), escaped);
+    }
+
+    // A name broken into lines for a tooltip or a box, at every width from one pixel to its own:
+    // the lines give the name back, none is wider than the width unless it holds a single
+    // character or code, and no code is cut in two.
+    void linesFitWithoutCuttingACode_data()
+    {
+        QTest::addColumn<QString>("text");  // as EscapeControls writes it
+        QTest::newRow("overrides")
+            << kopr::EscapeControls(QStringLiteral("certificate\u202E0123456789\u202Egpj.mdb"));
+        QTest::newRow("Chinese, separators, soft hyphen")
+            << kopr::EscapeControls(QStringLiteral("合同\u2028附件\u00AD发票\uFEFF.mdb"));
+        QTest::newRow("beyond U+FFFF")
+            << kopr::EscapeControls(QStringLiteral("发票") + QString::fromUcs4(U"\U000E0001x\U00020000") + QStringLiteral(".mdb"));
+        // The mark would join the code's last digit as one character.
+        QTest::newRow("a combining mark after a code") << kopr::EscapeControls(QStringLiteral("e\u202E\u0301x.mdb"));
+        // A letter that joins the character after it (U+0D4E, a prepended one) would join the
+        // code's backslash.
+        QTest::newRow("a prepended letter before a code") << kopr::EscapeControls(QStringLiteral("\u0D4E\u202Ex.mdb"));
+    }
+    void linesFitWithoutCuttingACode()
+    {
+        QFETCH(QString, text);
+        const QFontMetrics metrics(QGuiApplication::font());
+        static const QRegularExpression code(QStringLiteral("\\\\(x[0-9a-f]{2}|u[0-9a-f]{4}|U[0-9a-f]{8})"));
+        QList<std::pair<qsizetype, qsizetype>> codes;
+        for (auto found = code.globalMatch(text); found.hasNext();) {
+            const QRegularExpressionMatch match = found.next();
+            codes << std::pair(match.capturedStart(), match.capturedEnd());
+        }
+        QVERIFY(!codes.isEmpty());
+        for (int width = 1; width <= metrics.horizontalAdvance(text); ++width) {
+            const QStringList lines = kopr::FitToWidth(text, metrics, width);
+            QCOMPARE(lines.join(QString()), text);
+            qsizetype end = 0;
+            for (const QString& line : lines) {
+                const bool single = line.size() == 1 || (line.size() == 2 && line.at(0).isHighSurrogate())
+                                    || code.match(line).capturedLength() == line.size();
+                QVERIFY2(metrics.horizontalAdvance(line) <= width || single,
+                         qPrintable(QStringLiteral("%1 px: %2").arg(width).arg(line)));
+                end += line.size();
+                for (const auto& [start, stop] : codes)
+                    QVERIFY2(end <= start || end >= stop, qPrintable(QStringLiteral("%1 px: %2").arg(width).arg(line)));
+            }
+        }
     }
 
     // A file of an odd name that cannot be read is named in the clerk's message as it is: its
-    // direction controls written out, so that the extension shown is the file's.
+    // direction controls, separators and invisible characters written out, so that the name and
+    // extension shown are the file's.
     void aFileNameInAMessageIsEscaped_data()
     {
         QTest::addColumn<QString>("name");
@@ -360,6 +437,11 @@ private slots:
             << QStringLiteral("发票\u202Egpj.mdb") << QStringLiteral("发票\\u202egpj.mdb");
         QTest::newRow("isolates") << QStringLiteral("a\u2067xyz\u2069.mdb")
                                   << QStringLiteral("a\\u2067xyz\\u2069.mdb");
+        // One file, not …/合同.pdf and, on a line of its own, a 附件.mdb.
+        QTest::newRow("line separator") << QStringLiteral("合同.pdf\u2028附件.mdb")
+                                        << QStringLiteral("合同.pdf\\u2028附件.mdb");
+        QTest::newRow("invisible characters") << QStringLiteral("发票\u200B\u2060\uFEFF.mdb.mdb")
+                                              << QStringLiteral("发票\\u200b\\u2060\\ufeff.mdb.mdb");
     }
     void aFileNameInAMessageIsEscaped()
     {

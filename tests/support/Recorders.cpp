@@ -40,6 +40,12 @@ bool RecordingShell::openDocument(const QString& path)
     return true;
 }
 
+bool FailingShell::openDocument(const QString& path)
+{
+    opened << path;
+    return false;
+}
+
 bool RecordingShell::startProgram(const QString& program, const QStringList& arguments)
 {
     started << (arguments.isEmpty() ? program : program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));

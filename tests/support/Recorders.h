@@ -45,4 +45,11 @@ public:
     QStringList started;
 };
 
+// The shell of a machine where no program opens a document: it records the document and says
+// it could not open it.
+class FailingShell : public RecordingShell {
+public:
+    bool openDocument(const QString& path) override;
+};
+
 }  // namespace kopr::test

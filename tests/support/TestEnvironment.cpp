@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QPushButton>
 #include <QWidget>
 #include <QSqlDatabase>
@@ -114,6 +116,24 @@ QString TestEnvironment::copyFixture(const QString& name) const
         qFatal("cannot copy fixture %s", qPrintable(name));
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     return target;
+}
+
+QScreen* ScreenOfSize(const QSize& size)
+{
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry().size() == size)
+            return screen;
+    return nullptr;
+}
+
+bool ShowActiveOnScreen(QWidget& window, QScreen* screen)
+{
+    window.setScreen(screen);
+    window.resize(400, 300);
+    window.move(screen->availableGeometry().center() - QPoint(200, 150));
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
 }
 
 QProgressDialog* ReadProgressWindow()

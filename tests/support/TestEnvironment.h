@@ -8,6 +8,8 @@
 #include <QTimer>
 
 class QProgressDialog;
+class QScreen;
+class QWidget;
 
 namespace kopr::test {
 
@@ -60,6 +62,13 @@ private:
     bool pressed_ = false;
     bool windowEnabled_ = false;
 };
+
+// The screen of that size among those the offscreen platform's configuration file names (a
+// .json of the tests' own), or nullptr.
+QScreen* ScreenOfSize(const QSize& size);
+// Shows `window`, 400 x 300 pixels, in the middle of `screen` and makes it the window the clerk
+// works in (the active one); false when it does not become active.
+bool ShowActiveOnScreen(QWidget& window, QScreen* screen);
 
 // Writes a shell script that only its owner may run (a stand-in for a reader program); false
 // when it cannot be written.
