@@ -24,7 +24,8 @@
 //           row, found at the memo's end)
 //   smallchain  CHAINS rows (200) of an ID and a memo, each memo a chain of CHAINPAGES (5000)
 //           rows of 16 bytes, each row of it on another page than the one before: some 20 MB
-//           of the smallest long-value rows, read whole
+//           of the smallest long-value rows, read whole (--chains 2000: some 200 MB); its line
+//           gives the processor time of a chain row too
 // The intact shapes that cost the reader the most processor time for their size: the table
 // shows each one's processor time against the limit the reader sets itself for the file
 // (tools/mdbread/Budget.h), which must stay at least ten times above the slowest. The crafted
@@ -36,8 +37,9 @@
 // (status 0, every row); the memos' reader takes about the processor time of reading their bytes
 // once, with some thousands of page faults and a few MB besides one value, never one fresh
 // buffer for each; a key look-up over the long memos takes about what reading them whole takes,
-// whether it finds no row or every row; every intact case, the small chains too, stays at least
-// ten times below its limit. The exit status is 0 whether or not they are met.
+// whether it finds no row or every row; every intact case stays at least ten times below its
+// limit, the small chains at least 15 times, at 20 MB and at 200 MB, at about the same processor
+// time a chain row. The exit status is 0 whether or not they are met.
 //
 //   bench_accessreader [--keep DIR] [--reader PATH] [--memos N] [--characters N] [--rows N]
 //                      [--short N] [--many N] [--crafted N] [--keymemos N] [--keycharacters N]
@@ -251,9 +253,9 @@ double Seconds(const timeval& t)
 
 // Reads `path` (by key with a filter) and prints one line for it, with the processor time the
 // reader allows itself for its table of `dataPages` data pages and `columns` columns, of memos
-// or not (`longValues`).
+// or not (`longValues`); for a file of `chainRows` chain rows, the processor time of each.
 void Read(const QString& name, const QString& path, int dataPages, int columns, bool longValues,
-          const kopr::access::KeyFilter* filter = nullptr)
+          const kopr::access::KeyFilter* filter = nullptr, qint64 chainRows = 0)
 {
     rusage before {};
     getrusage(RUSAGE_CHILDREN, &before);
@@ -283,6 +285,9 @@ void Read(const QString& name, const QString& path, int dataPages, int columns, 
                 qPrintable(name), read ? "read" : "FAIL", static_cast<long long>(rows), double(size) / (1 << 20),
                 double(ms) / 1000.0, cpu, static_cast<unsigned long long>(limit), cpu > 0 ? double(limit) / cpu : 0.0,
                 after.ru_minflt - before.ru_minflt, double(peakKb) / 1024.0);
+    if (chainRows > 0)
+        std::printf("       %.2f us processor a chain row (%lld rows)\n", cpu * 1e6 / double(chainRows),
+                    static_cast<long long>(chainRows));
     if (!read)
         std::printf("       %s\n", qPrintable(error));
     std::fflush(stdout);
@@ -388,7 +393,10 @@ int main(int argc, char** argv)
         }
         out.close();
         file.clear();
-        Read(name, path, dataPages, columns, longValues);
+        const qint64 chainRows = name == QLatin1String("smallchain")
+            ? qint64(parser.value(chains).toInt()) * parser.value(chainPages).toInt()
+            : 0;
+        Read(name, path, dataPages, columns, longValues, nullptr, chainRows);
         if (key) {
             const kopr::access::KeyFilter none{QStringLiteral("column2"), key->none, kopr::access::KeyFilter::Contains};
             const kopr::access::KeyFilter all{QStringLiteral("column2"), key->mark.toLower(),

@@ -13,20 +13,24 @@
 // - For a table whose columns keep long values, besides that: every row the file's other pages
 //   can hold as long-value rows (kLongValueRowsPerPage), at kLongValueRowMicros, more than a
 //   data row's: Access may put each row of a value's chain on another page, and each such row
-//   may then cost its page read anew.
+//   may then cost its page read anew (pages asked for in their order are read ahead, many in
+//   one read: see PageCache in Pages.h; a chain that jumps about the file costs a read a row).
 // - A file, whatever its format, gets no more than kMostColumns columns for a row every
 //   kFewestBytesPerRow bytes.
 // The limit leaves at least ten times what the slowest intact shape of each kind takes, as
-// bench/accessreader measured it on the development machine (8 cores, December 2026): the
-// narrowest rows under the most columns, which they do not store (`wide`: 1 000 000 rows of 255
-// cells at 453 rows a page, 9.7 s, the limit 29 times that; `added`, of 89 columns, 30 times);
-// short memos, one a row beside an ID (`shortmemo`: 1 100 000 memos of 63 characters in 100 MB,
-// 0.57 s, 236 times) or 250 a row (`manymemos`: 2000 times, also at 2 GB); long memos (`memos`:
-// 300 MB of memos of 1 000 000 characters, 1.3 s, 300 times), and key look-ups over 100 memos of
-// 524 288 characters, Latin, Greek or Chinese, that find no row or every row (`keylatin`,
-// `keygreek`, `keychinese`: at most 0.77 s, at least 144 times); chains of the smallest long-value rows,
-// each on another page (`smallchain`: 1 000 000 rows of 16 bytes, 0.47 s, 59 times); Yes/No
-// values all stored (`yesno`, `widedense`: 66 and 124 times).
+// bench/accessreader measured it on the development machine (8 cores shared with other work,
+// December 2026; the range over several runs): the narrowest rows under the most columns, which
+// they do not store (`wide`: 1 000 000 rows of 255 cells at 453 rows a page, 10.7-12.0 s, the
+// limit 24-27 times that; `added`, of 89 columns, 25-28 times); short memos, one a row beside an
+// ID (`shortmemo`: 1 100 000 memos of 63 characters in 100 MB, 0.57-0.83 s, 162-236 times; at
+// 2 GB 173-196 times) or 250 a row (`manymemos`: 1200-1810 times, at 2 GB 1600-1890 times); long
+// memos (`memos`: 300 MB of memos of 1 000 000 characters, 1.2-1.9 s, 195-317 times; at 2 GB
+// 224-313 times), and key look-ups over 100 memos of 524 288 characters, Latin, Greek or
+// Chinese, that find no row or every row (`keylatin`, `keygreek`, `keychinese`: 0.42-1.27 s,
+// 96-204 times); chains of the smallest long-value rows, each on the page after the one before
+// (`smallchain`: 1 000 000 rows of 16 bytes in 20 MB, 0.27-0.90 us a row, 31-105 times;
+// `--chains 2000`, 10 000 000 rows in 200 MB, 0.32-0.94 us a row, 27-80 times); Yes/No values
+// all stored (`yesno`, `widedense`: 56-61 and 97-117 times).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -35,6 +36,21 @@ std::optional<std::string> OfficeEncryption(const std::vector<unsigned char>& he
     if ((major == 3 || major == 4) && minor == 3)
         return "Office extensible encryption";
     return std::nullopt;
+}
+
+// Reads bytes [offset, offset + size) of file `descriptor` into `into`; how many it could.
+size_t ReadAt(int descriptor, unsigned char* into, size_t size, uint64_t offset)
+{
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = pread(descriptor, into + got, size - got, off_t(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    return got;
 }
 
 // Adds the pages whose bits are set in bits[0, bitBytes), the first bit naming page `first`.
@@ -79,29 +95,24 @@ bool PageSource::holds(uint64_t number) const
 
 bool PageSource::read(uint64_t number, std::vector<unsigned char>* into) const
 {
-    if (!holds(number))
-        return false;
-    // libmdb finds the file's end and seeks for every page it reads: a page it would not decode
-    // (the file's header holds no key) is read here at once, with the bytes libmdb would give.
+    into->resize(pageSize_);
+    return readStretch(number, 1, into->data()) == 1;
+}
+
+size_t PageSource::readStretch(uint64_t first, size_t most, unsigned char* into) const
+{
+    if (!holds(first))
+        return 0;
+    // libmdb finds the file's end and seeks for every page it reads: pages it would not decode
+    // (the file's header holds no key) are read here at once, with the bytes libmdb would give.
     if (mdb_->f->db_key == 0) {
-        into->resize(pageSize_);
-        const int descriptor = fileno(mdb_->f->stream);
-        size_t got = 0;
-        while (got < pageSize_) {
-            const ssize_t n =
-                pread(descriptor, into->data() + got, pageSize_ - got, off_t(number * pageSize_ + got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            got += size_t(n);
-        }
-        return true;
+        const size_t count = size_t(std::min<uint64_t>(most, pageCount_ - first));
+        return ReadAt(fileno(mdb_->f->stream), into, count * pageSize_, first * pageSize_) / pageSize_;
     }
-    if (mdb_read_alt_pg(mdb_, (unsigned long)number) != ssize_t(pageSize_))
-        return false;
-    into->assign(mdb_->alt_pg_buf, mdb_->alt_pg_buf + pageSize_);
-    return true;
+    if (mdb_read_alt_pg(mdb_, (unsigned long)first) != ssize_t(pageSize_))
+        return 0;
+    std::memcpy(into, mdb_->alt_pg_buf, pageSize_);
+    return 1;
 }
 
 PageCache::PageCache(const PageSource& pages, size_t capacity) : pages_(pages), capacity_(capacity)
@@ -110,12 +121,30 @@ PageCache::PageCache(const PageSource& pages, size_t capacity) : pages_(pages), 
 
 const unsigned char* PageCache::page(uint64_t number)
 {
+    if (number >= aheadFirst_ && number - aheadFirst_ < aheadCount_)
+        return ahead_.data() + (number - aheadFirst_) * pages_.pageSize();
     ++clock_;
     for (Kept& kept : kept_)
         if (kept.number == number) {
             kept.used = clock_;
             return kept.bytes.data();
         }
+    size_t most = 0;
+    if (aheadCount_ > 0 && number == aheadFirst_ + aheadCount_)
+        most = std::min(2 * aheadCount_, kMostAhead);
+    else if (lastOne_ != kNone && number == lastOne_ + 1)
+        most = 2;
+    if (most == 0)
+        return readOne(number);
+    ahead_.resize(kMostAhead * pages_.pageSize());
+    aheadCount_ = pages_.readStretch(number, most, ahead_.data());
+    aheadFirst_ = number;
+    return aheadCount_ > 0 ? ahead_.data() : nullptr;
+}
+
+const unsigned char* PageCache::readOne(uint64_t number)
+{
+    lastOne_ = number;
     if (kept_.size() < capacity_)
         kept_.emplace_back();
     Kept& oldest = *std::min_element(kept_.begin(), kept_.end(),
@@ -124,7 +153,7 @@ const unsigned char* PageCache::page(uint64_t number)
     oldest.number = number;
     if (!pages_.read(number, &oldest.bytes)) {
         oldest.used = 0;  // holds nothing: the first to be taken again
-        oldest.number = Kept::kNone;
+        oldest.number = kNone;
         return nullptr;
     }
     return oldest.bytes.data();

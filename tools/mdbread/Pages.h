@@ -36,6 +36,10 @@ public:
     // Reads page `number` whole into *into; false when it lies past the end of the file
     // (remembered as by holds()) or cannot be read.
     bool read(uint64_t number, std::vector<unsigned char>* into) const;
+    // Reads pages from `first` on, at most `most` (1 or more) and none past the end of the file,
+    // in one read, into `into` (room for `most` pages, filled one after another); how many it
+    // read: 0 as read() fails for `first`. A file whose pages libmdb decodes reads one page.
+    size_t readStretch(uint64_t first, size_t most, unsigned char* into) const;
     // The first page asked for that lies past the end of the file; nothing while none was.
     std::optional<uint64_t> missingPage() const { return missing_; }
     // Forgets the page past the end asked for so far: what was read of it needs none.
@@ -48,28 +52,44 @@ private:
     mutable std::optional<uint64_t> missing_;
 };
 
-// The pages read last, each kept whole, so that rows read one after another from a few pages
-// (the long values of a table's rows) read each page once.
+// The long-value pages read last, each kept whole, so that rows read one after another from a few
+// pages (the long values of a table's rows) read each page once; and a chain whose rows lie on
+// page after page costs a read for many pages, not one each. It keeps the last `capacity` pages
+// read one at a time, and the stretch of pages read last: a page asked for right after that
+// stretch, or after the page read one at a time last, is read with the pages that follow it,
+// twice as many as the stretch before up to kMostAhead, so that rows read at random cost a page
+// read each as before and rows read in page order a read for every kMostAhead pages. It holds at
+// most capacity + kMostAhead pages.
 class PageCache {
 public:
-    // capacity: how many pages it keeps.
+    static constexpr size_t kMostAhead = 32;
+
+    // capacity: how many pages read one at a time it keeps.
     PageCache(const PageSource& pages, size_t capacity);
 
     // Page `number`'s bytes, valid until the next call; nullptr when PageSource::read fails.
     const unsigned char* page(uint64_t number);
 
 private:
+    static constexpr uint64_t kNone = UINT64_MAX;
     struct Kept {
-        static constexpr uint64_t kNone = UINT64_MAX;
         uint64_t number = kNone;
         uint64_t used = 0;  // when it was asked for last
         std::vector<unsigned char> bytes;
     };
 
+    const unsigned char* readOne(uint64_t number);
+
     const PageSource& pages_;
     size_t capacity_;
     std::vector<Kept> kept_;
     uint64_t clock_ = 0;
+    uint64_t lastOne_ = kNone;  // the page read one at a time last
+    // The stretch read last: aheadCount_ pages from aheadFirst_, in room for kMostAhead pages
+    // taken at the first stretch.
+    std::vector<unsigned char> ahead_;
+    uint64_t aheadFirst_ = 0;
+    size_t aheadCount_ = 0;
 };
 
 // Why the file's pages cannot be read, when they are encrypted: the Office encryption that the
