@@ -395,9 +395,9 @@ JournalCheck SetAsideForeignJournal(const QString& path);
 // in its header with the version-valid-for number in one write, every other byte as it was. A
 // file whose counter lies above that bound has its own and is left as it is; so is one whose
 // header is not one SQLite wrote whole, except the pair an earlier version left torn (its counter
-// given, the version-valid-for number not yet), which is mended. Needs the file alone: false, the
-// file unchanged, where another connection holds a lock on it, a journal or log stands beside it,
-// or this user may not write it. SQLite only raises the counter by one at each write, and reads it
+// given, the version-valid-for number not yet), which is mended. Needs the file alone and whole: false,
+// the file unchanged, where another connection holds a lock on it, a journal or log stands beside
+// it, it is cut short (below the pages its header counts), or this user may not write it. SQLite only raises the counter by one at each write, and reads it
 // to learn whether the file changed; given so, the journal of one installation never finds its
 // counter in another's file.
 bool GiveOwnChangeCounter(const QString& path);
@@ -405,7 +405,7 @@ bool GiveOwnChangeCounter(const QString& path);
 // At a program's start, before any other connection opens KOPR.mdb: SetAsideForeignJournal, then
 // KOPR.mdb put on its rollback journal when an earlier version left it in write-ahead-log mode and
 // no other program has it open (otherwise a later start or kopr-setup switches it), then, where
-// no other program holds it either, GiveOwnChangeCounter. Waits for nothing. Every outcome but Nothing and SetAside leaves the file unopened: the program must then
+// it opened and no other program holds it, GiveOwnChangeCounter. Waits for nothing. Every outcome but Nothing and SetAside leaves the file unopened: the program must then
 // end without opening it.
 JournalCheck SettleKoprJournal();
 

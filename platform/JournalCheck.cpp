@@ -647,6 +647,10 @@ bool GiveOwnChangeCounter(const QString& path)
     // Looked at under the lock: no write begins meanwhile.
     if (!firstStanding(path + QStringLiteral("-journal"), path + QStringLiteral("-wal")).isEmpty())
         return false;
+    // A file cut short is left as it is put in place, for the administrator to replace.
+    const qint64 counted = qint64(header::PageCount(header)) * header::PageSize(header);
+    if (counted == 0 || counted > databaseStat.st_size)
+        return false;
     const std::optional<quint32> counter = changeCounter(header);
     quint32 given = 0;
     if (counter) {
@@ -660,10 +664,8 @@ bool GiveOwnChangeCounter(const QString& path)
         // counter, which is a given one, and its page count is still the file's.
         const quint32 validFor = header::BigEndian32(header + 92);
         std::memcpy(header + 92, header + 24, 4);
-        const quint32 counted = header::PageCount(header);
         if (!changeCounter(header) || header::ChangeCounter(header) < kOwnCountersFrom ||
-            validFor >= kOwnCountersFrom || counted == 0 ||
-            qint64(counted) * header::PageSize(header) > databaseStat.st_size)
+            validFor >= kOwnCountersFrom)
             return false;
         given = header::ChangeCounter(header);
     }

@@ -135,14 +135,18 @@ JournalCheck SettleKoprJournal()
     const JournalCheck journal = SetAsideForeignJournal(path);
     if (journal.outcome != JournalCheck::Nothing && journal.outcome != JournalCheck::SetAside)
         return journal;  // any connection would take it in, or delete it
+    bool opened = false;
     {
         const SharedWait noWait({}, false);
         Connection connection;
-        if (connection.open(path))
+        opened = connection.open(path);
+        if (opened)
             UseRollbackJournal(connection);
     }
-    // A file an earlier version made gets a counter of its own once no other program holds it.
-    GiveOwnChangeCounter(path);
+    // A file an earlier version made gets a counter of its own once no other program holds it;
+    // one the program cannot open (damaged, cut short) is left as it is.
+    if (opened)
+        GiveOwnChangeCounter(path);
     return journal;
 }
 

@@ -1433,7 +1433,8 @@ void DatabaseTest::ownChangeCounterGivenToAFileAlone_data()
     QTest::addColumn<quint32>("counter");   // put at 24 before, 0: as SQLite left it
     QTest::addColumn<quint32>("validFor");  // put at 92 before
     QTest::addColumn<QString>("beside");    // "journal": a journal stands beside the file; "reader":
-                                            // another connection reads it; "writer": one writes it
+                                            // another connection reads it; "writer": one writes it;
+                                            // "cut": the file lost its last page
     QTest::addColumn<QString>("expected");  // "given", "kept" (its own), "mended" (92 set to 24), "unchanged"
     QTest::newRow("an earlier version's counter") << 57u << 57u << "" << "given";
     QTest::newRow("the highest an earlier version's could reach") << 0x00ffffffu << 0x00ffffffu << "" << "given";
@@ -1445,6 +1446,8 @@ void DatabaseTest::ownChangeCounterGivenToAFileAlone_data()
     QTest::newRow("an earlier version's counter beside a journal") << 57u << 57u << "journal" << "unchanged";
     QTest::newRow("an earlier version's counter while another connection reads") << 57u << 57u << "reader" << "unchanged";
     QTest::newRow("an earlier version's counter while another connection writes") << 57u << 57u << "writer" << "unchanged";
+    // Left as it was put in place, for the administrator to replace.
+    QTest::newRow("an earlier version's counter on a file cut short") << 57u << 57u << "cut" << "unchanged";
 }
 
 // A file gets a counter of its own only where it has none and nothing else holds it; the rest of
@@ -1469,16 +1472,19 @@ void DatabaseTest::ownChangeCounterGivenToAFileAlone()
     }
     if (beside == QLatin1String("journal"))
         QVERIFY(writeFile(path + QStringLiteral("-journal"), QByteArray(512, '\0')));
+    if (beside == QLatin1String("cut"))
+        QVERIFY(QFile::resize(path, QFileInfo(path).size() - 4096));
     const QByteArray before = bytesOf(path);
     Connection other;
-    if (!beside.isEmpty() && beside != QLatin1String("journal")) {
+    const bool another = beside == QLatin1String("reader") || beside == QLatin1String("writer");
+    if (another) {
         QVERIFY(other.open(path) && other.exec(QStringLiteral("BEGIN")));
         QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 50);
         if (beside == QLatin1String("writer"))
             QVERIFY(other.exec(addRows(1)));
     }
     const bool given = GiveOwnChangeCounter(path);
-    if (!beside.isEmpty() && beside != QLatin1String("journal"))
+    if (another)
         QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
     other.close();
     const QByteArray after = bytesOf(path);
