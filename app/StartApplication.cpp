@@ -59,6 +59,8 @@ QStringList settledText(const kopr::db::JournalCheck& journal, bool done)
     static const kopr::db::SettledWords words{
         QStringLiteral("KOPR.mdb 旁的 %1 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
                        "没有用到它，已改名为 %2 保存%3。"),
+        QStringLiteral("KOPR.mdb 旁的 %1 是新建数据库时第一次写入的日志（写入开始时没有任何数据页），"
+                       "用它会把 KOPR.mdb 清空，所以没有用到它，已改名为 %2 保存；KOPR.mdb 保持原样。"),
         QStringLiteral("，它的 KOPR.mdb-shm 改名为 %1"),
         QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-wal 是为它写下的，已把其中保存的提交写入 KOPR.mdb。"),
         QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-journal 是为它写下的，已用它撤销了程序异常结束时未完成的写入。"),
@@ -91,15 +93,20 @@ bool tellJournal(const kopr::db::JournalCheck& journal)
     case JournalCheck::SetAside:
         break;
     case JournalCheck::CannotSetAside:
-        text = QStringLiteral("KOPR.mdb 旁的 %2 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
-                              "但无法把它改名放到一边（%1），程序不能打开 KOPR.mdb，将退出。"
+        // The system's own words go to the log: the box says what they mean.
+        qWarning("%s cannot be set aside: %s", qUtf8Printable(beside), qUtf8Printable(journal.error));
+        text = QStringLiteral("KOPR.mdb 旁的 %1 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
+                              "但%2把它改名放到一边，程序不能打开 KOPR.mdb，将退出。"
                               "请关闭两个程序，由能写入程序文件夹的用户运行 kopr-setup。")
-                   .arg(journal.error, beside);
+                   .arg(beside, journal.denied ? QStringLiteral("当前用户无权在程序文件夹中")
+                                               : QStringLiteral("程序文件夹中无法"));
         break;
     case JournalCheck::Damaged:
+        if (!journal.cutShort)
+            qWarning("KOPR.mdb is damaged: %s", qUtf8Printable(journal.error));
         text = (journal.cutShort ? kopr::db::CutShortText(kopr::db::KoprPath(), *journal.cutShort)
-                                 : QStringLiteral("数据库文件 %1 已损坏（%2），请放回它的备份。")
-                                       .arg(kopr::EscapeControls(kopr::db::KoprPath()), journal.error)) +
+                                 : QStringLiteral("数据库文件 %1 已损坏，请放回它的备份。")
+                                       .arg(kopr::EscapeControls(kopr::db::KoprPath()))) +
                QStringLiteral("它旁边的 %1 也不能修复它，已原样保留；程序没有改动任何文件，将退出。").arg(beside);
         break;
     case JournalCheck::CannotTry:

@@ -23,6 +23,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 kopr::db::ConnectionPtr SharedConnection;
 
@@ -429,16 +430,14 @@ bool IsBusy(const QSqlError& error)
     return primaryCode(error) == SQLITE_BUSY;
 }
 
-QString BusyText(const QString& fileName, const QSqlError& error)
+QString BusyText(const QString& fileName)
 {
-    return QStringLiteral("%1 正被另一个写入占用，等候超时，本次没有写入任何内容，请稍后再试。（%2）")
-        .arg(EscapeControls(fileName), ErrorText(error));
+    return QStringLiteral("%1 正被另一个写入占用，等候超时，本次没有写入任何内容，请稍后再试。").arg(EscapeControls(fileName));
 }
 
-QString BusyReadText(const QString& fileName, const QSqlError& error)
+QString BusyReadText(const QString& fileName)
 {
-    return QStringLiteral("%1 正被其他程序使用，等候超时，暂时无法读取数据，请稍后再试。（%2）")
-        .arg(EscapeControls(fileName), ErrorText(error));
+    return QStringLiteral("%1 正被其他程序使用，等候超时，暂时无法读取数据，请稍后再试。").arg(EscapeControls(fileName));
 }
 
 bool IsReadOnly(const QSqlError& error)
@@ -464,6 +463,28 @@ QString ReadOnlyText(const QString& fileName)
     return QStringLiteral("当前用户不能写入 %1（程序文件夹或该文件只读），本次没有写入任何内容。"
                           "请管理员给当前用户写入程序文件夹的权限。")
         .arg(EscapeControls(fileName));
+}
+
+QString DamagedText(const QString& fileName)
+{
+    return QStringLiteral("数据库文件 %1 已损坏，无法使用：请放回它的备份。").arg(EscapeControls(fileName));
+}
+
+QString DiskFailureText(const QString& fileName, bool reads)
+{
+    return reads ? QStringLiteral("读取 %1 时磁盘或文件系统出错，暂时无法读取数据。请检查磁盘后再试。").arg(EscapeControls(fileName))
+                 : QStringLiteral("写入 %1 时磁盘或文件系统出错，本次没有写入任何内容。请检查磁盘后再试。")
+                       .arg(EscapeControls(fileName));
+}
+
+QString CannotOpenText(const QString& fileName)
+{
+    return QStringLiteral("无法打开 %1：找不到它或它的文件夹，或当前用户无权读取它们。").arg(EscapeControls(fileName));
+}
+
+QString DiskFullText(const QString& fileName)
+{
+    return QStringLiteral("磁盘空间不足，无法写入 %1，本次没有写入任何内容。请腾出空间后再试。").arg(EscapeControls(fileName));
 }
 
 bool OnlyReads(const QString& sql)
@@ -540,17 +561,30 @@ QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool 
 {
     if (!isSqlite(db))
         return ErrorText(error);
-    const QString fileName = QFileInfo(db.databaseName()).fileName();
+    const QString path = db.databaseName();
+    const QString fileName = QFileInfo(path).fileName();
     reads = reads && !WriteStep::active();
-    if (IsBusy(error))
-        return reads ? BusyReadText(fileName, error) : BusyText(fileName, error);
-    if (IsReadOnly(error) && !reads)
+    const int code = primaryCode(error);
+    if (code == SQLITE_BUSY)
+        return reads ? BusyReadText(fileName) : BusyText(fileName);
+    if (code == SQLITE_READONLY && !reads)
         return ReadOnlyText(fileName);
     // A read that would first have to undo a write cut short (its journal beside the file) is
-    // refused to a user who may not write the file, or not the folder.
-    if (reads && (IsReadOnly(error) || (primaryCode(error) == SQLITE_CANTOPEN &&
-                                        QFileInfo::exists(db.databaseName() + QStringLiteral("-journal")))))
+    // refused to a user who may not write the file or the journal; one who may write them but not
+    // the folder undoes it in the file and then fails to delete the journal, so it stays.
+    if (reads && QFileInfo::exists(path + QStringLiteral("-journal")) &&
+        (code == SQLITE_READONLY || code == SQLITE_CANTOPEN ||
+         (code == SQLITE_IOERR &&
+          ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0)))
         return UnfinishedWriteText(fileName);
+    if (IsDamaged(error))
+        return DamagedText(fileName);
+    if (code == SQLITE_FULL)
+        return DiskFullText(fileName);
+    if (code == SQLITE_IOERR)
+        return DiskFailureText(fileName, reads);
+    if (code == SQLITE_CANTOPEN)
+        return CannotOpenText(fileName);
     return ErrorText(error);
 }
 
@@ -567,6 +601,7 @@ Connection::~Connection()
 bool Connection::fail(const QString& message)
 {
     lastError_ = message;
+    lastSqlError_ = QSqlError();
     lastFailureBusy_ = false;
     lastFailureTold_ = false;
     return false;
@@ -635,11 +670,16 @@ bool Connection::reopenWritable(const QSqlError& error)
     return true;
 }
 
+QString Connection::lastDatabaseError() const
+{
+    return lastSqlError_.isValid() ? ErrorText(lastSqlError_) : lastError_;
+}
+
 QString Connection::lastReadError() const
 {
     if (!lastFailureBusy_)
         return lastError_;
-    return BusyReadText(QFileInfo(path_).fileName(), lastSqlError_);
+    return BusyReadText(QFileInfo(path_).fileName());
 }
 
 bool Connection::open(const QString& pathOrConnectionString)
@@ -669,9 +709,13 @@ bool Connection::openOrCreate(const QString& path)
     db_.setDatabaseName(path);
     db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db_.open()) {
-        const QString message = ErrorText(db_.lastError());
+        const QSqlError error = db_.lastError();
         close();
-        return fail(message);
+        // In the clerk's words; the database's own go to the log.
+        qCWarning(DatabaseLog, "%s: %s", qUtf8Printable(QFileInfo(path).fileName()), qUtf8Printable(ErrorText(error)));
+        fail(CannotOpenText(QFileInfo(path).fileName()));
+        lastSqlError_ = error;
+        return false;
     }
     installBusyWait(db_);
     // SQLite opens any file lazily: read its catalogue now so that a file that is no database
@@ -935,7 +979,7 @@ WholeCheck CheckWhole(Connection& connection)
     QSqlQuery rows = connection.query(QStringLiteral("PRAGMA integrity_check(5)"), {}, &ok);
     if (!ok)
         return {IsDamaged(connection.lastSqlError()) ? WholeCheck::Damaged : WholeCheck::NotChecked,
-                connection.lastError()};
+                connection.lastDatabaseError()};
     QStringList findings;
     while (rows.next())
         findings << rows.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -76,12 +76,12 @@ QString ErrorText(const QSqlError& error,
 // True when an SQLite statement gave up waiting for another connection's lock (SQLITE_BUSY, also
 // in its extended forms): the statement did nothing.
 bool IsBusy(const QSqlError& error);
-// What every write that gave up waiting for another program's write says: the file's name, that
-// nothing was written, and the database's own text.
-QString BusyText(const QString& fileName, const QSqlError& error);
+// What every write that gave up waiting for another program's write says: the file's name and
+// that nothing was written, in the clerk's words only.
+QString BusyText(const QString& fileName);
 // What a read that gave up waiting for another program's lock says: the file's name, that the
-// data cannot be read now and may be tried again, and the database's own text.
-QString BusyReadText(const QString& fileName, const QSqlError& error);
+// data cannot be read now and may be tried again, in the clerk's words only.
+QString BusyReadText(const QString& fileName);
 // True when an SQLite statement could not write because the file, or the folder its journal goes
 // into, is read-only for this user (SQLITE_READONLY, also in its extended forms).
 bool IsReadOnly(const QSqlError& error);
@@ -94,14 +94,27 @@ bool IsDamaged(const QSqlError& error);
 // journal beside the file) must first be undone, which this user may not do: who can, in the
 // clerk's words only.
 QString UnfinishedWriteText(const QString& fileName);
+// What a statement says that finds the file damaged or no database (IsDamaged).
+QString DamagedText(const QString& fileName);
+// What a statement says that the disk or file system failed (SQLite's I/O error): a read that
+// the data cannot be read now, a write that nothing was written.
+QString DiskFailureText(const QString& fileName, bool reads);
+// What a statement, or an open, says that could not open the file (or its journal).
+QString CannotOpenText(const QString& fileName);
+// What a write says that found no room on the disk: nothing was written.
+QString DiskFullText(const QString& fileName);
 // True when the statement only reads (SELECT, WITH, VALUES, EXPLAIN, a PRAGMA that sets nothing):
 // its failure is told as a read, outside a WriteStep.
 bool OnlyReads(const QString& sql);
-// The description of a failed statement on db. On an SQLite file: a wait that ran out is
+// The description of a failed statement on db. On an SQLite file every failure of the file, the
+// disk or another program's lock is told in the clerk's words only: a wait that ran out is
 // BusyReadText for a statement that only reads (`reads`) outside a WriteStep, else BusyText; a
-// write refused by a read-only file or folder is ReadOnlyText; a read that a write left
-// unfinished keeps from this user is UnfinishedWriteText. Otherwise ErrorText. A connection's
-// failure told in words that leave out the database's own logs those (category kopr.database).
+// write refused by a read-only file or folder is ReadOnlyText; a read that a write left unfinished
+// keeps from this user (who may not write the file, its journal or the folder) is
+// UnfinishedWriteText; a damaged file DamagedText; a full disk DiskFullText; an I/O error
+// DiskFailureText; a file that cannot be opened CannotOpenText. A failure of the statement itself (a missing table, a constraint) is
+// ErrorText, the database's own words. A connection's failure told in words that leave out the
+// database's own logs those (category kopr.database).
 QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool reads = false);
 
 // What the program shows while a statement of the user interface thread, run outside any
@@ -222,8 +235,12 @@ public:
     // lastError() as a read tells it: BusyReadText for any wait that ran out, otherwise
     // lastError().
     QString lastReadError() const;
-    // The failing statement's own error (SQLite's code among it), for the last statement failure.
+    // The failing statement's own error (SQLite's code among it), for the last statement failure
+    // (or the driver's, for an open that failed); invalid after any other failure.
     QSqlError lastSqlError() const { return lastSqlError_; }
+    // The last failure in the database's own words (lastSqlError()'s text), for the
+    // administrator's tools and the log; lastError() where the failure was no statement's.
+    QString lastDatabaseError() const;
     QString filePath() const { return path_; }
     QSqlDatabase database() const { return db_; }
 
@@ -331,6 +348,9 @@ struct JournalCheck {
     QString shmKeptAs;      // a log set aside: the name its "-shm" was given, empty where none stood
     QString journalKeptAs;  // where the outcome is the log's: the name a journal set aside before
                             // it was given, empty where none was
+    bool creation = false;  // the journal set aside is a new database's first write (it names no
+                            // page a file had before it): taken in, it would leave the file empty
+    bool denied = false;    // CannotSetAside: this user may not rename in the file's folder
     QStringList takenIn;    // the journal or log (or both) judged the file's own, left to SQLite,
                             // which takes it in as the file is next opened
     QString error;
@@ -339,12 +359,14 @@ struct JournalCheck {
 };
 
 // The words in which a JournalCheck's settlement is told, each with its arguments: setAside (%1
-// the name beside the file, %2 the name it was given, %3 shmSetAside or nothing), shmSetAside (%1
+// the name beside the file, %2 the name it was given, %3 shmSetAside or nothing), creationSetAside
+// (a journal of a new database's first write set aside: %1 the name beside, %2 the name given), shmSetAside (%1
 // the name the log's "-shm" was given), logTakenIn and journalTakenIn (a journal or log judged the
 // file's own, taken in), unchanged (nothing taken in), undo (%1 the name given, %2 the name
 // beside: how to have the replaced file back).
 struct SettledWords {
     QString setAside;
+    QString creationSetAside;
     QString shmSetAside;
     QString logTakenIn;
     QString journalTakenIn;
@@ -390,22 +412,40 @@ QStringList SettledText(const JournalCheck& check, bool done, const SettledWords
 // (SQLite would delete that journal or log).
 JournalCheck SetAsideForeignJournal(const QString& path);
 
-// Gives a database file that has none a change counter of its own: a random one, above every
-// counter a file made by an earlier kopr-setup can have (each started from the same one), written
-// in its header with the version-valid-for number in one write, every other byte as it was. A
-// file whose counter lies above that bound has its own and is left as it is; so is one whose
-// header is not one SQLite wrote whole, except the pair an earlier version left torn (its counter
-// given, the version-valid-for number not yet), which is mended. Needs the file alone and whole: false,
-// the file unchanged, where another connection holds a lock on it, a journal or log stands beside
-// it, it is cut short (below the pages its header counts), or this user may not write it. SQLite only raises the counter by one at each write, and reads it
-// to learn whether the file changed; given so, the journal of one installation never finds its
+// What another program (or another connection) holds of the database file at path, from SQLite's
+// locks on it, as they are at the moment: a write (a write under way, or the whole file held) or
+// a read, or None.
+enum class LockHeld { None, Read, Write };
+LockHeld OtherProgramsLock(const QString& path);
+
+// Whether what stands beside the database file at path (or in its place) is only a journal that
+// holds nothing of an earlier file: an empty one (a write cut as it began its journal), or one
+// whose header (written whole, or all but the magic and record count a synced write writes last)
+// says its write began on a file of no pages, a new database's first write. SQLite deletes such a
+// journal beside a file of no pages; beside a file it made whole it would empty it.
+bool OnlyACreationBeside(const QString& path);
+
+// Gives a database file a change counter of its own: a random one, above every counter a file
+// made by an earlier kopr-setup can have (each started from the same one), written in its header
+// with the version-valid-for number in one write, every other byte as it was. WhereNone gives one
+// only to a file that has none: a file whose counter lies above that bound is left as it is.
+// Always gives a new one, far from the one it had, also to a file that has its own: a program's
+// start does so, since it cannot know that the file is the one it last gave a counter to (a copy
+// of another installation's file has that one's counter). A header that is not one SQLite wrote
+// whole is left as it is, except the pair an earlier version left torn (its counter given, the
+// version-valid-for number not yet), which WhereNone mends and Always gives a new counter. Needs
+// the file alone and whole: false, the file unchanged, where another connection holds a lock on
+// it, a journal or log stands beside it, it is cut short (below the pages its header counts), or
+// this user may not write it. SQLite only raises the counter by one at each write, and reads it to
+// learn whether the file changed; given so, the journal of one installation never finds its
 // counter in another's file.
-bool GiveOwnChangeCounter(const QString& path);
+enum class CounterRenewal { WhereNone, Always };
+bool GiveOwnChangeCounter(const QString& path, CounterRenewal renewal = CounterRenewal::WhereNone);
 
 // At a program's start, before any other connection opens KOPR.mdb: SetAsideForeignJournal, then
 // KOPR.mdb put on its rollback journal when an earlier version left it in write-ahead-log mode and
 // no other program has it open (otherwise a later start or kopr-setup switches it), then, where
-// it opened and no other program holds it, GiveOwnChangeCounter. Waits for nothing. Every outcome but Nothing and SetAside leaves the file unopened: the program must then
+// it opened and no other program holds it, GiveOwnChangeCounter(Always). Waits for nothing. Every outcome but Nothing and SetAside leaves the file unopened: the program must then
 // end without opening it.
 JournalCheck SettleKoprJournal();
 

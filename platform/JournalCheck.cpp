@@ -50,6 +50,9 @@ constexpr off_t kJudgingByte = kPendingByte + kLockBytes;
 // Every file an earlier kopr-setup made started from one change counter, below this bound, and
 // SQLite raises a counter only by one a write; the counters files are given lie above it.
 constexpr quint32 kOwnCountersFrom = 0x01000000u;
+// A counter given anew lies at least this far from the one the file had: more writes than any
+// installation makes between two starts.
+constexpr quint32 kOwnCountersApart = 0x00100000u;
 
 using header::BigEndian32;
 using header::PowerOfTwoWithin;
@@ -214,10 +217,11 @@ bool logCannotBeTheFiles(int databaseFd, const std::optional<JournalReading>& gi
     return changeCounter(header) && header[18] == 1 && header[19] == 1;
 }
 
-// A name beside the journal that says it was not written for the file, not yet taken.
-QString setAsideName(const QString& journal)
+// A name beside the journal that says it was not written for the file (or, `creation`, that it is
+// the journal of a new database's first write), not yet taken.
+QString setAsideName(const QString& journal, bool creation = false)
 {
-    const QString base = journal + QStringLiteral(".not-for-this-file-") +
+    const QString base = journal + (creation ? QStringLiteral(".of-a-new-database-") : QStringLiteral(".not-for-this-file-")) +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString name = base;
     for (int n = 2; QFileInfo::exists(name); ++n)
@@ -417,7 +421,7 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
             Verdict verdict;
             if (!connection.open(copy)) {
                 verdict.cut = connection.cutShort();
-                verdict.findings = connection.lastError();
+                verdict.findings = connection.lastDatabaseError();
                 if (verdict.cut || IsDamaged(connection.lastSqlError()))
                     return verdict;
                 // No verdict on the copy (no room as SQLite took the journal in, say): what may
@@ -479,9 +483,10 @@ QString firstStanding(const QString& journal, const QString& log)
 
 JournalCheck setAside(const QString& path, const QString& standing, JournalCheck result)
 {
-    const QString keptAs = setAsideName(standing);
+    const QString keptAs = setAsideName(standing, result.creation);
     if (::rename(QFile::encodeName(standing).constData(), QFile::encodeName(keptAs).constData()) != 0) {
         result.outcome = JournalCheck::CannotSetAside;
+        result.denied = errno == EACCES || errno == EPERM || errno == EROFS;
         result.error = QString::fromLocal8Bit(std::strerror(errno));
         return result;
     }
@@ -546,9 +551,12 @@ JournalCheck SetAsideForeignJournal(const QString& path)
     QStringList takenIn;        // the file's own, left for SQLite to take in
     QString journalKeptAs;      // the journal, once set aside
     // The log's outcome tells of the journal before it as well.
+    bool journalOfACreation = false;  // the journal set aside was a new database's
     const auto told = [&](JournalCheck check) {
-        if (check.standing == log)
+        if (check.standing == log) {
             check.journalKeptAs = journalKeptAs;
+            check.creation = journalOfACreation;
+        }
         check.takenIn = takenIn;
         return check;
     };
@@ -596,11 +604,16 @@ JournalCheck SetAsideForeignJournal(const QString& path)
                 return told(judged);
             }
         }
+        // A journal of a new database's first write names no page a file had before it: taken in,
+        // it would leave the file empty.
+        judged.creation = isJournal && reading && reading->originalPages == 0;
         judged = setAside(path, standing, judged);
         if (judged.outcome != JournalCheck::SetAside)
             return told(judged);
-        if (isJournal)
+        if (isJournal) {
             journalKeptAs = judged.keptAs;
+            journalOfACreation = judged.creation;
+        }
         result = judged;
     }
     return told(result);
@@ -612,30 +625,75 @@ QStringList SettledText(const JournalCheck& check, bool done, const SettledWords
         QString beside;
         QString keptAs;
         QString shmKeptAs;
+        bool creation = false;
     };
     QList<Aside> asides;
+    const bool logsOutcome = check.standing.endsWith(QLatin1String("-wal"));
     if (!check.journalKeptAs.isEmpty())
         asides.append({QFileInfo(check.standing).fileName().chopped(4) + QStringLiteral("-journal"),  // "-wal"
-                       QFileInfo(check.journalKeptAs).fileName(), QString()});
+                       QFileInfo(check.journalKeptAs).fileName(), QString(), check.creation});
     if (check.outcome == JournalCheck::SetAside)
         asides.append({QFileInfo(check.standing).fileName(), QFileInfo(check.keptAs).fileName(),
-                       check.shmKeptAs.isEmpty() ? QString() : QFileInfo(check.shmKeptAs).fileName()});
+                       check.shmKeptAs.isEmpty() ? QString() : QFileInfo(check.shmKeptAs).fileName(),
+                       check.creation && !logsOutcome});
     QStringList text;
     for (const Aside& aside : asides)
-        text << words.setAside.arg(aside.beside, aside.keptAs,
-                                   aside.shmKeptAs.isEmpty() ? QString() : words.shmSetAside.arg(aside.shmKeptAs));
+        text << (aside.creation ? words.creationSetAside.arg(aside.beside, aside.keptAs)
+                                : words.setAside.arg(aside.beside, aside.keptAs,
+                                                     aside.shmKeptAs.isEmpty() ? QString()
+                                                                               : words.shmSetAside.arg(aside.shmKeptAs)));
     if (!done || asides.isEmpty())
         return text;
     for (const QString& own : check.takenIn)
         text << (own.endsWith(QLatin1String("-wal")) ? words.logTakenIn : words.journalTakenIn);
-    if (check.takenIn.isEmpty())
+    // A creation's journal says itself that the file stays, and has no file to go back to.
+    const bool replaced = std::any_of(asides.cbegin(), asides.cend(), [](const Aside& aside) { return !aside.creation; });
+    if (check.takenIn.isEmpty() && replaced)
         text << words.unchanged;
     for (const Aside& aside : asides)
-        text << words.undo.arg(aside.keptAs, aside.beside);
+        if (!aside.creation)
+            text << words.undo.arg(aside.keptAs, aside.beside);
     return text;
 }
 
-bool GiveOwnChangeCounter(const QString& path)
+LockHeld OtherProgramsLock(const QString& path)
+{
+    const FileDescriptor database(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (database.get() < 0)
+        return LockHeld::None;
+    // SQLite's reserved byte: a write under way; its shared range: write-locked while a write
+    // commits or a program holds the whole file, read-locked while a read is under way.
+    struct flock reserved = lockOf(F_WRLCK, kPendingByte + 1, 1);
+    if (::fcntl(database.get(), F_OFD_GETLK, &reserved) == 0 && reserved.l_type != F_UNLCK)
+        return LockHeld::Write;
+    struct flock shared = lockOf(F_WRLCK, kPendingByte + 2, kLockBytes - 2);
+    if (::fcntl(database.get(), F_OFD_GETLK, &shared) != 0 || shared.l_type == F_UNLCK)
+        return LockHeld::None;
+    return shared.l_type == F_WRLCK ? LockHeld::Write : LockHeld::Read;
+}
+
+bool OnlyACreationBeside(const QString& path)
+{
+    const QString journal = path + QStringLiteral("-journal");
+    const QString log = path + QStringLiteral("-wal");
+    const QFileInfo journalInfo(journal);
+    if (QFileInfo::exists(log) || !journalInfo.isFile())
+        return false;
+    if (journalInfo.size() == 0)
+        return true;  // a write cut as it began its journal
+    const FileDescriptor fd(::open(QFile::encodeName(journal).constData(), O_RDONLY | O_CLOEXEC));
+    unsigned char header[28];
+    if (fd.get() < 0 || !readAt(fd.get(), 0, header, sizeof header))
+        return false;
+    // Synced writes begin their journal with the magic and record count zero, and write them only
+    // before the file's first page: the rest of the header is there from the start.
+    static constexpr unsigned char kUnwritten[12] = {};
+    return (std::memcmp(header, kJournalMagic, 8) == 0 || std::memcmp(header, kUnwritten, 12) == 0) &&
+           BigEndian32(header + 16) == 0 && PowerOfTwoWithin(BigEndian32(header + 20), 32, 65536) &&
+           PowerOfTwoWithin(BigEndian32(header + 24), 512, 65536);
+}
+
+bool GiveOwnChangeCounter(const QString& path, CounterRenewal renewal)
 {
     const FileDescriptor database(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
     struct flock lock = lockOf(F_WRLCK, kPendingByte, kLockBytes + 1);
@@ -654,10 +712,8 @@ bool GiveOwnChangeCounter(const QString& path)
     const std::optional<quint32> counter = changeCounter(header);
     quint32 given = 0;
     if (counter) {
-        if (*counter >= kOwnCountersFrom)
+        if (*counter >= kOwnCountersFrom && renewal == CounterRenewal::WhereNone)
             return true;  // its own already
-        // Far from the top too, so that no file made so runs into the end by its writes.
-        given = kOwnCountersFrom + QRandomGenerator::system()->bounded(0xe0000000u);
     } else {
         // A counter given by a version that wrote the counter and then the version-valid-for
         // number, cut between the two: the header is the one SQLite last wrote but for the
@@ -669,6 +725,14 @@ bool GiveOwnChangeCounter(const QString& path)
             return false;
         given = header::ChangeCounter(header);
     }
+    if (given == 0 || renewal == CounterRenewal::Always) {
+        // Far from the top too, so that no file made so runs into the end by its writes; and far
+        // from the counter it had, so that no journal written before finds its own again.
+        const quint32 had = header::ChangeCounter(header);
+        do
+            given = kOwnCountersFrom + QRandomGenerator::system()->bounded(0xe0000000u);
+        while ((given > had ? given - had : had - given) < kOwnCountersApart);
+    }
     // Both numbers in one write, with the bytes between them as they are: no cut leaves one
     // without the other.
     unsigned char bytes[kCountedTo - kCountedFrom];
@@ -676,7 +740,7 @@ bool GiveOwnChangeCounter(const QString& path)
     header::PutBigEndian32(bytes, given);
     header::PutBigEndian32(bytes + (92 - kCountedFrom), given);
     return ::pwrite(database.get(), bytes, sizeof bytes, kCountedFrom) == ssize_t(sizeof bytes) &&
-           ::fsync(database.get()) == 0;
+           ::fdatasync(database.get()) == 0;
 }
 
 }  // namespace kopr::db

@@ -143,10 +143,11 @@ JournalCheck SettleKoprJournal()
         if (opened)
             UseRollbackJournal(connection);
     }
-    // A file an earlier version made gets a counter of its own once no other program holds it;
-    // one the program cannot open (damaged, cut short) is left as it is.
+    // The file gets a counter of its own, new at each start, once no other program holds it: a
+    // copy of another installation's file leaves that one's behind before it takes a write here.
+    // One the program cannot open (damaged, cut short) is left as it is.
     if (opened)
-        GiveOwnChangeCounter(path);
+        GiveOwnChangeCounter(path, CounterRenewal::Always);
     return journal;
 }
 

@@ -51,6 +51,9 @@ void tellSettled(const kopr::db::JournalCheck& journal, bool done)
     static const kopr::db::SettledWords words{
         QStringLiteral("%1 was not written for this KOPR.mdb (the file was replaced after a program ended badly): "
                        "it was not applied and is kept as %2%3."),
+        QStringLiteral("%1 is the journal of a new database's first write (no page stood in the file as the write "
+                       "began): taken in, it would empty KOPR.mdb. It was not applied and is kept as %2; KOPR.mdb "
+                       "stays as it is."),
         QStringLiteral(", its KOPR.mdb-shm as %1"),
         QStringLiteral("KOPR.mdb-wal was written for this KOPR.mdb and was taken in: the commits it kept are now in "
                        "KOPR.mdb."),
@@ -87,6 +90,28 @@ bool tellUnfinishedWrite(const QString& path, const QString& error)
     return true;
 }
 
+// A failure of db in kopr-setup's own words: where another program's lock held it past the wait,
+// whether that program reads or writes the file; otherwise the database's own words.
+QString failureOf(const kopr::db::Connection& db)
+{
+    if (!db.lastFailureBusy())
+        return db.lastDatabaseError();
+    const QString what = [&] {
+        switch (kopr::db::OtherProgramsLock(db.filePath())) {
+        case kopr::db::LockHeld::Read:
+            return QStringLiteral("another program is reading it");
+        case kopr::db::LockHeld::Write:
+            return QStringLiteral("another program is writing it or holds the whole file");
+        case kopr::db::LockHeld::None:
+            break;
+        }
+        return QStringLiteral("another program was reading or writing it");
+    }();
+    return QStringLiteral("KOPR.mdb is in use: %1 (Brevik, Tessane or another SQLite tool), and kopr-setup waited "
+                          "5 seconds for it in vain (%2). Close both programs and run kopr-setup again")
+        .arg(what, kopr::db::ErrorText(db.lastSqlError()));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -102,7 +127,15 @@ int main(int argc, char* argv[])
 
     const QString path = kopr::db::KoprPath();
     const QFileInfo file(path);
-    if (file.exists() && file.size() == 0) {
+    // A first set-up cut before its first write reached the file leaves it empty beside the journal
+    // of that write, which holds nothing either: the file is made anew.
+    const bool creationCut = (!file.exists() || file.size() == 0) && kopr::db::OnlyACreationBeside(path);
+    if (creationCut)
+        std::fprintf(stderr, "%s the journal of a new database's first write, cut off: %s data, and KOPR.mdb is "
+                             "made anew.\n",
+                     file.exists() ? "KOPR.mdb is empty (0 bytes), beside" : "KOPR.mdb-journal stands without its KOPR.mdb: it is",
+                     file.exists() ? "neither holds any" : "it holds no");
+    if (file.exists() && file.size() == 0 && !creationCut) {
         std::fprintf(stderr, "KOPR.mdb is empty (0 bytes) and holds no data: %s\nPut a backup of it in "
                              "its place, or delete it and run kopr-setup again to start a new, empty "
                              "database.\n", qUtf8Printable(path));
@@ -135,7 +168,7 @@ int main(int argc, char* argv[])
                          qUtf8Printable(journal.error), kept.constData());
         return 1;
     }
-    if (journal.outcome == kopr::db::JournalCheck::WithoutFile) {
+    if (journal.outcome == kopr::db::JournalCheck::WithoutFile && !creationCut) {
         const QString name = QFileInfo(journal.keptAs).fileName();
         std::fprintf(stderr, "%s stands without its KOPR.mdb (the file was moved or deleted): %s\nNothing "
                              "was created or changed. Put that KOPR.mdb back beside it and run kopr-setup "
@@ -154,22 +187,19 @@ int main(int argc, char* argv[])
     if (!opened && !kopr::db::IsDamaged(db.lastSqlError()) && tellUnfinishedWrite(path, db.lastSqlError().databaseText()))
         return 1;
     if (!opened) {
-        const QString own = db.lastSqlError().databaseText();
-        std::fprintf(stderr, "KOPR.mdb %s: %s%s\n",
-                     kopr::db::IsDamaged(db.lastSqlError()) ? "is damaged" : "cannot be opened",
-                     qUtf8Printable(db.lastError()),
-                     own.isEmpty() || db.lastError().contains(own) ? "" : qUtf8Printable(QStringLiteral(" (%1)").arg(own)));
+        std::fprintf(stderr, "KOPR.mdb %s: %s\n", kopr::db::IsDamaged(db.lastSqlError()) ? "is damaged" : "cannot be opened",
+                     qUtf8Printable(failureOf(db)));
         return 1;
     }
     const kopr::db::WholeCheck checked = kopr::db::CheckWhole(db);
     if (checked.outcome != kopr::db::WholeCheck::Whole) {
         std::fprintf(stderr, "KOPR.mdb %s: %s\n",
                      checked.outcome == kopr::db::WholeCheck::Damaged ? "is damaged" : "cannot be checked",
-                     qUtf8Printable(checked.findings));
+                     qUtf8Printable(db.lastFailureBusy() ? failureOf(db) : checked.findings));
         return 1;
     }
     if (!kopr::db::ApplySchema(db, &error)) {
-        std::fprintf(stderr, "KOPR.mdb: %s\n", qUtf8Printable(error));
+        std::fprintf(stderr, "KOPR.mdb: %s\n", qUtf8Printable(db.lastSqlError().isValid() ? failureOf(db) : error));
         return 1;
     }
     if (db.scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
@@ -179,7 +209,7 @@ int main(int argc, char* argv[])
     bool ok = false;
     const int operators = db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"系统用户表\""), {}, &ok).toInt();
     if (!ok) {
-        std::fprintf(stderr, "KOPR.mdb: %s\n", qUtf8Printable(db.lastError()));
+        std::fprintf(stderr, "KOPR.mdb: %s\n", qUtf8Printable(failureOf(db)));
         return 1;
     }
     std::printf("KOPR.mdb ready: %s\n", qUtf8Printable(kopr::db::KoprPath()));
@@ -190,7 +220,8 @@ int main(int argc, char* argv[])
         if (hash.isEmpty() ||
             !db.exec(QStringLiteral("INSERT INTO \"系统用户表\" (\"Czy\", \"pass\", \"czyqx\") VALUES (?, ?, ?)"),
                      {name, hash, QStringLiteral("0")})) {
-            std::fprintf(stderr, "cannot add the first operator: %s\n", qUtf8Printable(db.lastError()));
+            std::fprintf(stderr, "cannot add the first operator: %s\n",
+                         qUtf8Printable(hash.isEmpty() ? QStringLiteral("the password could not be hashed") : failureOf(db)));
             return 1;
         }
         std::printf("First operator: %s\nPassword (shown only now): %s\n", qUtf8Printable(name),

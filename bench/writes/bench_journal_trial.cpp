@@ -14,7 +14,9 @@
 //                    journal is set aside
 //   counter given    GiveOwnChangeCounter on the file as built (its counter one an earlier
 //                    kopr-setup could have left): one write to the header and its sync
-//   counter kept     GiveOwnChangeCounter on a file that has its own: what every start pays
+//   counter kept     kopr-setup's GiveOwnChangeCounter on a file that has its own
+//   counter renewed  a start's GiveOwnChangeCounter (Always) on a file that has its own, synced
+//                    before: what every start pays, one write to the header and its sync
 // The copies go to the temporary folder ($TMPDIR): give it room for the file.
 #include "BenchData.h"
 #include "Database.h"
@@ -109,6 +111,16 @@ bool otherJournal(const QString& path)
            run(path, userRows(QStringLiteral("later"))) && writeFile(path + QStringLiteral("-journal"), journal);
 }
 
+bool giveCounter(const QString& path)
+{
+    return kopr::db::GiveOwnChangeCounter(path);
+}
+
+bool renewCounter(const QString& path)
+{
+    return kopr::db::GiveOwnChangeCounter(path, kopr::db::CounterRenewal::Always);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -130,8 +142,9 @@ int main(int argc, char** argv)
         {"full check", nothing, fullCheck},
         {"own journal", ownJournal, trial(JournalCheck::Nothing)},
         {"other journal", otherJournal, trial(JournalCheck::SetAside)},
-        {"counter given", nothing, kopr::db::GiveOwnChangeCounter},
-        {"counter kept", kopr::db::GiveOwnChangeCounter, kopr::db::GiveOwnChangeCounter},
+        {"counter given", nothing, giveCounter},
+        {"counter kept", giveCounter, giveCounter},
+        {"counter renewed", giveCounter, renewCounter},
     };
     bool all = true;
     for (const auto& step : steps) {

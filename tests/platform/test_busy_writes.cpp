@@ -9,6 +9,7 @@
 
 #include <QProcess>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -118,16 +119,15 @@ void BusyWritesTest::writeThatWaitsInVainWritesNothing()
     env.db().close();  // the test's own connection must not hold the file either
 
     std::unique_ptr<LockHolder> holder;
+    // SQLite's own words go to the log, never into the box.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^KOPR\\.mdb: database is locked")));
     const QString shown = step(env, [&] {
         holder = std::make_unique<LockHolder>();
         return holder->start(LockHolder::Lock::Exclusive, kHoldMs);
     });
     holder.reset();  // the other program ends; its lock goes with it
 
-    QVERIFY2(shown.startsWith(QStringLiteral(
-                 "KOPR.mdb 正被另一个写入占用，等候超时，本次没有写入任何内容，请稍后再试。")),
-             qPrintable(shown));
-    QVERIFY2(shown.contains(QStringLiteral("database is locked")), qPrintable(shown));
+    QCOMPARE(shown, QStringLiteral("KOPR.mdb 正被另一个写入占用，等候超时，本次没有写入任何内容，请稍后再试。"));
     Connection db;
     QVERIFY(db.open(KoprPath()));
     QCOMPARE(count(db), 1);

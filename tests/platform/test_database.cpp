@@ -70,6 +70,8 @@ private slots:
     void journalAndLogOfOtherFilesBothSetAside();
     void ownChangeCounterGivenToAFileAlone_data();
     void ownChangeCounterGivenToAFileAlone();
+    void fileFailuresToldInTheClerksWords_data();
+    void fileFailuresToldInTheClerksWords();
 };
 
 namespace {
@@ -556,9 +558,8 @@ void DatabaseTest::everyWriteThatMeetsALockSaysNothingWasWritten()
     }
     const QString failure = write(writer);
     QVERIFY(other.exec(QStringLiteral("COMMIT")));
-    QVERIFY2(failure.startsWith(QStringLiteral(
-                 "KOPR.mdb 正被另一个写入占用，等候超时，本次没有写入任何内容，请稍后再试。（database is locked")),
-             qPrintable(failure));
+    // The clerk's words only: SQLite's own go to the log.
+    QCOMPARE(failure, QStringLiteral("KOPR.mdb 正被另一个写入占用，等候超时，本次没有写入任何内容，请稍后再试。"));
     QCOMPARE(other.scalar(QStringLiteral("SELECT group_concat(\"UserName\" || \"UserStyle\") FROM \"User\"")).toString(),
              QStringLiteral("kept1"));
     // Any other failure is told as before.
@@ -621,9 +622,7 @@ void DatabaseTest::everyReadThatMeetsALockSaysSo()
         QVERIFY2(told.startsWith(QStringLiteral("KOPR.mdb 正被另一个写入占用，等候超时，本次没有写入任何内容")),
                  qPrintable(told));
     } else {
-        QVERIFY2(told.startsWith(QStringLiteral(
-                     "KOPR.mdb 正被其他程序使用，等候超时，暂时无法读取数据，请稍后再试。（database is locked")),
-                 qPrintable(told));
+        QCOMPARE(told, QStringLiteral("KOPR.mdb 正被其他程序使用，等候超时，暂时无法读取数据，请稍后再试。"));
         QCOMPARE(reader.lastReadError(), told);
     }
 }
@@ -1436,18 +1435,32 @@ void DatabaseTest::ownChangeCounterGivenToAFileAlone_data()
                                             // another connection reads it; "writer": one writes it;
                                             // "cut": the file lost its last page
     QTest::addColumn<QString>("expected");  // "given", "kept" (its own), "mended" (92 set to 24), "unchanged"
-    QTest::newRow("an earlier version's counter") << 57u << 57u << "" << "given";
-    QTest::newRow("the highest an earlier version's could reach") << 0x00ffffffu << 0x00ffffffu << "" << "given";
-    QTest::newRow("a counter of its own") << 0x01000000u << 0x01000000u << "" << "kept";
-    QTest::newRow("a given counter, its number at 92 not yet written") << 0x5a000001u << 57u << "" << "mended";
+    QTest::addColumn<bool>("always");       // CounterRenewal::Always, as a start gives it
+    QTest::newRow("an earlier version's counter") << 57u << 57u << "" << "given" << false;
+    QTest::newRow("the highest an earlier version's could reach") << 0x00ffffffu << 0x00ffffffu << "" << "given" << false;
+    QTest::newRow("a counter of its own") << 0x01000000u << 0x01000000u << "" << "kept" << false;
+    QTest::newRow("a given counter, its number at 92 not yet written") << 0x5a000001u << 57u << "" << "mended" << false;
     // Not a pair an earlier give left: a header SQLite did not write so, left to SQLite.
-    QTest::newRow("numbers that disagree, both below the bound") << 60u << 57u << "" << "unchanged";
-    QTest::newRow("numbers that disagree, both given ones") << 0x5a000001u << 0x5b000001u << "" << "unchanged";
-    QTest::newRow("an earlier version's counter beside a journal") << 57u << 57u << "journal" << "unchanged";
-    QTest::newRow("an earlier version's counter while another connection reads") << 57u << 57u << "reader" << "unchanged";
-    QTest::newRow("an earlier version's counter while another connection writes") << 57u << 57u << "writer" << "unchanged";
+    QTest::newRow("numbers that disagree, both below the bound") << 60u << 57u << "" << "unchanged" << false;
+    QTest::newRow("numbers that disagree, both given ones") << 0x5a000001u << 0x5b000001u << "" << "unchanged" << false;
+    QTest::newRow("an earlier version's counter beside a journal") << 57u << 57u << "journal" << "unchanged" << false;
+    QTest::newRow("an earlier version's counter while another connection reads") << 57u << 57u << "reader" << "unchanged" << false;
+    QTest::newRow("an earlier version's counter while another connection writes") << 57u << 57u << "writer" << "unchanged" << false;
     // Left as it was put in place, for the administrator to replace.
-    QTest::newRow("an earlier version's counter on a file cut short") << 57u << 57u << "cut" << "unchanged";
+    QTest::newRow("an earlier version's counter on a file cut short") << 57u << 57u << "cut" << "unchanged" << false;
+    // A start gives a new one also to a file that has its own, a torn pair's too, far from the one
+    // it had; still only to a file alone and whole.
+    QTest::newRow("a counter of its own, at a start") << 0x01000000u << 0x01000000u << "" << "given" << true;
+    QTest::newRow("a counter near the top, at a start") << 0xe0ffff00u << 0xe0ffff00u << "" << "given" << true;
+    QTest::newRow("a given counter, its number at 92 not yet written, at a start")
+        << 0x5a000001u << 57u << "" << "given" << true;
+    QTest::newRow("numbers that disagree, at a start") << 0x5a000001u << 0x5b000001u << "" << "unchanged" << true;
+    QTest::newRow("a counter of its own beside a journal, at a start") << 0x5a000001u << 0x5a000001u << "journal"
+                                                                       << "unchanged" << true;
+    QTest::newRow("a counter of its own while another connection reads, at a start")
+        << 0x5a000001u << 0x5a000001u << "reader" << "unchanged" << true;
+    QTest::newRow("a counter of its own on a file cut short, at a start") << 0x5a000001u << 0x5a000001u << "cut"
+                                                                          << "unchanged" << true;
 }
 
 // A file gets a counter of its own only where it has none and nothing else holds it; the rest of
@@ -1458,6 +1471,7 @@ void DatabaseTest::ownChangeCounterGivenToAFileAlone()
     QFETCH(quint32, validFor);
     QFETCH(QString, beside);
     QFETCH(QString, expected);
+    QFETCH(bool, always);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.db"));
     QVERIFY(runEach(path, {QStringLiteral("CREATE TABLE t (a)"), addRows(50)}));
@@ -1483,7 +1497,7 @@ void DatabaseTest::ownChangeCounterGivenToAFileAlone()
         if (beside == QLatin1String("writer"))
             QVERIFY(other.exec(addRows(1)));
     }
-    const bool given = GiveOwnChangeCounter(path);
+    const bool given = GiveOwnChangeCounter(path, always ? CounterRenewal::Always : CounterRenewal::WhereNone);
     if (another)
         QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
     other.close();
@@ -1498,11 +1512,56 @@ void DatabaseTest::ownChangeCounterGivenToAFileAlone()
     QCOMPARE(qFromBigEndian<quint32>(after.constData() + 92), now);
     if (expected == QLatin1String("mended"))
         QCOMPARE(now, counter);
+    if (always)  // far from the one it had: no journal written before finds its own
+        QVERIFY2((now > counter ? now - counter : counter - now) >= 0x00100000u, qPrintable(QString::number(now, 16)));
     QVERIFY(after.left(24) == before.left(24) && after.mid(28, 64) == before.mid(28, 64) && after.mid(96) == before.mid(96));
     Connection c;
     QVERIFY(c.open(path));
     QCOMPARE(c.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 50);
+}
+
+void DatabaseTest::fileFailuresToldInTheClerksWords_data()
+{
+    QTest::addColumn<int>("code");  // SQLite's (extended) result code
+    QTest::addColumn<bool>("reads");
+    QTest::addColumn<QString>("told");
+    const QString busyRead = QStringLiteral("KOPR.mdb 正被其他程序使用，等候超时，暂时无法读取数据，请稍后再试。");
+    const QString busyWrite = QStringLiteral("KOPR.mdb 正被另一个写入占用，等候超时，本次没有写入任何内容，请稍后再试。");
+    const QString damaged = QStringLiteral("数据库文件 KOPR.mdb 已损坏，无法使用：请放回它的备份。");
+    QTest::newRow("busy, a read") << 5 << true << busyRead;
+    QTest::newRow("busy, a write") << 5 << false << busyWrite;
+    QTest::newRow("busy in recovery, a write") << 261 << false << busyWrite;
+    QTest::newRow("read-only, a write") << 8 << false
+                                        << QStringLiteral("当前用户不能写入 KOPR.mdb（程序文件夹或该文件只读），本次没有写入任何内容。"
+                                                          "请管理员给当前用户写入程序文件夹的权限。");
+    QTest::newRow("damaged, a read") << 11 << true << damaged;
+    QTest::newRow("no database, a write") << 26 << false << damaged;
+    QTest::newRow("disk full, a write") << 13 << false
+                                        << QStringLiteral("磁盘空间不足，无法写入 KOPR.mdb，本次没有写入任何内容。请腾出空间后再试。");
+    QTest::newRow("I/O error, a read") << 266 << true
+                                       << QStringLiteral("读取 KOPR.mdb 时磁盘或文件系统出错，暂时无法读取数据。请检查磁盘后再试。");
+    QTest::newRow("I/O error, a write") << 778 << false
+                                        << QStringLiteral("写入 KOPR.mdb 时磁盘或文件系统出错，本次没有写入任何内容。请检查磁盘后再试。");
+    // Where nothing stands beside the file, an I/O error deleting is no unfinished write.
+    QTest::newRow("I/O error deleting, a read") << 2570 << true
+                                                << QStringLiteral("读取 KOPR.mdb 时磁盘或文件系统出错，暂时无法读取数据。请检查磁盘后再试。");
+    QTest::newRow("cannot open, a read") << 14 << true
+                                         << QStringLiteral("无法打开 KOPR.mdb：找不到它或它的文件夹，或当前用户无权读取它们。");
+    // What a statement itself got wrong stays in the database's words.
+    QTest::newRow("a constraint, a write") << 2067 << false << QStringLiteral("SQLite's own words");
+}
+
+// Every failure of the file, the disk or another program's lock is told in the clerk's words only.
+void DatabaseTest::fileFailuresToldInTheClerksWords()
+{
+    QFETCH(int, code);
+    QFETCH(bool, reads);
+    QFETCH(QString, told);
+    test::TestEnvironment env;
+    const QSqlError error(QStringLiteral("driver"), QStringLiteral("SQLite's own words"), QSqlError::StatementError,
+                          QString::number(code));
+    QCOMPARE(StatementErrorText(env.db().database(), error, reads), told);
 }
 
 QTEST_MAIN(DatabaseTest)

@@ -3,8 +3,10 @@
 // pwrite64) to every file whose name is KOPR_CUT_FILE (say "KOPR.mdb" or "KOPR.mdb-journal") and
 // ends the process with status 86 (_exit: nothing of it runs any more) in place of write number
 // KOPR_CUT_AT. Writes before it are made in full, the one it stops and all after it not at all.
-// With KOPR_CUT_AT 0 or unset it only counts, and at a normal end prints
-// "write-cut: N writes to FILE" on standard error.
+// With KOPR_CUT_UNLINK=1 a deletion (unlink) of such a file counts as a write too: a commit
+// ends by deleting its journal, so the process ends there with the commit's pages in the file
+// and its journal still beside it. With KOPR_CUT_AT 0 or unset it only counts, and at a normal
+// end prints "write-cut: N writes to FILE" on standard error.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/types.h>
@@ -33,12 +35,19 @@ long cutAt()
     return at;
 }
 
-// Whether fd is open on a file of the watched name.
-bool watched(int fd)
+// Whether the path names a file of the watched name.
+bool watchedPath(const char* path)
 {
     const char* name = cutFile();
     if (!name || !*name)
         return false;
+    const char* base = std::strrchr(path, '/');
+    return std::strcmp(base ? base + 1 : path, name) == 0;
+}
+
+// Whether fd is open on a file of the watched name.
+bool watched(int fd)
+{
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     char path[4096];
@@ -46,17 +55,20 @@ bool watched(int fd)
     if (length <= 0)
         return false;
     path[length] = '\0';
-    const char* base = std::strrchr(path, '/');
-    return std::strcmp(base ? base + 1 : path, name) == 0;
+    return watchedPath(path);
+}
+
+void countOne()
+{
+    const long n = ++g_writes;
+    if (cutAt() > 0 && n == cutAt())
+        ::_exit(kCutStatus);
 }
 
 void count(int fd)
 {
-    if (!watched(fd))
-        return;
-    const long n = ++g_writes;
-    if (cutAt() > 0 && n == cutAt())
-        ::_exit(kCutStatus);
+    if (watched(fd))
+        countOne();
 }
 
 template <typename Function>
@@ -94,6 +106,15 @@ ssize_t pwrite64(int fd, const void* buffer, size_t size, off64_t offset)
     static const auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
     count(fd);
     return real(fd, buffer, size, offset);
+}
+
+int unlink(const char* path)
+{
+    static const auto real = next<int (*)(const char*)>("unlink");
+    static const bool counted = std::getenv("KOPR_CUT_UNLINK") && std::strcmp(std::getenv("KOPR_CUT_UNLINK"), "1") == 0;
+    if (counted && watchedPath(path))
+        countOne();
+    return real(path);
 }
 
 }  // extern "C"

@@ -429,7 +429,8 @@ private slots:
     void oneFileAfterSetupAndWhileTheProgramRuns();
     void earlierInstallationGivenACounterOfItsOwn_data();
     void earlierInstallationGivenACounterOfItsOwn();
-    void firstSetupCutAtEachOfItsLastWrites();
+    void firstSetupCutAtEachOfItsWrites_data();
+    void firstSetupCutAtEachOfItsWrites();
     void writeAheadLogTakenIn_data();
     void writeAheadLogTakenIn();
     void killedDuringAddsThenRestoredByTheReadmeSteps();
@@ -453,6 +454,8 @@ private slots:
     void startedWhileAnotherProgramHoldsTheFile();
     void loginBesideAProgramWritingRowAfterRow_data();
     void loginBesideAProgramWritingRowAfterRow();
+    void setupBesideAnotherProgramsLock_data();
+    void setupBesideAnotherProgramsLock();
 };
 
 // Nothing stands beside KOPR.mdb while Brevik runs with a list open, nor after it ends. Each file
@@ -529,8 +532,10 @@ void KoprFileTest::earlierInstallationGivenACounterOfItsOwn()
     const QByteArray given = fileBytes(folder.kopr());
     QVERIFY2(changeCounter(given) >= kOwnCountersFrom, qPrintable(QString::number(changeCounter(given))));
     QCOMPARE(::validFor(given), changeCounter(given));
-    if (counter >= kOwnCountersFrom)
+    if (by == QLatin1String("setup") && counter >= kOwnCountersFrom)
         QCOMPARE(changeCounter(given), counter);  // the torn pair mended, not given again
+    if (by == QLatin1String("program"))
+        QVERIFY(changeCounter(given) != counter);  // a start gives a new one, the torn pair's too
     QVERIFY(withoutCounters(given) == withoutCounters(left));
     QCOMPARE(besideKopr(folder.path()), QStringList());
     QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
@@ -539,24 +544,51 @@ void KoprFileTest::earlierInstallationGivenACounterOfItsOwn()
     QVERIFY(fileBytes(folder.kopr()) == given);
 }
 
-// kopr-setup making a new KOPR.mdb, ended in place of each of its last writes to it (the first
-// operator's commit, the counter): run again, it leaves a whole file with one operator and a
-// counter of its own, and the operator's password was shown by one of the two runs.
-void KoprFileTest::firstSetupCutAtEachOfItsLastWrites()
+void KoprFileTest::firstSetupCutAtEachOfItsWrites_data()
 {
-    const auto cutEnvironment = [](int at) {
-        return QStringList{QStringLiteral("LD_PRELOAD=") + kWriteCut, QStringLiteral("KOPR_CUT_FILE=KOPR.mdb"),
-                           QStringLiteral("KOPR_CUT_AT=") + QString::number(at)};
+    QTest::addColumn<QString>("file");  // the file whose writes are cut
+    QTest::addColumn<bool>("unlinks");  // a deletion of it counts as a write
+    QTest::addColumn<int>("from");      // the first write cut (counted from 1; below 1: from the end)
+    QTest::addColumn<int>("cuts");
+    // The first ends before anything reaches the file: it stays empty beside the journal.
+    QTest::newRow("its first writes to KOPR.mdb") << "KOPR.mdb" << false << 1 << 10;
+    // From the journal's first byte on, and where each commit ends deleting it: the first leaves
+    // the whole new file beside the journal of its creation.
+    QTest::newRow("its first writes to KOPR.mdb-journal, and its deletions") << "KOPR.mdb-journal" << true << 1 << 10;
+    QTest::newRow("its last writes to KOPR.mdb (the first operator's commit, the counter)")
+        << "KOPR.mdb" << false << -7 << 8;
+}
+
+// kopr-setup making a new KOPR.mdb, ended in place of each of its writes to it or to its journal:
+// run again, it leaves a whole file with one operator and a counter of its own, and the
+// operator's password was shown by one of the two runs. The journal of a creation beside the file
+// it made is set aside in words that say so, and nothing more.
+void KoprFileTest::firstSetupCutAtEachOfItsWrites()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, unlinks);
+    QFETCH(int, from);
+    QFETCH(int, cuts);
+    const auto cutEnvironment = [&](int at) {
+        QStringList environment{QStringLiteral("LD_PRELOAD=") + kWriteCut, QStringLiteral("KOPR_CUT_FILE=") + file,
+                                QStringLiteral("KOPR_CUT_AT=") + QString::number(at)};
+        if (unlinks)
+            environment << QStringLiteral("KOPR_CUT_UNLINK=1");
+        return environment;
     };
     QTemporaryDir counting;
     const Setup counted = runSetup(counting.path(), 0, cutEnvironment(0));
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("write-cut: (\\d+) writes")).match(counted.told);
     QVERIFY2(counted.status == 0 && m.hasMatch(), qPrintable(counted.told));
     const int writes = m.captured(1).toInt();
-    QVERIFY2(writes >= 8, qPrintable(QString::number(writes)));
+    QVERIFY2(writes >= cuts + 1, qPrintable(QString::number(writes)));
+    if (from < 1)
+        from += writes;
     const QRegularExpression shown(QStringLiteral("Password \\(shown only now\\): (\\S+)"));
+    const QString creation = QStringLiteral("KOPR.mdb-journal is the journal of a new database's first write");
     QStringList failures;
-    for (int at = writes - 7; at <= writes; ++at) {
+    int asideCreations = 0;
+    for (int at = from; at < from + cuts; ++at) {
         QTemporaryDir folder;
         const QString what = QStringLiteral("write %1 of %2: ").arg(at).arg(writes);
         kopr::SetProgramFolder(folder.path());  // for this test's own connections
@@ -571,13 +603,21 @@ void KoprFileTest::firstSetupCutAtEachOfItsLastWrites()
         const QString stored = c.open(path) ? c.scalar(QStringLiteral("SELECT group_concat(\"pass\") FROM \"系统用户表\"")).toString()
                                             : QString();
         c.close();
+        QStringList beside = besideKopr(folder.path());
+        const bool asideCreation = beside.size() == 1 && beside.first().startsWith(QStringLiteral("KOPR.mdb-journal.of-a-new-database-"));
+        if (asideCreation) {
+            ++asideCreations;
+            beside.clear();
+        }
         QString failure;
         if (again.status != 0)
             failure = again.told;
         else if (changeCounter(bytes) < kOwnCountersFrom || validFor(bytes) != changeCounter(bytes))
             failure = QStringLiteral("counter %1, number at 92 %2").arg(changeCounter(bytes)).arg(validFor(bytes));
-        else if (integrityCheck(path) != QLatin1String("ok") || !besideKopr(folder.path()).isEmpty())
-            failure = QStringLiteral("not whole: ") + integrityCheck(path) + besideKopr(folder.path()).join(QLatin1Char(' '));
+        else if (integrityCheck(path) != QLatin1String("ok") || !beside.isEmpty())
+            failure = QStringLiteral("not whole: ") + integrityCheck(path) + beside.join(QLatin1Char(' '));
+        else if (asideCreation != again.told.startsWith(creation) || again.told.contains(QStringLiteral("replaced")))
+            failure = QStringLiteral("told: ") + again.told;
         else if (first.hasMatch() == second.hasMatch())
             failure = QStringLiteral("a password shown by %1 runs").arg(first.hasMatch() ? 2 : 0);
         else if (!PasswordMatches(stored, (first.hasMatch() ? first : second).captured(1)))
@@ -588,6 +628,9 @@ void KoprFileTest::firstSetupCutAtEachOfItsLastWrites()
             failures << what + failure;
     }
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    // Cut as its first commit deleted its journal.
+    if (unlinks)
+        QVERIFY(asideCreations > 0);
 }
 
 void KoprFileTest::writeAheadLogTakenIn_data()
@@ -915,6 +958,17 @@ void KoprFileTest::journalBesideAnotherFile_data()
         << "earlier" << false << "setup";
     QTest::newRow("a backup from long before beside a journal without page 1, then a start")
         << "older copy" << false << "program";
+    // Another installation made by copying the program folder, started there: whatever commits
+    // each then takes (here as many, or one more, which the counters alone would not tell), the
+    // copy's file put in place of this one's stays as it was.
+    QTest::newRow("a copy of the folder started there and written as often, then kopr-setup")
+        << "copied folder, as often" << false << "setup";
+    QTest::newRow("a copy of the folder started there and written as often, then a start")
+        << "copied folder, as often" << false << "program";
+    QTest::newRow("a copy of the folder started there and written once more, then kopr-setup")
+        << "copied folder, once more" << false << "setup";
+    QTest::newRow("a copy of the folder started there and written once more, then a start")
+        << "copied folder, once more" << false << "program";
     // SQLite counts the byte as a page more as the write begins.
     QTest::newRow("the file's own journal without page 1, a byte past its last page, then kopr-setup")
         << "own past" << false << "setup";
@@ -1068,6 +1122,27 @@ void KoprFileTest::journalBesideAnotherFile()
             const QString first = elsewhere.filePath(QStringLiteral("first.db"));
             QVERIFY(test::BackUpDatabase(folder.kopr(), first) && copyFile(first, folder.kopr()));
         }
+        TestFolder copied;  // "copied folder": the other installation
+        QStringList copiedRows;
+        if (put.startsWith(QLatin1String("copied folder"))) {
+            const auto start = [](const TestFolder& at, const QString& password) {
+                ClerkRun run;
+                if (!run.start(at.program(), kDriver, QStringLiteral("loginexit"), password))
+                    return false;
+                run.finish();
+                return run.endedWell();
+            };
+            QVERIFY(start(folder, folder.password()));
+            QVERIFY(copied.make() && copyFile(folder.kopr(), copied.kopr()));  // its folder the program's now
+            QVERIFY(start(copied, folder.password()));
+            constexpr int commits = 6;
+            QVERIFY(addUsers(copied.kopr(), numbered(QStringLiteral("there"), put.endsWith(QLatin1String("once more"))
+                                                                                   ? commits + 1
+                                                                                   : commits)));
+            copiedRows = userNames(copied.kopr());
+            kopr::SetProgramFolder(folder.path());
+            QVERIFY(addUsers(folder.kopr(), numbered(QStringLiteral("here"), commits)));
+        }
         const QByteArray began = fileBytes(folder.kopr());
         const int writes = writesOf(folder.path(), kBatch, QStringLiteral("KOPR.mdb"));
         QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
@@ -1075,6 +1150,12 @@ void KoprFileTest::journalBesideAnotherFile()
         const auto counter = [](const QByteArray& bytes) { return qFromBigEndian<quint32>(bytes.constData() + 24); };
         if (put == QLatin1String("backup")) {
             putBytes = fileBytes(backupFile);
+        } else if (put.startsWith(QLatin1String("copied folder"))) {
+            putBytes = fileBytes(copied.kopr());
+            expected = copiedRows;
+            // Each start gave its file a counter of its own: the copy's is neither this file's
+            // nor the one after it (as it would be without, after as many commits or one more).
+            QVERIFY(counter(putBytes) != counter(began) && counter(putBytes) != counter(began) + 1);
         } else if (put == QLatin1String("copy at 8192")) {
             const QString copy = elsewhere.filePath(QStringLiteral("copy.db"));
             QFile copied(copy);
@@ -1123,7 +1204,7 @@ void KoprFileTest::journalBesideAnotherFile()
     }
     const QString journal = folder.path() + QLatin1Char('/') + besideName;
     const QByteArray journalBytes = fileBytes(journal);
-    QVERIFY(!journalBytes.isEmpty());
+    QVERIFY2(!journalBytes.isEmpty(), qPrintable(besideKopr(folder.path()).join(QLatin1Char(' '))));
     if (!putBytes.isEmpty()) {
         QFile file(folder.kopr());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(putBytes) == putBytes.size());
@@ -1246,11 +1327,17 @@ void KoprFileTest::journalBesideAnotherFile()
         if (!skip.isEmpty())
             QSKIP(qPrintable(skip));
         ClerkRun run;
-        QVERIFY(run.start(folder.program(), clerk.driver(), QStringLiteral("told:无法把它改名放到一边;answer:Ok"),
+        QVERIFY(run.start(folder.program(), clerk.driver(), QStringLiteral("told:把它改名放到一边;answer:Ok"),
                           folder.password(), QString(), clerk.user()));
         run.finish();
         QVERIFY2(run.endedWell(), run.output().constData());
-        QCOMPARE(run.output().count("driver: told KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的"), qsizetype(1));
+        QCOMPARE(run.output().count("driver: told "), qsizetype(1));
+        // The box in the clerk's words, the system's own in the log.
+        QVERIFY2(run.output().contains("driver: told KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的（程序异常结束后换过"
+                                       "该文件），但当前用户无权在程序文件夹中把它改名放到一边，程序不能打开 KOPR.mdb，将退出。"
+                                       "请关闭两个程序，由能写入程序文件夹的用户运行 kopr-setup。\n") &&
+                     run.output().contains("KOPR.mdb-journal cannot be set aside: Permission denied"),
+                 run.output().constData());
         QVERIFY(fileBytes(folder.kopr()) == putBytes);
         QVERIFY(fileBytes(journal) == journalBytes);
         clerk.letWrite();  // the administrator, as told
@@ -1697,7 +1784,14 @@ void KoprFileTest::readOnlyFolder()
 
 void KoprFileTest::readOnlyClerkAfterACrash_data()
 {
-    readOnlyFolder_data();
+    QTest::addColumn<bool>("fileWritable");    // KOPR.mdb itself may be written by the clerk
+    QTest::addColumn<bool>("beforeTheCrash");  // and was so before the crash: SQLite gives the
+                                               // journal the file's permissions, so the clerk may
+                                               // write that too, and undoes the write in the file
+                                               // but cannot delete the journal
+    QTest::newRow("folder read-only") << true << false;
+    QTest::newRow("folder and file read-only") << false << false;
+    QTest::newRow("folder read-only, the file writable for everyone before the crash") << true << true;
 }
 
 // Another SQLite program killed while its write stood half in the file: the clerk who may only
@@ -1705,8 +1799,12 @@ void KoprFileTest::readOnlyClerkAfterACrash_data()
 void KoprFileTest::readOnlyClerkAfterACrash()
 {
     QFETCH(bool, fileWritable);
+    QFETCH(bool, beforeTheCrash);
     TestFolder folder;
     QVERIFY(folder.make());
+    if (beforeTheCrash)
+        QVERIFY(QFile::setPermissions(folder.kopr(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                         QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
     {
         LockHolder other;
         QVERIFY(other.start(LockHolder::Lock::Spilled));
@@ -1740,7 +1838,7 @@ void KoprFileTest::readOnlyClerkAfterACrash()
     QVERIFY2(refused.output().contains("driver: told KOPR.mdb 旁留有另一个程序异常结束时未完成的写入，当前用户无权撤销它，"
                                        "暂时无法读取。请能写入程序文件夹的用户先启动一次程序（或运行 kopr-setup）。\n") &&
                  QRegularExpression(QStringLiteral("kopr\\.database: KOPR\\.mdb: (attempt to write a readonly database|"
-                                                   "unable to open database file)"))
+                                                   "unable to open database file|disk I/O error)"))
                      .match(QString::fromUtf8(refused.output()))
                      .hasMatch(),
              refused.output().constData());
@@ -1887,6 +1985,58 @@ void KoprFileTest::loginBesideAProgramWritingRowAfterRow()
     writer.waitForFinished();
     qInfo("operators listed %lld ms after the start, %d rows added by the other program by then",
           listedAfter, addedAtLogin);
+}
+
+void KoprFileTest::setupBesideAnotherProgramsLock_data()
+{
+    QTest::addColumn<QString>("lock");  // what the other program holds
+    QTest::addColumn<QString>("told");  // what kopr-setup says of it
+    // kopr-setup's commit waits for the reader.
+    QTest::newRow("another program reads") << "read" << "another program is reading it";
+    QTest::newRow("another program writes") << "write" << "another program is writing it or holds the whole file";
+    QTest::newRow("another program holds the whole file")
+        << "exclusive" << "another program is writing it or holds the whole file";
+}
+
+// kopr-setup that waits in vain for another program's lock says so in its own words, a read named
+// as a read, nothing in the clerk's words, and writes nothing; once the lock is gone, it goes on.
+void KoprFileTest::setupBesideAnotherProgramsLock()
+{
+    QFETCH(QString, lock);
+    QFETCH(QString, told);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    {
+        // A write left for kopr-setup to make: the first operator.
+        db::Connection c;
+        QVERIFY(c.open(folder.kopr()) && c.exec(QStringLiteral("DELETE FROM \"系统用户表\"")));
+    }
+    db::Connection other;
+    std::unique_ptr<LockHolder> holder;
+    if (lock == QLatin1String("exclusive")) {
+        holder = std::make_unique<LockHolder>();
+        QVERIFY(holder->start(LockHolder::Lock::Exclusive));
+    } else {
+        QVERIFY(other.open(folder.kopr()) &&
+                other.exec(lock == QLatin1String("read") ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")) &&
+                other.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).isValid());
+    }
+    const Setup setup = runSetup(folder.path());
+    if (holder)
+        holder->release();
+    else
+        QVERIFY(other.exec(QStringLiteral("COMMIT")));
+    QCOMPARE(setup.status, 1);
+    QVERIFY2(setup.told.contains(QStringLiteral("KOPR.mdb is in use: ") + told + QStringLiteral(" (")) &&
+                 setup.told.contains(QStringLiteral("Close both programs and run kopr-setup again")),
+             qPrintable(setup.told));
+    QVERIFY2(!setup.told.contains(QRegularExpression(QStringLiteral("\\p{Han}"))), qPrintable(setup.told));
+    QVERIFY(!setup.printed.contains(QStringLiteral("Password")));
+    if (holder)
+        QVERIFY(holder->waitUntilDone(10000));
+    const Setup again = runSetup(folder.path());
+    QVERIFY2(again.status == 0 && again.printed.contains(QStringLiteral("Password (shown only now)")),
+             qPrintable(again.printed + again.told));
 }
 
 QTEST_GUILESS_MAIN(KoprFileTest)
