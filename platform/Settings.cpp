@@ -55,18 +55,30 @@ void keepToOwner(const QString& path)
         QFile::setPermissions(path, kOwnerOnly);
 }
 
-// Why the store's file cannot be written: the system's own description where it gives one.
+// Why the store's file cannot be written, in the clerk's words; the system's own go to the log.
 QString writeFailure(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
-        return file.errorString();
-    file.close();
-    // The file itself can be written, so the folder refuses the new copy written beside it.
-    QTemporaryFile probe(QFileInfo(path).absoluteDir().filePath(QStringLiteral("XXXXXX.tmp")));
-    if (!probe.open())
-        return probe.errorString();
-    return QStringLiteral("设置文件无法写入");
+    QString system;
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        system = file.errorString();
+    } else {
+        file.close();
+        // The file itself can be written, so the folder refuses the new copy written beside it.
+        QTemporaryFile probe(QFileInfo(path).absoluteDir().filePath(QStringLiteral("XXXXXX.tmp")));
+        if (!probe.open())
+            system = probe.errorString();
+    }
+    if (!system.isEmpty())
+        qWarning("%s cannot be written: %s", qUtf8Printable(path), qUtf8Printable(system));
+    if (QFileInfo(path).isDir())
+        return QStringLiteral("它的位置上是一个文件夹");
+    for (QFileInfo up(QFileInfo(path).absolutePath()); !up.isRoot(); up = QFileInfo(up.absolutePath()))
+        if (up.exists() && !up.isDir())
+            return QStringLiteral("它所在的文件夹的位置上是一个文件");
+    if (system.isEmpty())
+        return QStringLiteral("设置文件无法写入");
+    return QStringLiteral("当前用户无权写入它或它所在的文件夹");
 }
 
 void reportWriteFailure(const QSettings& store)

@@ -36,9 +36,10 @@ void SettingsTest::unwritableStoreReportedOnce_data()
 {
     QTest::addColumn<QString>("blocker");   // what stands in the store's way
     QTest::addColumn<QString>("reason");    // part of the description the clerk reads
-    QTest::newRow("a folder in the file's place") << "folder" << "directory";
-    QTest::newRow("a file in the folder's place") << "file-as-folder" << "directory";
-    QTest::newRow("read-only file") << "read-only" << "denied";
+    // In the clerk's words; the system's own go to the log.
+    QTest::newRow("a folder in the file's place") << "folder" << "它的位置上是一个文件夹";
+    QTest::newRow("a file in the folder's place") << "file-as-folder" << "它所在的文件夹的位置上是一个文件";
+    QTest::newRow("read-only file") << "read-only" << "当前用户无权写入它或它所在的文件夹";
 }
 
 void SettingsTest::unwritableStoreReportedOnce()
@@ -71,7 +72,7 @@ void SettingsTest::unwritableStoreReportedOnce()
     const QString text = env.messages.lastText();
     QVERIFY2(text.startsWith(QStringLiteral("无法保存设置 [") + store + QStringLiteral("]：")),
              qPrintable(text));
-    QVERIFY2(text.contains(reason, Qt::CaseInsensitive), qPrintable(text));
+    QCOMPARE(text, QStringLiteral("无法保存设置 [") + store + QStringLiteral("]：") + reason);
 }
 
 void SettingsTest::storeReadableByOwnerOnly_data()
