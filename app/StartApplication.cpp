@@ -26,6 +26,8 @@ namespace {
 // How long an end request waits for the message boxes and dialogs it answers to go.
 constexpr int kEndRetryMs = 50;
 constexpr int kEndAttempts = 100;
+// How often a counter the start could not give is tried again.
+constexpr int kCounterRetryMs = 2000;
 
 // Ends the program as the clerk does, from the event loop. An open message box, dialog or
 // pop-up menu is first answered with its way out, as Esc answers it, so that the step waiting on
@@ -89,6 +91,10 @@ bool tellJournal(const kopr::db::JournalCheck& journal)
     QString text;
     switch (journal.outcome) {
     case JournalCheck::Nothing:
+        // The clerk goes on as before; the log keeps what the start took in.
+        for (const QString& own : journal.takenIn)
+            qInfo("%s was written for KOPR.mdb and was taken in as the program opened it",
+                  qUtf8Printable(QFileInfo(own).fileName()));
         return true;
     case JournalCheck::SetAside:
         break;
@@ -159,6 +165,18 @@ bool StartApplication()
         kopr::ReleaseSingleInstance();
         return false;
     }
+    // A counter the start could not give (another program held the file, or this user could not
+    // write it yet) is given as soon as the file is alone, before this program writes it at the
+    // latest.
+    if (kopr::db::ChangeCounterOwed()) {
+        auto* retry = new QTimer(QCoreApplication::instance());
+        QObject::connect(retry, &QTimer::timeout, retry, [retry] {
+            kopr::db::PayOwedChangeCounter(kopr::db::KoprPath());
+            if (!kopr::db::ChangeCounterOwed())
+                retry->deleteLater();
+        });
+        retry->start(kCounterRetryMs);
+    }
     frmLogin::Instance()->show();
     return true;
 }
@@ -175,5 +193,6 @@ void EndApplication()
     for (const QPointer<QWidget>& window : windows)
         delete window.data();
     ReleaseProgramConnections();
+    kopr::db::PayOwedChangeCounter(kopr::db::KoprPath());
     kopr::ReleaseSingleInstance();
 }

@@ -143,6 +143,8 @@ bool preparedForWrite(const QSqlDatabase& db, QSqlQuery& query, const QString& s
                       const QVariantList& values, QString* error)
 {
     const db::WriteStep writing;
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        db::PayOwedChangeCounter(db.databaseName());
     return prepared(db, query, sql, values, error);
 }
 

@@ -784,6 +784,8 @@ bool Connection::exec(const QString& sql, const QVariantList& values, int* rowsA
 {
     if (!isOpen())
         return failNotOpen();
+    if (!OnlyReads(sql))
+        PayOwedChangeCounter(path_);
     return runTwiceIfReadOnly([&](QSqlError* error, QString* failed) {
         QSqlQuery q(db_);
         if (q.prepare(sql)) {
@@ -819,6 +821,8 @@ bool Connection::execEach(const QString& sql, const QList<QVariantList>& rows)
 {
     if (!isOpen())
         return failNotOpen();
+    if (!OnlyReads(sql))
+        PayOwedChangeCounter(path_);
     // A refusal of a read-only connection can only come at the first row: none before it wrote.
     return runTwiceIfReadOnly([&](QSqlError* error, QString* failed) {
         QSqlQuery q(db_);
@@ -842,6 +846,8 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& values, bool
         failNotOpen();
         return QSqlQuery();
     }
+    if (!OnlyReads(sql))
+        PayOwedChangeCounter(path_);
     QSqlQuery result;
     *ok = runTwiceIfReadOnly([&](QSqlError* error, QString* failed) {
         QSqlQuery q(db_);
@@ -919,6 +925,7 @@ bool Connection::begin()
     // SQLite begins it on a connection that opened the file read-only too, and refuses only its
     // writes, when nothing can be tried again: the file may have become writable since.
     reopenWritable(QSqlError());
+    PayOwedChangeCounter(path_);
     QSqlQuery q(db_);
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return failStatement(q.lastError(), q.lastQuery());

@@ -386,7 +386,8 @@ QStringList SettledText(const JournalCheck& check, bool done, const SettledWords
 // counter the journal saved, or the one after; while it has the saved one, its header keeps the
 // saved fields from the counter on; and beside a journal that holds no page 1 its header is the
 // one the write began with (the journal's page size, no more pages than the journal says the file
-// had, which the file still holds). A log stands only beside a file whose header says
+// had, which the file still holds); the journal of a new database's first write (no page before
+// it) stands only beside a file whose counter is that write's, 1. A log stands only beside a file whose header says
 // write-ahead-log mode. A journal or log that fails any of these, in headers SQLite wrote whole,
 // was written for another file. Any other is tried on a copy (the file and it copied into the
 // temporary folder, or, without room there, into the file's own folder; the originals untouched):
@@ -442,10 +443,24 @@ bool OnlyACreationBeside(const QString& path);
 enum class CounterRenewal { WhereNone, Always };
 bool GiveOwnChangeCounter(const QString& path, CounterRenewal renewal = CounterRenewal::WhereNone);
 
+// Whether KOPR.mdb still waits for the new counter the program's start could not give it (another
+// program read or wrote the file then, or this user could not write it yet). While one is owed,
+// PayOwedChangeCounter(KoprPath()) gives it (GiveOwnChangeCounter, Always) where the file is alone
+// by then, through a descriptor it keeps open for the rest of the run (closing one would drop the
+// locks SQLite's connections of this process hold on the file); once given, nothing is owed. Every
+// write of the program on KOPR.mdb pays first (a Connection's writes and begin(), the code tables'
+// writes), so that a copy of another installation's file never takes a write of this program
+// under that one's counter; the program also pays every few seconds while it runs, and as it ends.
+// Costs nothing while none is owed; another path is no business of it.
+void OweChangeCounter(bool owed);
+bool ChangeCounterOwed();
+void PayOwedChangeCounter(const QString& path);
+
 // At a program's start, before any other connection opens KOPR.mdb: SetAsideForeignJournal, then
 // KOPR.mdb put on its rollback journal when an earlier version left it in write-ahead-log mode and
 // no other program has it open (otherwise a later start or kopr-setup switches it), then, where
-// it opened and no other program holds it, GiveOwnChangeCounter(Always). Waits for nothing. Every outcome but Nothing and SetAside leaves the file unopened: the program must then
+// it opened and no other program holds it, GiveOwnChangeCounter(Always); where that gives none, the
+// counter is owed (OweChangeCounter) and the program's first write pays it. Waits for nothing. Every outcome but Nothing and SetAside leaves the file unopened: the program must then
 // end without opening it.
 JournalCheck SettleKoprJournal();
 

@@ -23,9 +23,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QMutex>
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -162,6 +164,8 @@ constexpr int kCountedTo = 96;
 //   version-valid-for number is the saved one. (A write of page 1 torn by a power cut leaves
 //   the counter old only where the write ends before it or starts after that number: bytes
 //   elsewhere in page 1 may differ, and prove nothing);
+// - a journal of a new database's first write (no page before it, so no page 1 saved) stands
+//   only beside a file whose counter is that write's, 1;
 // - a journal without page 1 was cut before the write reached page 1, so the file's header is
 //   the one the write began with: its page size is the journal's, and the pages it counts are no
 //   more than the pages the write found (SQLite counts bytes past the last page as one page
@@ -179,6 +183,10 @@ Fit journalFits(int databaseFd, qint64 size, const std::optional<JournalReading>
     if (!fileCounter)
         return Fit::CannotTell;  // no database, damaged, torn: SQLite says so, or mends it
     if (!journal->pageOne) {
+        // A new database's first write (no page stood before it) writes page 1 with the counter
+        // 1: a file whose header counts other writes is not the one it made.
+        if (journal->originalPages == 0 && *fileCounter != 1)
+            return Fit::Foreign;
         const quint32 pageSize = header::PageSize(header);
         const qint64 counted = qint64(header::PageCount(header)) * pageSize;
         if (header::PageCount(header) == 0 || size < counted)
@@ -693,14 +701,25 @@ bool OnlyACreationBeside(const QString& path)
            PowerOfTwoWithin(BigEndian32(header + 24), 512, 65536);
 }
 
-bool GiveOwnChangeCounter(const QString& path, CounterRenewal renewal)
+namespace {
+// GiveOwnChangeCounter on the file open as fd (for writing), its lock let go again at the end.
+bool giveCounter(int fd, const QString& path, CounterRenewal renewal)
 {
-    const FileDescriptor database(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
     struct flock lock = lockOf(F_WRLCK, kPendingByte, kLockBytes + 1);
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0)
+        return false;
+    struct Unlock {
+        int fd;
+        ~Unlock()
+        {
+            struct flock unlock = lockOf(F_UNLCK, kPendingByte, kLockBytes + 1);
+            ::fcntl(fd, F_OFD_SETLK, &unlock);
+        }
+    } const unlock{fd};
+    const int database = fd;
     unsigned char header[header::kBytes];
     struct stat databaseStat {};
-    if (database.get() < 0 || ::fcntl(database.get(), F_OFD_SETLK, &lock) != 0 ||
-        ::fstat(database.get(), &databaseStat) != 0 || !readAt(database.get(), 0, header, header::kBytes))
+    if (::fstat(database, &databaseStat) != 0 || !readAt(database, 0, header, header::kBytes))
         return false;
     // Looked at under the lock: no write begins meanwhile.
     if (!firstStanding(path + QStringLiteral("-journal"), path + QStringLiteral("-wal")).isEmpty())
@@ -739,8 +758,48 @@ bool GiveOwnChangeCounter(const QString& path, CounterRenewal renewal)
     std::memcpy(bytes, header + kCountedFrom, sizeof bytes);
     header::PutBigEndian32(bytes, given);
     header::PutBigEndian32(bytes + (92 - kCountedFrom), given);
-    return ::pwrite(database.get(), bytes, sizeof bytes, kCountedFrom) == ssize_t(sizeof bytes) &&
-           ::fdatasync(database.get()) == 0;
+    return ::pwrite(database, bytes, sizeof bytes, kCountedFrom) == ssize_t(sizeof bytes) && ::fdatasync(database) == 0;
+}
+
+std::atomic<bool> g_counterOwed{false};
+}  // namespace
+
+bool GiveOwnChangeCounter(const QString& path, CounterRenewal renewal)
+{
+    const FileDescriptor database(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
+    return database.get() >= 0 && giveCounter(database.get(), path, renewal);
+}
+
+void OweChangeCounter(bool owed)
+{
+    g_counterOwed = owed;
+}
+
+bool ChangeCounterOwed()
+{
+    return g_counterOwed;
+}
+
+void PayOwedChangeCounter(const QString& path)
+{
+    if (!g_counterOwed || path != KoprPath())
+        return;
+    static QMutex mutex;
+    const QMutexLocker locker(&mutex);
+    // Kept open for the rest of the run, never closed: closing a descriptor of the file would drop
+    // every lock SQLite's connections of this process hold on it.
+    static int kept = -1;
+    struct stat keptStat {};
+    struct stat pathStat {};
+    if (kept < 0)
+        kept = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    // A file put in KOPR.mdb's place meanwhile is not the one the start found.
+    if (!g_counterOwed || kept < 0 || ::fstat(kept, &keptStat) != 0 ||
+        ::stat(QFile::encodeName(path).constData(), &pathStat) != 0 || keptStat.st_ino != pathStat.st_ino ||
+        keptStat.st_dev != pathStat.st_dev)
+        return;
+    if (giveCounter(kept, path, CounterRenewal::Always))
+        g_counterOwed = false;
 }
 
 }  // namespace kopr::db

@@ -145,9 +145,10 @@ JournalCheck SettleKoprJournal()
     }
     // The file gets a counter of its own, new at each start, once no other program holds it: a
     // copy of another installation's file leaves that one's behind before it takes a write here.
-    // One the program cannot open (damaged, cut short) is left as it is.
-    if (opened)
-        GiveOwnChangeCounter(path, CounterRenewal::Always);
+    // Where another program holds it now, or this user may not write it yet, the program's first
+    // write on an open connection gives it: one the program cannot open (damaged, cut short) is
+    // left as it is.
+    OweChangeCounter(!opened || !GiveOwnChangeCounter(path, CounterRenewal::Always));
     return journal;
 }
 

@@ -44,6 +44,11 @@ void tellCutShort(const kopr::db::CutShort& cut, const QString& path, const char
                  cut.size, qUtf8Printable(how), qUtf8Printable(path), after);
 }
 
+constexpr char kTakenInLog[] =
+    "KOPR.mdb-wal was written for this KOPR.mdb and was taken in: the commits it kept are now in KOPR.mdb.";
+constexpr char kTakenInJournal[] =
+    "KOPR.mdb-journal was written for this KOPR.mdb and was taken in: the write a program left unfinished is undone.";
+
 // What became of a journal or log beside KOPR.mdb that was not written for it (set aside) and,
 // once the journal check has ended there (`done`), of those that were (taken in): each said once.
 void tellSettled(const kopr::db::JournalCheck& journal, bool done)
@@ -55,10 +60,8 @@ void tellSettled(const kopr::db::JournalCheck& journal, bool done)
                        "began): taken in, it would empty KOPR.mdb. It was not applied and is kept as %2; KOPR.mdb "
                        "stays as it is."),
         QStringLiteral(", its KOPR.mdb-shm as %1"),
-        QStringLiteral("KOPR.mdb-wal was written for this KOPR.mdb and was taken in: the commits it kept are now in "
-                       "KOPR.mdb."),
-        QStringLiteral("KOPR.mdb-journal was written for this KOPR.mdb and was taken in: the write a program left "
-                       "unfinished is undone."),
+        QString::fromLatin1(kTakenInLog),
+        QString::fromLatin1(kTakenInJournal),
         QStringLiteral("KOPR.mdb stays as it was put in place."),
         QStringLiteral("Should the old file be wanted instead, close both programs, put it back, rename %1 to %2 "
                        "and run kopr-setup."),
@@ -130,21 +133,34 @@ int main(int argc, char* argv[])
     // A first set-up cut before its first write reached the file leaves it empty beside the journal
     // of that write, which holds nothing either: the file is made anew.
     const bool creationCut = (!file.exists() || file.size() == 0) && kopr::db::OnlyACreationBeside(path);
-    if (creationCut)
-        std::fprintf(stderr, "%s the journal of a new database's first write, cut off: %s data, and KOPR.mdb is "
-                             "made anew.\n",
-                     file.exists() ? "KOPR.mdb is empty (0 bytes), beside" : "KOPR.mdb-journal stands without its KOPR.mdb: it is",
-                     file.exists() ? "neither holds any" : "it holds no");
+    const QFileInfo journalFile(path + QStringLiteral("-journal"));
+    if (creationCut) {
+        const char* journalIs = journalFile.size() == 0 ? "empty" : "the journal of a new database's first write, cut off";
+        if (file.exists())
+            std::fprintf(stderr, "KOPR.mdb is empty (0 bytes), and KOPR.mdb-journal beside it is %s: neither holds any "
+                                 "data, and KOPR.mdb is made anew.\n", journalIs);
+        else
+            std::fprintf(stderr, "KOPR.mdb-journal stands without its KOPR.mdb, and is %s: it holds no data, and "
+                                 "KOPR.mdb is made anew.\n", journalIs);
+    }
     if (file.exists() && file.size() == 0 && !creationCut) {
+        // A journal or log beside it holds pages of another file: it would keep a new file from
+        // being made.
+        QStringList beside;
+        for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal")})
+            if (QFileInfo::exists(path + suffix))
+                beside << QStringLiteral("KOPR.mdb") + suffix;
         std::fprintf(stderr, "KOPR.mdb is empty (0 bytes) and holds no data: %s\nPut a backup of it in "
-                             "its place, or delete it and run kopr-setup again to start a new, empty "
-                             "database.\n", qUtf8Printable(path));
+                             "its place, or delete it%s and run kopr-setup again to start a new, empty "
+                             "database.\n", qUtf8Printable(path),
+                     beside.isEmpty() ? "" : qUtf8Printable(QStringLiteral(", move %1 elsewhere").arg(beside.join(QStringLiteral(" and ")))));
         return 1;
     }
     const kopr::db::JournalCheck journal = kopr::db::SetAsideForeignJournal(path);
     const QByteArray beside = QFileInfo(journal.standing).fileName().toUtf8();
     // What was set aside, and, where the check has ended there, what was taken in.
     tellSettled(journal, journal.outcome == kopr::db::JournalCheck::SetAside);
+
     if (journal.outcome == kopr::db::JournalCheck::CannotSetAside) {
         std::fprintf(stderr, "%s was not written for this KOPR.mdb (the file was replaced "
                              "after a program ended badly) and cannot be set aside: %s\nNothing was "
@@ -191,6 +207,10 @@ int main(int argc, char* argv[])
                      qUtf8Printable(failureOf(db)));
         return 1;
     }
+    // The open took in what the check judged the file's own.
+    if (journal.outcome == kopr::db::JournalCheck::Nothing)
+        for (const QString& own : journal.takenIn)
+            std::fprintf(stderr, "%s\n", own.endsWith(QLatin1String("-wal")) ? kTakenInLog : kTakenInJournal);
     const kopr::db::WholeCheck checked = kopr::db::CheckWhole(db);
     if (checked.outcome != kopr::db::WholeCheck::Whole) {
         std::fprintf(stderr, "KOPR.mdb %s: %s\n",
@@ -217,18 +237,28 @@ int main(int argc, char* argv[])
         const QString name = QStringLiteral("admin");
         const QString password = kopr::GeneratePassword();
         const QString hash = kopr::HashPassword(password);
-        if (hash.isEmpty() ||
-            !db.exec(QStringLiteral("INSERT INTO \"系统用户表\" (\"Czy\", \"pass\", \"czyqx\") VALUES (?, ?, ?)"),
-                     {name, hash, QStringLiteral("0")})) {
+        // Counted again within the write that adds it: of two runs at once, one adds the operator.
+        bool added = false;
+        if (hash.isEmpty() || !db.transaction([&] {
+                bool counted = false;
+                if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"系统用户表\""), {}, &counted).toInt() > 0)
+                    return counted;
+                added = counted;
+                return counted &&
+                       db.exec(QStringLiteral("INSERT INTO \"系统用户表\" (\"Czy\", \"pass\", \"czyqx\") VALUES (?, ?, ?)"),
+                               {name, hash, QStringLiteral("0")});
+            })) {
             std::fprintf(stderr, "cannot add the first operator: %s\n",
                          qUtf8Printable(hash.isEmpty() ? QStringLiteral("the password could not be hashed") : failureOf(db)));
             return 1;
         }
-        std::printf("First operator: %s\nPassword (shown only now): %s\n", qUtf8Printable(name),
-                    qUtf8Printable(password));
-        // Shown before anything else is written: a run ended later leaves the operator, and the
-        // next run shows no password.
-        std::fflush(stdout);
+        if (added) {
+            std::printf("First operator: %s\nPassword (shown only now): %s\n", qUtf8Printable(name),
+                        qUtf8Printable(password));
+            // Shown before anything else is written: a run ended later leaves the operator, and
+            // the next run shows no password.
+            std::fflush(stdout);
+        }
     }
     db.close();
     kopr::db::GiveOwnChangeCounter(path);

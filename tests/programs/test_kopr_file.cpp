@@ -456,6 +456,9 @@ private slots:
     void loginBesideAProgramWritingRowAfterRow();
     void setupBesideAnotherProgramsLock_data();
     void setupBesideAnotherProgramsLock();
+    void creationJournalBesideAnotherFile_data();
+    void creationJournalBesideAnotherFile();
+    void setupRunAtOnceAddsOneOperator();
 };
 
 // Nothing stands beside KOPR.mdb while Brevik runs with a list open, nor after it ends. Each file
@@ -681,7 +684,9 @@ void KoprFileTest::writeAheadLogTakenIn()
         other->kill();
         setup = runSetup(folder.path());
         QCOMPARE(setup.status, 0);
-        QCOMPARE(setup.told, QString());
+        // The killed program's log is the file's own, and said to be taken in.
+        QCOMPARE(setup.told, QStringLiteral("KOPR.mdb-wal was written for this KOPR.mdb and was taken in: the commits "
+                                            "it kept are now in KOPR.mdb.\n"));
     }
     QCOMPARE(headerJournal(folder.kopr()), QStringLiteral("delete"));
     QCOMPARE(besideKopr(folder.path()), QStringList());
@@ -969,6 +974,8 @@ void KoprFileTest::journalBesideAnotherFile_data()
         << "copied folder, once more" << false << "setup";
     QTest::newRow("a copy of the folder started there and written once more, then a start")
         << "copied folder, once more" << false << "program";
+    QTest::newRow("a copy of the folder started there while another program read it, then kopr-setup")
+        << "copied folder, read as it started" << false << "setup";
     // SQLite counts the byte as a page more as the write begins.
     QTest::newRow("the file's own journal without page 1, a byte past its last page, then kopr-setup")
         << "own past" << false << "setup";
@@ -1134,7 +1141,32 @@ void KoprFileTest::journalBesideAnotherFile()
             };
             QVERIFY(start(folder, folder.password()));
             QVERIFY(copied.make() && copyFile(folder.kopr(), copied.kopr()));  // its folder the program's now
-            QVERIFY(start(copied, folder.password()));
+            if (put.endsWith(QLatin1String("read as it started"))) {
+                // Another program reads the copy as the program starts there: the start cannot
+                // give the file a counter, and the program gives it once the read has ended, before
+                // its own write (an operator added) at the latest.
+                const QByteArray source = fileBytes(copied.kopr());
+                db::Connection reader;
+                QVERIFY(reader.open(copied.kopr()) && reader.exec(QStringLiteral("BEGIN")) &&
+                        reader.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).isValid());
+                ClerkRun run;
+                QVERIFY(run.start(copied.program(), kDriver,
+                                  QStringLiteral("login;seen:frmMain;await:released;open:frmUser;click:cmdAdd;"
+                                                 "type:txtUser=there-0;type:txtPW=pw-0;type:txtPW2=pw-0;click:cmdOK;"
+                                                 "seen:List1;closebox"),
+                                  folder.password()));
+                QVERIFY2(run.waitForStep(QStringLiteral("seen:frmMain")), run.output().constData());
+                QCOMPARE(changeCounter(fileBytes(copied.kopr())), changeCounter(source));
+                QVERIFY(reader.exec(QStringLiteral("COMMIT")));
+                reader.close();
+                QFile released(run.folder() + QStringLiteral("/released"));
+                QVERIFY(released.open(QIODevice::WriteOnly));
+                released.close();
+                run.finish();
+                QVERIFY2(run.endedWell() && run.output().contains("driver: seen:List1"), run.output().constData());
+            } else {
+                QVERIFY(start(copied, folder.password()));
+            }
             constexpr int commits = 6;
             QVERIFY(addUsers(copied.kopr(), numbered(QStringLiteral("there"), put.endsWith(QLatin1String("once more"))
                                                                                    ? commits + 1
@@ -2037,6 +2069,84 @@ void KoprFileTest::setupBesideAnotherProgramsLock()
     const Setup again = runSetup(folder.path());
     QVERIFY2(again.status == 0 && again.printed.contains(QStringLiteral("Password (shown only now)")),
              qPrintable(again.printed + again.told));
+}
+
+void KoprFileTest::creationJournalBesideAnotherFile_data()
+{
+    QTest::addColumn<bool>("cutShort");  // the file put in place lost its last page
+    QTest::newRow("a whole backup") << false;
+    // Alone it is refused as cut short; the journal must not empty it.
+    QTest::newRow("a backup cut short") << true;
+}
+
+// A first kopr-setup cut before its first page reached the file leaves the journal of a new
+// database's first write; a backup of another file put in its place stays as it was put there:
+// the journal, which would empty it, is set aside as a creation's.
+void KoprFileTest::creationJournalBesideAnotherFile()
+{
+    QFETCH(bool, cutShort);
+    TestFolder source;
+    QVERIFY(source.make());
+    QVERIFY(addUsers(source.kopr(), numbered(QStringLiteral("kept"), 30)));
+    QByteArray backup = fileBytes(source.kopr());
+    if (cutShort)
+        backup.chop(4096);
+    QTemporaryDir folder;
+    const QString kopr = folder.filePath(QStringLiteral("KOPR.mdb"));
+    const Setup cut = runSetup(folder.path(), 0,
+                               {QStringLiteral("LD_PRELOAD=") + kWriteCut, QStringLiteral("KOPR_CUT_FILE=KOPR.mdb"),
+                                QStringLiteral("KOPR_CUT_AT=1")});
+    QCOMPARE(cut.status, kCutStatus);
+    QCOMPARE(QFileInfo(kopr).size(), qint64(0));
+    QVERIFY(QFileInfo(kopr + QStringLiteral("-journal")).size() > 0);
+    const QByteArray journal = fileBytes(kopr + QStringLiteral("-journal"));
+    QFile put(kopr);
+    QVERIFY(put.open(QIODevice::WriteOnly) && put.write(backup) == backup.size());
+    put.close();
+    const Setup setup = runSetup(folder.path());
+    QVERIFY2(setup.told.startsWith(QStringLiteral("KOPR.mdb-journal is the journal of a new database's first write")),
+             qPrintable(setup.told));
+    if (cutShort) {
+        QCOMPARE(setup.status, 1);
+        QVERIFY2(setup.told.contains(QStringLiteral("KOPR.mdb is cut short: ")), qPrintable(setup.told));
+        QVERIFY(fileBytes(kopr) == backup);
+    } else {
+        QCOMPARE(setup.status, 0);
+        QVERIFY(withoutCounters(fileBytes(kopr)) == withoutCounters(backup));
+        kopr::SetProgramFolder(folder.path());
+        QCOMPARE(userNames(kopr).size(), 30);
+    }
+    const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("KOPR.mdb-journal.of-a-new-database-*")});
+    QCOMPARE(besideKopr(folder.path()), aside);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(fileBytes(folder.filePath(aside.first())) == journal);
+}
+
+// kopr-setup run several times at once on a file without an operator adds one, and shows its
+// password once.
+void KoprFileTest::setupRunAtOnceAddsOneOperator()
+{
+    TestFolder folder;
+    QVERIFY(folder.make());
+    {
+        db::Connection c;
+        QVERIFY(c.open(folder.kopr()) && c.exec(QStringLiteral("DELETE FROM \"系统用户表\"")));
+    }
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 4; ++i) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->start(kSetup, {folder.path()});
+    }
+    int shown = 0;
+    for (const auto& run : runs) {
+        QVERIFY(run->waitForFinished(60000));
+        QCOMPARE(run->exitCode(), 0);
+        shown += QString::fromUtf8(run->readAllStandardOutput()).count(QStringLiteral("Password (shown only now)"));
+    }
+    QCOMPARE(shown, 1);
+    db::Connection c;
+    QVERIFY(c.open(folder.kopr()));
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"系统用户表\"")).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(KoprFileTest)
