@@ -20,6 +20,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -132,8 +133,13 @@ StepWait& stepWait()
 // that gap gets through. This one tries again every 50 microseconds (a try that fails is a few
 // system calls), up to the same budget. SQLite calls it on the thread that runs the statement,
 // with attempt 0 at the start of each wait.
-int waitBriefly(void*, int attempt)
+// Whether the last wait of this thread for another program's lock was a write's for readers: a
+// connection that holds its write lock waits only for other programs' reads to end.
+thread_local bool t_waitedForReaders = false;
+
+int waitBriefly(void* connection, int attempt)
 {
+    t_waitedForReaders = sqlite3_txn_state(static_cast<sqlite3*>(connection), "main") == SQLITE_TXN_WRITE;
     thread_local Clock::time_point since;
     Clock::time_point now = Clock::now();
     if (attempt == 0)
@@ -193,7 +199,7 @@ int waitBriefly(void*, int attempt)
 void installBusyWait(const QSqlDatabase& db)
 {
     if (sqlite3* connection = SqliteHandle(db))
-        sqlite3_busy_handler(connection, waitBriefly, nullptr);
+        sqlite3_busy_handler(connection, waitBriefly, connection);
 }
 
 bool isSqlite(const QSqlDatabase& db)
@@ -430,9 +436,11 @@ bool IsBusy(const QSqlError& error)
     return primaryCode(error) == SQLITE_BUSY;
 }
 
-QString BusyText(const QString& fileName)
+QString BusyText(const QString& fileName, bool forReaders)
 {
-    return QStringLiteral("%1 正被另一个写入占用，等候超时，本次没有写入任何内容，请稍后再试。").arg(EscapeControls(fileName));
+    return (forReaders ? QStringLiteral("%1 正被其他程序读取，等候超时，本次没有写入任何内容，请稍后再试。")
+                       : QStringLiteral("%1 正被另一个写入占用，等候超时，本次没有写入任何内容，请稍后再试。"))
+        .arg(EscapeControls(fileName));
 }
 
 QString BusyReadText(const QString& fileName)
@@ -565,8 +573,10 @@ QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool 
     const QString fileName = QFileInfo(path).fileName();
     reads = reads && !WriteStep::active();
     const int code = primaryCode(error);
-    if (code == SQLITE_BUSY)
-        return reads ? BusyReadText(fileName) : BusyText(fileName);
+    if (code == SQLITE_BUSY) {
+        const bool forReaders = std::exchange(t_waitedForReaders, false);
+        return reads ? BusyReadText(fileName) : BusyText(fileName, forReaders);
+    }
     if (code == SQLITE_READONLY && !reads)
         return ReadOnlyText(fileName);
     // A read that would first have to undo a write cut short (its journal beside the file) is

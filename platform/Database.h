@@ -76,9 +76,10 @@ QString ErrorText(const QSqlError& error,
 // True when an SQLite statement gave up waiting for another connection's lock (SQLITE_BUSY, also
 // in its extended forms): the statement did nothing.
 bool IsBusy(const QSqlError& error);
-// What every write that gave up waiting for another program's write says: the file's name and
+// What every write that gave up waiting for another program's lock says: the file's name, what
+// held it (another program's write, or with forReaders its reads, which a commit waits for), and
 // that nothing was written, in the clerk's words only.
-QString BusyText(const QString& fileName);
+QString BusyText(const QString& fileName, bool forReaders = false);
 // What a read that gave up waiting for another program's lock says: the file's name, that the
 // data cannot be read now and may be tried again, in the clerk's words only.
 QString BusyReadText(const QString& fileName);
@@ -108,7 +109,8 @@ QString DiskFullText(const QString& fileName);
 bool OnlyReads(const QString& sql);
 // The description of a failed statement on db. On an SQLite file every failure of the file, the
 // disk or another program's lock is told in the clerk's words only: a wait that ran out is
-// BusyReadText for a statement that only reads (`reads`) outside a WriteStep, else BusyText; a
+// BusyReadText for a statement that only reads (`reads`) outside a WriteStep, else BusyText (of
+// readers where the write waited, holding its write lock, for other programs' reads); a
 // write refused by a read-only file or folder is ReadOnlyText; a read that a write left unfinished
 // keeps from this user (who may not write the file, its journal or the folder) is
 // UnfinishedWriteText; a damaged file DamagedText; a full disk DiskFullText; an I/O error

@@ -23,8 +23,11 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -110,9 +113,9 @@ QString failureOf(const kopr::db::Connection& db)
         }
         return QStringLiteral("another program was reading or writing it");
     }();
-    return QStringLiteral("KOPR.mdb is in use: %1 (Brevik, Tessane or another SQLite tool), and kopr-setup waited "
-                          "5 seconds for it in vain (%2). Close both programs and run kopr-setup again")
-        .arg(what, kopr::db::ErrorText(db.lastSqlError()));
+    return QStringLiteral("%1 (Brevik, Tessane or another SQLite tool), and kopr-setup waited 5 seconds for it in "
+                          "vain. Close both programs and run kopr-setup again")
+        .arg(what);
 }
 
 }  // namespace
@@ -127,6 +130,12 @@ int main(int argc, char* argv[])
                                            : QCoreApplication::applicationDirPath();
     QDir().mkpath(folder);
     kopr::SetProgramFolder(folder);
+    // One kopr-setup at a time in a folder: another run waits here for this one's end (the lock
+    // goes with the process), and then finds the file this one made.
+    const int folderLock = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderLock >= 0)
+        while (::flock(folderLock, LOCK_EX) != 0 && errno == EINTR) {
+        }
 
     const QString path = kopr::db::KoprPath();
     const QFileInfo file(path);

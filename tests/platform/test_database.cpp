@@ -72,6 +72,8 @@ private slots:
     void ownChangeCounterGivenToAFileAlone();
     void fileFailuresToldInTheClerksWords_data();
     void fileFailuresToldInTheClerksWords();
+    void aWriteNamesWhatHeldIt_data();
+    void aWriteNamesWhatHeldIt();
 };
 
 namespace {
@@ -1562,6 +1564,34 @@ void DatabaseTest::fileFailuresToldInTheClerksWords()
     const QSqlError error(QStringLiteral("driver"), QStringLiteral("SQLite's own words"), QSqlError::StatementError,
                           QString::number(code));
     QCOMPARE(StatementErrorText(env.db().database(), error, reads), told);
+}
+
+void DatabaseTest::aWriteNamesWhatHeldIt_data()
+{
+    QTest::addColumn<bool>("otherReads");  // the other connection reads; otherwise it writes
+    QTest::addColumn<QString>("told");
+    // The write takes its lock, then waits at its commit for the read to end.
+    QTest::newRow("another program reads") << true << "KOPR.mdb 正被其他程序读取，等候超时，本次没有写入任何内容，请稍后再试。";
+    QTest::newRow("another program writes") << false << "KOPR.mdb 正被另一个写入占用，等候超时，本次没有写入任何内容，请稍后再试。";
+}
+
+// A write that waits in vain says whether another program's read or its write held the file.
+void DatabaseTest::aWriteNamesWhatHeldIt()
+{
+    QFETCH(bool, otherReads);
+    QFETCH(QString, told);
+    test::TestEnvironment env;
+    Connection writer;
+    QVERIFY(writer.open(KoprPath()));
+    Connection& other = env.db();
+    QVERIFY(other.exec(otherReads ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")));
+    QVERIFY(other.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).isValid());
+    {
+        const SharedWait wait({}, true, std::chrono::milliseconds(300));
+        QVERIFY(!writer.exec(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('x')")));
+    }
+    QVERIFY(other.exec(QStringLiteral("COMMIT")));
+    QCOMPARE(writer.lastError(), told);
 }
 
 QTEST_MAIN(DatabaseTest)

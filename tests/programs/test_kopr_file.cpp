@@ -458,6 +458,7 @@ private slots:
     void setupBesideAnotherProgramsLock();
     void creationJournalBesideAnotherFile_data();
     void creationJournalBesideAnotherFile();
+    void setupRunAtOnceAddsOneOperator_data();
     void setupRunAtOnceAddsOneOperator();
 };
 
@@ -2059,7 +2060,8 @@ void KoprFileTest::setupBesideAnotherProgramsLock()
     else
         QVERIFY(other.exec(QStringLiteral("COMMIT")));
     QCOMPARE(setup.status, 1);
-    QVERIFY2(setup.told.contains(QStringLiteral("KOPR.mdb is in use: ") + told + QStringLiteral(" (")) &&
+    QVERIFY2(setup.told.contains(QStringLiteral(": ") + told + QStringLiteral(" (Brevik, Tessane or another SQLite tool)")) &&
+                 !setup.told.contains(QStringLiteral("database is locked")) &&
                  setup.told.contains(QStringLiteral("Close both programs and run kopr-setup again")),
              qPrintable(setup.told));
     QVERIFY2(!setup.told.contains(QRegularExpression(QStringLiteral("\\p{Han}"))), qPrintable(setup.told));
@@ -2122,31 +2124,45 @@ void KoprFileTest::creationJournalBesideAnotherFile()
     QVERIFY(fileBytes(folder.filePath(aside.first())) == journal);
 }
 
-// kopr-setup run several times at once on a file without an operator adds one, and shows its
-// password once.
+void KoprFileTest::setupRunAtOnceAddsOneOperator_data()
+{
+    QTest::addColumn<bool>("made");  // KOPR.mdb made before, its operators deleted; or none yet
+    QTest::newRow("a file without an operator") << true;
+    QTest::newRow("a new folder") << false;
+}
+
+// kopr-setup run several times at once adds one operator and shows its password once; each run
+// ends well and says nothing of the others.
 void KoprFileTest::setupRunAtOnceAddsOneOperator()
 {
-    TestFolder folder;
-    QVERIFY(folder.make());
-    {
+    QFETCH(bool, made);
+    TestFolder made_;
+    QTemporaryDir fresh;
+    QString folder = fresh.path();
+    if (made) {
+        QVERIFY(made_.make());
+        folder = made_.path();
         db::Connection c;
-        QVERIFY(c.open(folder.kopr()) && c.exec(QStringLiteral("DELETE FROM \"系统用户表\"")));
+        QVERIFY(c.open(made_.kopr()) && c.exec(QStringLiteral("DELETE FROM \"系统用户表\"")));
     }
     std::vector<std::unique_ptr<QProcess>> runs;
     for (int i = 0; i < 4; ++i) {
         runs.push_back(std::make_unique<QProcess>());
-        runs.back()->start(kSetup, {folder.path()});
+        runs.back()->start(kSetup, {folder});
     }
     int shown = 0;
     for (const auto& run : runs) {
         QVERIFY(run->waitForFinished(60000));
-        QCOMPARE(run->exitCode(), 0);
+        const QString told = QString::fromUtf8(run->readAllStandardError());
+        QVERIFY2(run->exitCode() == 0 && told.isEmpty(), qPrintable(told));
         shown += QString::fromUtf8(run->readAllStandardOutput()).count(QStringLiteral("Password (shown only now)"));
     }
     QCOMPARE(shown, 1);
+    kopr::SetProgramFolder(folder);
     db::Connection c;
-    QVERIFY(c.open(folder.kopr()));
+    QVERIFY(c.open(folder + QStringLiteral("/KOPR.mdb")));
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"系统用户表\"")).toInt(), 1);
+    QCOMPARE(integrityCheck(folder + QStringLiteral("/KOPR.mdb")), QStringLiteral("ok"));
 }
 
 QTEST_GUILESS_MAIN(KoprFileTest)
