@@ -72,12 +72,13 @@ size_t ReadPagesAt(int descriptor, unsigned char* const* into, size_t count, siz
     return whole;
 }
 
-// How many rows of a long-value page a value may lead to: the slots of its table whose rows are
-// neither deleted nor moved (ValueReader refuses those). None when the table leaves the page.
+// How many rows of a page a value may lead to: on a long-value page, the slots of its table whose
+// rows are neither deleted nor moved (ValueReader refuses the others). None when the table leaves
+// the page.
 uint32_t RowsToAsk(const unsigned char* page, size_t pageSize, unsigned rowCountAt)
 {
     const unsigned slots = Get16(page + rowCountAt);
-    if (page[0] != kDataPage || rowCountAt + 2 + 2 * size_t(slots) > pageSize)
+    if (page[0] != kDataPage || std::memcmp(page + 4, "LVAL", 4) != 0 || rowCountAt + 2 + 2 * size_t(slots) > pageSize)
         return 0;
     uint32_t rows = 0;
     for (unsigned slot = 0; slot < slots; ++slot)
