@@ -23,23 +23,32 @@
 //           by key, the memo containing a text no memo holds (-none) and the mark (-all, every
 //           row, found at the memo's end)
 //   smallchain  CHAINS rows (200) of an ID and a memo, each memo a chain of CHAINPAGES (5000)
-//           rows of 16 bytes, each row of it on another page than the one before: some 20 MB
-//           of the smallest long-value rows, read whole (--chains 2000: some 200 MB); its line
-//           gives the processor time of a chain row too
+//           rows of 16 bytes, each row of it on the page after the one before, the chains of
+//           each 200 rows sharing their pages: some 20 MB of the smallest long-value rows, read
+//           whole (--chains 2000: some 200 MB; --chains 20000: 2 GB); its line gives the
+//           processor time of a chain row too. The same chains with their rows in other orders
+//           (GrownAccess.h, ChainOrder):
+//     smallchain-reversed   each from the last of its pages to the first
+//     smallchain-scattered  each in an order of its own among its pages
+//     smallchain-spread     so, and the pages of all the chains shuffled over the file
+//     smallchain-stride     each row on the page right after those a read-ahead doubling up to
+//                           32 pages would have read with the row before
 // The intact shapes that cost the reader the most processor time for their size: the table
 // shows each one's processor time against the limit the reader sets itself for the file
 // (tools/mdbread/Budget.h), which must stay at least ten times above the slowest. The crafted
 // ones must be refused at once, as damaged rows.
 // Each file is read through kopr::access::StreamTable (the program's reading, with its limits),
 // which holds no row. Prints per case how the reading ended, the rows, the file's size, the
-// reading's time, and the reader process's processor time, its limit, minor page faults and
-// peak resident memory. Targets: both read whole
+// reading's time, and the reader process's processor time, its limit, minor page faults, peak
+// resident memory and the bytes it read (its read system calls: the file's pages, and some KB as
+// it starts). Targets: both read whole
 // (status 0, every row); the memos' reader takes about the processor time of reading their bytes
 // once, with some thousands of page faults and a few MB besides one value, never one fresh
 // buffer for each; a key look-up over the long memos takes about what reading them whole takes,
 // whether it finds no row or every row; every intact case stays at least ten times below its
-// limit, the small chains at least 15 times, at 20 MB and at 200 MB, at about the same processor
-// time a chain row. The exit status is 0 whether or not they are met.
+// limit; the small chains, in every order, at least 15 times, at 20 MB, 200 MB and 2 GB, at
+// about the same processor time a chain row, reading about the file's bytes once. The exit
+// status is 0 whether or not they are met.
 //
 //   bench_accessreader [--keep DIR] [--reader PATH] [--memos N] [--characters N] [--rows N]
 //                      [--short N] [--many N] [--crafted N] [--keymemos N] [--keycharacters N]
@@ -142,15 +151,29 @@ QByteArray KeyMemos(const KeyScript& script, int rows, int characters, QString* 
     });
 }
 
-// `rows` rows of an ID and a memo kept in a chain of `pages` rows of 16 bytes (smallChainValues).
-QByteArray SmallChains(int rows, int pages, QString* problem, int* dataPages)
+// `rows` rows of an ID and a memo kept in a chain of `pages` rows of 16 bytes in `order`
+// (smallChainValues).
+QByteArray SmallChains(int rows, int pages, grownaccess::ChainOrder order, QString* problem, int* dataPages)
 {
     return Grown(GrownTable(Fixture(), GrownTable::Memo, 2), problem, dataPages, [&](GrownTable& table) {
         quint32 id = 0;
-        for (int done = 0; done < rows; done += 200)
-            for (const QByteArray& reference : table.smallChainValues(qMin(200, rows - done), pages))
-                table.addRow(++id, QByteArray(), {reference});
+        for (const QByteArray& reference : table.smallChainValues(rows, pages, order))
+            table.addRow(++id, QByteArray(), {reference});
     });
+}
+
+// The small chains' orders by the name of their case.
+const QList<QPair<QString, grownaccess::ChainOrder>>& ChainCases()
+{
+    using grownaccess::ChainOrder;
+    static const QList<QPair<QString, ChainOrder>> cases{
+        {QStringLiteral("smallchain"), ChainOrder::PageOrder},
+        {QStringLiteral("smallchain-reversed"), ChainOrder::Reversed},
+        {QStringLiteral("smallchain-scattered"), ChainOrder::Scattered},
+        {QStringLiteral("smallchain-spread"), ChainOrder::Spread},
+        {QStringLiteral("smallchain-stride"), ChainOrder::Stride},
+    };
+    return cases;
 }
 
 // `pages` crafted pages of 128 rows holding the same bytes, and a row for each: one whose memo
@@ -193,8 +216,9 @@ QByteArray YesNoTable(int rows, int columns, bool stored, QString* problem, int*
     return file;
 }
 
-// The largest peak resident memory (VmHWM, kB) of this process's kopr-mdbread children now running.
-long ChildrenPeakKb()
+// The largest peak resident memory (VmHWM, kB) of this process's kopr-mdbread children now running;
+// *bytesRead grows by what this took reading /proc.
+long ChildrenPeakKb(qint64* bytesRead)
 {
     long most = 0;
     const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -202,17 +226,25 @@ long ChildrenPeakKb()
         QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
         if (!children.open(QIODevice::ReadOnly))
             continue;
-        for (const QByteArray& pid : children.readAll().split(' ')) {
+        const QByteArray pids = children.readAll();
+        *bytesRead += pids.size();
+        for (const QByteArray& pid : pids.split(' ')) {
             if (pid.trimmed().isEmpty())
                 continue;
             // Before its exec a child is a copy of this process.
             QFile name(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
-            if (!name.open(QIODevice::ReadOnly) || name.readAll().trimmed() != "kopr-mdbread")
+            if (!name.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray comm = name.readAll();
+            *bytesRead += comm.size();
+            if (comm.trimmed() != "kopr-mdbread")
                 continue;
             QFile status(QStringLiteral("/proc/%1/status").arg(QString::fromLatin1(pid.trimmed())));
             if (!status.open(QIODevice::ReadOnly))
                 continue;
-            for (const QByteArray& line : status.readAll().split('\n'))
+            const QByteArray lines = status.readAll();
+            *bytesRead += lines.size();
+            for (const QByteArray& line : lines.split('\n'))
                 if (line.startsWith("VmHWM:"))
                     most = qMax(most, line.mid(6).trimmed().split(' ').value(0).toLong());
         }
@@ -227,7 +259,7 @@ public:
     PeakWatch()
         : thread_([this] {
               while (!stop_) {
-                  peakKb_ = qMax(peakKb_.load(), ChildrenPeakKb());
+                  peakKb_ = qMax(peakKb_.load(), ChildrenPeakKb(&bytesRead_));
                   std::this_thread::sleep_for(std::chrono::milliseconds(20));
               }
           })
@@ -239,12 +271,37 @@ public:
         thread_.join();
         return peakKb_;
     }
+    // What it read of /proc, once stopped.
+    qint64 bytesRead() const { return bytesRead_; }
 
 private:
     std::atomic<bool> stop_{false};
     std::atomic<long> peakKb_{0};
+    qint64 bytesRead_ = 0;
     std::thread thread_;
 };
+
+// This process's count of bytes read and written by its system calls (/proc/self/io), which takes
+// in those of each child once it has ended.
+struct IoCount {
+    qint64 read = 0;
+    qint64 written = 0;
+};
+
+IoCount ProcessIo()
+{
+    IoCount count;
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return count;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            count.read = line.mid(6).trimmed().toLongLong();
+        else if (line.startsWith("wchar:"))
+            count.written = line.mid(6).trimmed().toLongLong();
+    }
+    return count;
+}
 
 double Seconds(const timeval& t)
 {
@@ -259,6 +316,7 @@ void Read(const QString& name, const QString& path, int dataPages, int columns, 
 {
     rusage before {};
     getrusage(RUSAGE_CHILDREN, &before);
+    const IoCount ioBefore = ProcessIo();
     qint64 rows = 0;
     QString error;
     QElapsedTimer clock;
@@ -274,17 +332,22 @@ void Read(const QString& name, const QString& path, int dataPages, int columns, 
     const long peakKb = watch.stop();
     rusage after {};
     getrusage(RUSAGE_CHILDREN, &after);
+    // The reader's reads: this process's, less what it read of the reader's output (all the
+    // reader wrote, as this process writes nothing meanwhile) and of /proc.
+    const IoCount ioAfter = ProcessIo();
+    const qint64 readerRead =
+        (ioAfter.read - ioBefore.read) - (ioAfter.written - ioBefore.written) - watch.bytesRead();
     const double cpu = Seconds(after.ru_utime) + Seconds(after.ru_stime) - Seconds(before.ru_utime)
         - Seconds(before.ru_stime);
     const auto size = uint64_t(QFileInfo(path).size());
     const uint64_t limit = kopr::mdb::TableSeconds(
         size, uint64_t(dataPages) * kopr::mdb::RowsPerPage(4096, 12, false), size_t(columns),
         longValues ? size / 4096 - uint64_t(dataPages) : 0);
-    std::printf("%-17s %-4s %9lld rows %8.1f MB %8.2f s | reader %8.2f s processor, limit %6llu s, %7.1fx, "
-                "%9ld minor faults, %7.1f MB peak\n",
+    std::printf("%-20s %-4s %9lld rows %8.1f MB %8.2f s | reader %8.2f s processor, limit %6llu s, %7.1fx, "
+                "%9ld minor faults, %7.1f MB peak, %9.1f MB read\n",
                 qPrintable(name), read ? "read" : "FAIL", static_cast<long long>(rows), double(size) / (1 << 20),
                 double(ms) / 1000.0, cpu, static_cast<unsigned long long>(limit), cpu > 0 ? double(limit) / cpu : 0.0,
-                after.ru_minflt - before.ru_minflt, double(peakKb) / 1024.0);
+                after.ru_minflt - before.ru_minflt, double(peakKb) / 1024.0, double(readerRead) / (1 << 20));
     if (chainRows > 0)
         std::printf("       %.2f us processor a chain row (%lld rows)\n", cpu * 1e6 / double(chainRows),
                     static_cast<long long>(chainRows));
@@ -304,7 +367,8 @@ int main(int argc, char** argv)
     parser.addPositionalArgument(QStringLiteral("case"),
                                  QStringLiteral("memos, yesno, added, wide, widedense, shortmemo, manymemos, "
                                                 "lvoverlap, movedoverlap, keylatin, keygreek, keychinese, "
-                                                "smallchain (default: all)."));
+                                                "smallchain, smallchain-reversed, smallchain-scattered, "
+                                                "smallchain-spread, smallchain-stride (default: all)."));
     const QCommandLineOption keep(QStringLiteral("keep"), QStringLiteral("Keep the files in this folder."),
                                   QStringLiteral("dir"));
     const QCommandLineOption memos(QStringLiteral("memos"), QStringLiteral("Memo rows (300)."), QStringLiteral("n"),
@@ -339,8 +403,10 @@ int main(int argc, char** argv)
         cases = QStringList{QStringLiteral("memos"),     QStringLiteral("yesno"),     QStringLiteral("added"),
                             QStringLiteral("wide"),      QStringLiteral("widedense"), QStringLiteral("shortmemo"),
                             QStringLiteral("manymemos"), QStringLiteral("lvoverlap"), QStringLiteral("movedoverlap"),
-                            QStringLiteral("keylatin"),  QStringLiteral("keygreek"),  QStringLiteral("keychinese"),
-                            QStringLiteral("smallchain")};
+                            QStringLiteral("keylatin"),  QStringLiteral("keygreek"),  QStringLiteral("keychinese")};
+    if (parser.positionalArguments().isEmpty())
+        for (const auto& chain : ChainCases())
+            cases << chain.first;
     kopr::access::SetReaderProgram(parser.value(reader));
 
     QTemporaryDir temporary;
@@ -356,6 +422,10 @@ int main(int argc, char** argv)
         for (const KeyScript& script : scripts)
             if (name == QLatin1String(script.name))
                 key = &script;
+        const QPair<QString, grownaccess::ChainOrder>* chain = nullptr;
+        for (const auto& order : ChainCases())
+            if (name == order.first)
+                chain = &order;
         if (name == QLatin1String("memos"))
             file = Memos(parser.value(memos).toInt(), columns = grownaccess::kColumns, 1,
                          parser.value(characters).toInt(), true, &problem, &dataPages);
@@ -369,8 +439,9 @@ int main(int argc, char** argv)
         } else if (key) {
             file = KeyMemos(*key, parser.value(keyMemos).toInt(), parser.value(keyCharacters).toInt(), &problem,
                             &dataPages);
-        } else if (name == QLatin1String("smallchain")) {
-            file = SmallChains(parser.value(chains).toInt(), parser.value(chainPages).toInt(), &problem, &dataPages);
+        } else if (chain) {
+            file = SmallChains(parser.value(chains).toInt(), parser.value(chainPages).toInt(), chain->second, &problem,
+                               &dataPages);
         } else if (name == QLatin1String("yesno"))
             file = YesNoTable(rowCount, columns = grownaccess::kColumns, true, &problem, &dataPages);
         else if (name == QLatin1String("added"))
@@ -381,10 +452,9 @@ int main(int argc, char** argv)
             file = YesNoTable(rowCount, columns = 255, true, &problem, &dataPages);
         else
             parser.showHelp(2);
-        if (key || name == QLatin1String("smallchain"))
+        if (key || chain)
             columns = 2;
-        const bool longValues = name.contains(QLatin1String("memo")) || name == QLatin1String("lvoverlap") || key
-            || name == QLatin1String("smallchain");
+        const bool longValues = name.contains(QLatin1String("memo")) || name == QLatin1String("lvoverlap") || key || chain;
         const QString path = dir.filePath(name + QStringLiteral(".accdb"));
         QFile out(path);
         if (!problem.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(file) != file.size()) {
@@ -393,9 +463,7 @@ int main(int argc, char** argv)
         }
         out.close();
         file.clear();
-        const qint64 chainRows = name == QLatin1String("smallchain")
-            ? qint64(parser.value(chains).toInt()) * parser.value(chainPages).toInt()
-            : 0;
+        const qint64 chainRows = chain ? qint64(parser.value(chains).toInt()) * parser.value(chainPages).toInt() : 0;
         Read(name, path, dataPages, columns, longValues, nullptr, chainRows);
         if (key) {
             const kopr::access::KeyFilter none{QStringLiteral("column2"), key->none, kopr::access::KeyFilter::Contains};

@@ -9,10 +9,12 @@
 // the fixture as shipped: GrownTable checks the bytes it relies on and says when they differ.
 #include <QByteArray>
 #include <QList>
+#include <QRandomGenerator>
 #include <QString>
 #include <QtEndian>
 
 #include <cstring>
+#include <utility>
 
 namespace grownaccess {
 
@@ -35,6 +37,99 @@ inline QByteArray Utf16Memo(const QString& text)
         qToLittleEndian<quint16>(text.at(i).unicode(), bytes.data() + 2 * i);
     return bytes;
 }
+
+constexpr int kChainGroup = 200;  // small chains that share their pages (GrownTable::smallChainValues)
+
+// How the rows of each small chain lie on its group's pages.
+enum class ChainOrder {
+    PageOrder,  // row k on the group's page k
+    Reversed,   // from the group's last page to its first
+    Scattered,  // each chain in an order of its own among its group's pages
+    Spread,     // as Scattered, over the pages of all the groups shuffled together
+    // Each row on the page right after those that a read-ahead doubling up to 32 pages would
+    // have read with the row before (1, 2, 4, ... pages from it); where that page is taken or
+    // past the group's pages, on the group's first page not taken, the doubling starting over.
+    Stride,
+};
+
+// The pages, numbered from 0 over all the groups' pages, on which each chain's rows lie.
+class ChainPlaces {
+public:
+    ChainPlaces(ChainOrder order, int groups, int pages) : order_(order), pages_(pages)
+    {
+        if (order == ChainOrder::Spread)
+            spread_ = shuffled(groups * pages, 0);
+        if (order != ChainOrder::Stride)
+            return;
+        QList<bool> taken(pages, false);
+        int lowest = 0;
+        int page = 0;
+        int ahead = 1;
+        for (int k = 0; k < pages; ++k) {
+            stride_ << quint32(page);
+            taken[page] = true;
+            page += ahead;
+            ahead = qMin(2 * ahead, 32);
+            if (k + 1 < pages && (page >= pages || taken.at(page))) {
+                while (taken.at(lowest))
+                    ++lowest;
+                page = lowest;
+                ahead = 1;
+            }
+        }
+    }
+
+    // The group's k-th page (in PageOrder, its chains' row k).
+    quint32 page(int group, int k) const
+    {
+        const int at = group * pages_ + k;
+        return spread_.isEmpty() ? quint32(at) : spread_.at(at);
+    }
+
+    // Value `value`'s pages, row after row, into *place.
+    void of(int group, int value, QList<quint32>* place) const
+    {
+        place->resize(pages_);
+        const QList<quint32> own = order_ == ChainOrder::Scattered || order_ == ChainOrder::Spread
+            ? shuffled(pages_, quint32(value) + 1)
+            : QList<quint32>();
+        for (int k = 0; k < pages_; ++k) {
+            switch (order_) {
+            case ChainOrder::PageOrder:
+                (*place)[k] = page(group, k);
+                break;
+            case ChainOrder::Reversed:
+                (*place)[k] = page(group, pages_ - 1 - k);
+                break;
+            case ChainOrder::Scattered:
+            case ChainOrder::Spread:
+                (*place)[k] = page(group, int(own.at(k)));
+                break;
+            case ChainOrder::Stride:
+                (*place)[k] = page(group, int(stride_.at(k)));
+                break;
+            }
+        }
+    }
+
+private:
+    // 0 to count - 1 in an order of `seed`'s.
+    static QList<quint32> shuffled(int count, quint32 seed)
+    {
+        QList<quint32> numbers(count);
+        for (int i = 0; i < count; ++i)
+            numbers[i] = quint32(i);
+        QRandomGenerator random(seed);
+        for (int i = count - 1; i > 0; --i)
+            std::swap(numbers[i], numbers[int(random.bounded(quint32(i + 1)))]);
+        return numbers;
+    }
+
+    ChainOrder order_;
+    int pages_;
+    QList<quint32> spread_;
+    QList<quint32> stride_;
+};
 
 class GrownTable {
 public:
@@ -135,32 +230,56 @@ public:
         return reference;
     }
 
-    // Writes `values` long values (at most 200) over `pages` long-value pages of their own, as
-    // small as chains get: value v is a chain of `pages` rows of 16 bytes (the next row's
-    // pointer and 12 bytes), its row k in slot v of page k, so that each row of a chain lies on
-    // another page than the one before. Value v's bytes are ÿþ and letters, 12 * pages - 2 of
-    // them; returns the values' references for rows.
-    QList<QByteArray> smallChainValues(int values, int pages)
+    // Writes `values` long values as small as chains get, each a chain of `pages` rows of 16 bytes
+    // (the next row's pointer and 12 bytes), on long-value pages of their own: the values of each
+    // kChainGroup (value v in group v / kChainGroup) share `pages` pages, a row of each value in
+    // each, value v's in slot v % kChainGroup. Each value's rows lie on its group's pages in
+    // `order` (see ChainOrder), so that in page order each row of a chain lies on the page after
+    // the one before. Value v's bytes are ÿþ and letters, 12 * pages - 2 of them: 10 of
+    // 'a' + v % 26, then 12 of 'a' + (v + k) % 26 for each later row k. Returns the values'
+    // references for rows.
+    QList<QByteArray> smallChainValues(int values, int pages, ChainOrder order = ChainOrder::PageOrder)
     {
+        constexpr int kRow = 16;
+        const int groups = (values + kChainGroup - 1) / kChainGroup;
         const quint32 first = next_;
-        for (int k = 0; k < pages; ++k) {
-            QList<QByteArray> rows;
-            for (int v = 0; v < values; ++v) {
-                QByteArray row(4, '\0');
-                if (k + 1 < pages)
-                    qToLittleEndian<quint32>((first + quint32(k) + 1) << 8 | quint32(v), row.data());
-                row.append(k == 0 ? QByteArray("\xff\xfe", 2) + QByteArray(10, char('a' + v % 26))
-                                  : QByteArray(12, char('a' + (v + k) % 26)));
-                rows << row;
-            }
-            appendPage(pageOf(rows, 0));
-        }
+        const qsizetype at = file_.size();
+        file_.append(QByteArray(qsizetype(groups) * pages * kPage, '\0'));
+        next_ += quint32(groups * pages);
+        char* chainPages = file_.data() + at;
+        const ChainPlaces places(order, groups, pages);
+        QList<quint32> place;
         QList<QByteArray> references;
         for (int v = 0; v < values; ++v) {
+            places.of(v / kChainGroup, v, &place);
+            const int slot = v % kChainGroup;
             QByteArray reference(12, '\0');
             qToLittleEndian<quint32>(quint32(12 * pages), reference.data());  // a chain of rows
-            qToLittleEndian<quint32>(first << 8 | quint32(v), reference.data() + 4);
+            qToLittleEndian<quint32>((first + place.at(0)) << 8 | quint32(slot), reference.data() + 4);
             references << reference;
+            for (int k = 0; k < pages; ++k) {
+                char* row = chainPages + qsizetype(place.at(k)) * kPage + kPage - kRow * (slot + 1);
+                if (k + 1 < pages)
+                    qToLittleEndian<quint32>((first + place.at(k + 1)) << 8 | quint32(slot), row);
+                if (k == 0) {
+                    std::memcpy(row + 4, "\xff\xfe", 2);
+                    std::memset(row + 6, 'a' + v % 26, 10);
+                } else {
+                    std::memset(row + 4, 'a' + (v + k) % 26, 12);
+                }
+            }
+        }
+        // Each page of a group holds a row of each of its values, packed from the page's end.
+        for (int group = 0; group < groups; ++group) {
+            const int rows = qMin(kChainGroup, values - group * kChainGroup);
+            for (int k = 0; k < pages; ++k) {
+                char* page = chainPages + qsizetype(places.page(group, k)) * kPage;
+                setOwner(page);
+                qToLittleEndian<quint16>(quint16(rows), page + 12);
+                for (int slot = 0; slot < rows; ++slot)
+                    qToLittleEndian<quint16>(quint16(kPage - kRow * (slot + 1)), page + 14 + 2 * slot);
+                qToLittleEndian<quint16>(quint16(kPage - kRow * rows - 14 - 2 * rows), page + 2);  // free space
+            }
         }
         return references;
     }
@@ -310,7 +429,7 @@ private:
         QByteArray page(kPage, head.back());
         page.replace(kOverlapStart, head.size(), head);
         page.replace(0, kOverlapStart, QByteArray(kOverlapStart, '\0'));
-        setOwner(&page, quint32(definition));
+        setOwner(page.data(), quint32(definition));
         qToLittleEndian<quint16>(quint16(2 * rows.size() - 1), page.data() + 12);
         for (int i = 0; i < rows.size(); ++i) {
             qToLittleEndian<quint16>(quint16(rows.at(i).start | rows.at(i).flags), page.data() + 14 + 4 * i);
@@ -329,15 +448,16 @@ private:
     void put16(qsizetype at, quint16 v) { qToLittleEndian<quint16>(v, file_.data() + at); }
     void put32(qsizetype at, quint32 v) { qToLittleEndian<quint32>(v, file_.data() + at); }
 
-    // Makes *page a data page of the table defined on page `definition`, or for 0 a long-value page.
-    static void setOwner(QByteArray* page, quint32 definition)
+    // Makes the page at `page` a data page of the table defined on page `definition`, or for 0 a
+    // long-value page.
+    static void setOwner(char* page, quint32 definition = 0)
     {
-        (*page)[0] = 0x01;
-        (*page)[1] = 0x01;
+        page[0] = 0x01;
+        page[1] = 0x01;
         if (definition != 0)
-            qToLittleEndian<quint32>(definition, page->data() + 4);
+            qToLittleEndian<quint32>(definition, page + 4);
         else
-            std::memcpy(page->data() + 4, "LVAL", 4);
+            std::memcpy(page + 4, "LVAL", 4);
     }
 
     // A page of `rows`, packed from the page's end, slot 0 last: a data page of the table defined
@@ -345,7 +465,7 @@ private:
     static QByteArray pageOf(const QList<QByteArray>& rows, quint32 definition, const QList<quint16>& flags = {})
     {
         QByteArray page(kPage, '\0');
-        setOwner(&page, definition);
+        setOwner(page.data(), definition);
         qToLittleEndian<quint16>(quint16(rows.size()), page.data() + 12);
         int end = kPage;
         for (int i = 0; i < rows.size(); ++i) {

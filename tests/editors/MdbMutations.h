@@ -386,6 +386,27 @@ inline quint32 AppendLongValuePage(QByteArray& file, const QByteArray& data,
     return page << 8;
 }
 
+// Makes the last column of kind `type` (at most `length` bytes; 0 for a memo or OLE), its value in
+// row 0 `first` (for a memo or OLE, a reference as LongValueReference gives it), NULL in the
+// other rows.
+inline void SetLastColumnOfFirstRow(QByteArray& file, quint8 type, quint16 length, const QByteArray& first)
+{
+    SetColumn(file, kLastColumn, type, kNullable, 0, length);
+    QList<Row> rows = Rows(file);
+    for (int i = 0; i < rows.size(); ++i) {
+        rows[i].variable.last() = i == 0 ? first : QByteArray();
+        rows[i].setNull(kLastColumn, i != 0);
+    }
+    SetRows(file, rows);
+}
+
+// Makes the one row of the long-value page `page` (AppendLongValuePage) lead to `next`.
+inline void LeadOnTo(QByteArray& file, quint32 page, quint32 next)
+{
+    const qsizetype at = qsizetype(page) * kPageSize;
+    Put32(file, at + (Get16(file, at + kRowCountAt + 2) & 0x1fff), next);
+}
+
 // Appends `data` as a chain of long-value pages and returns the pointer to its first piece.
 inline quint32 AppendLongValueChain(QByteArray& file, const QByteArray& data)
 {

@@ -54,15 +54,8 @@ QString DamagedText(const QString& path)
 Edit LastColumnOfFirstRow(quint8 type, quint16 length, const std::function<QByteArray(QByteArray&)>& value)
 {
     return [=](QByteArray& f) {
-        using namespace qcsample;
-        SetColumn(f, kLastColumn, type, kNullable, 0, length);
         const QByteArray first = value(f);
-        QList<Row> rows = Rows(f);
-        for (int i = 0; i < rows.size(); ++i) {
-            rows[i].variable.last() = i == 0 ? first : QByteArray();
-            rows[i].setNull(kLastColumn, i != 0);
-        }
-        SetRows(f, rows);
+        qcsample::SetLastColumnOfFirstRow(f, type, length, first);
     };
 }
 

@@ -2,9 +2,9 @@
 // the program's reading with the real reader and its real limits: a table of many Yes/No columns,
 // which packs several values into each byte of its file, reads every row; so do short memos many
 // to a page; long values of very different lengths, one after the other, read exactly, none with
-// a part of another; so do chains of the smallest long-value rows; key look-ups over long memos,
-// each text compared case-folded, finish within the reader's limits, their page figure at its
-// total.
+// a part of another; so do chains of the smallest long-value rows, in any order over their pages;
+// key look-ups over long memos, each text compared case-folded, finish within the reader's
+// limits, their page figure at its total.
 #include "AccessCopies.h"
 #include "AccessFile.h"
 #include "GrownAccess.h"
@@ -102,6 +102,7 @@ QString LongText(const QString& pattern, int characters, const QString& mark)
 }  // namespace
 
 Q_DECLARE_METATYPE(kopr::access::KeyFilter::Match)
+Q_DECLARE_METATYPE(grownaccess::ChainOrder)
 
 class TestAccessLarge : public QObject {
     Q_OBJECT
@@ -336,26 +337,46 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
-    // 200 memos, each a chain of 2000 long-value rows of 16 bytes, each row of a chain on another
-    // page than the one before (smallChainValues): 400 000 of the smallest long-value rows, read
-    // whole under the reader's own processor-time limit.
+    // Memos each a chain of long-value rows of 16 bytes, the chains of each 200 rows sharing their
+    // pages, a row of each on every page (smallChainValues), in every order their rows may take
+    // over those pages: read whole and exactly, under the reader's own processor-time limit.
+    void smallChainRowsReadWhole_data()
+    {
+        using grownaccess::ChainOrder;
+        QTest::addColumn<int>("values");
+        QTest::addColumn<int>("pages");  // of each chain
+        QTest::addColumn<ChainOrder>("order");
+        // 400 000 of the smallest long-value rows.
+        QTest::newRow("page after page") << 200 << 2000 << ChainOrder::PageOrder;
+        QTest::newRow("reversed") << 200 << 2000 << ChainOrder::Reversed;
+        QTest::newRow("each chain in an order of its own") << 200 << 2000 << ChainOrder::Scattered;
+        // Three groups of chains (the last of 50) whose pages are shuffled together.
+        QTest::newRow("spread over the file among other chains' pages") << 450 << 1000 << ChainOrder::Spread;
+        QTest::newRow("stepping past the pages read ahead") << 200 << 2000 << ChainOrder::Stride;
+        // Chains over more pages than the reader keeps (32 MB): the second reads again pages the
+        // first read, which the reader had to let go.
+        QTest::newRow("more pages than are kept, page after page") << 2 << 9000 << ChainOrder::PageOrder;
+        QTest::newRow("more pages than are kept, reversed") << 2 << 9000 << ChainOrder::Reversed;
+        QTest::newRow("more pages than are kept, each chain in its own order") << 3 << 9000 << ChainOrder::Scattered;
+    }
     void smallChainRowsReadWhole()
     {
-        constexpr int kValues = 200;
-        constexpr int kPages = 2000;
+        QFETCH(int, values);
+        QFETCH(int, pages);
+        QFETCH(grownaccess::ChainOrder, order);
         kopr::test::TestEnvironment env;
         GrownTable table(accesscopy::FixtureBytes(env, QStringLiteral("access/ace-general.accdb")), GrownTable::Memo, 2);
         QVERIFY2(table.problem().isEmpty(), qPrintable(table.problem()));
-        const QList<QByteArray> references = table.smallChainValues(kValues, kPages);
-        for (int row = 0; row < kValues; ++row)
+        const QList<QByteArray> references = table.smallChainValues(values, pages, order);
+        for (int row = 0; row < values; ++row)
             table.addRow(quint32(row + 1), QByteArray(), {references.at(row)});
         const QString path = env.path(QStringLiteral("small-chains.accdb"));
         QVERIFY(accesscopy::WriteFile(path, table.finish()));
 
         // Value v: 10 letters 'a' + v, then 12 of 'a' + v + k for each later row k (modulo 26).
-        const auto memo = [](int v) {
+        const auto memo = [pages](int v) {
             QString text(10, QLatin1Char(char('a' + v % 26)));
-            for (int k = 1; k < kPages; ++k)
+            for (int k = 1; k < pages; ++k)
                 text += QString(12, QLatin1Char(char('a' + (v + k) % 26)));
             return text;
         };
@@ -364,7 +385,7 @@ private slots:
                 && values.at(1).toString() == memo(row);
         });
         QVERIFY2(reading.read, qPrintable(reading.error));
-        QCOMPARE(reading.rows, qint64(kValues));
+        QCOMPARE(reading.rows, qint64(values));
         QVERIFY2(reading.wrong.isEmpty(), qPrintable(reading.wrong));
     }
 

@@ -97,6 +97,26 @@ Edit SetValueEntry(int nullColumn, int entry, quint16 offset)
     };
 }
 
+// qc-sample.mdb's H_CL with a memo in its last column, row 1's kept in a chain of 64 long-value
+// pages appended one after another (pages 29 to 92), then `change` made to the file.
+Edit MemoChainOf64Pages(const Edit& change)
+{
+    return [change](QByteArray& f) {
+        constexpr int kPiece = qcsample::kPageSize - qcsample::kRowCountAt - 8;  // the page's row but its pointer
+        const QByteArray memo = QByteArray("\x66\x8f", 2).repeated(64 * kPiece / 2);  // 车
+        const quint32 first = qcsample::AppendLongValueChain(f, memo);
+        qcsample::SetLastColumnOfFirstRow(f, qcsample::kMemo, 0,
+                                          qcsample::LongValueReference(quint32(memo.size()), 0x00, first));
+        change(f);
+    };
+}
+
+// Makes the row of long-value page `page` lead on to row 0 of page `to`.
+Edit LeadOnTo(quint32 page, quint32 to)
+{
+    return [=](QByteArray& f) { qcsample::LeadOnTo(f, page, to << 8); };
+}
+
 // Runs the reader itself on `path`: its status and its own words, beside the rows.
 kopr::child::Outcome RunReader(const QString& path, const QString& table)
 {
@@ -425,6 +445,31 @@ private slots:
             << complex << data << CutToPages(102) << 0 << QString();
         QTest::newRow("cut inside the table's pages") << complex << data << CutToPages(56) << kCutShort
                                                       << QStringLiteral("the file is cut short: page 56 lies past its end");
+
+        // A memo's chain of pages one after another (MemoChainOf64Pages), which the reader reads
+        // many at a time: those around page 74 come in one read with some 20 others. A chain cut
+        // among them, or leading back into pages read with them or before, is refused as one
+        // read a page at a time is; so is one that skips pages read ahead.
+        const QString damagedValue = QStringLiteral("column zxzs of row 1 leads to a damaged long value");
+        QTest::newRow("memo chain cut among the pages read ahead")
+            << qc << h << MemoChainOf64Pages(CutToPages(79)) << kCutShort
+            << QStringLiteral("the file is cut short: page 79 lies past its end");
+        QTest::newRow("memo chain cut inside a page read ahead")
+            << qc << h << MemoChainOf64Pages([](QByteArray& f) { f.truncate(79 * 4096 + 2000); }) << kCutShort
+            << QStringLiteral("the file is cut short: page 79 lies past its end");
+        QTest::newRow("memo chain leading back into the pages read ahead")
+            << qc << h << MemoChainOf64Pages(LeadOnTo(74, 70)) << kBadRows << damagedValue;
+        QTest::newRow("memo chain leading back to its first page")
+            << qc << h << MemoChainOf64Pages(LeadOnTo(74, 29)) << kBadRows << damagedValue;
+        QTest::newRow("memo chain leading back to the page before")
+            << qc << h << MemoChainOf64Pages(LeadOnTo(74, 73)) << kBadRows << damagedValue;
+        // The chain goes on from page 85 to its end: ten pages short of its length.
+        QTest::newRow("memo chain skipping pages read ahead")
+            << qc << h << MemoChainOf64Pages(LeadOnTo(74, 85)) << kBadRows
+            << QStringLiteral("column zxzs of row 1 leads to a long value whose rows end before its length");
+        QTest::newRow("memo chain leading past the end of the file")
+            << qc << h << MemoChainOf64Pages(LeadOnTo(74, 200)) << kCutShort
+            << QStringLiteral("the file is cut short: page 200 lies past its end");
     }
     void structuralDamageRefusedWithItsReason()
     {

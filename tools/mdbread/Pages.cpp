@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace kopr::mdb {
@@ -53,6 +54,38 @@ size_t ReadAt(int descriptor, unsigned char* into, size_t size, uint64_t offset)
     return got;
 }
 
+// Reads `count` pages (at most kMostStretch) of pageSize bytes from byte `offset` of file
+// `descriptor`, one into each of into[], in one system call; how many it read whole.
+size_t ReadPagesAt(int descriptor, unsigned char* const* into, size_t count, size_t pageSize, uint64_t offset)
+{
+    iovec parts[kMostStretch];
+    for (size_t i = 0; i < count; ++i)
+        parts[i] = iovec{into[i], pageSize};
+    ssize_t n = 0;
+    do
+        n = preadv(descriptor, parts, int(count), off_t(offset));
+    while (n < 0 && errno == EINTR);
+    size_t whole = n > 0 ? size_t(n) / pageSize : 0;
+    // A read cut short (by a signal, or a file cut meanwhile): the rest a page at a time.
+    while (whole < count && ReadAt(descriptor, into[whole], pageSize, offset + whole * pageSize) == pageSize)
+        ++whole;
+    return whole;
+}
+
+// How many rows of a page a value may lead to: on a long-value page, the slots of its table whose
+// rows are neither deleted nor moved (ValueReader refuses the others). None when the table leaves
+// the page.
+uint32_t RowsToAsk(const unsigned char* page, size_t pageSize, unsigned rowCountAt)
+{
+    const unsigned slots = Get16(page + rowCountAt);
+    if (page[0] != kDataPage || std::memcmp(page + 4, "LVAL", 4) != 0 || rowCountAt + 2 + 2 * size_t(slots) > pageSize)
+        return 0;
+    uint32_t rows = 0;
+    for (unsigned slot = 0; slot < slots; ++slot)
+        rows += (Get16(page + rowCountAt + 2 + 2 * slot) & 0xC000) == 0 ? 1 : 0;
+    return rows;
+}
+
 // Adds the pages whose bits are set in bits[0, bitBytes), the first bit naming page `first`.
 bool AddBits(const PageSource& pages, const unsigned char* bits, size_t bitBytes, uint64_t first,
              std::vector<uint32_t>* numbers, std::string* problem, PastEnd pastEnd)
@@ -96,67 +129,134 @@ bool PageSource::holds(uint64_t number) const
 bool PageSource::read(uint64_t number, std::vector<unsigned char>* into) const
 {
     into->resize(pageSize_);
-    return readStretch(number, 1, into->data()) == 1;
+    unsigned char* page = into->data();
+    return readStretch(number, &page, 1) == 1;
 }
 
-size_t PageSource::readStretch(uint64_t first, size_t most, unsigned char* into) const
+size_t PageSource::readStretch(uint64_t first, unsigned char* const* into, size_t most) const
 {
     if (!holds(first))
         return 0;
     // libmdb finds the file's end and seeks for every page it reads: pages it would not decode
     // (the file's header holds no key) are read here at once, with the bytes libmdb would give.
-    if (mdb_->f->db_key == 0) {
-        const size_t count = size_t(std::min<uint64_t>(most, pageCount_ - first));
-        return ReadAt(fileno(mdb_->f->stream), into, count * pageSize_, first * pageSize_) / pageSize_;
+    if (mostAtOnce() > 1) {
+        const size_t count = size_t(std::min<uint64_t>(std::min(most, kMostStretch), pageCount_ - first));
+        return ReadPagesAt(fileno(mdb_->f->stream), into, count, pageSize_, first * pageSize_);
     }
     if (mdb_read_alt_pg(mdb_, (unsigned long)first) != ssize_t(pageSize_))
         return 0;
-    std::memcpy(into, mdb_->alt_pg_buf, pageSize_);
+    std::memcpy(into[0], mdb_->alt_pg_buf, pageSize_);
     return 1;
 }
 
-PageCache::PageCache(const PageSource& pages, size_t capacity) : pages_(pages), capacity_(capacity)
+PageCache::PageCache(const PageSource& pages, size_t keptBytes)
+    : pages_(pages), capacity_(std::max(keptBytes / pages.pageSize(), 2 * kMostStretch))
 {
 }
 
 const unsigned char* PageCache::page(uint64_t number)
 {
-    if (number >= aheadFirst_ && number - aheadFirst_ < aheadCount_)
-        return ahead_.data() + (number - aheadFirst_) * pages_.pageSize();
-    ++clock_;
-    for (Kept& kept : kept_)
-        if (kept.number == number) {
-            kept.used = clock_;
-            return kept.bytes.data();
+    if (!pages_.holds(number))
+        return nullptr;
+    if (slotOf_.empty())
+        slotOf_.assign(size_t(pages_.pageCount()), 0);
+    if (const uint32_t kept = slotOf_[number]; kept != 0) {
+        Kept& page = kept_[kept - 1];
+        if (page.ahead && number >= stretchFirst_ && number < stretchEnd_)
+            --stretchUnasked_;
+        page.ahead = false;
+        return asked(kept - 1);
+    }
+    const bool goesOn = number == stretchEnd_ && stretchEnd_ > stretchFirst_ && stretchUnasked_ == 0;
+    run_ = goesOn ? run_ + (stretchEnd_ - stretchFirst_) : 0;
+    size_t most = size_t(std::min<uint64_t>({pages_.mostAtOnce(), 1 + run_ / 2, pages_.pageCount() - number}));
+    for (size_t i = 1; i < most; ++i)
+        if (slotOf_[number + i] != 0)
+            most = i;
+    uint32_t slots[kMostStretch] = {};
+    unsigned char* into[kMostStretch] = {};
+    for (size_t i = 0; i < most; ++i) {
+        slots[i] = takeSlot();
+        into[i] = kept_[slots[i]].bytes.get();
+    }
+    const size_t read = pages_.readStretch(number, into, most);
+    const unsigned rowCountAt = unsigned(pages_.handle()->fmt->row_count_offset);
+    // The pages after the one asked for first, so that it is the newest.
+    for (size_t i = most; i-- > 0;) {
+        Kept& page = kept_[slots[i]];
+        if (i >= read) {
+            page.rowsLeft = 0;
+            linkOldest(slots[i]);
+            continue;
         }
-    size_t most = 0;
-    if (aheadCount_ > 0 && number == aheadFirst_ + aheadCount_)
-        most = std::min(2 * aheadCount_, kMostAhead);
-    else if (lastOne_ != kNone && number == lastOne_ + 1)
-        most = 2;
-    if (most == 0)
-        return readOne(number);
-    ahead_.resize(kMostAhead * pages_.pageSize());
-    aheadCount_ = pages_.readStretch(number, most, ahead_.data());
-    aheadFirst_ = number;
-    return aheadCount_ > 0 ? ahead_.data() : nullptr;
+        page.number = number + i;
+        page.rowsLeft = RowsToAsk(into[i], pages_.pageSize(), rowCountAt);
+        page.ahead = i > 0;
+        slotOf_[page.number] = slots[i] + 1;
+        if (page.rowsLeft > 0 || i == 0)
+            linkNewest(slots[i]);
+        else
+            linkOldest(slots[i]);
+    }
+    stretchFirst_ = number;
+    stretchEnd_ = number + read;
+    stretchUnasked_ = read > 0 ? read - 1 : 0;
+    return read > 0 ? asked(slots[0]) : nullptr;
 }
 
-const unsigned char* PageCache::readOne(uint64_t number)
+const unsigned char* PageCache::asked(uint32_t slot)
 {
-    lastOne_ = number;
-    if (kept_.size() < capacity_)
+    Kept& page = kept_[slot];
+    unlink(slot);
+    if (page.rowsLeft > 0)
+        --page.rowsLeft;
+    if (page.rowsLeft > 0)
+        linkNewest(slot);
+    else
+        linkOldest(slot);  // its room is taken first; its bytes stay until the next call
+    return page.bytes.get();
+}
+
+uint32_t PageCache::takeSlot()
+{
+    uint32_t slot = oldest_;
+    if (kept_.size() < capacity_ && (slot == kNoSlot || kept_[slot].rowsLeft > 0)) {
         kept_.emplace_back();
-    Kept& oldest = *std::min_element(kept_.begin(), kept_.end(),
-                                     [](const Kept& a, const Kept& b) { return a.used < b.used; });
-    oldest.used = clock_;
-    oldest.number = number;
-    if (!pages_.read(number, &oldest.bytes)) {
-        oldest.used = 0;  // holds nothing: the first to be taken again
-        oldest.number = kNone;
-        return nullptr;
+        kept_.back().bytes.reset(new unsigned char[pages_.pageSize()]);
+        return uint32_t(kept_.size() - 1);
     }
-    return oldest.bytes.data();
+    unlink(slot);
+    Kept& page = kept_[slot];
+    if (slotOf_[page.number] == slot + 1)
+        slotOf_[page.number] = 0;
+    page.ahead = false;
+    return slot;
+}
+
+void PageCache::unlink(uint32_t slot)
+{
+    Kept& page = kept_[slot];
+    (page.older != kNoSlot ? kept_[page.older].newer : oldest_) = page.newer;
+    (page.newer != kNoSlot ? kept_[page.newer].older : newest_) = page.older;
+    page.older = page.newer = kNoSlot;
+}
+
+void PageCache::linkNewest(uint32_t slot)
+{
+    Kept& page = kept_[slot];
+    page.older = newest_;
+    page.newer = kNoSlot;
+    (newest_ != kNoSlot ? kept_[newest_].newer : oldest_) = slot;
+    newest_ = slot;
+}
+
+void PageCache::linkOldest(uint32_t slot)
+{
+    Kept& page = kept_[slot];
+    page.newer = oldest_;
+    page.older = kNoSlot;
+    (oldest_ != kNoSlot ? kept_[oldest_].older : newest_) = slot;
+    oldest_ = slot;
 }
 
 std::optional<std::string> Encryption(const PageSource& pages)

@@ -5,6 +5,7 @@
 #include "Bytes.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ namespace kopr::mdb {
 constexpr unsigned char kDataPage = 0x01;
 constexpr unsigned char kDefinitionPage = 0x02;
 constexpr unsigned char kPageMapPage = 0x05;
+// The most pages PageSource::readStretch reads at once.
+constexpr size_t kMostStretch = 32;
 
 class PageSource {
 public:
@@ -36,10 +39,12 @@ public:
     // Reads page `number` whole into *into; false when it lies past the end of the file
     // (remembered as by holds()) or cannot be read.
     bool read(uint64_t number, std::vector<unsigned char>* into) const;
-    // Reads pages from `first` on, at most `most` (1 or more) and none past the end of the file,
-    // in one read, into `into` (room for `most` pages, filled one after another); how many it
-    // read: 0 as read() fails for `first`. A file whose pages libmdb decodes reads one page.
-    size_t readStretch(uint64_t first, size_t most, unsigned char* into) const;
+    // Reads pages from `first` on, one into each of into[0, most) (1 to kMostStretch, each room for
+    // a page), none past the end of the file, in one read; how many it read: 0 as read() fails for
+    // `first`. A file whose pages libmdb decodes reads one page.
+    size_t readStretch(uint64_t first, unsigned char* const* into, size_t most) const;
+    // The most pages readStretch() reads at once.
+    size_t mostAtOnce() const { return mdb_->f->db_key == 0 ? kMostStretch : 1; }
     // The first page asked for that lies past the end of the file; nothing while none was.
     std::optional<uint64_t> missingPage() const { return missing_; }
     // Forgets the page past the end asked for so far: what was read of it needs none.
@@ -52,44 +57,58 @@ private:
     mutable std::optional<uint64_t> missing_;
 };
 
-// The long-value pages read last, each kept whole, so that rows read one after another from a few
-// pages (the long values of a table's rows) read each page once; and a chain whose rows lie on
-// page after page costs a read for many pages, not one each. It keeps the last `capacity` pages
-// read one at a time, and the stretch of pages read last: a page asked for right after that
-// stretch, or after the page read one at a time last, is read with the pages that follow it,
-// twice as many as the stretch before up to kMostAhead, so that rows read at random cost a page
-// read each as before and rows read in page order a read for every kMostAhead pages. It holds at
-// most capacity + kMostAhead pages.
+// The long-value pages of a reading, kept whole while rows of them are left to read, so that a
+// page whose rows many values share (short values many to a page, chains whose rows lie side by
+// side) is read from the file once, in whatever order the values ask for it, as long as the
+// pages with rows left fit in keptBytes. The caller asks for a page once for each row of it it
+// reads (a reading takes each row once): a page asked for as many times as it holds rows that a
+// value may lead to is needed no more, and its room is taken first; else the page asked for least
+// recently gives way. It holds at most keptBytes of pages (never fewer than 2 * kMostStretch),
+// taken from the system as first needed, and 4 bytes for each page of the file.
+// A page asked for right after the pages read last, when all of those were asked for, comes with
+// the pages after it in one read: as many more as half the pages asked for one after another so
+// far, up to kMostStretch in all, and none that is kept. So the pages read and never asked for
+// stay below half of those asked for, whatever the layout, and values read in page order cost a
+// read for every kMostStretch pages.
 class PageCache {
 public:
-    static constexpr size_t kMostAhead = 32;
-
-    // capacity: how many pages read one at a time it keeps.
-    PageCache(const PageSource& pages, size_t capacity);
+    PageCache(const PageSource& pages, size_t keptBytes);
 
     // Page `number`'s bytes, valid until the next call; nullptr when PageSource::read fails.
     const unsigned char* page(uint64_t number);
 
 private:
-    static constexpr uint64_t kNone = UINT64_MAX;
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
     struct Kept {
-        uint64_t number = kNone;
-        uint64_t used = 0;  // when it was asked for last
-        std::vector<unsigned char> bytes;
+        uint64_t number = 0;
+        uint32_t rowsLeft = 0;  // rows not yet asked for; none: its room is taken first
+        uint32_t older = kNoSlot;
+        uint32_t newer = kNoSlot;
+        bool ahead = false;  // read ahead, not yet asked for
+        std::unique_ptr<unsigned char[]> bytes;
     };
 
-    const unsigned char* readOne(uint64_t number);
+    const unsigned char* asked(uint32_t slot);
+    // A slot for a page to be read, out of the order of use: a free one, a new one while fewer
+    // than capacity_ are taken, else the one used least recently.
+    uint32_t takeSlot();
+    void unlink(uint32_t slot);
+    void linkNewest(uint32_t slot);
+    void linkOldest(uint32_t slot);
 
     const PageSource& pages_;
     size_t capacity_;
+    std::vector<uint32_t> slotOf_;  // by page number: 1 + its slot, or 0; sized at the first page asked for
     std::vector<Kept> kept_;
-    uint64_t clock_ = 0;
-    uint64_t lastOne_ = kNone;  // the page read one at a time last
-    // The stretch read last: aheadCount_ pages from aheadFirst_, in room for kMostAhead pages
-    // taken at the first stretch.
-    std::vector<unsigned char> ahead_;
-    uint64_t aheadFirst_ = 0;
-    size_t aheadCount_ = 0;
+    // The order of use, newest first; pages with no rows left, and free slots, at the oldest end.
+    uint32_t newest_ = kNoSlot;
+    uint32_t oldest_ = kNoSlot;
+    // The pages read last, [stretchFirst_, stretchEnd_), and how many of them are still unasked.
+    uint64_t stretchFirst_ = 0;
+    uint64_t stretchEnd_ = 0;
+    size_t stretchUnasked_ = 0;
+    // The pages asked for one after another before them, in stretches all asked for.
+    uint64_t run_ = 0;
 };
 
 // Why the file's pages cannot be read, when they are encrypted: the Office encryption that the

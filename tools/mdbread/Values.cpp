@@ -11,6 +11,9 @@ namespace {
 
 constexpr size_t kLongValueReference = 12;  // length and flags, pointer, and 4 bytes unused
 constexpr size_t kCalculatedHeader = 16;    // before a calculated value's length
+// The long-value pages a reading keeps at most (PageCache): the pages that the rows of some
+// thousands of values share, well inside the reader's memory.
+constexpr size_t kKeptLongValueBytes = size_t(32) << 20;
 
 // Sets *cell to a value of each type; true, for a case that has its value.
 bool SetWhole(Cell* cell, int64_t v)
@@ -237,7 +240,7 @@ bool KeepsLongValues(const Column& column)
 }
 
 ValueReader::ValueReader(const PageSource& pages, const TextDecoder& text, RowsRead& read)
-    : pages_(pages), text_(text), read_(read), cache_(pages, 16)
+    : pages_(pages), text_(text), read_(read), cache_(pages, kKeptLongValueBytes)
 {
 }
 

@@ -57,7 +57,8 @@ private:
     const PageSource& pages_;
     const TextDecoder& text_;
     RowsRead& read_;
-    // Access keeps the long values of rows written one after another on the same few pages.
+    // Access keeps the long values of rows written one after another on the same few pages; the
+    // rows of other values' chains may share their pages too.
     PageCache cache_;
     uint64_t pagesRead_ = 0;
     // The stored bytes of the last long value read. Kept, with what it holds, from value to value,
