@@ -141,11 +141,14 @@ size_t PageSource::readStretch(uint64_t first, unsigned char* const* into, size_
     // (the file's header holds no key) are read here at once, with the bytes libmdb would give.
     if (mostAtOnce() > 1) {
         const size_t count = size_t(std::min<uint64_t>(std::min(most, kMostStretch), pageCount_ - first));
-        return ReadPagesAt(fileno(mdb_->f->stream), into, count, pageSize_, first * pageSize_);
+        const size_t read = ReadPagesAt(fileno(mdb_->f->stream), into, count, pageSize_, first * pageSize_);
+        pagesRead_ += read;
+        return read;
     }
     if (mdb_read_alt_pg(mdb_, (unsigned long)first) != ssize_t(pageSize_))
         return 0;
     std::memcpy(into[0], mdb_->alt_pg_buf, pageSize_);
+    ++pagesRead_;
     return 1;
 }
 
@@ -162,14 +165,15 @@ const unsigned char* PageCache::page(uint64_t number)
         slotOf_.assign(size_t(pages_.pageCount()), 0);
     if (const uint32_t kept = slotOf_[number]; kept != 0) {
         Kept& page = kept_[kept - 1];
-        if (page.ahead && number >= stretchFirst_ && number < stretchEnd_)
-            --stretchUnasked_;
+        if (page.ahead)
+            --unasked_;
         page.ahead = false;
         return asked(kept - 1);
     }
-    const bool goesOn = number == stretchEnd_ && stretchEnd_ > stretchFirst_ && stretchUnasked_ == 0;
-    run_ = goesOn ? run_ + (stretchEnd_ - stretchFirst_) : 0;
-    size_t most = size_t(std::min<uint64_t>({pages_.mostAtOnce(), 1 + run_ / 2, pages_.pageCount() - number}));
+    const uint64_t grown = number == stretchEnd_ && stretchEnd_ > stretchFirst_ ? 2 * (stretchEnd_ - stretchFirst_) : 1;
+    const uint64_t used = pages_.pagesRead() - unasked_;
+    const uint64_t ahead = (used + 1) / 2 > unasked_ ? (used + 1) / 2 - unasked_ : 0;
+    size_t most = size_t(std::min<uint64_t>({pages_.mostAtOnce(), grown, 1 + ahead, pages_.pageCount() - number}));
     for (size_t i = 1; i < most; ++i)
         if (slotOf_[number + i] != 0)
             most = i;
@@ -200,13 +204,17 @@ const unsigned char* PageCache::page(uint64_t number)
     }
     stretchFirst_ = number;
     stretchEnd_ = number + read;
-    stretchUnasked_ = read > 0 ? read - 1 : 0;
+    unasked_ += read > 0 ? read - 1 : 0;
     return read > 0 ? asked(slots[0]) : nullptr;
 }
 
 const unsigned char* PageCache::asked(uint32_t slot)
 {
     Kept& page = kept_[slot];
+    if (slot == newest_ && page.rowsLeft > 1) {
+        --page.rowsLeft;
+        return page.bytes.get();
+    }
     unlink(slot);
     if (page.rowsLeft > 0)
         --page.rowsLeft;

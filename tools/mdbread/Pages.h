@@ -45,6 +45,8 @@ public:
     size_t readStretch(uint64_t first, unsigned char* const* into, size_t most) const;
     // The most pages readStretch() reads at once.
     size_t mostAtOnce() const { return mdb_->f->db_key == 0 ? kMostStretch : 1; }
+    // How many pages read() and readStretch() have read so far.
+    uint64_t pagesRead() const { return pagesRead_; }
     // The first page asked for that lies past the end of the file; nothing while none was.
     std::optional<uint64_t> missingPage() const { return missing_; }
     // Forgets the page past the end asked for so far: what was read of it needs none.
@@ -55,6 +57,7 @@ private:
     size_t pageSize_;
     uint64_t pageCount_;
     mutable std::optional<uint64_t> missing_;
+    mutable uint64_t pagesRead_ = 0;
 };
 
 // The long-value pages of a reading, kept whole while rows of them are left to read, so that a
@@ -65,11 +68,12 @@ private:
 // value may lead to is needed no more, and its room is taken first; else the page asked for least
 // recently gives way. It holds at most keptBytes of pages (never fewer than 2 * kMostStretch),
 // taken from the system as first needed, and 4 bytes for each page of the file.
-// A page asked for right after the pages read last, when all of those were asked for, comes with
-// the pages after it in one read: as many more as half the pages asked for one after another so
-// far, up to kMostStretch in all, and none that is kept. So the pages read and never asked for
-// stay below half of those asked for, whatever the layout, and values read in page order cost a
-// read for every kMostStretch pages.
+// A page asked for right after the pages read last comes with the pages after it in one read:
+// twice as many as were read last up to kMostStretch in all, none that is kept, and only as many
+// as keep the pages read ahead and never asked for at most half of the pages the reading has
+// read and used (PageSource::pagesRead: its table's own pages too). So pages read ahead and left
+// unused stop its growth, no layout makes a reading read more than one and a half times the pages
+// it uses, and values read in page order cost a read for every kMostStretch pages.
 class PageCache {
 public:
     PageCache(const PageSource& pages, size_t keptBytes);
@@ -103,12 +107,11 @@ private:
     // The order of use, newest first; pages with no rows left, and free slots, at the oldest end.
     uint32_t newest_ = kNoSlot;
     uint32_t oldest_ = kNoSlot;
-    // The pages read last, [stretchFirst_, stretchEnd_), and how many of them are still unasked.
+    // The pages read last, [stretchFirst_, stretchEnd_).
     uint64_t stretchFirst_ = 0;
     uint64_t stretchEnd_ = 0;
-    size_t stretchUnasked_ = 0;
-    // The pages asked for one after another before them, in stretches all asked for.
-    uint64_t run_ = 0;
+    // The pages read ahead and not asked for (if let go unasked, never).
+    uint64_t unasked_ = 0;
 };
 
 // Why the file's pages cannot be read, when they are encrypted: the Office encryption that the
