@@ -450,7 +450,15 @@ int main(int argc, char** argv)
     const bool longValues = std::any_of(definition.columns.begin(), definition.columns.end(), mdb::KeepsLongValues);
     const uint64_t longValuePages =
         longValues ? pages.pageCount() - std::min<uint64_t>(dataPages.size(), pages.pageCount()) : 0;
-    kopr::reader::LimitCpuTime(mdb::TableSeconds(fileSize, mostRows, columnCount, longValuePages), 0);
+    const uint64_t tableSeconds = mdb::TableSeconds(fileSize, mostRows, columnCount, longValuePages);
+    const uint64_t tableMostSeconds = mdb::TableMostSeconds(fileSize, mostRows, columnCount, longValuePages);
+    // Pages read again are allowed for as they come, a step ahead.
+    const auto allowReadAgain = [=](uint64_t readAgain) {
+        kopr::reader::LimitCpuTime(
+            std::min(tableSeconds + mdb::ReadAgainSeconds(readAgain + mdb::kReadAgainStep), tableMostSeconds),
+            tableMostSeconds);
+    };
+    allowReadAgain(0);
 
     std::vector<std::string> names;
     int keyAt = -1;
@@ -469,6 +477,7 @@ int main(int argc, char** argv)
 
     mdb::RowsRead taken(pages);
     mdb::ValueReader values(pages, text, taken);
+    values.onPagesReadAgain(mdb::kReadAgainStep, allowReadAgain);
     mdb::RowWalk walk(pages, definition, std::move(dataPages), taken);
     std::vector<mdb::Field> fields;
     std::vector<mdb::Cell> cells(columnCount);

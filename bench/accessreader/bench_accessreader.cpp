@@ -340,9 +340,15 @@ void Read(const QString& name, const QString& path, int dataPages, int columns, 
     const double cpu = Seconds(after.ru_utime) + Seconds(after.ru_stime) - Seconds(before.ru_utime)
         - Seconds(before.ru_stime);
     const auto size = uint64_t(QFileInfo(path).size());
-    const uint64_t limit = kopr::mdb::TableSeconds(
-        size, uint64_t(dataPages) * kopr::mdb::RowsPerPage(4096, 12, false), size_t(columns),
-        longValues ? size / 4096 - uint64_t(dataPages) : 0);
+    const uint64_t mostRows = uint64_t(dataPages) * kopr::mdb::RowsPerPage(4096, 12, false);
+    const uint64_t longValuePages = longValues ? size / 4096 - uint64_t(dataPages) : 0;
+    // The reader allows for the pages it reads again as they come: at least those it read past
+    // the file's pages.
+    const uint64_t pagesRead = uint64_t(std::max<qint64>(readerRead, 0)) / 4096;
+    const uint64_t readAgain = pagesRead > size / 4096 ? pagesRead - size / 4096 : 0;
+    const uint64_t limit = std::min(kopr::mdb::TableSeconds(size, mostRows, size_t(columns), longValuePages)
+                                        + kopr::mdb::ReadAgainSeconds(readAgain + kopr::mdb::kReadAgainStep),
+                                    kopr::mdb::TableMostSeconds(size, mostRows, size_t(columns), longValuePages));
     std::printf("%-20s %-4s %9lld rows %8.1f MB %8.2f s | reader %8.2f s processor, limit %6llu s, %7.1fx, "
                 "%9ld minor faults, %7.1f MB peak, %9.1f MB read\n",
                 qPrintable(name), read ? "read" : "FAIL", static_cast<long long>(rows), double(size) / (1 << 20),

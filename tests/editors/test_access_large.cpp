@@ -389,6 +389,64 @@ private slots:
         QVERIFY2(reading.wrong.isEmpty(), qPrintable(reading.wrong));
     }
 
+    // Whatever the order of the chains' rows over their pages, the reader reads each page about
+    // once: the pages many chains share are kept, and what it reads ahead and leaves unused stops
+    // its reading ahead. Chains over more pages than it keeps (32 MB) find those it keeps: it
+    // does not let each go just before it is asked for again. A look-up that finds no row reads
+    // every chain and writes next to nothing.
+    void smallChainsReadEachPageAboutOnce_data()
+    {
+        using grownaccess::ChainOrder;
+        QTest::addColumn<int>("values");
+        QTest::addColumn<int>("pages");  // of each chain
+        QTest::addColumn<ChainOrder>("order");
+        QTest::newRow("page after page") << 200 << 1000 << ChainOrder::PageOrder;
+        QTest::newRow("reversed") << 200 << 1000 << ChainOrder::Reversed;
+        QTest::newRow("each chain in an order of its own") << 200 << 1000 << ChainOrder::Scattered;
+        QTest::newRow("spread over the file among other chains' pages") << 450 << 1000 << ChainOrder::Spread;
+        QTest::newRow("stepping past the pages read ahead") << 200 << 1000 << ChainOrder::Stride;
+        QTest::newRow("more pages than are kept, reversed") << 4 << 9000 << ChainOrder::Reversed;
+        QTest::newRow("more pages than are kept, each chain in its own order") << 4 << 9000 << ChainOrder::Scattered;
+    }
+    void smallChainsReadEachPageAboutOnce()
+    {
+        QFETCH(int, values);
+        QFETCH(int, pages);
+        QFETCH(grownaccess::ChainOrder, order);
+        kopr::test::TestEnvironment env;
+        GrownTable table(accesscopy::FixtureBytes(env, QStringLiteral("access/ace-general.accdb")), GrownTable::Memo, 2);
+        QVERIFY2(table.problem().isEmpty(), qPrintable(table.problem()));
+        const QList<QByteArray> references = table.smallChainValues(values, pages, order);
+        for (int row = 0; row < values; ++row)
+            table.addRow(quint32(row + 1), QByteArray(), {references.at(row)});
+        const QString path = env.path(QStringLiteral("small-chains.accdb"));
+        QVERIFY(accesscopy::WriteFile(path, table.finish()));
+        const qint64 fileSize = QFileInfo(path).size();
+
+        // This process's /proc/self/io takes in the reader's reads once it has been waited for.
+        const auto bytesRead = [] {
+            QFile io(QStringLiteral("/proc/self/io"));
+            if (!io.open(QIODevice::ReadOnly))
+                return qint64(-1);
+            for (const QByteArray& line : io.readAll().split('\n'))
+                if (line.startsWith("rchar:"))
+                    return line.mid(6).trimmed().toLongLong();
+            return qint64(-1);
+        };
+        const qint64 before = bytesRead();
+        QVERIFY(before >= 0);
+        QProcess reader;
+        reader.start(kopr::access::ReaderProgram(), {path, QString::fromLatin1(grownaccess::kTable),
+                                                     QStringLiteral("contains"), QStringLiteral("column2"),
+                                                     QStringLiteral("0")});
+        QVERIFY(reader.waitForFinished(-1));
+        QCOMPARE(reader.exitCode(), 0);
+        const qint64 output = reader.readAllStandardOutput().size() + reader.readAllStandardError().size();
+        const qint64 read = bytesRead() - before - output;
+        QVERIFY2(read >= fileSize / 2 && read <= fileSize * 3 / 2,
+                 qPrintable(QStringLiteral("%1 bytes read from a file of %2").arg(read).arg(fileSize)));
+    }
+
     // Each value is read whole, also when a longer one came before it (nothing of it may stay
     // behind) or a shorter one (the value grows past it); the lengths cross a page's row.
     void longValuesReadExactlyOneAfterAnother()

@@ -13,8 +13,10 @@
 // - For a table whose columns keep long values, besides that: every row the file's other pages
 //   can hold as long-value rows (kLongValueRowsPerPage), at kLongValueRowMicros, more than a
 //   data row's: Access may put each row of a value's chain on another page, and each such row
-//   may then cost its page read anew (pages asked for in their order are read ahead, many in
-//   one read: see PageCache in Pages.h; a chain that jumps about the file costs a read a row).
+//   may then cost a page read (the pages whose rows are left to read are kept, up to 32 MB, and
+//   pages asked for in their order read ahead, many in one read: see PageCache in Pages.h; so
+//   chains whose rows share their pages read each page once in any order, and only chains over
+//   more pages than are kept cost a read a row).
 // - A file, whatever its format, gets no more than kMostColumns columns for a row every
 //   kFewestBytesPerRow bytes.
 // The limit leaves at least ten times what the slowest intact shape of each kind takes, as
@@ -23,14 +25,22 @@
 // they do not store (`wide`: 1 000 000 rows of 255 cells at 453 rows a page, 10.7-12.0 s, the
 // limit 24-27 times that; `added`, of 89 columns, 25-28 times); short memos, one a row beside an
 // ID (`shortmemo`: 1 100 000 memos of 63 characters in 100 MB, 0.57-0.83 s, 162-236 times; at
-// 2 GB 173-196 times) or 250 a row (`manymemos`: 1200-1810 times, at 2 GB 1600-1890 times); long
-// memos (`memos`: 300 MB of memos of 1 000 000 characters, 1.2-1.9 s, 195-317 times; at 2 GB
-// 224-313 times), and key look-ups over 100 memos of 524 288 characters, Latin, Greek or
-// Chinese, that find no row or every row (`keylatin`, `keygreek`, `keychinese`: 0.42-1.27 s,
-// 96-204 times); chains of the smallest long-value rows, each on the page after the one before
-// (`smallchain`: 1 000 000 rows of 16 bytes in 20 MB, 0.27-0.90 us a row, 31-105 times;
-// `--chains 2000`, 10 000 000 rows in 200 MB, 0.32-0.94 us a row, 27-80 times); Yes/No values
-// all stored (`yesno`, `widedense`: 56-61 and 97-117 times).
+// 2 GB 173-219 times) or 250 a row (`manymemos`: 1200-1920 times, at 2 GB 1480-1890 times); long
+// memos (`memos`: 300 MB of memos of 1 000 000 characters, 1.1-1.9 s, 195-333 times; at 2 GB
+// 224-316 times), and key look-ups over 100 memos of 524 288 characters, Latin, Greek or
+// Chinese, that find no row or every row (`keylatin`, `keygreek`, `keychinese`: 0.42-1.28 s,
+// 96-204 times); Yes/No values all stored (`yesno`, `widedense`: 54-61 and 97-117 times). The
+// limit leaves at least 15 times what chains of the smallest long-value rows take, 200 chains
+// sharing their pages, a row of each on every page, whatever the order of their rows over those
+// pages: each on the page after the one before (`smallchain`), from the last page to the first
+// (`smallchain-reversed`), each chain in an order of its own among its pages (`-scattered`) or
+// over the pages of the whole file (`-spread`), each row right after the pages a read-ahead
+// would read (`-stride`). 1 000 000 rows of 16 bytes in 20 MB: 0.17-0.43 us a row, 65-162 times
+// (in page order 0.17-0.20 us, 138-162 times; reversed 110-154; scattered 65-77; spread 85-91;
+// stride 124-135); `--chains 2000`, 10 000 000 rows in 200 MB: 0.09-0.32 us a row, 81-282 times
+// (231-282, 197-259, 106-121, 81-104, 130-148); `--chains 20000`, 100 000 000 rows in 2 GB:
+// 0.08-0.43 us a row, 59-318 times (235-318, 248-277, 114-120, 59-69, 113-128); each order
+// reading about the file's size in bytes, each page once.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +56,10 @@ constexpr uint64_t kFewestBytesPerRow = 4;
 // A long value's pointer names a row of its page by a byte.
 constexpr uint64_t kLongValueRowsPerPage = 256;
 constexpr double kLongValueRowMicros = 16;
+// Each long-value page read again, let go since it was read, as it comes, kReadAgainStep pages
+// ahead.
+constexpr double kReadAgainMicros = 64;
+constexpr uint64_t kReadAgainStep = 4096;
 
 // Processor seconds for `rows` rows of `columns` columns each.
 inline uint64_t RowSeconds(uint64_t rows, size_t columns)
@@ -72,6 +86,21 @@ inline uint64_t TableSeconds(uint64_t fileSize, uint64_t mostRows, size_t column
 {
     const uint64_t seconds = StartSeconds(fileSize) + RowSeconds(mostRows, columns)
         + uint64_t(std::ceil(double(longValuePages) * kLongValueRowsPerPage * kLongValueRowMicros / 1e6));
+    return seconds < MostSeconds(fileSize) ? seconds : MostSeconds(fileSize);
+}
+
+// What `pages` long-value pages read again add.
+inline uint64_t ReadAgainSeconds(uint64_t pages)
+{
+    return uint64_t(std::ceil(double(pages) * kReadAgainMicros / 1e6));
+}
+
+// What the reading of such a table may take however many pages it reads again: at most every
+// long-value row asked for costs a read, with half as many pages more read ahead.
+inline uint64_t TableMostSeconds(uint64_t fileSize, uint64_t mostRows, size_t columns, uint64_t longValuePages)
+{
+    const uint64_t seconds = TableSeconds(fileSize, mostRows, columns, longValuePages)
+        + ReadAgainSeconds(longValuePages * kLongValueRowsPerPage * 3 / 2);
     return seconds < MostSeconds(fileSize) ? seconds : MostSeconds(fileSize);
 }
 

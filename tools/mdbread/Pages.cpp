@@ -161,8 +161,11 @@ const unsigned char* PageCache::page(uint64_t number)
 {
     if (!pages_.holds(number))
         return nullptr;
-    if (slotOf_.empty())
+    if (slotOf_.empty()) {
         slotOf_.assign(size_t(pages_.pageCount()), 0);
+        readBefore_.assign(size_t(pages_.pageCount()), false);
+    }
+    ++asks_;
     if (const uint32_t kept = slotOf_[number]; kept != 0) {
         Kept& page = kept_[kept - 1];
         if (page.ahead)
@@ -178,26 +181,34 @@ const unsigned char* PageCache::page(uint64_t number)
         if (slotOf_[number + i] != 0)
             most = i;
     uint32_t slots[kMostStretch] = {};
+    bool passing[kMostStretch] = {};
     unsigned char* into[kMostStretch] = {};
     for (size_t i = 0; i < most; ++i) {
-        slots[i] = takeSlot();
+        slots[i] = takeSlot(&passing[i]);
         into[i] = kept_[slots[i]].bytes.get();
     }
     const size_t read = pages_.readStretch(number, into, most);
     const unsigned rowCountAt = unsigned(pages_.handle()->fmt->row_count_offset);
-    // The pages after the one asked for first, so that it is the newest.
+    // The pages after the one asked for first, so that it is the newest, or the first to give
+    // way of those passing through.
     for (size_t i = most; i-- > 0;) {
         Kept& page = kept_[slots[i]];
         if (i >= read) {
             page.rowsLeft = 0;
+            page.passing = false;
             linkOldest(slots[i]);
             continue;
         }
         page.number = number + i;
+        if (readBefore_[page.number])
+            ++readAgain_;
+        readBefore_[page.number] = true;
         page.rowsLeft = RowsToAsk(into[i], pages_.pageSize(), rowCountAt);
         page.ahead = i > 0;
+        page.passing = passing[i];
+        page.lastAsked = asks_;
         slotOf_[page.number] = slots[i] + 1;
-        if (page.rowsLeft > 0 || i == 0)
+        if ((page.rowsLeft > 0 || i == 0) && !page.passing)
             linkNewest(slots[i]);
         else
             linkOldest(slots[i]);
@@ -205,12 +216,24 @@ const unsigned char* PageCache::page(uint64_t number)
     stretchFirst_ = number;
     stretchEnd_ = number + read;
     unasked_ += read > 0 ? read - 1 : 0;
+    if (hook_ && readAgain_ >= hookAt_) {
+        hookAt_ = readAgain_ + hookEvery_;
+        hook_(readAgain_);
+    }
     return read > 0 ? asked(slots[0]) : nullptr;
+}
+
+void PageCache::onReadAgain(uint64_t every, std::function<void(uint64_t readAgain)> hook)
+{
+    hookEvery_ = std::max<uint64_t>(every, 1);
+    hookAt_ = readAgain_ + hookEvery_;
+    hook_ = std::move(hook);
 }
 
 const unsigned char* PageCache::asked(uint32_t slot)
 {
     Kept& page = kept_[slot];
+    page.lastAsked = asks_;
     if (slot == newest_ && page.rowsLeft > 1) {
         --page.rowsLeft;
         return page.bytes.get();
@@ -218,26 +241,32 @@ const unsigned char* PageCache::asked(uint32_t slot)
     unlink(slot);
     if (page.rowsLeft > 0)
         --page.rowsLeft;
-    if (page.rowsLeft > 0)
+    if (page.rowsLeft > 0 && !page.passing)
         linkNewest(slot);
     else
         linkOldest(slot);  // its room is taken first; its bytes stay until the next call
     return page.bytes.get();
 }
 
-uint32_t PageCache::takeSlot()
+uint32_t PageCache::takeSlot(bool* passing)
 {
     uint32_t slot = oldest_;
-    if (kept_.size() < capacity_ && (slot == kNoSlot || kept_[slot].rowsLeft > 0)) {
+    const bool keptOnly = slot != kNoSlot && kept_[slot].rowsLeft > 0 && !kept_[slot].passing;
+    if (kept_.size() < capacity_ && (slot == kNoSlot || keptOnly)) {
         kept_.emplace_back();
         kept_.back().bytes.reset(new unsigned char[pages_.pageSize()]);
+        *passing = false;
         return uint32_t(kept_.size() - 1);
     }
-    unlink(slot);
     Kept& page = kept_[slot];
+    // The room is the kept pages': the page read only passes through, unless the one asked for
+    // least recently has waited too long.
+    *passing = page.passing || (keptOnly && asks_ - page.lastAsked <= 4 * uint64_t(capacity_));
+    unlink(slot);
     if (slotOf_[page.number] == slot + 1)
         slotOf_[page.number] = 0;
     page.ahead = false;
+    page.passing = false;
     return slot;
 }
 

@@ -5,6 +5,7 @@
 #include "Bytes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,9 +66,15 @@ private:
 // side) is read from the file once, in whatever order the values ask for it, as long as the
 // pages with rows left fit in keptBytes. The caller asks for a page once for each row of it it
 // reads (a reading takes each row once): a page asked for as many times as it holds rows that a
-// value may lead to is needed no more, and its room is taken first; else the page asked for least
-// recently gives way. It holds at most keptBytes of pages (never fewer than 2 * kMostStretch),
-// taken from the system as first needed, and 4 bytes for each page of the file.
+// value may lead to is needed no more, and its room is taken first. It holds at most keptBytes of
+// pages (never fewer than 2 * kMostStretch), taken from the system as first needed, and 4 bytes
+// for each page of the file.
+// When the pages with rows left fill it, the pages it keeps stay, and a page read meanwhile only
+// passes through (its room is taken first) unless a kept page has not been asked for in as many
+// asks as four times the pages it holds: that one gives way. So values that visit more such pages
+// than it holds, one after another in any order, still find those it keeps (not a page, as they
+// would if the page asked for least recently always gave way), and a page whose rows no value
+// leads to leaves in time.
 // A page asked for right after the pages read last comes with the pages after it in one read:
 // twice as many as were read last up to kMostStretch in all, none that is kept, and only as many
 // as keep the pages read ahead and never asked for at most half of the pages the reading has
@@ -80,6 +87,10 @@ public:
 
     // Page `number`'s bytes, valid until the next call; nullptr when PageSource::read fails.
     const unsigned char* page(uint64_t number);
+    // The pages it read from the file again, having let them go since it read them.
+    uint64_t pagesReadAgain() const { return readAgain_; }
+    // Calls `hook` with pagesReadAgain() each time that passes another `every` pages.
+    void onReadAgain(uint64_t every, std::function<void(uint64_t readAgain)> hook);
 
 private:
     static constexpr uint32_t kNoSlot = UINT32_MAX;
@@ -89,13 +100,17 @@ private:
         uint32_t older = kNoSlot;
         uint32_t newer = kNoSlot;
         bool ahead = false;  // read ahead, not yet asked for
+        bool passing = false;  // read while the kept pages filled the room: its room is taken first
+        uint64_t lastAsked = 0;  // asks_ when it was asked for last (or read)
         std::unique_ptr<unsigned char[]> bytes;
     };
 
     const unsigned char* asked(uint32_t slot);
     // A slot for a page to be read, out of the order of use: a free one, a new one while fewer
-    // than capacity_ are taken, else the one used least recently.
-    uint32_t takeSlot();
+    // than capacity_ are taken, else the one whose room is taken first, else the one used least
+    // recently. *passing: the page read into it only passes through, the pages kept filling the
+    // room and none of them asked for too long ago.
+    uint32_t takeSlot(bool* passing);
     void unlink(uint32_t slot);
     void linkNewest(uint32_t slot);
     void linkOldest(uint32_t slot);
@@ -103,6 +118,7 @@ private:
     const PageSource& pages_;
     size_t capacity_;
     std::vector<uint32_t> slotOf_;  // by page number: 1 + its slot, or 0; sized at the first page asked for
+    std::vector<bool> readBefore_;  // by page number: read from the file in this reading
     std::vector<Kept> kept_;
     // The order of use, newest first; pages with no rows left, and free slots, at the oldest end.
     uint32_t newest_ = kNoSlot;
@@ -112,6 +128,12 @@ private:
     uint64_t stretchEnd_ = 0;
     // The pages read ahead and not asked for (if let go unasked, never).
     uint64_t unasked_ = 0;
+    // The pages asked for so far.
+    uint64_t asks_ = 0;
+    uint64_t readAgain_ = 0;
+    uint64_t hookEvery_ = 0;
+    uint64_t hookAt_ = 0;  // readAgain_ at which hook_ is called next
+    std::function<void(uint64_t)> hook_;
 };
 
 // Why the file's pages cannot be read, when they are encrypted: the Office encryption that the

@@ -9,6 +9,7 @@
 #include "Text.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,12 @@ public:
     bool read(const Column& column, const Field& field, Cell* cell, std::string* problem);
     // How many long-value pages it has read rows of.
     uint64_t pagesRead() const { return pagesRead_; }
+    // Calls `hook` with the long-value pages read again (PageCache::onReadAgain) each time they
+    // pass another `every`.
+    void onPagesReadAgain(uint64_t every, std::function<void(uint64_t readAgain)> hook)
+    {
+        cache_.onReadAgain(every, std::move(hook));
+    }
 
 private:
     bool value(int kind, const Column& column, Bytes bytes, Cell* cell, std::string* problem);
