@@ -12,11 +12,14 @@
 //   of null mask.
 // - For a table whose columns keep long values, besides that: every row the file's other pages
 //   can hold as long-value rows (kLongValueRowsPerPage), at kLongValueRowMicros, more than a
-//   data row's: Access may put each row of a value's chain on another page, and each such row
-//   may then cost a page read (the pages whose rows are left to read are kept, up to 32 MB, and
-//   pages asked for in their order read ahead, many in one read: see PageCache in Pages.h; so
-//   chains whose rows share their pages read each page once in any order, and only chains over
-//   more pages than are kept cost a read a row).
+//   data row's: Access may put each row of a value's chain on another page. The pages whose rows
+//   are left to read are kept, up to 32 MB, and pages asked for in their order are read ahead,
+//   many in one read (PageCache in Pages.h), so chains whose rows share their pages read each
+//   page once in any order.
+// - And, as the reading goes, kReadAgainMicros for each long-value page it reads again, having
+//   let it go, kReadAgainStep pages ahead: chains that share more pages than are kept cost about
+//   a read a row. Each row is asked for once, and read-ahead reads at most half as many pages
+//   more than are used, so this stays under TableMostSeconds.
 // - A file, whatever its format, gets no more than kMostColumns columns for a row every
 //   kFewestBytesPerRow bytes.
 // The limit leaves at least ten times what the slowest intact shape of each kind takes, as
@@ -35,12 +38,13 @@
 // pages: each on the page after the one before (`smallchain`), from the last page to the first
 // (`smallchain-reversed`), each chain in an order of its own among its pages (`-scattered`) or
 // over the pages of the whole file (`-spread`), each row right after the pages a read-ahead
-// would read (`-stride`). 1 000 000 rows of 16 bytes in 20 MB: 0.17-0.43 us a row, 65-162 times
-// (in page order 0.17-0.20 us, 138-162 times; reversed 110-154; scattered 65-77; spread 85-91;
-// stride 124-135); `--chains 2000`, 10 000 000 rows in 200 MB: 0.09-0.32 us a row, 81-282 times
-// (231-282, 197-259, 106-121, 81-104, 130-148); `--chains 20000`, 100 000 000 rows in 2 GB:
-// 0.08-0.43 us a row, 59-318 times (235-318, 248-277, 114-120, 59-69, 113-128); each order
-// reading about the file's size in bytes, each page once.
+// would read (`-stride`). 1 000 000 rows of 16 bytes in 20 MB: 0.17-0.35 us a row, 83-170
+// times; `--chains 2000`, 10 000 000 rows in 200 MB: 0.09-0.27 us a row, 94-290 times;
+// `--chains 20000`, 100 000 000 rows in 2 GB: 0.09-0.34 us a row, 75-279 times; each order
+// reading the file's size in bytes, each page once. Chains that share more pages than are kept,
+// `--chainpages 20000` (78 MB, 200 chains over 20 000 pages) and `--chains 400 --chainpages
+// 25000` (200 MB): in page order 0.34-0.39 us a row, 188-202 times; in the other orders
+// 0.89-2.3 us a row, 29-92 times, reading again about the pages not kept for each chain.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
