@@ -39,12 +39,14 @@
 // (`smallchain-reversed`), each chain in an order of its own among its pages (`-scattered`) or
 // over the pages of the whole file (`-spread`), each row right after the pages a read-ahead
 // would read (`-stride`). 1 000 000 rows of 16 bytes in 20 MB: 0.17-0.35 us a row, 83-170
-// times; `--chains 2000`, 10 000 000 rows in 200 MB: 0.09-0.27 us a row, 94-290 times;
+// times (the machine loaded at 8-14 on its 8 cores: 0.57-0.91 us, 32-51 times); `--chains
+// 2000`, 10 000 000 rows in 200 MB: 0.09-0.27 us a row, 94-290 times (loaded: 46-111);
 // `--chains 20000`, 100 000 000 rows in 2 GB: 0.09-0.34 us a row, 75-279 times; each order
 // reading the file's size in bytes, each page once. Chains that share more pages than are kept,
-// `--chainpages 20000` (78 MB, 200 chains over 20 000 pages) and `--chains 400 --chainpages
-// 25000` (200 MB): in page order 0.34-0.39 us a row, 188-202 times; in the other orders
-// 0.89-2.3 us a row, 29-92 times, reading again about the pages not kept for each chain.
+// 200 over `--chainpages` 8 500 to 40 000 pages (34 to 157 MB), or 400 over 25 000 (200 MB):
+// in page order 0.34-0.39 us a row, 47-202 times; in the other orders 0.89-3.5 us a row, 19-92
+// times, reading again about the pages not kept for each chain; rows of 13 bytes, 256 to a page,
+// in an order of their own over 8 000 pages, 19-24 times.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
