@@ -68,7 +68,7 @@ private:
 // reads (a reading takes each row once): a page asked for as many times as it holds rows that a
 // value may lead to is needed no more, and its room is taken first. It holds at most keptBytes of
 // pages (never fewer than 2 * kMostStretch), taken from the system as first needed, and 4 bytes
-// for each page of the file.
+// and a bit for each page of the file.
 // When the pages with rows left fill it, the pages it keeps stay, and a page read meanwhile only
 // passes through (its room is taken first) unless a kept page has not been asked for in as many
 // asks as four times the pages it holds: that one gives way. So values that visit more such pages
