@@ -450,13 +450,10 @@ int main(int argc, char** argv)
     const bool longValues = std::any_of(definition.columns.begin(), definition.columns.end(), mdb::KeepsLongValues);
     const uint64_t longValuePages =
         longValues ? pages.pageCount() - std::min<uint64_t>(dataPages.size(), pages.pageCount()) : 0;
-    const uint64_t tableSeconds = mdb::TableSeconds(fileSize, mostRows, columnCount, longValuePages);
     const uint64_t tableMostSeconds = mdb::TableMostSeconds(fileSize, mostRows, columnCount, longValuePages);
-    // Pages read again are allowed for as they come, a step ahead.
     const auto allowReadAgain = [=](uint64_t readAgain) {
-        kopr::reader::LimitCpuTime(
-            std::min(tableSeconds + mdb::ReadAgainSeconds(readAgain + mdb::kReadAgainStep), tableMostSeconds),
-            tableMostSeconds);
+        kopr::reader::LimitCpuTime(mdb::AllowedSeconds(fileSize, mostRows, columnCount, longValuePages, readAgain),
+                                   tableMostSeconds);
     };
     allowReadAgain(0);
 

@@ -346,9 +346,7 @@ void Read(const QString& name, const QString& path, int dataPages, int columns, 
     // the file's pages.
     const uint64_t pagesRead = uint64_t(std::max<qint64>(readerRead, 0)) / 4096;
     const uint64_t readAgain = pagesRead > size / 4096 ? pagesRead - size / 4096 : 0;
-    const uint64_t limit = std::min(kopr::mdb::TableSeconds(size, mostRows, size_t(columns), longValuePages)
-                                        + kopr::mdb::ReadAgainSeconds(readAgain + kopr::mdb::kReadAgainStep),
-                                    kopr::mdb::TableMostSeconds(size, mostRows, size_t(columns), longValuePages));
+    const uint64_t limit = kopr::mdb::AllowedSeconds(size, mostRows, size_t(columns), longValuePages, readAgain);
     std::printf("%-20s %-4s %9lld rows %8.1f MB %8.2f s | reader %8.2f s processor, limit %6llu s, %7.1fx, "
                 "%9ld minor faults, %7.1f MB peak, %9.1f MB read\n",
                 qPrintable(name), read ? "read" : "FAIL", static_cast<long long>(rows), double(size) / (1 << 20),

@@ -75,6 +75,35 @@ QString MemoFile(kopr::test::TestEnvironment& env, const QString& name, const QS
     return path;
 }
 
+// A file of the grown table with an ID and a memo column, row i holding the small chain i of
+// GrownTable::smallChainValues(values, pages, order).
+QString SmallChainFile(kopr::test::TestEnvironment& env, int values, int pages, grownaccess::ChainOrder order,
+                       QString* problem)
+{
+    GrownTable table(accesscopy::FixtureBytes(env, QStringLiteral("access/ace-general.accdb")), GrownTable::Memo, 2);
+    *problem = table.problem();
+    const QList<QByteArray> references = table.smallChainValues(values, pages, order);
+    for (int row = 0; row < values; ++row)
+        table.addRow(quint32(row + 1), QByteArray(), {references.at(row)});
+    const QString path = env.path(QStringLiteral("small-chains.accdb"));
+    if (problem->isEmpty() && !accesscopy::WriteFile(path, table.finish()))
+        *problem = QStringLiteral("cannot write ") + path;
+    return path;
+}
+
+// The bytes this process has read by its system calls (/proc/self/io), those of each child it
+// has waited for taken in; -1 when they cannot be read.
+qint64 BytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
 // The IDs of the rows a reading by key of the file's memo column passes on.
 QList<qlonglong> KeyReading(const QString& path, kopr::access::KeyFilter::Match match, const QString& value,
                             QString* error)
@@ -365,13 +394,9 @@ private slots:
         QFETCH(int, pages);
         QFETCH(grownaccess::ChainOrder, order);
         kopr::test::TestEnvironment env;
-        GrownTable table(accesscopy::FixtureBytes(env, QStringLiteral("access/ace-general.accdb")), GrownTable::Memo, 2);
-        QVERIFY2(table.problem().isEmpty(), qPrintable(table.problem()));
-        const QList<QByteArray> references = table.smallChainValues(values, pages, order);
-        for (int row = 0; row < values; ++row)
-            table.addRow(quint32(row + 1), QByteArray(), {references.at(row)});
-        const QString path = env.path(QStringLiteral("small-chains.accdb"));
-        QVERIFY(accesscopy::WriteFile(path, table.finish()));
+        QString problem;
+        const QString path = SmallChainFile(env, values, pages, order, &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         // Value v: 10 letters 'a' + v, then 12 of 'a' + v + k for each later row k (modulo 26).
         const auto memo = [pages](int v) {
@@ -414,26 +439,12 @@ private slots:
         QFETCH(int, pages);
         QFETCH(grownaccess::ChainOrder, order);
         kopr::test::TestEnvironment env;
-        GrownTable table(accesscopy::FixtureBytes(env, QStringLiteral("access/ace-general.accdb")), GrownTable::Memo, 2);
-        QVERIFY2(table.problem().isEmpty(), qPrintable(table.problem()));
-        const QList<QByteArray> references = table.smallChainValues(values, pages, order);
-        for (int row = 0; row < values; ++row)
-            table.addRow(quint32(row + 1), QByteArray(), {references.at(row)});
-        const QString path = env.path(QStringLiteral("small-chains.accdb"));
-        QVERIFY(accesscopy::WriteFile(path, table.finish()));
+        QString problem;
+        const QString path = SmallChainFile(env, values, pages, order, &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         const qint64 fileSize = QFileInfo(path).size();
 
-        // This process's /proc/self/io takes in the reader's reads once it has been waited for.
-        const auto bytesRead = [] {
-            QFile io(QStringLiteral("/proc/self/io"));
-            if (!io.open(QIODevice::ReadOnly))
-                return qint64(-1);
-            for (const QByteArray& line : io.readAll().split('\n'))
-                if (line.startsWith("rchar:"))
-                    return line.mid(6).trimmed().toLongLong();
-            return qint64(-1);
-        };
-        const qint64 before = bytesRead();
+        const qint64 before = BytesRead();
         QVERIFY(before >= 0);
         QProcess reader;
         reader.start(kopr::access::ReaderProgram(), {path, QString::fromLatin1(grownaccess::kTable),
@@ -442,7 +453,7 @@ private slots:
         QVERIFY(reader.waitForFinished(-1));
         QCOMPARE(reader.exitCode(), 0);
         const qint64 output = reader.readAllStandardOutput().size() + reader.readAllStandardError().size();
-        const qint64 read = bytesRead() - before - output;
+        const qint64 read = BytesRead() - before - output;
         QVERIFY2(read >= fileSize / 2 && read <= fileSize * 3 / 2,
                  qPrintable(QStringLiteral("%1 bytes read from a file of %2").arg(read).arg(fileSize)));
     }

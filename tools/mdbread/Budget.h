@@ -110,6 +110,17 @@ inline uint64_t TableMostSeconds(uint64_t fileSize, uint64_t mostRows, size_t co
     return seconds < MostSeconds(fileSize) ? seconds : MostSeconds(fileSize);
 }
 
+// What the reading of such a table may take once it has read `readAgain` pages again: allowed
+// for as they come, kReadAgainStep pages ahead.
+inline uint64_t AllowedSeconds(uint64_t fileSize, uint64_t mostRows, size_t columns, uint64_t longValuePages,
+                               uint64_t readAgain)
+{
+    const uint64_t seconds =
+        TableSeconds(fileSize, mostRows, columns, longValuePages) + ReadAgainSeconds(readAgain + kReadAgainStep);
+    const uint64_t most = TableMostSeconds(fileSize, mostRows, columns, longValuePages);
+    return seconds < most ? seconds : most;
+}
+
 // The most rows a data page can hold: its room after the header, each row a slot and at least
 // its column count and a byte of null mask.
 inline uint64_t RowsPerPage(size_t pageSize, size_t rowCountAt, bool jet3)

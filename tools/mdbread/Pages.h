@@ -87,9 +87,8 @@ public:
 
     // Page `number`'s bytes, valid until the next call; nullptr when PageSource::read fails.
     const unsigned char* page(uint64_t number);
-    // The pages it read from the file again, having let them go since it read them.
-    uint64_t pagesReadAgain() const { return readAgain_; }
-    // Calls `hook` with pagesReadAgain() each time that passes another `every` pages.
+    // Calls `hook` with the pages it has read from the file again, having let them go since it
+    // read them, each time they pass another `every`.
     void onReadAgain(uint64_t every, std::function<void(uint64_t readAgain)> hook);
 
 private:
@@ -130,7 +129,7 @@ private:
     uint64_t unasked_ = 0;
     // The pages asked for so far.
     uint64_t asks_ = 0;
-    uint64_t readAgain_ = 0;
+    uint64_t readAgain_ = 0;  // pages read from the file again
     uint64_t hookEvery_ = 0;
     uint64_t hookAt_ = 0;  // readAgain_ at which hook_ is called next
     std::function<void(uint64_t)> hook_;
