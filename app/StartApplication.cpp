@@ -20,14 +20,26 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
+
 #include <sys/prctl.h>
 
 namespace {
 // How long an end request waits for the message boxes and dialogs it answers to go.
 constexpr int kEndRetryMs = 50;
 constexpr int kEndAttempts = 100;
-// How often a counter the start could not give is tried again.
-constexpr int kCounterRetryMs = 2000;
+// How often a counter the start could not give is tried again, and how long each try waits for
+// its turn: long enough to get in between the commits of another program writing row after row,
+// short enough that the windows stay usable while another program holds the file on.
+constexpr int kCounterRetryMs = 1000;
+constexpr std::chrono::milliseconds kCounterTurnWait(250);
+
+// Gives KOPR.mdb the counter the start owes it, waiting its turn.
+void payOwedCounter()
+{
+    const kopr::db::SharedWait turn({}, true, kCounterTurnWait);
+    kopr::db::PayOwedChangeCounter(kopr::db::KoprPath());
+}
 
 // Ends the program as the clerk does, from the event loop. An open message box, dialog or
 // pop-up menu is first answered with its way out, as Esc answers it, so that the step waiting on
@@ -95,15 +107,23 @@ bool tellJournal(const kopr::db::JournalCheck& journal)
         for (const QString& own : journal.takenIn)
             qInfo("%s was written for KOPR.mdb and was taken in as the program opened it",
                   qUtf8Printable(QFileInfo(own).fileName()));
+        for (const QString& own : journal.stillStanding)
+            qInfo("%s was written for KOPR.mdb and still stands beside it: this user could not take it in",
+                  qUtf8Printable(QFileInfo(own).fileName()));
         return true;
     case JournalCheck::SetAside:
         break;
     case JournalCheck::CannotSetAside:
         // The system's own words go to the log: the box says what they mean.
         qWarning("%s cannot be set aside: %s", qUtf8Printable(beside), qUtf8Printable(journal.error));
-        text = QStringLiteral("KOPR.mdb 旁的 %1 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），"
-                              "但%2把它改名放到一边，程序不能打开 KOPR.mdb，将退出。"
-                              "请关闭两个程序，由能写入程序文件夹的用户运行 kopr-setup。")
+        // The journal of a new database's first write is named as such (a log's outcome tells of
+        // the journal before it in `creation`).
+        text = ((journal.creation && beside.endsWith(QLatin1String("-journal"))
+                     ? QStringLiteral("KOPR.mdb 旁的 %1 是新建数据库时第一次写入的日志（写入开始时没有任何数据页），"
+                                      "用它会把 KOPR.mdb 清空，")
+                     : QStringLiteral("KOPR.mdb 旁的 %1 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），")) +
+                QStringLiteral("但%2把它改名放到一边，程序不能打开 KOPR.mdb，将退出。"
+                               "请关闭两个程序，由能写入程序文件夹的用户运行 kopr-setup。"))
                    .arg(beside, journal.denied ? QStringLiteral("当前用户无权在程序文件夹中")
                                                : QStringLiteral("程序文件夹中无法"));
         break;
@@ -166,12 +186,12 @@ bool StartApplication()
         return false;
     }
     // A counter the start could not give (another program held the file, or this user could not
-    // write it yet) is given as soon as the file is alone, before this program writes it at the
-    // latest.
+    // write it yet) is given as soon as the file is alone, and a write of this program waits for
+    // it.
     if (kopr::db::ChangeCounterOwed()) {
         auto* retry = new QTimer(QCoreApplication::instance());
         QObject::connect(retry, &QTimer::timeout, retry, [retry] {
-            kopr::db::PayOwedChangeCounter(kopr::db::KoprPath());
+            payOwedCounter();
             if (!kopr::db::ChangeCounterOwed())
                 retry->deleteLater();
         });
@@ -193,6 +213,6 @@ void EndApplication()
     for (const QPointer<QWidget>& window : windows)
         delete window.data();
     ReleaseProgramConnections();
-    kopr::db::PayOwedChangeCounter(kopr::db::KoprPath());
+    payOwedCounter();
     kopr::ReleaseSingleInstance();
 }

@@ -143,8 +143,13 @@ bool preparedForWrite(const QSqlDatabase& db, QSqlQuery& query, const QString& s
                       const QVariantList& values, QString* error)
 {
     const db::WriteStep writing;
-    if (db.driverName() == QLatin1String("QSQLITE"))
-        db::PayOwedChangeCounter(db.databaseName());
+    QString unpaid;
+    if (db.driverName() == QLatin1String("QSQLITE") &&
+        !db::PayOwedChangeCounter(db.databaseName(), &unpaid, db::SqliteHandle(db))) {
+        if (error)
+            *error = unpaid;
+        return false;
+    }
     return prepared(db, query, sql, values, error);
 }
 

@@ -17,7 +17,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <utility>
@@ -137,9 +139,9 @@ StepWait& stepWait()
 // connection that holds its write lock waits only for other programs' reads to end.
 thread_local bool t_waitedForReaders = false;
 
-int waitBriefly(void* connection, int attempt)
+// The wait itself, for waitBriefly and WaitAnotherTurn: whether to try again (after a moment).
+bool waitTurn(int attempt)
 {
-    t_waitedForReaders = sqlite3_txn_state(static_cast<sqlite3*>(connection), "main") == SQLITE_TXN_WRITE;
     thread_local Clock::time_point since;
     Clock::time_point now = Clock::now();
     if (attempt == 0)
@@ -148,7 +150,7 @@ int waitBriefly(void* connection, int attempt)
         // One budget for every statement while the SharedWait lives.
         if (!shared->mayWait || shared->gaveUp) {
             shared->gaveUp = true;
-            return 0;
+            return false;
         }
         if (!shared->started) {
             shared->started = true;
@@ -159,12 +161,12 @@ int waitBriefly(void* connection, int attempt)
         }
         if (now >= shared->deadline) {
             shared->gaveUp = true;
-            return 0;
+            return false;
         }
     } else {
         StepWait* step = onUserInterfaceThread() ? &stepWait() : nullptr;
         if (step && step->gaveUp)
-            return 0;
+            return false;
         if (attempt == 0 && step) {
             // A wait for a lock really held counts; the short waits between another program's
             // writes do not, however many a long step of writes meets.
@@ -183,7 +185,7 @@ int waitBriefly(void* connection, int attempt)
                 step->gaveUp = true;
                 endStepNotice();  // gone before the failure is told
             }
-            return 0;
+            return false;
         }
         if (step && !step->noticeShown && now - since >= kNoticeDelay && g_noticeWaiting) {
             step->noticeShown = true;
@@ -191,7 +193,13 @@ int waitBriefly(void* connection, int attempt)
         }
     }
     std::this_thread::sleep_for(std::chrono::microseconds(50));
-    return 1;
+    return true;
+}
+
+int waitBriefly(void* connection, int attempt)
+{
+    t_waitedForReaders = sqlite3_txn_state(static_cast<sqlite3*>(connection), "main") == SQLITE_TXN_WRITE;
+    return waitTurn(attempt) ? 1 : 0;
 }
 
 // Puts waitBriefly in the place of the time-out on an open QSQLITE connection. Qt's driver and
@@ -231,12 +239,23 @@ std::optional<CutShort> fileCutShort(sqlite3* connection, const QString& path)
     cut.size = size;
     cut.pageSize = int(header::PageSize(bytes));
     // SQLite trusts the count only while the counter it was written with is the file's, and then
-    // reads no byte past the pages it counts.
-    if (header::CountValid(bytes) && header::PageCount(bytes) > 0) {
+    // reads no byte past the pages it counts. A pair torn as a counter was given leaves the count
+    // SQLite wrote.
+    if ((header::CountValid(bytes) || header::CounterTorn(bytes)) && header::PageCount(bytes) > 0) {
         cut.headerPages = header::PageCount(bytes);
         return cut.belowHeader() ? std::optional<CutShort>(cut) : std::nullopt;
     }
     return cut.size % cut.pageSize != 0 ? std::optional<CutShort>(cut) : std::nullopt;
+}
+// The system's error number that keeps SQLite from opening the file at path for reading; 0 where
+// it opens now.
+int openSystemError(const QString& path)
+{
+    sqlite3* connection = nullptr;
+    const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &connection, SQLITE_OPEN_READONLY, nullptr);
+    const int systemError = opened == SQLITE_OK ? 0 : sqlite3_system_errno(connection);
+    sqlite3_close(connection);
+    return systemError;
 }
 }  // namespace
 
@@ -251,6 +270,11 @@ QString CutShortText(const QString& path, const CutShort& cut)
                   .arg(cut.headerPages * cut.pageSize)
             : QStringLiteral("%1 字节不是整页（每页 %2 字节）的倍数").arg(cut.size).arg(cut.pageSize);
     return QStringLiteral("数据库文件 %1 被截短了：%2，其中的数据不完整：请放回它的备份。").arg(EscapeControls(path), how);
+}
+
+bool WaitAnotherTurn(int attempt)
+{
+    return waitTurn(attempt);
 }
 
 QString KoprPath()
@@ -485,9 +509,25 @@ QString DiskFailureText(const QString& fileName, bool reads)
                        .arg(EscapeControls(fileName));
 }
 
-QString CannotOpenText(const QString& fileName)
+QString CannotOpenText(const QString& fileName, int systemError, bool reads)
 {
-    return QStringLiteral("无法打开 %1：找不到它或它的文件夹，或当前用户无权读取它们。").arg(EscapeControls(fileName));
+    const QString name = EscapeControls(fileName);
+    switch (systemError) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("无法打开 %1：找不到它或它所在的文件夹。").arg(name);
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("无法打开 %1：当前用户无权读取它或它所在的文件夹。请管理员给当前用户读取它们的权限。").arg(name);
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+    case EROFS:
+    case ESTALE:
+        return DiskFailureText(fileName, reads);
+    default:
+        return QStringLiteral("无法打开 %1。请检查该文件、它所在的文件夹和磁盘后再试。").arg(name);
+    }
 }
 
 QString DiskFullText(const QString& fileName)
@@ -593,8 +633,10 @@ QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool 
         return DiskFullText(fileName);
     if (code == SQLITE_IOERR)
         return DiskFailureText(fileName, reads);
-    if (code == SQLITE_CANTOPEN)
-        return CannotOpenText(fileName);
+    if (code == SQLITE_CANTOPEN) {
+        sqlite3* handle = SqliteHandle(db);
+        return CannotOpenText(fileName, handle ? sqlite3_system_errno(handle) : 0, reads);
+    }
     return ErrorText(error);
 }
 
@@ -639,15 +681,37 @@ bool Connection::failStatement(const QSqlError& error, const QString& sql)
     return false;
 }
 
-bool Connection::runTwiceIfReadOnly(const std::function<bool(QSqlError*, QString*)>& attempt)
+bool Connection::runTwiceIfReadOnly(bool writes, const std::function<bool(QSqlError*, QString*)>& attempt)
 {
     QSqlError error;
     QString sql;
+    if (writes && !payOwedCounter())
+        return false;
     if (attempt(&error, &sql))
         return true;
-    if (IsReadOnly(error) && reopenWritable(error) && attempt(&error, &sql))
-        return true;
+    if (IsReadOnly(error) && reopenWritable(error)) {
+        // This user may write the file now: a counter it could not give before is given first.
+        if (writes && !payOwedCounter())
+            return false;
+        if (attempt(&error, &sql))
+            return true;
+    }
     return failStatement(error, sql);
+}
+
+bool Connection::payOwedCounter()
+{
+    QString failure;
+    if (!isSqlite(db_) || PayOwedChangeCounter(path_, &failure, SqliteHandle(db_)))
+        return true;
+    qCWarning(DatabaseLog, "%s: its counter of its own could not be given before a write: another program held it",
+              qUtf8Printable(QFileInfo(path_).fileName()));
+    fail(failure);
+    lastSqlError_ = QSqlError(QString(), QStringLiteral("database is locked"), QSqlError::StatementError,
+                              QString::number(SQLITE_BUSY));
+    lastFailureBusy_ = true;
+    lastFailureTold_ = true;
+    return false;
 }
 
 bool Connection::reopenWritable(const QSqlError& error)
@@ -721,9 +785,25 @@ bool Connection::openOrCreate(const QString& path)
     if (!db_.open()) {
         const QSqlError error = db_.lastError();
         close();
-        // In the clerk's words; the database's own go to the log.
-        qCWarning(DatabaseLog, "%s: %s", qUtf8Printable(QFileInfo(path).fileName()), qUtf8Printable(ErrorText(error)));
-        fail(CannotOpenText(QFileInfo(path).fileName()));
+        const QString fileName = QFileInfo(path).fileName();
+        QString text;
+        QString systemText;
+        if (IsDamaged(error)) {
+            text = DamagedText(fileName);
+        } else if (primaryCode(error) == SQLITE_IOERR) {
+            text = DiskFailureText(fileName, true);
+        } else {
+            // Qt's driver gives no system error: what kept SQLite from opening the file is read
+            // from an open of SQLite's own, which keeps the locks this process holds on it.
+            const int systemError = openSystemError(path);
+            text = CannotOpenText(fileName, systemError, true);
+            if (systemError != 0)
+                systemText = QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(systemError)));
+        }
+        // In the clerk's words; the database's own, and the system's, go to the log.
+        qCWarning(DatabaseLog, "%s: %s%s", qUtf8Printable(fileName), qUtf8Printable(ErrorText(error)),
+                  qUtf8Printable(systemText));
+        fail(text);
         lastSqlError_ = error;
         return false;
     }
@@ -794,9 +874,7 @@ bool Connection::exec(const QString& sql, const QVariantList& values, int* rowsA
 {
     if (!isOpen())
         return failNotOpen();
-    if (!OnlyReads(sql))
-        PayOwedChangeCounter(path_);
-    return runTwiceIfReadOnly([&](QSqlError* error, QString* failed) {
+    return runTwiceIfReadOnly(!OnlyReads(sql), [&](QSqlError* error, QString* failed) {
         QSqlQuery q(db_);
         if (q.prepare(sql)) {
             bindAll(q, values);
@@ -831,10 +909,8 @@ bool Connection::execEach(const QString& sql, const QList<QVariantList>& rows)
 {
     if (!isOpen())
         return failNotOpen();
-    if (!OnlyReads(sql))
-        PayOwedChangeCounter(path_);
     // A refusal of a read-only connection can only come at the first row: none before it wrote.
-    return runTwiceIfReadOnly([&](QSqlError* error, QString* failed) {
+    return runTwiceIfReadOnly(!OnlyReads(sql), [&](QSqlError* error, QString* failed) {
         QSqlQuery q(db_);
         bool done = q.prepare(sql);
         for (qsizetype i = 0; done && i < rows.size(); ++i) {
@@ -856,10 +932,8 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& values, bool
         failNotOpen();
         return QSqlQuery();
     }
-    if (!OnlyReads(sql))
-        PayOwedChangeCounter(path_);
     QSqlQuery result;
-    *ok = runTwiceIfReadOnly([&](QSqlError* error, QString* failed) {
+    *ok = runTwiceIfReadOnly(!OnlyReads(sql), [&](QSqlError* error, QString* failed) {
         QSqlQuery q(db_);
         q.setForwardOnly(forwardOnly_);
         if (q.prepare(sql)) {
@@ -935,7 +1009,8 @@ bool Connection::begin()
     // SQLite begins it on a connection that opened the file read-only too, and refuses only its
     // writes, when nothing can be tried again: the file may have become writable since.
     reopenWritable(QSqlError());
-    PayOwedChangeCounter(path_);
+    if (!payOwedCounter())
+        return false;
     QSqlQuery q(db_);
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return failStatement(q.lastError(), q.lastQuery());

@@ -100,8 +100,11 @@ QString DamagedText(const QString& fileName);
 // What a statement says that the disk or file system failed (SQLite's I/O error): a read that
 // the data cannot be read now, a write that nothing was written.
 QString DiskFailureText(const QString& fileName, bool reads);
-// What a statement, or an open, says that could not open the file (or its journal).
-QString CannotOpenText(const QString& fileName);
+// What a statement, or an open, says that could not open the file (or its journal), by the system's
+// error number: not found (the file or its folder), no permission to read them, a disk or
+// file-system failure (DiskFailureText, of a read where `reads`), or, where none of these is known,
+// that it cannot be opened.
+QString CannotOpenText(const QString& fileName, int systemError, bool reads = true);
 // What a write says that found no room on the disk: nothing was written.
 QString DiskFullText(const QString& fileName);
 // True when the statement only reads (SELECT, WITH, VALUES, EXPLAIN, a PRAGMA that sets nothing):
@@ -174,7 +177,9 @@ public:
 // A database file that has lost its end: its size below the pages its header counts, or, where
 // the header keeps no valid count, not a whole number of its pages. SQLite reads the missing end
 // of a last page as zeros, and its integrity check may pass such a file. Bytes past the last page
-// a valid count names are no loss: SQLite never reads them.
+// a valid count names are no loss: SQLite never reads them. A count beside a counter pair a power
+// cut tore as a counter was given is the one SQLite wrote, and is judged so (until the pair is
+// mended SQLite counts the file's length instead, but the program mends it before it writes).
 struct CutShort {
     qint64 size = 0;
     int pageSize = 0;
@@ -282,7 +287,11 @@ private:
     // Runs attempt, which runs its statements on db_ and leaves none open; on a failure it
     // gives the failing statement's error and text. A failure reopenWritable() cures is tried
     // once more; the last failure is told (failStatement).
-    bool runTwiceIfReadOnly(const std::function<bool(QSqlError*, QString*)>& attempt);
+    // A write (`writes`) first pays a counter owed (payOwedCounter).
+    bool runTwiceIfReadOnly(bool writes, const std::function<bool(QSqlError*, QString*)>& attempt);
+    // PayOwedChangeCounter for a write of this connection: false where the write must not go
+    // ahead, its failure told as a write's wait that ran out (BusyText).
+    bool payOwedCounter();
     // After a write that `error` refused because this connection opened the file read-only (or,
     // with no error, before a transaction begins): when nothing would be replayed (see open())
     // and a new connection on the file may write it, that one takes this one's place (true).
@@ -355,6 +364,8 @@ struct JournalCheck {
     bool denied = false;    // CannotSetAside: this user may not rename in the file's folder
     QStringList takenIn;    // the journal or log (or both) judged the file's own, left to SQLite,
                             // which takes it in as the file is next opened
+    QStringList stillStanding;  // SettleKoprJournal: of takenIn, those still beside the file once
+                                // it was opened (SQLite could not take them in)
     QString error;
     std::optional<CutShort> cutShort;
     qint64 copyBytes = 0;
@@ -429,41 +440,62 @@ LockHeld OtherProgramsLock(const QString& path);
 bool OnlyACreationBeside(const QString& path);
 
 // Gives a database file a change counter of its own: a random one, above every counter a file
-// made by an earlier kopr-setup can have (each started from the same one), written in its header
-// with the version-valid-for number in one write, every other byte as it was. WhereNone gives one
-// only to a file that has none: a file whose counter lies above that bound is left as it is.
-// Always gives a new one, far from the one it had, also to a file that has its own: a program's
-// start does so, since it cannot know that the file is the one it last gave a counter to (a copy
-// of another installation's file has that one's counter). A header that is not one SQLite wrote
-// whole is left as it is, except the pair an earlier version left torn (its counter given, the
-// version-valid-for number not yet), which WhereNone mends and Always gives a new counter. Needs
-// the file alone and whole: false, the file unchanged, where another connection holds a lock on
-// it, a journal or log stands beside it, it is cut short (below the pages its header counts), or
-// this user may not write it. SQLite only raises the counter by one at each write, and reads it to
-// learn whether the file changed; given so, the journal of one installation never finds its
-// counter in another's file.
-enum class CounterRenewal { WhereNone, Always };
-bool GiveOwnChangeCounter(const QString& path, CounterRenewal renewal = CounterRenewal::WhereNone);
+// made by an earlier kopr-setup can have (each started from the same one) and far from the numbers
+// it had, written in its header with the version-valid-for number in one write and synced, every
+// other byte as it was. WhereNone gives one only to a file that has none: a file whose counter
+// lies above that bound is left as it is. Always gives a new one also to a file that has its own:
+// a program's start does so, since it cannot know that the file is the one it last gave a counter
+// to (a copy of another installation's file has that one's counter). WhereTorn gives one only to a
+// file whose pair a power cut tore as a counter was given (CounterTorn): until then SQLite counts
+// the file's length as its pages. Every renewal gives a torn pair a new counter; a header that is
+// not one SQLite wrote so is left as it is. It writes under SQLite's exclusive lock, taken as
+// SQLite's own write takes it (so that no other connection, of this program or another, reads or
+// writes the file meanwhile) and waited for as every statement waits (WaitAnotherTurn: a
+// SharedWait's budget, the window's step, or 5 seconds). Needs the file alone and whole: Left, the
+// file unchanged, where a journal or log stands beside it, it is in write-ahead-log mode, cut
+// short (below the pages its header counts), not a database or cannot be opened; ReadOnly where
+// this user may not write it; Busy where another connection held it past the wait
+// (*readersHeldIt, when given, true when only reads held it then, no write). It opens and closes a
+// descriptor of the file, which drops the locks this process's connections hold on it: only while
+// they hold none (PayOwedChangeCounter keeps its own). SQLite only raises the counter by one at
+// each write, and reads it to learn whether the file changed; given so, the journal of one
+// installation never finds its counter in another's file.
+enum class CounterRenewal { WhereNone, Always, WhereTorn };
+enum class CounterGiven { Given, Unneeded, Busy, ReadOnly, Left };
+CounterGiven GiveOwnChangeCounter(const QString& path, CounterRenewal renewal = CounterRenewal::WhereNone,
+                                  bool* readersHeldIt = nullptr);
 
 // Whether KOPR.mdb still waits for the new counter the program's start could not give it (another
 // program read or wrote the file then, or this user could not write it yet). While one is owed,
-// PayOwedChangeCounter(KoprPath()) gives it (GiveOwnChangeCounter, Always) where the file is alone
-// by then, through a descriptor it keeps open for the rest of the run (closing one would drop the
-// locks SQLite's connections of this process hold on the file); once given, nothing is owed. Every
-// write of the program on KOPR.mdb pays first (a Connection's writes and begin(), the code tables'
+// PayOwedChangeCounter(KoprPath()) gives it (GiveOwnChangeCounter, Always), waiting its turn as
+// its statements do; once given, nothing is owed. Every write of the program on KOPR.mdb pays
+// first (a Connection's writes and begin(), the code tables' writes; `writer` the connection that
 // writes), so that a copy of another installation's file never takes a write of this program
-// under that one's counter; the program also pays every few seconds while it runs, and as it ends.
-// Costs nothing while none is owed; another path is no business of it.
+// under that one's counter: false, with the words of a write that waited in vain in *failure
+// (BusyText), where the counter could not be had within the wait, and the write must then write
+// nothing. Where it cannot be given for good reasons (this user may not write the file, which the
+// write then meets too; write-ahead-log mode) it stays owed and the write goes ahead. A connection
+// inside its transaction paid as it began it, and one with a statement of its own under way tries
+// without waiting (its own read would hold it). The program also pays while it runs, a turn at a
+// time, and as it ends. Costs nothing while none is owed; another path is no business of it.
 void OweChangeCounter(bool owed);
 bool ChangeCounterOwed();
-void PayOwedChangeCounter(const QString& path);
+bool PayOwedChangeCounter(const QString& path, QString* failure = nullptr, sqlite3* writer = nullptr);
+
+// The wait for another program's lock that every Connection's statement has (see Connection),
+// for a lock the caller takes itself: called after each try that fails, `attempt` 0 at the first
+// of one wait, it waits a moment and says whether to try again (false once the wait's budget has
+// run out).
+bool WaitAnotherTurn(int attempt);
 
 // At a program's start, before any other connection opens KOPR.mdb: SetAsideForeignJournal, then
 // KOPR.mdb put on its rollback journal when an earlier version left it in write-ahead-log mode and
 // no other program has it open (otherwise a later start or kopr-setup switches it), then, where
 // it opened and no other program holds it, GiveOwnChangeCounter(Always); where that gives none, the
-// counter is owed (OweChangeCounter) and the program's first write pays it. Waits for nothing. Every outcome but Nothing and SetAside leaves the file unopened: the program must then
-// end without opening it.
+// counter is owed (OweChangeCounter) and the program pays it before its first write. Waits for
+// nothing. Of the journals the check left to SQLite (takenIn), those that still stand once the
+// file was opened (this user could not delete them) move to stillStanding. Every outcome but
+// Nothing and SetAside leaves the file unopened: the program must then end without opening it.
 JournalCheck SettleKoprJournal();
 
 }  // namespace kopr::db

@@ -6,6 +6,7 @@
 // while those two agree.
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstring>
 
 namespace kopr::db::header {
@@ -49,6 +50,19 @@ inline quint32 ChangeCounter(const unsigned char* header)
 inline bool CountValid(const unsigned char* header)
 {
     return BigEndian32(header + 92) == ChangeCounter(header);
+}
+
+// Every change counter this program gives a file lies at or above this (every file an earlier
+// kopr-setup made started from one counter below it, and SQLite raises a counter only by one a
+// write).
+constexpr quint32 kOwnCountersFrom = 0x01000000u;
+
+// Whether the two numbers at 24 and 92 are a pair that a power cut tore as this program gave the
+// file a counter: they differ, and one of them is a given counter. The counter is written with
+// the bytes between them as they were, so the page count at 28 is still the one SQLite wrote.
+inline bool CounterTorn(const unsigned char* header)
+{
+    return !CountValid(header) && std::max(ChangeCounter(header), BigEndian32(header + 92)) >= kOwnCountersFrom;
 }
 
 inline quint32 PageCount(const unsigned char* header)

@@ -22,7 +22,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QMutex>
 #include <QRandomGenerator>
 
@@ -30,9 +32,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,14 +53,12 @@ constexpr off_t kLockBytes = 512;
 // since SQLite, once the lock is gone, would take in the journal without one.
 constexpr off_t kJudgingByte = kPendingByte + kLockBytes;
 
-// Every file an earlier kopr-setup made started from one change counter, below this bound, and
-// SQLite raises a counter only by one a write; the counters files are given lie above it.
-constexpr quint32 kOwnCountersFrom = 0x01000000u;
-// A counter given anew lies at least this far from the one the file had: more writes than any
+// A counter given anew lies at least this far from the numbers the file had: more writes than any
 // installation makes between two starts.
 constexpr quint32 kOwnCountersApart = 0x00100000u;
 
 using header::BigEndian32;
+using header::kOwnCountersFrom;
 using header::PowerOfTwoWithin;
 
 // Reads exactly size bytes at offset; false at the file's end or on failure.
@@ -72,16 +74,11 @@ bool readAt(int fd, qint64 offset, unsigned char* into, qint64 size)
     return true;
 }
 
-// The change counter of a database header SQLite wrote whole; nothing for bytes that are no
-// database header, or one torn or overwritten (its fixed bytes, its page size or its second copy
-// of the counter wrong).
-std::optional<quint32> changeCounter(const unsigned char* header)
+// Whether the bytes are a database header SQLite wrote: its page size and fixed bytes right.
+bool sqliteHeader(const unsigned char* header)
 {
     static constexpr unsigned char kFixed[3] = {64, 32, 32};
-    if (header::PageSize(header) == 0 || std::memcmp(header + 21, kFixed, sizeof kFixed) != 0 ||
-        !header::CountValid(header))
-        return std::nullopt;
-    return header::ChangeCounter(header);
+    return header::PageSize(header) != 0 && std::memcmp(header + 21, kFixed, sizeof kFixed) == 0;
 }
 
 // What a journal's bytes hold for the judgement: its first header's page size and the pages the
@@ -155,38 +152,41 @@ constexpr int kCountedTo = 96;
 
 // Whether the journal was written for another database file (size bytes), from page 1 as the
 // write found it (its image in the journal), the journal's own header and the file's header.
-// SQLite writes page 1 only with the counter it found raised by one (and the same number again
-// at 92), whatever else the write changed there, the page size among it (a VACUUM after PRAGMA
+// SQLite writes page 1 only with the counter at 24 it found raised by one, at 24 and again at 92,
+// whatever else the write changed there, the page size among it (a VACUUM after PRAGMA
 // page_size, a restore from a backup of another page size: SQLite plays the journal back at the
 // journal's own page size). So:
-// - the file's counter is the saved one or the one after it;
-// - while it is still the saved one, page 1 was not written: its header from the counter to the
-//   version-valid-for number is the saved one. (A write of page 1 torn by a power cut leaves
-//   the counter old only where the write ends before it or starts after that number: bytes
-//   elsewhere in page 1 may differ, and prove nothing);
-// - a journal of a new database's first write (no page before it, so no page 1 saved) stands
-//   only beside a file whose counter is that write's, 1;
+// - while page 1 was not written, the file's header from the counter to the version-valid-for
+//   number is the saved one, a pair this program's counter left torn (CounterTorn) included (a
+//   write of page 1 torn by a power cut leaves the counter old only where the write ends before
+//   it or starts after that number: bytes elsewhere in page 1 may differ, and prove nothing);
+// - once it was written, both numbers are the saved counter plus one, or, where a power cut tore
+//   that write between them, one of them is and the other is still the saved one;
+// - a journal of a new database's first write (no page stood before it, so no page 1 saved)
+//   stands only beside a file whose counter is that write's, 1;
 // - a journal without page 1 was cut before the write reached page 1, so the file's header is
 //   the one the write began with: its page size is the journal's, and the pages it counts are no
 //   more than the pages the write found (SQLite counts bytes past the last page as one page
 //   more), which the file, not cut short, still holds (a write only grows a file before it
-//   reaches page 1).
-// Only such a mismatch in headers SQLite wrote whole proves another file; a header torn, a file
-// cut short, or an agreement proves nothing (copies made by SQLite's backup all start from one
-// counter, and a copy taken as the write began may have taken a write of its own elsewhere).
+//   reaches page 1). A pair torn as a counter was given leaves that count as SQLite wrote it.
+// Only such a mismatch in headers SQLite wrote proves another file; a header that is no database
+// header, a file cut short, or an agreement proves nothing (copies made by SQLite's backup all
+// start from one counter, and a copy taken as the write began may have taken a write of its own
+// elsewhere).
 Fit journalFits(int databaseFd, qint64 size, const std::optional<JournalReading>& journal)
 {
     unsigned char header[header::kBytes];
-    if (!journal || !readAt(databaseFd, 0, header, header::kBytes))
-        return Fit::CannotTell;
-    const std::optional<quint32> fileCounter = changeCounter(header);
-    if (!fileCounter)
-        return Fit::CannotTell;  // no database, damaged, torn: SQLite says so, or mends it
+    if (!journal || !readAt(databaseFd, 0, header, header::kBytes) || !sqliteHeader(header))
+        return Fit::CannotTell;  // no database, or damaged: SQLite says so
+    const quint32 fileCounter = header::ChangeCounter(header);
+    const quint32 fileValidFor = BigEndian32(header + 92);
     if (!journal->pageOne) {
         // A new database's first write (no page stood before it) writes page 1 with the counter
         // 1: a file whose header counts other writes is not the one it made.
-        if (journal->originalPages == 0 && *fileCounter != 1)
+        if (journal->originalPages == 0 && fileCounter != 1)
             return Fit::Foreign;
+        if (!header::CountValid(header) && !header::CounterTorn(header))
+            return Fit::CannotTell;  // a count SQLite does not trust: the trial tells
         const quint32 pageSize = header::PageSize(header);
         const qint64 counted = qint64(header::PageCount(header)) * pageSize;
         if (header::PageCount(header) == 0 || size < counted)
@@ -200,14 +200,17 @@ Fit journalFits(int databaseFd, qint64 size, const std::optional<JournalReading>
     if (journal->pageOne->size() < header::kBytes)
         return Fit::CannotTell;
     const auto* saved = reinterpret_cast<const unsigned char*>(journal->pageOne->constData());
-    const std::optional<quint32> savedCounter = changeCounter(saved);
-    if (!savedCounter)
+    if (!sqliteHeader(saved))
         return Fit::CannotTell;
-    if (*fileCounter == *savedCounter)
-        return std::memcmp(header + kCountedFrom, saved + kCountedFrom, kCountedTo - kCountedFrom) != 0
-                   ? Fit::Foreign
-                   : Fit::CannotTell;
-    return *fileCounter == *savedCounter + 1 ? Fit::CannotTell : Fit::Foreign;
+    if (std::memcmp(header + kCountedFrom, saved + kCountedFrom, kCountedTo - kCountedFrom) == 0)
+        return Fit::CannotTell;  // page 1 not written yet
+    const quint32 savedCounter = header::ChangeCounter(saved);
+    const quint32 savedValidFor = BigEndian32(saved + 92);
+    const quint32 written = savedCounter + 1;
+    const bool pageOneWritten = (fileCounter == written || fileCounter == savedCounter) &&
+                                (fileValidFor == written || fileValidFor == savedValidFor) &&
+                                (fileCounter == written || fileValidFor == written);
+    return pageOneWritten ? Fit::CannotTell : Fit::Foreign;
 }
 
 // The header SQLite meets the log with: the file's, or page 1 as the journal that stays (the
@@ -222,7 +225,9 @@ bool logCannotBeTheFiles(int databaseFd, const std::optional<JournalReading>& gi
         return false;
     if (givenBack && givenBack->pageOne && givenBack->pageOne->size() >= header::kBytes)
         std::memcpy(header, givenBack->pageOne->constData(), header::kBytes);
-    return changeCounter(header) && header[18] == 1 && header[19] == 1;
+    // A pair torn as a counter was given leaves bytes 18 and 19 as SQLite wrote them.
+    return sqliteHeader(header) && (header::CountValid(header) || header::CounterTorn(header)) && header[18] == 1 &&
+           header[19] == 1;
 }
 
 // A name beside the journal that says it was not written for the file (or, `creation`, that it is
@@ -702,12 +707,55 @@ bool OnlyACreationBeside(const QString& path)
 }
 
 namespace {
-// GiveOwnChangeCounter on the file open as fd (for writing), its lock let go again at the end.
-bool giveCounter(int fd, const QString& path, CounterRenewal renewal)
+// GiveOwnChangeCounter on the file open as fd (for writing), under the lock giveCounter holds.
+CounterGiven giveUnderLock(int fd, const QString& path, CounterRenewal renewal)
 {
-    struct flock lock = lockOf(F_WRLCK, kPendingByte, kLockBytes + 1);
-    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0)
-        return false;
+    unsigned char header[header::kBytes];
+    struct stat databaseStat {};
+    if (::fstat(fd, &databaseStat) != 0 || !readAt(fd, 0, header, header::kBytes))
+        return CounterGiven::Left;
+    // Looked at under the lock: no write begins meanwhile. On its rollback journal only: a file in
+    // write-ahead-log mode takes its commits in the log.
+    if (!firstStanding(path + QStringLiteral("-journal"), path + QStringLiteral("-wal")).isEmpty() ||
+        !sqliteHeader(header) || header[18] != 1 || header[19] != 1)
+        return CounterGiven::Left;
+    const bool torn = header::CounterTorn(header);
+    if (!header::CountValid(header) && !torn)
+        return CounterGiven::Left;  // a pair SQLite did not leave so: SQLite's to mend
+    // A file cut short is left as it is put in place, for the administrator to replace.
+    const qint64 counted = qint64(header::PageCount(header)) * header::PageSize(header);
+    if (counted == 0 || counted > databaseStat.st_size)
+        return CounterGiven::Left;
+    if (!torn && (renewal == CounterRenewal::WhereTorn ||
+                  (renewal == CounterRenewal::WhereNone && header::ChangeCounter(header) >= kOwnCountersFrom)))
+        return CounterGiven::Unneeded;
+    // Far from the top too, so that no file made so runs into the end by its writes; and far from
+    // both numbers it had, so that no journal written before finds its own again.
+    const quint32 had[2] = {header::ChangeCounter(header), BigEndian32(header + 92)};
+    const auto apart = [](quint32 a, quint32 b) { return (a > b ? a - b : b - a) >= kOwnCountersApart; };
+    quint32 given = 0;
+    do
+        given = kOwnCountersFrom + QRandomGenerator::system()->bounded(0xe0000000u);
+    while (!apart(given, had[0]) || !apart(given, had[1]));
+    // Both numbers in one write, with the bytes between them as they are: a cut that leaves one
+    // without the other leaves a pair CounterTorn tells, and the page count SQLite wrote.
+    unsigned char bytes[kCountedTo - kCountedFrom];
+    std::memcpy(bytes, header + kCountedFrom, sizeof bytes);
+    header::PutBigEndian32(bytes, given);
+    header::PutBigEndian32(bytes + (92 - kCountedFrom), given);
+    return ::pwrite(fd, bytes, sizeof bytes, kCountedFrom) == ssize_t(sizeof bytes) && ::fdatasync(fd) == 0
+               ? CounterGiven::Given
+               : CounterGiven::Left;
+}
+
+// GiveOwnChangeCounter on the file open as fd (for writing). SQLite's exclusive lock is taken as
+// SQLite's own write takes it, as locks of this open file description (they meet the locks of
+// every connection, this program's too): its reserved byte once no other write is under way, then
+// its pending byte, which keeps new readers out while those reading finish, then its shared range
+// (with the judging byte after it), each try that fails waiting its turn as a statement does
+// (WaitAnotherTurn). Every lock is let go again at the end.
+CounterGiven giveCounter(int fd, const QString& path, CounterRenewal renewal, bool* readersHeldIt)
+{
     struct Unlock {
         int fd;
         ~Unlock()
@@ -716,58 +764,59 @@ bool giveCounter(int fd, const QString& path, CounterRenewal renewal)
             ::fcntl(fd, F_OFD_SETLK, &unlock);
         }
     } const unlock{fd};
-    const int database = fd;
+    // Whether a lock was had; false for one another connection holds (true where the system
+    // refuses the request itself: nothing to wait for).
+    const auto take = [fd](short type, off_t start, off_t length, bool* refused) {
+        struct flock lock = lockOf(type, start, length);
+        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+            return true;
+        *refused = errno != EAGAIN && errno != EACCES && errno != EINTR;
+        return false;
+    };
+    // A file in write-ahead-log mode, or with a log beside it, is left before any lock is taken: its
+    // connections hold a read lock on it for as long as they are open. Nor is a lock waited for
+    // where the file has what the renewal asks for; both are looked at again under the lock.
     unsigned char header[header::kBytes];
-    struct stat databaseStat {};
-    if (::fstat(database, &databaseStat) != 0 || !readAt(database, 0, header, header::kBytes))
-        return false;
-    // Looked at under the lock: no write begins meanwhile.
-    if (!firstStanding(path + QStringLiteral("-journal"), path + QStringLiteral("-wal")).isEmpty())
-        return false;
-    // A file cut short is left as it is put in place, for the administrator to replace.
-    const qint64 counted = qint64(header::PageCount(header)) * header::PageSize(header);
-    if (counted == 0 || counted > databaseStat.st_size)
-        return false;
-    const std::optional<quint32> counter = changeCounter(header);
-    quint32 given = 0;
-    if (counter) {
-        if (*counter >= kOwnCountersFrom && renewal == CounterRenewal::WhereNone)
-            return true;  // its own already
-    } else {
-        // A counter given by a version that wrote the counter and then the version-valid-for
-        // number, cut between the two: the header is the one SQLite last wrote but for the
-        // counter, which is a given one, and its page count is still the file's.
-        const quint32 validFor = header::BigEndian32(header + 92);
-        std::memcpy(header + 92, header + 24, 4);
-        if (!changeCounter(header) || header::ChangeCounter(header) < kOwnCountersFrom ||
-            validFor >= kOwnCountersFrom)
-            return false;
-        given = header::ChangeCounter(header);
+    if (!readAt(fd, 0, header, header::kBytes) || header[18] != 1 || header[19] != 1 ||
+        QFileInfo::exists(path + QStringLiteral("-wal")))
+        return CounterGiven::Left;
+    if (header::CountValid(header) &&
+        (renewal == CounterRenewal::WhereTorn ||
+         (renewal == CounterRenewal::WhereNone && header::ChangeCounter(header) >= kOwnCountersFrom)))
+        return CounterGiven::Unneeded;
+    for (int attempt = 0;; ++attempt) {
+        bool refused = false;
+        bool readers = false;
+        if (take(F_WRLCK, kPendingByte + 1, 1, &refused)) {  // the reserved byte
+            if (!take(F_WRLCK, kPendingByte, 1, &refused)) {  // the pending byte
+                take(F_UNLCK, kPendingByte + 1, 1, &refused);
+            } else if (take(F_WRLCK, kPendingByte + 2, kLockBytes - 1, &refused)) {  // the shared range
+                return giveUnderLock(fd, path, renewal);
+            } else {
+                readers = true;
+            }
+        }
+        if (refused)
+            return CounterGiven::Left;
+        if (!WaitAnotherTurn(attempt)) {
+            if (readersHeldIt)
+                *readersHeldIt = readers;
+            return CounterGiven::Busy;
+        }
     }
-    if (given == 0 || renewal == CounterRenewal::Always) {
-        // Far from the top too, so that no file made so runs into the end by its writes; and far
-        // from the counter it had, so that no journal written before finds its own again.
-        const quint32 had = header::ChangeCounter(header);
-        do
-            given = kOwnCountersFrom + QRandomGenerator::system()->bounded(0xe0000000u);
-        while ((given > had ? given - had : had - given) < kOwnCountersApart);
-    }
-    // Both numbers in one write, with the bytes between them as they are: no cut leaves one
-    // without the other.
-    unsigned char bytes[kCountedTo - kCountedFrom];
-    std::memcpy(bytes, header + kCountedFrom, sizeof bytes);
-    header::PutBigEndian32(bytes, given);
-    header::PutBigEndian32(bytes + (92 - kCountedFrom), given);
-    return ::pwrite(database, bytes, sizeof bytes, kCountedFrom) == ssize_t(sizeof bytes) && ::fdatasync(database) == 0;
 }
 
 std::atomic<bool> g_counterOwed{false};
 }  // namespace
 
-bool GiveOwnChangeCounter(const QString& path, CounterRenewal renewal)
+CounterGiven GiveOwnChangeCounter(const QString& path, CounterRenewal renewal, bool* readersHeldIt)
 {
+    if (readersHeldIt)
+        *readersHeldIt = false;
     const FileDescriptor database(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
-    return database.get() >= 0 && giveCounter(database.get(), path, renewal);
+    if (database.get() < 0)
+        return errno == EACCES || errno == EPERM || errno == EROFS ? CounterGiven::ReadOnly : CounterGiven::Left;
+    return giveCounter(database.get(), path, renewal, readersHeldIt);
 }
 
 void OweChangeCounter(bool owed)
@@ -780,26 +829,59 @@ bool ChangeCounterOwed()
     return g_counterOwed;
 }
 
-void PayOwedChangeCounter(const QString& path)
+bool PayOwedChangeCounter(const QString& path, QString* failure, sqlite3* writer)
 {
-    if (!g_counterOwed || path != KoprPath())
-        return;
+    // A connection inside a transaction paid as it began it (Connection::begin): here it would
+    // wait for its own lock.
+    if (!g_counterOwed || path != KoprPath() || (writer && !sqlite3_get_autocommit(writer)))
+        return true;
     static QMutex mutex;
     const QMutexLocker locker(&mutex);
-    // Kept open for the rest of the run, never closed: closing a descriptor of the file would drop
-    // every lock SQLite's connections of this process hold on it.
-    static int kept = -1;
-    struct stat keptStat {};
+    if (!g_counterOwed)
+        return true;
+    // Each file found at the path is opened once and kept open for the rest of the run, never
+    // closed: closing a descriptor of the file would drop every lock SQLite's connections of this
+    // process hold on it.
+    static QHash<QPair<dev_t, ino_t>, int> kept;
     struct stat pathStat {};
-    if (kept < 0)
-        kept = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    // A file put in KOPR.mdb's place meanwhile is not the one the start found.
-    if (!g_counterOwed || kept < 0 || ::fstat(kept, &keptStat) != 0 ||
-        ::stat(QFile::encodeName(path).constData(), &pathStat) != 0 || keptStat.st_ino != pathStat.st_ino ||
-        keptStat.st_dev != pathStat.st_dev)
-        return;
-    if (giveCounter(kept, path, CounterRenewal::Always))
+    if (::stat(QFile::encodeName(path).constData(), &pathStat) != 0)
+        return true;
+    int fd = kept.value(qMakePair(pathStat.st_dev, pathStat.st_ino), -1);
+    if (fd < 0) {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return true;  // this user may not write it (yet): the write meets the same refusal
+        struct stat openStat {};
+        if (::fstat(fd, &openStat) != 0)
+            return true;
+        kept.insert(qMakePair(openStat.st_dev, openStat.st_ino), fd);
+        if (openStat.st_ino != pathStat.st_ino || openStat.st_dev != pathStat.st_dev)
+            return true;  // another file put in its place meanwhile: the next write pays on it
+    }
+    // A statement of the writing connection still under way holds its read lock: the lock is
+    // tried once, not waited for.
+    bool reading = false;
+    for (sqlite3_stmt* statement = writer ? sqlite3_next_stmt(writer, nullptr) : nullptr; statement && !reading;
+         statement = sqlite3_next_stmt(writer, statement))
+        reading = sqlite3_stmt_busy(statement) != 0;
+    std::optional<SharedWait> once;
+    if (reading)
+        once.emplace(std::function<void()>(), false);
+    bool readers = false;
+    switch (giveCounter(fd, path, CounterRenewal::Always, &readers)) {
+    case CounterGiven::Given:
         g_counterOwed = false;
+        return true;
+    case CounterGiven::Busy:
+        if (failure)
+            *failure = BusyText(QFileInfo(path).fileName(), readers);
+        return false;
+    case CounterGiven::Unneeded:
+    case CounterGiven::ReadOnly:
+    case CounterGiven::Left:
+        break;
+    }
+    return true;
 }
 
 }  // namespace kopr::db

@@ -132,23 +132,29 @@ bool ApplySchema(Connection& connection, QString* error)
 JournalCheck SettleKoprJournal()
 {
     const QString path = KoprPath();
-    const JournalCheck journal = SetAsideForeignJournal(path);
+    JournalCheck journal = SetAsideForeignJournal(path);
     if (journal.outcome != JournalCheck::Nothing && journal.outcome != JournalCheck::SetAside)
         return journal;  // any connection would take it in, or delete it
+    const SharedWait noWait({}, false);
     bool opened = false;
     {
-        const SharedWait noWait({}, false);
         Connection connection;
         opened = connection.open(path);
         if (opened)
             UseRollbackJournal(connection);
     }
+    // SQLite takes a journal in and then deletes it: one this user may not delete stays. (A log
+    // taken in stays while another program has the file open in write-ahead-log mode.)
+    for (const QString& own : std::as_const(journal.takenIn))
+        if (own.endsWith(QLatin1String("-journal")) && QFileInfo(own).size() > 0)
+            journal.stillStanding << own;
+    for (const QString& standing : std::as_const(journal.stillStanding))
+        journal.takenIn.removeAll(standing);
     // The file gets a counter of its own, new at each start, once no other program holds it: a
     // copy of another installation's file leaves that one's behind before it takes a write here.
-    // Where another program holds it now, or this user may not write it yet, the program's first
-    // write on an open connection gives it: one the program cannot open (damaged, cut short) is
-    // left as it is.
-    OweChangeCounter(!opened || !GiveOwnChangeCounter(path, CounterRenewal::Always));
+    // Where another program holds it now, or this user may not write it yet, the program gives it
+    // before its first write: one the program cannot open (damaged, cut short) is left as it is.
+    OweChangeCounter(!opened || GiveOwnChangeCounter(path, CounterRenewal::Always) != CounterGiven::Given);
     return journal;
 }
 

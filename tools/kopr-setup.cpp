@@ -12,7 +12,10 @@
 // is left on its rollback journal (a file an earlier version left in write-ahead-log mode is
 // switched back, which needs both programs closed: otherwise it says so and works on). Each file
 // it leaves has a change counter of its own (see GiveOwnChangeCounter): one it creates, and one an
-// earlier version made, once both programs are closed.
+// earlier version made, once both programs are closed; a counter pair a power cut tore is given a
+// new counter before the check. The first operator's password is shown just before the write that
+// adds the operator, so that the password the last run showed is the operator's. A write this user
+// may not make is told with the files this user may not write.
 //   kopr-setup [program-folder]     (default: the folder of this tool)
 #include "Database.h"
 #include "Globals.h"
@@ -96,14 +99,12 @@ bool tellUnfinishedWrite(const QString& path, const QString& error)
     return true;
 }
 
-// A failure of db in kopr-setup's own words: where another program's lock held it past the wait,
-// whether that program reads or writes the file; otherwise the database's own words.
-QString failureOf(const kopr::db::Connection& db)
+// Another program's lock that held kopr-setup past its wait, in its own words: whether that
+// program reads or writes the file.
+QString heldBy(kopr::db::LockHeld held)
 {
-    if (!db.lastFailureBusy())
-        return db.lastDatabaseError();
     const QString what = [&] {
-        switch (kopr::db::OtherProgramsLock(db.filePath())) {
+        switch (held) {
         case kopr::db::LockHeld::Read:
             return QStringLiteral("another program is reading it");
         case kopr::db::LockHeld::Write:
@@ -116,6 +117,29 @@ QString failureOf(const kopr::db::Connection& db)
     return QStringLiteral("%1 (Brevik, Tessane or another SQLite tool), and kopr-setup waited 5 seconds for it in "
                           "vain. Close both programs and run kopr-setup again")
         .arg(what);
+}
+
+// A failure of db in kopr-setup's own words: where another program's lock held it past the wait,
+// whether that program reads or writes the file; where this user may not write the file or the
+// folder (its journal goes there), which of them; otherwise the database's own words.
+QString failureOf(const kopr::db::Connection& db)
+{
+    if (db.lastFailureBusy())
+        return heldBy(kopr::db::OtherProgramsLock(db.filePath()));
+    const QSqlError error = db.lastSqlError();
+    if (kopr::db::IsReadOnly(error) || (error.nativeErrorCode().toInt() & 0xff) == 14 /* SQLITE_CANTOPEN */) {
+        const QString path = db.filePath();
+        QStringList denied;
+        for (const QString& needed : {QFileInfo(path).absolutePath(), path})
+            if (::access(QFile::encodeName(needed).constData(), W_OK) != 0)
+                denied << QDir::toNativeSeparators(needed);
+        if (!denied.isEmpty())
+            return QStringLiteral("this user may not write %1 (%2). Run kopr-setup as a user who may write the program "
+                                  "folder and KOPR.mdb (as the administrator), or give this user write access to them "
+                                  "first")
+                .arg(denied.join(QStringLiteral(" nor ")), db.lastDatabaseError());
+    }
+    return db.lastDatabaseError();
 }
 
 }  // namespace
@@ -171,10 +195,15 @@ int main(int argc, char* argv[])
     tellSettled(journal, journal.outcome == kopr::db::JournalCheck::SetAside);
 
     if (journal.outcome == kopr::db::JournalCheck::CannotSetAside) {
-        std::fprintf(stderr, "%s was not written for this KOPR.mdb (the file was replaced "
-                             "after a program ended badly) and cannot be set aside: %s\nNothing was "
-                             "changed. Let this user write the program folder and run kopr-setup again.\n",
-                     beside.constData(), qUtf8Printable(journal.error));
+        // A log's outcome tells of the journal before it in `creation`.
+        const bool creation = journal.creation && beside.endsWith("-journal");
+        std::fprintf(stderr, "%s %s and cannot be set aside: %s\nNothing was changed. Let this user write the "
+                             "program folder and run kopr-setup again.\n",
+                     beside.constData(),
+                     creation ? "is the journal of a new database's first write (no page stood in the file as the "
+                                "write began): taken in, it would empty KOPR.mdb; it"
+                              : "was not written for this KOPR.mdb (the file was replaced after a program ended badly)",
+                     qUtf8Printable(journal.error));
         return 1;
     }
     if (journal.outcome == kopr::db::JournalCheck::CannotTry) {
@@ -219,7 +248,17 @@ int main(int argc, char* argv[])
     // The open took in what the check judged the file's own.
     if (journal.outcome == kopr::db::JournalCheck::Nothing)
         for (const QString& own : journal.takenIn)
-            std::fprintf(stderr, "%s\n", own.endsWith(QLatin1String("-wal")) ? kTakenInLog : kTakenInJournal);
+            if (own.endsWith(QLatin1String("-wal")) || QFileInfo(own).size() == 0)
+                std::fprintf(stderr, "%s\n", own.endsWith(QLatin1String("-wal")) ? kTakenInLog : kTakenInJournal);
+    // A counter pair a power cut tore as a counter was given is mended before the check: until then
+    // SQLite counts the file's length as its pages, bytes past its last page among them.
+    bool readersHeldIt = false;
+    if (kopr::db::GiveOwnChangeCounter(path, kopr::db::CounterRenewal::WhereTorn, &readersHeldIt) ==
+        kopr::db::CounterGiven::Busy) {
+        std::fprintf(stderr, "KOPR.mdb cannot be checked: %s\n",
+                     qUtf8Printable(heldBy(readersHeldIt ? kopr::db::LockHeld::Read : kopr::db::LockHeld::Write)));
+        return 1;
+    }
     const kopr::db::WholeCheck checked = kopr::db::CheckWhole(db);
     if (checked.outcome != kopr::db::WholeCheck::Whole) {
         std::fprintf(stderr, "KOPR.mdb %s: %s\n",
@@ -247,29 +286,31 @@ int main(int argc, char* argv[])
         const QString password = kopr::GeneratePassword();
         const QString hash = kopr::HashPassword(password);
         // Counted again within the write that adds it: of two runs at once, one adds the operator.
-        bool added = false;
+        bool shown = false;
         if (hash.isEmpty() || !db.transaction([&] {
                 bool counted = false;
-                if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"系统用户表\""), {}, &counted).toInt() > 0)
+                if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"系统用户表\""), {}, &counted).toInt() > 0 ||
+                    !counted)
                     return counted;
-                added = counted;
-                return counted &&
-                       db.exec(QStringLiteral("INSERT INTO \"系统用户表\" (\"Czy\", \"pass\", \"czyqx\") VALUES (?, ?, ?)"),
+                // Shown before the write that adds the operator: a run ended after this (killed, a
+                // power cut) leaves this operator or none, which the next run adds with a password
+                // of its own. The password the last run showed is the one.
+                std::printf("First operator: %s\nPassword (shown only now): %s\n", qUtf8Printable(name),
+                            qUtf8Printable(password));
+                std::fflush(stdout);
+                shown = true;
+                return db.exec(QStringLiteral("INSERT INTO \"系统用户表\" (\"Czy\", \"pass\", \"czyqx\") VALUES (?, ?, ?)"),
                                {name, hash, QStringLiteral("0")});
             })) {
-            std::fprintf(stderr, "cannot add the first operator: %s\n",
-                         qUtf8Printable(hash.isEmpty() ? QStringLiteral("the password could not be hashed") : failureOf(db)));
+            std::fprintf(stderr, "cannot add the first operator: %s\n%s",
+                         qUtf8Printable(hash.isEmpty() ? QStringLiteral("the password could not be hashed") : failureOf(db)),
+                         shown ? "The password shown above was not stored: run kopr-setup again for the operator and "
+                                 "a new password.\n"
+                               : "");
             return 1;
-        }
-        if (added) {
-            std::printf("First operator: %s\nPassword (shown only now): %s\n", qUtf8Printable(name),
-                        qUtf8Printable(password));
-            // Shown before anything else is written: a run ended later leaves the operator, and
-            // the next run shows no password.
-            std::fflush(stdout);
         }
     }
     db.close();
-    kopr::db::GiveOwnChangeCounter(path);
+    kopr::db::GiveOwnChangeCounter(path, kopr::db::CounterRenewal::WhereNone);
     return 0;
 }

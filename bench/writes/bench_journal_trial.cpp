@@ -113,12 +113,13 @@ bool otherJournal(const QString& path)
 
 bool giveCounter(const QString& path)
 {
-    return kopr::db::GiveOwnChangeCounter(path);
+    const kopr::db::CounterGiven given = kopr::db::GiveOwnChangeCounter(path);
+    return given == kopr::db::CounterGiven::Given || given == kopr::db::CounterGiven::Unneeded;
 }
 
 bool renewCounter(const QString& path)
 {
-    return kopr::db::GiveOwnChangeCounter(path, kopr::db::CounterRenewal::Always);
+    return kopr::db::GiveOwnChangeCounter(path, kopr::db::CounterRenewal::Always) == kopr::db::CounterGiven::Given;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include <fcntl.h>
@@ -74,6 +75,9 @@ private slots:
     void fileFailuresToldInTheClerksWords();
     void aWriteNamesWhatHeldIt_data();
     void aWriteNamesWhatHeldIt();
+    void openFailuresToldByTheirCause_data();
+    void openFailuresToldByTheirCause();
+    void anOpenFailingToldByItsCause();
 };
 
 namespace {
@@ -1435,45 +1439,66 @@ void DatabaseTest::ownChangeCounterGivenToAFileAlone_data()
     QTest::addColumn<quint32>("validFor");  // put at 92 before
     QTest::addColumn<QString>("beside");    // "journal": a journal stands beside the file; "reader":
                                             // another connection reads it; "writer": one writes it;
-                                            // "cut": the file lost its last page
-    QTest::addColumn<QString>("expected");  // "given", "kept" (its own), "mended" (92 set to 24), "unchanged"
-    QTest::addColumn<bool>("always");       // CounterRenewal::Always, as a start gives it
-    QTest::newRow("an earlier version's counter") << 57u << 57u << "" << "given" << false;
-    QTest::newRow("the highest an earlier version's could reach") << 0x00ffffffu << 0x00ffffffu << "" << "given" << false;
-    QTest::newRow("a counter of its own") << 0x01000000u << 0x01000000u << "" << "kept" << false;
-    QTest::newRow("a given counter, its number at 92 not yet written") << 0x5a000001u << 57u << "" << "mended" << false;
-    // Not a pair an earlier give left: a header SQLite did not write so, left to SQLite.
-    QTest::newRow("numbers that disagree, both below the bound") << 60u << 57u << "" << "unchanged" << false;
-    QTest::newRow("numbers that disagree, both given ones") << 0x5a000001u << 0x5b000001u << "" << "unchanged" << false;
-    QTest::newRow("an earlier version's counter beside a journal") << 57u << 57u << "journal" << "unchanged" << false;
-    QTest::newRow("an earlier version's counter while another connection reads") << 57u << 57u << "reader" << "unchanged" << false;
-    QTest::newRow("an earlier version's counter while another connection writes") << 57u << 57u << "writer" << "unchanged" << false;
+                                            // "cut": the file lost its last page; "past": a byte
+                                            // stands past its last page
+    QTest::addColumn<QString>("expected");  // "given", "kept" (its own, or nothing torn), "unchanged"
+    QTest::addColumn<QString>("renewal");   // "": WhereNone, as kopr-setup gives it; "always": as a
+                                            // start gives it; "torn": only a torn pair
+    QTest::newRow("an earlier version's counter") << 57u << 57u << "" << "given" << "";
+    QTest::newRow("the highest an earlier version's could reach") << 0x00ffffffu << 0x00ffffffu << "" << "given" << "";
+    QTest::newRow("a counter of its own") << 0x01000000u << 0x01000000u << "" << "kept" << "";
+    // A power cut let only one of the two numbers of a given counter reach the disk: a new pair,
+    // far from both numbers, whatever the renewal.
+    QTest::newRow("a given counter, its number at 92 not yet written") << 0x5a000001u << 57u << "" << "given" << "";
+    QTest::newRow("a counter given over its own, only the one at 24 written") << 0x5a000001u << 0x7c000001u << ""
+                                                                              << "given" << "";
+    QTest::newRow("a counter given over an earlier one, only the one at 92 written") << 57u << 0x5a000001u << ""
+                                                                                     << "given" << "";
+    QTest::newRow("a counter given over its own, only the one at 92 written, only the torn mended")
+        << 0x7c000001u << 0x5a000001u << "" << "given" << "torn";
+    QTest::newRow("a counter given, torn, a byte past its last page") << 0x5a000001u << 0x7c000001u << "past"
+                                                                      << "given" << "torn";
+    QTest::newRow("a counter of its own, only the torn mended") << 0x5a000001u << 0x5a000001u << "" << "kept"
+                                                                << "torn";
+    // Not a pair a give left: a header SQLite did not write so, left to SQLite.
+    QTest::newRow("numbers that disagree, both below the bound") << 60u << 57u << "" << "unchanged" << "";
+    QTest::newRow("numbers that disagree, both below the bound, only the torn mended") << 60u << 57u << ""
+                                                                                       << "unchanged" << "torn";
+    QTest::newRow("an earlier version's counter beside a journal") << 57u << 57u << "journal" << "unchanged" << "";
+    QTest::newRow("an earlier version's counter while another connection reads") << 57u << 57u << "reader" << "unchanged" << "";
+    QTest::newRow("an earlier version's counter while another connection writes") << 57u << 57u << "writer" << "unchanged" << "";
+    QTest::newRow("a torn pair while another connection reads") << 0x5a000001u << 0x7c000001u << "reader"
+                                                                << "unchanged" << "torn";
     // Left as it was put in place, for the administrator to replace.
-    QTest::newRow("an earlier version's counter on a file cut short") << 57u << 57u << "cut" << "unchanged" << false;
+    QTest::newRow("an earlier version's counter on a file cut short") << 57u << 57u << "cut" << "unchanged" << "";
+    QTest::newRow("a torn pair on a file cut short") << 0x5a000001u << 0x7c000001u << "cut" << "unchanged" << "torn";
     // A start gives a new one also to a file that has its own, a torn pair's too, far from the one
     // it had; still only to a file alone and whole.
-    QTest::newRow("a counter of its own, at a start") << 0x01000000u << 0x01000000u << "" << "given" << true;
-    QTest::newRow("a counter near the top, at a start") << 0xe0ffff00u << 0xe0ffff00u << "" << "given" << true;
+    QTest::newRow("a counter of its own, at a start") << 0x01000000u << 0x01000000u << "" << "given" << "always";
+    QTest::newRow("a counter near the top, at a start") << 0xe0ffff00u << 0xe0ffff00u << "" << "given" << "always";
     QTest::newRow("a given counter, its number at 92 not yet written, at a start")
-        << 0x5a000001u << 57u << "" << "given" << true;
-    QTest::newRow("numbers that disagree, at a start") << 0x5a000001u << 0x5b000001u << "" << "unchanged" << true;
+        << 0x5a000001u << 57u << "" << "given" << "always";
+    QTest::newRow("a counter given over its own, torn, at a start") << 0x5a000001u << 0x5b000001u << "" << "given"
+                                                                    << "always";
+    QTest::newRow("numbers that disagree, both below the bound, at a start") << 60u << 57u << "" << "unchanged"
+                                                                             << "always";
     QTest::newRow("a counter of its own beside a journal, at a start") << 0x5a000001u << 0x5a000001u << "journal"
-                                                                       << "unchanged" << true;
+                                                                       << "unchanged" << "always";
     QTest::newRow("a counter of its own while another connection reads, at a start")
-        << 0x5a000001u << 0x5a000001u << "reader" << "unchanged" << true;
+        << 0x5a000001u << 0x5a000001u << "reader" << "unchanged" << "always";
     QTest::newRow("a counter of its own on a file cut short, at a start") << 0x5a000001u << 0x5a000001u << "cut"
-                                                                          << "unchanged" << true;
+                                                                          << "unchanged" << "always";
 }
 
-// A file gets a counter of its own only where it has none and nothing else holds it; the rest of
-// its bytes stay as they were.
+// A file gets a counter of its own only where it has none (or a torn pair) and nothing else holds
+// it; the rest of its bytes stay as they were.
 void DatabaseTest::ownChangeCounterGivenToAFileAlone()
 {
     QFETCH(quint32, counter);
     QFETCH(quint32, validFor);
     QFETCH(QString, beside);
     QFETCH(QString, expected);
-    QFETCH(bool, always);
+    QFETCH(QString, renewal);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.db"));
     QVERIFY(runEach(path, {QStringLiteral("CREATE TABLE t (a)"), addRows(50)}));
@@ -1490,6 +1515,8 @@ void DatabaseTest::ownChangeCounterGivenToAFileAlone()
         QVERIFY(writeFile(path + QStringLiteral("-journal"), QByteArray(512, '\0')));
     if (beside == QLatin1String("cut"))
         QVERIFY(QFile::resize(path, QFileInfo(path).size() - 4096));
+    if (beside == QLatin1String("past"))
+        QVERIFY(QFile::resize(path, QFileInfo(path).size() + 1));
     const QByteArray before = bytesOf(path);
     Connection other;
     const bool another = beside == QLatin1String("reader") || beside == QLatin1String("writer");
@@ -1499,23 +1526,32 @@ void DatabaseTest::ownChangeCounterGivenToAFileAlone()
         if (beside == QLatin1String("writer"))
             QVERIFY(other.exec(addRows(1)));
     }
-    const bool given = GiveOwnChangeCounter(path, always ? CounterRenewal::Always : CounterRenewal::WhereNone);
+    CounterGiven given = CounterGiven::Left;
+    {
+        // One try: another connection's lock would be waited for.
+        const SharedWait once({}, false);
+        given = GiveOwnChangeCounter(path, renewal == QLatin1String("always") ? CounterRenewal::Always
+                                           : renewal == QLatin1String("torn") ? CounterRenewal::WhereTorn
+                                                                              : CounterRenewal::WhereNone);
+    }
     if (another)
         QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
     other.close();
     const QByteArray after = bytesOf(path);
     const quint32 now = qFromBigEndian<quint32>(after.constData() + 24);
-    QCOMPARE(given, expected != QLatin1String("unchanged"));
     if (expected == QLatin1String("unchanged") || expected == QLatin1String("kept")) {
+        QCOMPARE(given, expected == QLatin1String("kept") ? CounterGiven::Unneeded
+                        : another                          ? CounterGiven::Busy
+                                                           : CounterGiven::Left);
         QVERIFY(after == before);
         return;
     }
+    QCOMPARE(given, CounterGiven::Given);
     QVERIFY(now >= 0x01000000u);
     QCOMPARE(qFromBigEndian<quint32>(after.constData() + 92), now);
-    if (expected == QLatin1String("mended"))
-        QCOMPARE(now, counter);
-    if (always)  // far from the one it had: no journal written before finds its own
-        QVERIFY2((now > counter ? now - counter : counter - now) >= 0x00100000u, qPrintable(QString::number(now, 16)));
+    // Far from the numbers it had: no journal written before finds its own.
+    for (const quint32 had : {counter, validFor})
+        QVERIFY2((now > had ? now - had : had - now) >= 0x00100000u, qPrintable(QString::number(now, 16)));
     QVERIFY(after.left(24) == before.left(24) && after.mid(28, 64) == before.mid(28, 64) && after.mid(96) == before.mid(96));
     Connection c;
     QVERIFY(c.open(path));
@@ -1548,8 +1584,9 @@ void DatabaseTest::fileFailuresToldInTheClerksWords_data()
     // Where nothing stands beside the file, an I/O error deleting is no unfinished write.
     QTest::newRow("I/O error deleting, a read") << 2570 << true
                                                 << QStringLiteral("读取 KOPR.mdb 时磁盘或文件系统出错，暂时无法读取数据。请检查磁盘后再试。");
+    // The connection names no system error: no cause is guessed.
     QTest::newRow("cannot open, a read") << 14 << true
-                                         << QStringLiteral("无法打开 KOPR.mdb：找不到它或它的文件夹，或当前用户无权读取它们。");
+                                         << QStringLiteral("无法打开 KOPR.mdb。请检查该文件、它所在的文件夹和磁盘后再试。");
     // What a statement itself got wrong stays in the database's words.
     QTest::newRow("a constraint, a write") << 2067 << false << QStringLiteral("SQLite's own words");
 }
@@ -1592,6 +1629,44 @@ void DatabaseTest::aWriteNamesWhatHeldIt()
     }
     QVERIFY(other.exec(QStringLiteral("COMMIT")));
     QCOMPARE(writer.lastError(), told);
+}
+
+void DatabaseTest::openFailuresToldByTheirCause_data()
+{
+    QTest::addColumn<int>("systemError");
+    QTest::addColumn<bool>("reads");
+    QTest::addColumn<QString>("told");
+    const QString missing = QStringLiteral("无法打开 KOPR.mdb：找不到它或它所在的文件夹。");
+    const QString denied =
+        QStringLiteral("无法打开 KOPR.mdb：当前用户无权读取它或它所在的文件夹。请管理员给当前用户读取它们的权限。");
+    QTest::newRow("no such file") << ENOENT << true << missing;
+    QTest::newRow("a folder on its path is a file") << ENOTDIR << true << missing;
+    QTest::newRow("no permission") << EACCES << true << denied;
+    QTest::newRow("not permitted") << EPERM << true << denied;
+    QTest::newRow("an I/O error, a read") << EIO << true
+                                          << QStringLiteral("读取 KOPR.mdb 时磁盘或文件系统出错，暂时无法读取数据。请检查磁盘后再试。");
+    QTest::newRow("an I/O error, a write") << EIO << false
+                                           << QStringLiteral("写入 KOPR.mdb 时磁盘或文件系统出错，本次没有写入任何内容。请检查磁盘后再试。");
+    QTest::newRow("too many open files") << EMFILE << true
+                                         << QStringLiteral("无法打开 KOPR.mdb。请检查该文件、它所在的文件夹和磁盘后再试。");
+}
+
+// A file that cannot be opened is told by what the system said of it, never by a guess.
+void DatabaseTest::openFailuresToldByTheirCause()
+{
+    QFETCH(int, systemError);
+    QFETCH(bool, reads);
+    QFETCH(QString, told);
+    QCOMPARE(CannotOpenText(QStringLiteral("KOPR.mdb"), systemError, reads), told);
+}
+
+// An open that SQLite cannot make names the cause it met: here a folder that does not exist.
+void DatabaseTest::anOpenFailingToldByItsCause()
+{
+    QTemporaryDir dir;
+    Connection c;
+    QVERIFY(!c.openOrCreate(dir.filePath(QStringLiteral("gone/KOPR.mdb"))));
+    QCOMPARE(c.lastError(), QStringLiteral("无法打开 KOPR.mdb：找不到它或它所在的文件夹。"));
 }
 
 QTEST_MAIN(DatabaseTest)

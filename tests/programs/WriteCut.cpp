@@ -1,6 +1,8 @@
 // A process that ends between two writes to one file, as a program killed in the middle of a
 // commit ends: preloaded (LD_PRELOAD) into the program, it counts the writes (write, pwrite,
-// pwrite64) to every file whose name is KOPR_CUT_FILE (say "KOPR.mdb" or "KOPR.mdb-journal") and
+// pwrite64, and fflush of a stream, where what stdio keeps of it reaches the file) to every file
+// whose name is KOPR_CUT_FILE (say "KOPR.mdb", "KOPR.mdb-journal" or a file standard output goes
+// into) and
 // ends the process with status 86 (_exit: nothing of it runs any more) in place of write number
 // KOPR_CUT_AT. Writes before it are made in full, the one it stops and all after it not at all.
 // With KOPR_CUT_UNLINK=1 a deletion (unlink) of such a file counts as a write too: a commit
@@ -106,6 +108,14 @@ ssize_t pwrite64(int fd, const void* buffer, size_t size, off64_t offset)
     static const auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
     count(fd);
     return real(fd, buffer, size, offset);
+}
+
+int fflush(FILE* stream)
+{
+    static const auto real = next<int (*)(FILE*)>("fflush");
+    if (stream)
+        count(fileno(stream));
+    return real(stream);
 }
 
 int unlink(const char* path)

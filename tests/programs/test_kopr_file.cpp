@@ -49,6 +49,7 @@ namespace {
 const QString kSetup = QStringLiteral(KOPR_SETUP);
 const QString kDriver = QStringLiteral(KOPR_CLERK_DRIVER);
 const QString kWriteCut = QStringLiteral(KOPR_WRITE_CUT);
+const QString kIoError = QStringLiteral(KOPR_IO_ERROR);
 constexpr int kNobody = 65534;
 
 struct Setup {
@@ -59,11 +60,14 @@ struct Setup {
 
 // kopr-setup run on the folder; with a fileSizeLimit it may write no file larger than that (as
 // with no more room on the disk); with `environment` ("NAME=VALUE") set in its environment; with
-// `user` (a user and group ID) as that user.
+// `user` (a user and group ID) as that user; with `printedInto` its standard output written into
+// that file.
 Setup runSetup(const QString& folder, qint64 fileSizeLimit = 0, const QStringList& environment = {},
-               int user = -1)
+               int user = -1, const QString& printedInto = QString())
 {
     QProcess setup;
+    if (!printedInto.isEmpty())
+        setup.setStandardOutputFile(printedInto);
     setup.setChildProcessModifier([fileSizeLimit, user] {
         if (fileSizeLimit > 0)
             LimitFileSize(fileSizeLimit);
@@ -79,7 +83,10 @@ Setup runSetup(const QString& folder, qint64 fileSizeLimit = 0, const QStringLis
     if (!setup.waitForFinished(60000))
         return result;
     result.status = setup.exitStatus() == QProcess::NormalExit ? setup.exitCode() : -1;
-    result.printed = QString::fromUtf8(setup.readAllStandardOutput());
+    QFile printed(printedInto);
+    result.printed = QString::fromUtf8(printedInto.isEmpty()                  ? setup.readAllStandardOutput()
+                                       : printed.open(QIODevice::ReadOnly) ? printed.readAll()
+                                                                           : QByteArray());
     result.told = QString::fromUtf8(setup.readAllStandardError());
     return result;
 }
@@ -262,6 +269,15 @@ QByteArray withoutCounters(QByteArray bytes)
         bytes.replace(92, 4, QByteArray(4, '\0'));
     }
     return bytes;
+}
+
+// Leaves the file's counter pair as a power cut leaves a counter given to it when only the number
+// at `reached` (24 or 92) of the new one reached the disk.
+bool tearCounter(const QString& path, int reached)
+{
+    const quint32 had = changeCounter(fileBytes(path));
+    const quint32 given = had >= 0x80000000u ? had - 0x30000000u : had + 0x30000000u;
+    return had >= kOwnCountersFrom && putCounters(path, reached == 24 ? given : had, reached == 24 ? had : given);
 }
 
 // A program folder of the test's own: KOPR.mdb set up by kopr-setup, and Brevik beside it (the
@@ -460,6 +476,13 @@ private slots:
     void creationJournalBesideAnotherFile();
     void setupRunAtOnceAddsOneOperator_data();
     void setupRunAtOnceAddsOneOperator();
+    void counterGivenBeforeTheFirstWrite_data();
+    void counterGivenBeforeTheFirstWrite();
+    void counterGivenBesideAProgramWritingRowAfterRow_data();
+    void counterGivenBesideAProgramWritingRowAfterRow();
+    void creationJournalToldToAClerkWhoMayNotWriteTheFolder();
+    void anOpenThatMeetsAFailingDisk_data();
+    void anOpenThatMeetsAFailingDisk();
 };
 
 // Nothing stands beside KOPR.mdb while Brevik runs with a list open, nor after it ends. Each file
@@ -497,29 +520,48 @@ void KoprFileTest::earlierInstallationGivenACounterOfItsOwn_data()
 {
     QTest::addColumn<quint32>("counter");   // the file's change counter as left
     QTest::addColumn<quint32>("validFor");  // the number at 92 as left
+    QTest::addColumn<bool>("past");         // a byte stands past the file's last page
     QTest::addColumn<QString>("by");
-    QTest::newRow("an earlier installation, then kopr-setup") << kEarlierCounter + 30 << kEarlierCounter + 30 << "setup";
-    QTest::newRow("an earlier installation, then a start") << kEarlierCounter + 30 << kEarlierCounter + 30 << "program";
+    QTest::newRow("an earlier installation, then kopr-setup") << kEarlierCounter + 30 << kEarlierCounter + 30 << false
+                                                              << "setup";
+    QTest::newRow("an earlier installation, then a start") << kEarlierCounter + 30 << kEarlierCounter + 30 << false
+                                                           << "program";
     // An earlier version gave the counter, then the number at 92, and was cut in between: the
     // page count is not valid for SQLite until the pair agrees again.
     QTest::newRow("a counter given, its number at 92 not yet, then kopr-setup")
-        << 0x2a5b3c4du << kEarlierCounter << "setup";
+        << 0x2a5b3c4du << kEarlierCounter << false << "setup";
     QTest::newRow("a counter given, its number at 92 not yet, then a start")
-        << 0x2a5b3c4du << kEarlierCounter << "program";
+        << 0x2a5b3c4du << kEarlierCounter << false << "program";
+    // A power cut let only one number of a counter given over the file's own reach the disk. While
+    // the pair is torn SQLite counts the file's length as its pages: the byte past its last page
+    // would be one more, never used.
+    QTest::newRow("a counter given over its own, only the one at 24 written, a byte past its last page, then kopr-setup")
+        << 0x6a5b3c4du << 0x2a5b3c4du << true << "setup";
+    QTest::newRow("a counter given over its own, only the one at 24 written, a byte past its last page, then a start")
+        << 0x6a5b3c4du << 0x2a5b3c4du << true << "program";
+    QTest::newRow("a counter given over its own, only the one at 92 written, a byte past its last page, then kopr-setup")
+        << 0x2a5b3c4du << 0x6a5b3c4du << true << "setup";
+    QTest::newRow("a counter given over its own, only the one at 92 written, a byte past its last page, then a start")
+        << 0x2a5b3c4du << 0x6a5b3c4du << true << "program";
 }
 
 // A KOPR.mdb an earlier version made (every such file started at one counter) is given a counter
-// of its own, by kopr-setup or a start; its rows and every other byte stay as they were, and
-// kopr-setup run again leaves it byte for byte.
+// of its own, by kopr-setup or a start, and a pair a power cut tore is given a new one; its rows
+// and every other byte stay as they were, and kopr-setup run again leaves it byte for byte.
 void KoprFileTest::earlierInstallationGivenACounterOfItsOwn()
 {
     QFETCH(quint32, counter);
     QFETCH(quint32, validFor);
+    QFETCH(bool, past);
     QFETCH(QString, by);
     TestFolder folder;
     QVERIFY(folder.make());
     QVERIFY(addUsers(folder.kopr(), numbered(QStringLiteral("kept"), 30)));
     QVERIFY(putCounters(folder.kopr(), counter, validFor));
+    if (past) {
+        QFile grown(folder.kopr());
+        QVERIFY(grown.open(QIODevice::Append) && grown.write("\x5a", 1) == 1);
+    }
     const QByteArray left = fileBytes(folder.kopr());
     const QStringList rows = userNames(folder.kopr());
     QCOMPARE(rows.size(), 30);
@@ -536,10 +578,8 @@ void KoprFileTest::earlierInstallationGivenACounterOfItsOwn()
     const QByteArray given = fileBytes(folder.kopr());
     QVERIFY2(changeCounter(given) >= kOwnCountersFrom, qPrintable(QString::number(changeCounter(given))));
     QCOMPARE(::validFor(given), changeCounter(given));
-    if (by == QLatin1String("setup") && counter >= kOwnCountersFrom)
-        QCOMPARE(changeCounter(given), counter);  // the torn pair mended, not given again
-    if (by == QLatin1String("program"))
-        QVERIFY(changeCounter(given) != counter);  // a start gives a new one, the torn pair's too
+    // A new one, also for a torn pair: neither of its numbers is known to be the file's own.
+    QVERIFY(changeCounter(given) != counter && changeCounter(given) != validFor);
     QVERIFY(withoutCounters(given) == withoutCounters(left));
     QCOMPARE(besideKopr(folder.path()), QStringList());
     QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
@@ -561,12 +601,14 @@ void KoprFileTest::firstSetupCutAtEachOfItsWrites_data()
     QTest::newRow("its first writes to KOPR.mdb-journal, and its deletions") << "KOPR.mdb-journal" << true << 1 << 10;
     QTest::newRow("its last writes to KOPR.mdb (the first operator's commit, the counter)")
         << "KOPR.mdb" << false << -7 << 8;
+    // Ended as it shows the password: nothing of it reaches the clerk.
+    QTest::newRow("its output, as it shows the password") << "printed" << false << 1 << 1;
 }
 
-// kopr-setup making a new KOPR.mdb, ended in place of each of its writes to it or to its journal:
-// run again, it leaves a whole file with one operator and a counter of its own, and the
-// operator's password was shown by one of the two runs. The journal of a creation beside the file
-// it made is set aside in words that say so, and nothing more.
+// kopr-setup making a new KOPR.mdb, ended in place of each of its writes to it, to its journal or
+// to what it prints: run again, it leaves a whole file with one operator and a counter of its
+// own, and the operator's password is the one the last run that showed one showed. The journal of
+// a creation beside the file it made is set aside in words that say so, and nothing more.
 void KoprFileTest::firstSetupCutAtEachOfItsWrites()
 {
     QFETCH(QString, file);
@@ -580,12 +622,15 @@ void KoprFileTest::firstSetupCutAtEachOfItsWrites()
             environment << QStringLiteral("KOPR_CUT_UNLINK=1");
         return environment;
     };
+    // What it prints goes into a file of that name, so that its writes there can be cut.
+    const bool printed = file == QLatin1String("printed");
     QTemporaryDir counting;
-    const Setup counted = runSetup(counting.path(), 0, cutEnvironment(0));
+    const Setup counted = runSetup(counting.path(), 0, cutEnvironment(0), -1,
+                                   printed ? counting.filePath(QStringLiteral("printed")) : QString());
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("write-cut: (\\d+) writes")).match(counted.told);
     QVERIFY2(counted.status == 0 && m.hasMatch(), qPrintable(counted.told));
     const int writes = m.captured(1).toInt();
-    QVERIFY2(writes >= cuts + 1, qPrintable(QString::number(writes)));
+    QVERIFY2(writes >= cuts, qPrintable(QString::number(writes)));
     if (from < 1)
         from += writes;
     const QRegularExpression shown(QStringLiteral("Password \\(shown only now\\): (\\S+)"));
@@ -596,7 +641,9 @@ void KoprFileTest::firstSetupCutAtEachOfItsWrites()
         QTemporaryDir folder;
         const QString what = QStringLiteral("write %1 of %2: ").arg(at).arg(writes);
         kopr::SetProgramFolder(folder.path());  // for this test's own connections
-        const Setup cut = runSetup(folder.path(), 0, cutEnvironment(at));
+        QTemporaryDir output;
+        const Setup cut = runSetup(folder.path(), 0, cutEnvironment(at), -1,
+                                   printed ? output.filePath(QStringLiteral("printed")) : QString());
         QVERIFY2(cut.status == kCutStatus, qPrintable(what + cut.told));
         const Setup again = runSetup(folder.path());
         const QString path = folder.filePath(QStringLiteral("KOPR.mdb"));
@@ -622,10 +669,10 @@ void KoprFileTest::firstSetupCutAtEachOfItsWrites()
             failure = QStringLiteral("not whole: ") + integrityCheck(path) + beside.join(QLatin1Char(' '));
         else if (asideCreation != again.told.startsWith(creation) || again.told.contains(QStringLiteral("replaced")))
             failure = QStringLiteral("told: ") + again.told;
-        else if (first.hasMatch() == second.hasMatch())
-            failure = QStringLiteral("a password shown by %1 runs").arg(first.hasMatch() ? 2 : 0);
-        else if (!PasswordMatches(stored, (first.hasMatch() ? first : second).captured(1)))
-            failure = QStringLiteral("the password shown is not the operator's");
+        else if (!first.hasMatch() && !second.hasMatch())
+            failure = QStringLiteral("no password shown");
+        else if (!PasswordMatches(stored, (second.hasMatch() ? second : first).captured(1)))
+            failure = QStringLiteral("the password the last run showed is not the operator's");
         else if (runSetup(folder.path()).status != 0 || fileBytes(path) != bytes)
             failure = QStringLiteral("a third run changed the file");
         if (!failure.isEmpty())
@@ -977,6 +1024,16 @@ void KoprFileTest::journalBesideAnotherFile_data()
         << "copied folder, once more" << false << "program";
     QTest::newRow("a copy of the folder started there while another program read it, then kopr-setup")
         << "copied folder, read as it started" << false << "setup";
+    // The copy's last start was cut by a power cut in its counter's write, one of the two numbers
+    // on the disk: the pair proves nothing of the copy's own counter, but the journal's page 1 is
+    // none of its headers.
+    QTest::newRow("a copy of the folder whose last start's counter only reached 24, then kopr-setup")
+        << "copied folder, torn at 24" << false << "setup";
+    QTest::newRow("a copy of the folder whose last start's counter only reached 92, then a start")
+        << "copied folder, torn at 92" << false << "program";
+    // The file's own: its write found the torn pair, and saved it.
+    QTest::newRow("the file's own journal beside its torn counter, then kopr-setup") << "own torn" << false << "setup";
+    QTest::newRow("the file's own journal beside its torn counter, then a start") << "own torn" << false << "program";
     // SQLite counts the byte as a page more as the write begins.
     QTest::newRow("the file's own journal without page 1, a byte past its last page, then kopr-setup")
         << "own past" << false << "setup";
@@ -1172,10 +1229,14 @@ void KoprFileTest::journalBesideAnotherFile()
             QVERIFY(addUsers(copied.kopr(), numbered(QStringLiteral("there"), put.endsWith(QLatin1String("once more"))
                                                                                    ? commits + 1
                                                                                    : commits)));
+            if (put.contains(QLatin1String("torn")))
+                QVERIFY(tearCounter(copied.kopr(), put.endsWith(QLatin1String("24")) ? 24 : 92));
             copiedRows = userNames(copied.kopr());
             kopr::SetProgramFolder(folder.path());
             QVERIFY(addUsers(folder.kopr(), numbered(QStringLiteral("here"), commits)));
         }
+        if (put == QLatin1String("own torn"))
+            QVERIFY(tearCounter(folder.kopr(), 24));
         const QByteArray began = fileBytes(folder.kopr());
         const int writes = writesOf(folder.path(), kBatch, QStringLiteral("KOPR.mdb"));
         QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
@@ -1408,9 +1469,15 @@ void KoprFileTest::journalBesideAnotherFile()
     setAside.sort();
     QCOMPARE(besideKopr(folder.path()), setAside);
     QCOMPARE(QDir(folder.path()).entryList(trialFolders, QDir::Dirs | QDir::Hidden), QStringList());
-    // A file put in place stays as it was put there: kopr-setup only checks it.
+    // A file put in place stays as it was put there: kopr-setup only checks it, and mends a torn
+    // counter pair.
     if (!putBytes.isEmpty() && by == QLatin1String("setup") && put != QLatin1String("backups"))
-        QVERIFY(fileBytes(folder.kopr()) == putBytes);
+        QVERIFY(put.contains(QLatin1String("torn")) ? withoutCounters(fileBytes(folder.kopr())) == withoutCounters(putBytes)
+                                                    : fileBytes(folder.kopr()) == putBytes);
+    if (put.contains(QLatin1String("torn"))) {
+        const QByteArray mended = fileBytes(folder.kopr());
+        QVERIFY(changeCounter(mended) >= kOwnCountersFrom && validFor(mended) == changeCounter(mended));
+    }
     QTemporaryDir copy;
     const QString copied = copy.filePath(QStringLiteral("KOPR.mdb"));
     QVERIFY(QFile::copy(folder.kopr(), copied));
@@ -1809,6 +1876,18 @@ void KoprFileTest::readOnlyFolder()
                              "请管理员给当前用户写入程序文件夹的权限。\n"),
              output.constData());
     QVERIFY2(output.contains("kopr.database: KOPR.mdb: attempt to write a readonly database"), output.constData());
+    // kopr-setup run by the clerk names what this user may not write, where it has to write (a
+    // file it may write with nothing to add needs no journal).
+    const Setup bySetup = runSetup(folder.path(), 0, {}, clerk.user());
+    if (fileWritable) {
+        QVERIFY2(bySetup.status == 0, qPrintable(bySetup.told));
+    } else {
+        QCOMPARE(bySetup.status, 1);
+        QVERIFY2(bySetup.told.contains(QStringLiteral("this user may not write ") + QDir::toNativeSeparators(folder.path()) +
+                                       QStringLiteral(" nor ") + folder.kopr() +
+                                       QStringLiteral(" (attempt to write a readonly database)")),
+                 qPrintable(bySetup.told));
+    }
     clerk.letWrite();
     QVERIFY(check.open(folder.kopr()));
     QCOMPARE(check.scalar(QStringLiteral("SELECT \"pass\" FROM \"系统用户表\"")), stored);
@@ -2163,6 +2242,208 @@ void KoprFileTest::setupRunAtOnceAddsOneOperator()
     QVERIFY(c.open(folder + QStringLiteral("/KOPR.mdb")));
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"系统用户表\"")).toInt(), 1);
     QCOMPARE(integrityCheck(folder + QStringLiteral("/KOPR.mdb")), QStringLiteral("ok"));
+}
+
+void KoprFileTest::counterGivenBeforeTheFirstWrite_data()
+{
+    QTest::addColumn<QString>("other");       // what the other program holds as Brevik starts: "read" or
+                                              // "write" (a write lock of a transaction not yet committed)
+    QTest::addColumn<int>("releasedAfterMs");  // into the clerk's write; 0: not before the write gives up
+    QTest::newRow("another program reads as it starts, and a second into the clerk's write") << "read" << 1000;
+    QTest::newRow("another program writes as it starts, and a second into the clerk's write") << "write" << 1000;
+    QTest::newRow("another program reads as it starts, and past the write's wait") << "read" << 0;
+}
+
+// Brevik started while another program reads or writes KOPR.mdb cannot give the file its counter.
+// The clerk's first write, while that lock still holds, waits its turn for it as a write waits
+// for its lock: once the lock ends the counter is given, and the write commits on it, never on
+// the counter the file had; a lock held past the wait makes the write say so, in the words of a
+// write that waited in vain, and write nothing.
+void KoprFileTest::counterGivenBeforeTheFirstWrite()
+{
+    QFETCH(QString, other);
+    QFETCH(int, releasedAfterMs);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    const quint32 before = changeCounter(fileBytes(folder.kopr()));
+    db::Connection holder;
+    QVERIFY(holder.open(folder.kopr()) &&
+            holder.exec(other == QLatin1String("read") ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")) &&
+            holder.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).isValid());
+    const QString add = QStringLiteral("login;seen:frmMain;open:frmUser;click:cmdAdd;type:txtUser=added-1;"
+                                       "type:txtPW=pw-1;type:txtPW2=pw-1;click:cmdOK;");
+    const QString busy = QStringLiteral("told:KOPR.mdb 正被其他程序读取，等候超时，本次没有写入任何内容");
+    ClerkRun run;
+    QVERIFY(run.start(folder.program(), kDriver,
+                      add + (releasedAfterMs > 0 ? QStringLiteral("seen:List1;await:never")
+                                                 : busy + QStringLiteral(";answer:Ok;closebox")),
+                      folder.password()));
+    QVERIFY2(run.waitForStep(QStringLiteral("click:cmdOK")), run.output().constData());
+    if (releasedAfterMs == 0) {
+        QVERIFY2(run.waitForStep(busy), run.output().constData());
+        QVERIFY(!userNames(folder.kopr()).contains(QStringLiteral("added-1")));
+        QCOMPARE(changeCounter(fileBytes(folder.kopr())), before);
+        QVERIFY(holder.exec(QStringLiteral("ROLLBACK")));
+        run.finish();
+        QVERIFY2(run.endedWell(), run.output().constData());
+        return;
+    }
+    QTest::qWait(releasedAfterMs);
+    QVERIFY(holder.exec(QStringLiteral("ROLLBACK")));
+    QVERIFY2(run.waitForStep(QStringLiteral("seen:List1")), run.output().constData());
+    // Ended at once (killed), before the program could do anything more: the file holds the write
+    // on the counter it was given first.
+    run.process().kill();
+    run.finish();
+    holder.close();
+    const QByteArray after = fileBytes(folder.kopr());
+    const quint32 now = changeCounter(after);
+    QVERIFY2((now > before ? now - before : before - now) >= 0x00100000u - 16,
+             qPrintable(QStringLiteral("counter %1 before, %2 after").arg(before).arg(now)));
+    QCOMPARE(validFor(after), now);
+    QCOMPARE(userNames(folder.kopr()).count(QStringLiteral("added-1")), 1);
+    QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
+}
+
+void KoprFileTest::counterGivenBesideAProgramWritingRowAfterRow_data()
+{
+    QTest::addColumn<bool>("inTransactions");  // each row in a transaction of its own
+    QTest::newRow("a statement a row") << false;
+    QTest::newRow("a transaction a row") << true;
+}
+
+// Brevik started while the other program adds rows back to back gives KOPR.mdb its counter within
+// seconds, waiting its turn between the other program's commits, while that program goes on
+// writing.
+void KoprFileTest::counterGivenBesideAProgramWritingRowAfterRow()
+{
+    QFETCH(bool, inTransactions);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    QTemporaryDir printed;
+    const QString printedFile = printed.filePath(QStringLiteral("writer.txt"));
+    QProcess writer;
+    writer.setStandardOutputFile(printedFile);
+    QStringList arguments{QStringLiteral("write"), folder.path(), QStringLiteral("busy"), QStringLiteral("0"),
+                          QStringLiteral("120000")};
+    if (inTransactions)
+        arguments << QStringLiteral("transaction");
+    writer.start(WritePeerProgram(), arguments);
+    QVERIFY(writer.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return fileBytes(printedFile).startsWith("ready\n"); }, 10000));
+    writer.write("go\n");
+    QVERIFY(writer.waitForBytesWritten());
+    const auto countAdded = [&] { return int(fileBytes(printedFile).count("\nadded ")); };
+    QVERIFY(QTest::qWaitFor([&] { return countAdded() >= 20; }, 30000));
+
+    const quint32 writers = changeCounter(fileBytes(folder.kopr()));
+    ClerkRun run;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(run.start(folder.program(), kDriver, QStringLiteral("await:given;loginexit"), folder.password()));
+    // The other program's commits raise the counter one at a time; the one given lies far away.
+    const auto given = [&] {
+        const quint32 now = changeCounter(fileBytes(folder.kopr()));
+        return (now > writers ? now - writers : writers - now) >= 0x00080000u;
+    };
+    const bool gotIt = QTest::qWaitFor(given, 8000);
+    const qint64 givenAfter = clock.elapsed();
+    const int addedThen = countAdded();
+    QFile done(run.folder() + QStringLiteral("/given"));
+    QVERIFY(done.open(QIODevice::WriteOnly));
+    done.close();
+    run.finish();
+    QVERIFY2(gotIt, qPrintable(QStringLiteral("no counter given in %1 ms").arg(givenAfter)));
+    QVERIFY2(run.endedWell(), run.output().constData());
+    // It was writing all along.
+    QVERIFY(QTest::qWaitFor([&] { return countAdded() > addedThen; }, 10000));
+    writer.kill();
+    writer.waitForFinished();
+    QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
+    qInfo("counter given %lld ms after the start, %d rows added by the other program by then", givenAfter, addedThen);
+}
+
+// A first kopr-setup cut off left the journal of a new database's first write, now beside a whole
+// KOPR.mdb, for a clerk who may write the file but not the folder: neither Brevik nor kopr-setup
+// can set it aside for that clerk, and both name it as what it is, never as another file's. The
+// administrator's kopr-setup then sets it aside, the file as it was.
+void KoprFileTest::creationJournalToldToAClerkWhoMayNotWriteTheFolder()
+{
+    TestFolder folder;
+    QVERIFY(folder.make());
+    QVERIFY(addUsers(folder.kopr(), numbered(QStringLiteral("kept"), 30)));
+    QTemporaryDir first;
+    const Setup cut = runSetup(first.path(), 0,
+                               {QStringLiteral("LD_PRELOAD=") + kWriteCut, QStringLiteral("KOPR_CUT_FILE=KOPR.mdb"),
+                                QStringLiteral("KOPR_CUT_AT=1")});
+    QCOMPARE(cut.status, kCutStatus);
+    const QString journal = folder.kopr() + QStringLiteral("-journal");
+    QVERIFY(QFile::copy(first.filePath(QStringLiteral("KOPR.mdb-journal")), journal));
+    const QByteArray file = fileBytes(folder.kopr());
+    const QByteArray journalBytes = fileBytes(journal);
+    QVERIFY(!journalBytes.isEmpty());
+    ClerkWhoOnlyReads clerk;
+    const QString skip = clerk.prepare(folder, true);
+    if (!skip.isEmpty())
+        QSKIP(qPrintable(skip));
+
+    ClerkRun run;
+    QVERIFY(run.start(folder.program(), clerk.driver(), QStringLiteral("told:把它改名放到一边;answer:Ok"),
+                      folder.password(), QString(), clerk.user()));
+    run.finish();
+    QVERIFY2(run.endedWell(), run.output().constData());
+    QVERIFY2(run.output().contains("driver: told KOPR.mdb 旁的 KOPR.mdb-journal 是新建数据库时第一次写入的日志（写入开始时没有"
+                                   "任何数据页），用它会把 KOPR.mdb 清空，但当前用户无权在程序文件夹中把它改名放到一边，"
+                                   "程序不能打开 KOPR.mdb，将退出。") &&
+                 !run.output().contains("不是为这个"),
+             run.output().constData());
+    const Setup bySetup = runSetup(folder.path(), 0, {}, clerk.user());
+    QCOMPARE(bySetup.status, 1);
+    QVERIFY2(bySetup.told.startsWith(QStringLiteral("KOPR.mdb-journal is the journal of a new database's first write")) &&
+                 bySetup.told.contains(QStringLiteral("cannot be set aside")) &&
+                 !bySetup.told.contains(QStringLiteral("was not written for this")),
+             qPrintable(bySetup.told));
+    QVERIFY(fileBytes(folder.kopr()) == file && fileBytes(journal) == journalBytes);
+
+    clerk.letWrite();  // the administrator, as told
+    const Setup setup = runSetup(folder.path());
+    QVERIFY2(setup.status == 0 && setup.told.startsWith(QStringLiteral("KOPR.mdb-journal is the journal of a new "
+                                                                         "database's first write")),
+             qPrintable(setup.told));
+    QCOMPARE(userNames(folder.kopr()).size(), 30);
+}
+
+void KoprFileTest::anOpenThatMeetsAFailingDisk_data()
+{
+    QTest::addColumn<QString>("failing");  // what fails with EIO: KOPR.mdb's "open" or its "read"s
+    QTest::addColumn<QByteArray>("logged");
+    QTest::newRow("its open") << "open" << QByteArray("unable to open database file (Input/output error)");
+    QTest::newRow("its reads") << "read" << QByteArray("disk I/O error");
+}
+
+// A disk that fails under KOPR.mdb as the login window reads its operators is told as a disk
+// failure, not as a file missing or forbidden; the log says what the system and SQLite said.
+void KoprFileTest::anOpenThatMeetsAFailingDisk()
+{
+    QFETCH(QString, failing);
+    QFETCH(QByteArray, logged);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    qputenv("KOPR_EIO", failing.toUtf8());
+    qputenv("KOPR_EIO_FILE", "KOPR.mdb");
+    ClerkRun run;
+    const bool started = run.start(folder.program(), kDriver + QLatin1Char(':') + kIoError,
+                                   QStringLiteral("told:磁盘或文件系统出错;answer:Ok;loginexit"), folder.password());
+    qunsetenv("KOPR_EIO");
+    qunsetenv("KOPR_EIO_FILE");
+    QVERIFY(started);
+    run.finish();
+    const QByteArray output = run.output();
+    QVERIFY2(run.endedWell(), output.constData());
+    QCOMPARE(output.count("driver: told "), qsizetype(1));
+    QVERIFY2(output.contains("driver: told 读取 KOPR.mdb 时磁盘或文件系统出错，暂时无法读取数据。请检查磁盘后再试。\n") &&
+                 output.contains("kopr.database: KOPR.mdb: " + logged),
+             output.constData());
 }
 
 QTEST_GUILESS_MAIN(KoprFileTest)
