@@ -760,8 +760,13 @@ bool Connection::open(const QString& pathOrConnectionString)
 {
     const QString path = DataSourceOf(pathOrConnectionString);
     const QFileInfo file(path);
-    if (!file.isFile())
+    if (!file.isFile()) {
+        // A folder on its path this user may not enter hides the file as well.
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0 && errno != ENOENT && errno != ENOTDIR)
+            return fail(CannotOpenText(file.fileName(), errno));
         return fail(QStringLiteral("找不到数据库文件 %1").arg(EscapeControls(path)));
+    }
     // SQLite takes a 0-byte file for a new database and would build one in it at the first write.
     if (file.size() == 0)
         return fail(QStringLiteral("数据库文件 %1 是空的（0 字节），没有任何数据：请放回它的备份%2。")
@@ -804,7 +809,7 @@ bool Connection::openOrCreate(const QString& path)
         qCWarning(DatabaseLog, "%s: %s%s", qUtf8Printable(fileName), qUtf8Printable(ErrorText(error)),
                   qUtf8Printable(systemText));
         fail(text);
-        lastSqlError_ = error;
+        lastSqlError_ = QSqlError(error.driverText(), ErrorText(error) + systemText, error.type(), error.nativeErrorCode());
         return false;
     }
     installBusyWait(db_);
