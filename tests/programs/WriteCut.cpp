@@ -9,6 +9,8 @@
 // ends by deleting its journal, so the process ends there with the commit's pages in the file
 // and its journal still beside it. With KOPR_CUT_AT 0 or unset it only counts, and at a normal
 // end prints "write-cut: N writes to FILE" on standard error.
+#include "PreloadNames.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/types.h>
@@ -40,24 +42,13 @@ long cutAt()
 // Whether the path names a file of the watched name.
 bool watchedPath(const char* path)
 {
-    const char* name = cutFile();
-    if (!name || !*name)
-        return false;
-    const char* base = std::strrchr(path, '/');
-    return std::strcmp(base ? base + 1 : path, name) == 0;
+    return kopr::test::preload::Named(path, cutFile());
 }
 
 // Whether fd is open on a file of the watched name.
 bool watched(int fd)
 {
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char path[4096];
-    const ssize_t length = ::readlink(link, path, sizeof path - 1);
-    if (length <= 0)
-        return false;
-    path[length] = '\0';
-    return watchedPath(path);
+    return kopr::test::preload::OpenOnNamed(fd, cutFile());
 }
 
 void countOne()

@@ -376,6 +376,42 @@ private:
     QByteArray printed_;
 };
 
+// The other program adding rows back to back ("busy-n"), each in a statement of its own or, with
+// inTransactions, a transaction of its own, until it is killed. What it prints goes into a file: a
+// pipe left unread while the test waits for a program would stop it writing.
+class RowAfterRowWriter {
+public:
+    // Starts it and waits until it has added 20 rows.
+    bool start(const QString& folder, bool inTransactions)
+    {
+        file_ = printed_.filePath(QStringLiteral("writer.txt"));
+        process_.setStandardOutputFile(file_);
+        QStringList arguments{QStringLiteral("write"), folder, QStringLiteral("busy"), QStringLiteral("0"),
+                              QStringLiteral("120000")};
+        if (inTransactions)
+            arguments << QStringLiteral("transaction");
+        process_.start(WritePeerProgram(), arguments);
+        if (!process_.waitForStarted() ||
+            !QTest::qWaitFor([&] { return fileBytes(file_).startsWith("ready\n"); }, 10000))
+            return false;
+        process_.write("go\n");
+        return process_.waitForBytesWritten() && QTest::qWaitFor([&] { return added() >= 20; }, 30000);
+    }
+    // The rows it has said it committed so far.
+    int added() const { return int(fileBytes(file_).count("\nadded ")); }
+    void kill()
+    {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    ~RowAfterRowWriter() { kill(); }
+
+private:
+    QTemporaryDir printed_;
+    QString file_;
+    QProcess process_;
+};
+
 // The program folder made one the clerk may only read, KOPR.mdb with it or not. Root writes any
 // file: the clerk is then the unprivileged user "nobody". Another user is the clerk itself, in a
 // folder it made read-only.
@@ -2062,23 +2098,9 @@ void KoprFileTest::loginBesideAProgramWritingRowAfterRow()
     QFETCH(bool, inTransactions);
     TestFolder folder;
     QVERIFY(folder.make());
-    // What it prints goes into a file: a pipe left unread while the test waits for the program
-    // would stop it writing.
-    QTemporaryDir printed;
-    const QString printedFile = printed.filePath(QStringLiteral("writer.txt"));
-    QProcess writer;
-    writer.setStandardOutputFile(printedFile);
-    QStringList arguments{QStringLiteral("write"), folder.path(), QStringLiteral("busy"), QStringLiteral("0"),
-                          QStringLiteral("120000")};
-    if (inTransactions)
-        arguments << QStringLiteral("transaction");
-    writer.start(WritePeerProgram(), arguments);
-    QVERIFY(writer.waitForStarted());
-    QVERIFY(QTest::qWaitFor([&] { return fileBytes(printedFile).startsWith("ready\n"); }, 10000));
-    writer.write("go\n");
-    QVERIFY(writer.waitForBytesWritten());
-    const auto countAdded = [&] { return int(fileBytes(printedFile).count("\nadded ")); };
-    QVERIFY(QTest::qWaitFor([&] { return countAdded() >= 20; }, 30000));
+    RowAfterRowWriter writer;
+    QVERIFY(writer.start(folder.path(), inTransactions));
+    const auto countAdded = [&] { return writer.added(); };
 
     ClerkRun run;
     QElapsedTimer clock;
@@ -2094,7 +2116,6 @@ void KoprFileTest::loginBesideAProgramWritingRowAfterRow()
     // It was writing all along.
     QVERIFY(QTest::qWaitFor([&] { return countAdded() > addedAtLogin; }, 10000));
     writer.kill();
-    writer.waitForFinished();
     qInfo("operators listed %lld ms after the start, %d rows added by the other program by then",
           listedAfter, addedAtLogin);
 }
@@ -2320,21 +2341,9 @@ void KoprFileTest::counterGivenBesideAProgramWritingRowAfterRow()
     QFETCH(bool, inTransactions);
     TestFolder folder;
     QVERIFY(folder.make());
-    QTemporaryDir printed;
-    const QString printedFile = printed.filePath(QStringLiteral("writer.txt"));
-    QProcess writer;
-    writer.setStandardOutputFile(printedFile);
-    QStringList arguments{QStringLiteral("write"), folder.path(), QStringLiteral("busy"), QStringLiteral("0"),
-                          QStringLiteral("120000")};
-    if (inTransactions)
-        arguments << QStringLiteral("transaction");
-    writer.start(WritePeerProgram(), arguments);
-    QVERIFY(writer.waitForStarted());
-    QVERIFY(QTest::qWaitFor([&] { return fileBytes(printedFile).startsWith("ready\n"); }, 10000));
-    writer.write("go\n");
-    QVERIFY(writer.waitForBytesWritten());
-    const auto countAdded = [&] { return int(fileBytes(printedFile).count("\nadded ")); };
-    QVERIFY(QTest::qWaitFor([&] { return countAdded() >= 20; }, 30000));
+    RowAfterRowWriter writer;
+    QVERIFY(writer.start(folder.path(), inTransactions));
+    const auto countAdded = [&] { return writer.added(); };
 
     const quint32 writers = changeCounter(fileBytes(folder.kopr()));
     ClerkRun run;
@@ -2358,7 +2367,6 @@ void KoprFileTest::counterGivenBesideAProgramWritingRowAfterRow()
     // It was writing all along.
     QVERIFY(QTest::qWaitFor([&] { return countAdded() > addedThen; }, 10000));
     writer.kill();
-    writer.waitForFinished();
     QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
     qInfo("counter given %lld ms after the start, %d rows added by the other program by then", givenAfter, addedThen);
 }
