@@ -483,8 +483,12 @@ bool IsDamaged(const QSqlError& error)
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
-QString UnfinishedWriteText(const QString& fileName)
+QString UnfinishedWriteText(const QString& fileName, bool creation)
 {
+    if (creation)
+        return QStringLiteral("%1 旁有新建数据库时第一次写入的日志（用它会把 %1 清空），当前用户无权把它改名放到一边，"
+                              "暂时无法读取。请能写入程序文件夹的用户先启动一次程序（或运行 kopr-setup）。")
+            .arg(EscapeControls(fileName));
     return QStringLiteral("%1 旁留有另一个程序异常结束时未完成的写入，当前用户无权撤销它，暂时无法读取。"
                           "请能写入程序文件夹的用户先启动一次程序（或运行 kopr-setup）。")
         .arg(EscapeControls(fileName));
@@ -547,6 +551,18 @@ bool OnlyReads(const QString& sql)
 
 namespace {
 thread_local int t_writeSteps = 0;
+
+// Whether a statement may write the file: one that does not only read, but for a PRAGMA that sets
+// only this connection's own ways (its page cache, its syncing, its waits), which writes nothing.
+bool mayWriteFile(const QString& sql)
+{
+    static const QRegularExpression connectionOnly(
+        QStringLiteral("^\\s*PRAGMA\\s+(\\w+\\s*\\.\\s*)?(cache_size|cache_spill|synchronous|busy_timeout|"
+                       "foreign_keys|temp_store|case_sensitive_like|recursive_triggers|mmap_size|"
+                       "wal_autocheckpoint|query_only|automatic_index|defer_foreign_keys)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return !OnlyReads(sql) && !connectionOnly.match(sql).hasMatch();
+}
 }  // namespace
 
 WriteStep::WriteStep()
@@ -626,7 +642,7 @@ QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool 
         (code == SQLITE_READONLY || code == SQLITE_CANTOPEN ||
          (code == SQLITE_IOERR &&
           ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0)))
-        return UnfinishedWriteText(fileName);
+        return UnfinishedWriteText(fileName, OnlyACreationBeside(path));
     if (IsDamaged(error))
         return DamagedText(fileName);
     if (code == SQLITE_FULL)
@@ -656,6 +672,13 @@ bool Connection::fail(const QString& message)
     lastSqlError_ = QSqlError();
     lastFailureBusy_ = false;
     lastFailureTold_ = false;
+    return false;
+}
+
+bool Connection::failOpen(const QString& message)
+{
+    fail(message);
+    lastFailureTold_ = true;
     return false;
 }
 
@@ -764,19 +787,19 @@ bool Connection::open(const QString& pathOrConnectionString)
         // A folder on its path this user may not enter hides the file as well.
         struct stat info {};
         if (::stat(QFile::encodeName(path).constData(), &info) != 0 && errno != ENOENT && errno != ENOTDIR)
-            return fail(CannotOpenText(file.fileName(), errno));
-        return fail(QStringLiteral("找不到数据库文件 %1").arg(EscapeControls(path)));
+            return failOpen(CannotOpenText(file.fileName(), errno));
+        return failOpen(QStringLiteral("找不到数据库文件 %1").arg(EscapeControls(path)));
     }
     // SQLite takes a 0-byte file for a new database and would build one in it at the first write.
     if (file.size() == 0)
-        return fail(QStringLiteral("数据库文件 %1 是空的（0 字节），没有任何数据：请放回它的备份%2。")
+        return failOpen(QStringLiteral("数据库文件 %1 是空的（0 字节），没有任何数据：请放回它的备份%2。")
                         .arg(EscapeControls(path), path == KoprPath() ? QStringLiteral("，或删除它后运行 kopr-setup 新建一个空的数据库")
                                                       : QString()));
     const bool opened = openOrCreate(path);
     if (!cutShort_)
         return opened;
     close();
-    return fail(CutShortText(path, *cutShort_));
+    return failOpen(CutShortText(path, *cutShort_));
 }
 
 bool Connection::openOrCreate(const QString& path)
@@ -808,7 +831,7 @@ bool Connection::openOrCreate(const QString& path)
         // In the clerk's words; the database's own, and the system's, go to the log.
         qCWarning(DatabaseLog, "%s: %s%s", qUtf8Printable(fileName), qUtf8Printable(ErrorText(error)),
                   qUtf8Printable(systemText));
-        fail(text);
+        failOpen(text);
         lastSqlError_ = QSqlError(error.driverText(), ErrorText(error) + systemText, error.type(), error.nativeErrorCode());
         return false;
     }
@@ -879,7 +902,7 @@ bool Connection::exec(const QString& sql, const QVariantList& values, int* rowsA
 {
     if (!isOpen())
         return failNotOpen();
-    return runTwiceIfReadOnly(!OnlyReads(sql), [&](QSqlError* error, QString* failed) {
+    return runTwiceIfReadOnly(mayWriteFile(sql), [&](QSqlError* error, QString* failed) {
         QSqlQuery q(db_);
         if (q.prepare(sql)) {
             bindAll(q, values);
@@ -915,7 +938,7 @@ bool Connection::execEach(const QString& sql, const QList<QVariantList>& rows)
     if (!isOpen())
         return failNotOpen();
     // A refusal of a read-only connection can only come at the first row: none before it wrote.
-    return runTwiceIfReadOnly(!OnlyReads(sql), [&](QSqlError* error, QString* failed) {
+    return runTwiceIfReadOnly(mayWriteFile(sql), [&](QSqlError* error, QString* failed) {
         QSqlQuery q(db_);
         bool done = q.prepare(sql);
         for (qsizetype i = 0; done && i < rows.size(); ++i) {
@@ -938,7 +961,7 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& values, bool
         return QSqlQuery();
     }
     QSqlQuery result;
-    *ok = runTwiceIfReadOnly(!OnlyReads(sql), [&](QSqlError* error, QString* failed) {
+    *ok = runTwiceIfReadOnly(mayWriteFile(sql), [&](QSqlError* error, QString* failed) {
         QSqlQuery q(db_);
         q.setForwardOnly(forwardOnly_);
         if (q.prepare(sql)) {

@@ -93,8 +93,9 @@ QString ReadOnlyText(const QString& fileName);
 bool IsDamaged(const QSqlError& error);
 // What a read says that cannot go on because a write another program left unfinished (its
 // journal beside the file) must first be undone, which this user may not do: who can, in the
-// clerk's words only.
-QString UnfinishedWriteText(const QString& fileName);
+// clerk's words only. With `creation` the journal is a new database's first write's, which taken
+// in would empty the file: who can set it aside.
+QString UnfinishedWriteText(const QString& fileName, bool creation = false);
 // What a statement says that finds the file damaged or no database (IsDamaged).
 QString DamagedText(const QString& fileName);
 // What a statement says that the disk or file system failed (SQLite's I/O error): a read that
@@ -237,7 +238,8 @@ public:
     bool lastFailureBusy() const { return lastFailureBusy_; }
     // True when lastError() tells the clerk why a statement did nothing in the program's own
     // words (StatementErrorText): a wait that ran out, a write refused by a read-only file or
-    // folder, a read kept out by a write left unfinished.
+    // folder, a read kept out by a write left unfinished, a file that could not be opened (also
+    // for the statements of a connection whose open failed so).
     bool lastFailureTold() const { return lastFailureTold_; }
     // lastError() as a read tells it: BusyReadText for any wait that ran out, otherwise
     // lastError().
@@ -280,6 +282,8 @@ public:
 
 private:
     bool fail(const QString& message);
+    // fail() for an open, its failure told in the program's own words (lastFailureTold()).
+    bool failOpen(const QString& message);
     // fail() with the description of the failed statement sql (StatementErrorText).
     bool failStatement(const QSqlError& error, const QString& sql);
     // The failure of a statement on a connection that is not open: the open's failure, if any.

@@ -868,7 +868,18 @@ bool PayOwedChangeCounter(const QString& path, QString* failure, sqlite3* writer
     if (reading)
         once.emplace(std::function<void()>(), false);
     bool readers = false;
-    switch (giveCounter(fd, path, CounterRenewal::Always, &readers)) {
+    CounterGiven given = giveCounter(fd, path, CounterRenewal::Always, &readers);
+    if (given == CounterGiven::Left && !firstStanding(path + QStringLiteral("-journal"), QString()).isEmpty()) {
+        // Another program ended badly in the middle of a write meanwhile. Its journal, which any
+        // statement of this program takes in first, is taken in by a read of a connection of its
+        // own, and then the counter given: the write would otherwise commit on the file's counter.
+        {
+            Connection reading;
+            reading.open(path);
+        }
+        given = giveCounter(fd, path, CounterRenewal::Always, &readers);
+    }
+    switch (given) {
     case CounterGiven::Given:
         g_counterOwed = false;
         return true;

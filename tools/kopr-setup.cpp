@@ -28,6 +28,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -91,11 +92,15 @@ bool tellUnfinishedWrite(const QString& path, const QString& error)
             denied << QDir::toNativeSeparators(needed);
     if (denied.isEmpty())
         return false;
-    std::fprintf(stderr, "KOPR.mdb cannot be opened: a write that a program left unfinished (its KOPR.mdb-journal) "
-                         "must first be undone, and this user may not write %s to undo it (%s).\nThe journal "
+    std::fprintf(stderr, "KOPR.mdb cannot be opened: %s, and this user may not write %s to %s (%s).\nThe journal "
                          "stays beside it. Run kopr-setup as a user who may write the program folder, KOPR.mdb and "
                          "KOPR.mdb-journal (as the administrator), or give this user write access to them first.\n",
-                 qUtf8Printable(denied.join(QStringLiteral(" nor "))), qUtf8Printable(error));
+                 kopr::db::OnlyACreationBeside(path)
+                     ? "KOPR.mdb-journal beside it is the journal of a new database's first write (no page stood in "
+                       "the file as the write began), which taken in would empty KOPR.mdb and must be set aside"
+                     : "a write that a program left unfinished (its KOPR.mdb-journal) must first be undone",
+                 qUtf8Printable(denied.join(QStringLiteral(" nor "))),
+                 kopr::db::OnlyACreationBeside(path) ? "set it aside" : "undo it", qUtf8Printable(error));
     return true;
 }
 
@@ -176,7 +181,18 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "KOPR.mdb-journal stands without its KOPR.mdb, and is %s: it holds no data, and "
                                  "KOPR.mdb is made anew.\n", journalIs);
     }
-    if (file.exists() && file.size() == 0 && !creationCut) {
+    // A new KOPR.mdb is made under a mark, a file in the folder synced before KOPR.mdb is created
+    // and removed once KOPR.mdb holds the schema: a run ended after it created the file and before
+    // its first write began the journal leaves the file empty with nothing beside it, which the
+    // mark tells from a file that lost its data.
+    const QString making = QDir(folder).filePath(QStringLiteral(".kopr-setup-making-KOPR.mdb"));
+    const bool madeEmpty = !creationCut && file.exists() && file.size() == 0 && QFileInfo::exists(making) &&
+                           !QFileInfo::exists(path + QStringLiteral("-journal")) &&
+                           !QFileInfo::exists(path + QStringLiteral("-wal"));
+    if (madeEmpty)
+        std::fprintf(stderr, "KOPR.mdb is empty (0 bytes): a first kopr-setup was cut off as it made it, and it is "
+                             "made anew.\n");
+    if (file.exists() && file.size() == 0 && !creationCut && !madeEmpty) {
         // A journal or log beside it holds pages of another file: it would keep a new file from
         // being made.
         QStringList beside;
@@ -197,11 +213,11 @@ int main(int argc, char* argv[])
     if (journal.outcome == kopr::db::JournalCheck::CannotSetAside) {
         // A log's outcome tells of the journal before it in `creation`.
         const bool creation = journal.creation && beside.endsWith("-journal");
-        std::fprintf(stderr, "%s %s and cannot be set aside: %s\nNothing was changed. Let this user write the "
+        std::fprintf(stderr, "%s %s. It cannot be set aside: %s\nNothing was changed. Let this user write the "
                              "program folder and run kopr-setup again.\n",
                      beside.constData(),
                      creation ? "is the journal of a new database's first write (no page stood in the file as the "
-                                "write began): taken in, it would empty KOPR.mdb; it"
+                                "write began): taken in, it would empty KOPR.mdb"
                               : "was not written for this KOPR.mdb (the file was replaced after a program ended badly)",
                      qUtf8Printable(journal.error));
         return 1;
@@ -233,6 +249,13 @@ int main(int argc, char* argv[])
 
     kopr::db::Connection db;
     QString error;
+    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
+        QFile mark(making);
+        if (mark.open(QIODevice::WriteOnly))
+            ::fsync(mark.handle());
+        mark.close();
+        ::fsync(folderLock);
+    }
     const bool opened = db.openOrCreate(path);
     if (const std::optional<kopr::db::CutShort> cut = db.cutShort()) {
         tellCutShort(*cut, path, "");
@@ -270,6 +293,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "KOPR.mdb: %s\n", qUtf8Printable(db.lastSqlError().isValid() ? failureOf(db) : error));
         return 1;
     }
+    QFile::remove(making);  // the file holds the schema
     if (db.scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
         std::fprintf(stderr, "KOPR.mdb stays in write-ahead-log mode for now: another program has it "
                              "open. It works so; close Brevik and Tessane and run kopr-setup again (or "
@@ -287,6 +311,7 @@ int main(int argc, char* argv[])
         const QString hash = kopr::HashPassword(password);
         // Counted again within the write that adds it: of two runs at once, one adds the operator.
         bool shown = false;
+        QString unshown;  // why the password could not be shown
         if (hash.isEmpty() || !db.transaction([&] {
                 bool counted = false;
                 if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"系统用户表\""), {}, &counted).toInt() > 0 ||
@@ -294,16 +319,27 @@ int main(int argc, char* argv[])
                     return counted;
                 // Shown before the write that adds the operator: a run ended after this (killed, a
                 // power cut) leaves this operator or none, which the next run adds with a password
-                // of its own. The password the last run showed is the one.
-                std::printf("First operator: %s\nPassword (shown only now): %s\n", qUtf8Printable(name),
-                            qUtf8Printable(password));
-                std::fflush(stdout);
+                // of its own. The password the last run showed is the one; one that could not be
+                // shown adds none.
+                errno = 0;
+                if (std::printf("First operator: %s\nPassword (shown only now): %s\n", qUtf8Printable(name),
+                                qUtf8Printable(password)) < 0 ||
+                    std::fflush(stdout) != 0 || std::ferror(stdout)) {
+                    unshown = QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO));
+                    return false;
+                }
                 shown = true;
                 return db.exec(QStringLiteral("INSERT INTO \"系统用户表\" (\"Czy\", \"pass\", \"czyqx\") VALUES (?, ?, ?)"),
                                {name, hash, QStringLiteral("0")});
             })) {
             std::fprintf(stderr, "cannot add the first operator: %s\n%s",
-                         qUtf8Printable(hash.isEmpty() ? QStringLiteral("the password could not be hashed") : failureOf(db)),
+                         qUtf8Printable(hash.isEmpty()       ? QStringLiteral("the password could not be hashed")
+                                        : !unshown.isEmpty() ? QStringLiteral("its password could not be shown on "
+                                                                              "standard output (%1), and it was not "
+                                                                              "added. Run kopr-setup again with its "
+                                                                              "output where it can be read")
+                                                                   .arg(unshown)
+                                                             : failureOf(db)),
                          shown ? "The password shown above was not stored: run kopr-setup again for the operator and "
                                  "a new password.\n"
                                : "");

@@ -42,6 +42,7 @@ private slots:
     void changeWithAndWithoutPassword();
     void writeThatMeetsTheOtherProgramSaysNothingWasWritten_data();
     void writeThatMeetsTheOtherProgramSaysNothingWasWritten();
+    void writeWhoseFileCannotBeOpenedSaysWhy();
     void gates_data();
     void gates();
     void ownRow();
@@ -374,6 +375,26 @@ void UsersTest::writeThatMeetsTheOtherProgramSaysNothingWasWritten()
              qPrintable(env_->messages.lastText()));
     QCOMPARE(stored(QStringLiteral("zhang")), (QVariantList{"zhang", kOldDigest, 1}));
     QCOMPARE(userCount(), 1);
+}
+
+// KOPR.mdb cannot be opened as the clerk stores a new user (here it was moved away after the form
+// read it): the box says why, not that the name may be taken.
+void UsersTest::writeWhoseFileCannotBeOpenedSaysWhy()
+{
+    open();
+    click("cmdAdd");
+    type("txtUser", QStringLiteral("wang"));
+    type("txtPW", QStringLiteral("abc"));
+    type("txtPW2", QStringLiteral("abc"));
+    control<FCombo>("cboStyle")->setListIndex(1);
+    CloseGlobalConnection();
+    const QString kopr = kopr::db::KoprPath();
+    QVERIFY(QFile::rename(kopr, kopr + QStringLiteral(".away")));
+    click("cmdOK");
+    QVERIFY(QFile::rename(kopr + QStringLiteral(".away"), kopr));
+    QCOMPARE(env_->messages.requests.size(), 1);
+    QVERIFY2(env_->messages.lastText().startsWith(QStringLiteral("找不到数据库文件 ")), qPrintable(env_->messages.lastText()));
+    QCOMPARE(userCount(), 0);
 }
 
 void UsersTest::gates_data()

@@ -78,6 +78,7 @@ private slots:
     void openFailuresToldByTheirCause_data();
     void openFailuresToldByTheirCause();
     void anOpenFailingToldByItsCause();
+    void aWriteGivesTheOwedCounterFirst();
 };
 
 namespace {
@@ -1667,6 +1668,45 @@ void DatabaseTest::anOpenFailingToldByItsCause()
     Connection c;
     QVERIFY(!c.openOrCreate(dir.filePath(QStringLiteral("gone/KOPR.mdb"))));
     QCOMPARE(c.lastError(), QStringLiteral("无法打开 KOPR.mdb：找不到它或它所在的文件夹。"));
+}
+
+// While the counter a start could not give is owed, a write of the program first waits its turn
+// for it as for its lock: beside another program's read it writes nothing once the wait runs out,
+// and says that reads held it; once the read ends it gives the counter and then writes. A setting
+// of the connection's own (its page cache) writes nothing, and waits for nothing.
+void DatabaseTest::aWriteGivesTheOwedCounterFirst()
+{
+    test::TestEnvironment env;
+    struct Settled {
+        ~Settled() { OweChangeCounter(false); }  // whatever the test found
+    } const settled;
+    const QString path = KoprPath();
+    const auto counter = [&] { return qFromBigEndian<quint32>(bytesOf(path).constData() + 24); };
+    const quint32 before = counter();
+    Connection& other = env.db();
+    QVERIFY(other.exec(QStringLiteral("BEGIN")));
+    QVERIFY(other.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).isValid());
+    OweChangeCounter(true);
+    Connection writer;
+    QVERIFY(writer.open(path));
+    {
+        const SharedWait wait({}, true, std::chrono::milliseconds(300));
+        QVERIFY(writer.exec(QStringLiteral("PRAGMA cache_size = -2000")));
+        QVERIFY(!wait.waited());
+        QVERIFY(!writer.exec(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('x')")));
+        QVERIFY(wait.gaveUp());
+    }
+    QCOMPARE(writer.lastError(), QStringLiteral("KOPR.mdb 正被其他程序读取，等候超时，本次没有写入任何内容，请稍后再试。"));
+    QVERIFY(writer.lastFailureBusy());
+    QVERIFY(ChangeCounterOwed());
+    QCOMPARE(counter(), before);
+    QVERIFY(other.exec(QStringLiteral("COMMIT")));
+    QVERIFY2(writer.exec(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('x')")), qPrintable(writer.lastError()));
+    QVERIFY(!ChangeCounterOwed());
+    const quint32 after = counter();
+    // The write's own raise of the counter comes on top of the one given.
+    QVERIFY2((after > before ? after - before : before - after) >= 0x00100000u - 1, qPrintable(QString::number(after, 16)));
+    QCOMPARE(qFromBigEndian<quint32>(bytesOf(path).constData() + 92), after);
 }
 
 QTEST_MAIN(DatabaseTest)

@@ -7,7 +7,8 @@
 // KOPR_CUT_AT. Writes before it are made in full, the one it stops and all after it not at all.
 // With KOPR_CUT_UNLINK=1 a deletion (unlink) of such a file counts as a write too: a commit
 // ends by deleting its journal, so the process ends there with the commit's pages in the file
-// and its journal still beside it. With KOPR_CUT_AT 0 or unset it only counts, and at a normal
+// and its journal still beside it. With KOPR_CUT_OPEN=1 an open of such a file that may create it
+// counts as well: the process ends before the file is there. With KOPR_CUT_AT 0 or unset it only counts, and at a normal
 // end prints "write-cut: N writes to FILE" on standard error.
 #include "PreloadNames.h"
 
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +109,38 @@ int fflush(FILE* stream)
     if (stream)
         count(fileno(stream));
     return real(stream);
+}
+
+namespace {
+// An open of path that may create it, counted where KOPR_CUT_OPEN=1.
+void countOpen(const char* path, int flags)
+{
+    static const bool counted = std::getenv("KOPR_CUT_OPEN") && std::strcmp(std::getenv("KOPR_CUT_OPEN"), "1") == 0;
+    if (counted && (flags & O_CREAT) != 0 && watchedPath(path))
+        countOne();
+}
+}  // namespace
+
+int open(const char* path, int flags, ...)
+{
+    static const auto real = next<int (*)(const char*, int, ...)>("open");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode_t(va_arg(arguments, int)) : 0;
+    va_end(arguments);
+    countOpen(path, flags);
+    return real(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...)
+{
+    static const auto real = next<int (*)(const char*, int, ...)>("open64");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode_t(va_arg(arguments, int)) : 0;
+    va_end(arguments);
+    countOpen(path, flags);
+    return real(path, flags, mode);
 }
 
 int unlink(const char* path)

@@ -83,10 +83,12 @@ Setup runSetup(const QString& folder, qint64 fileSizeLimit = 0, const QStringLis
     if (!setup.waitForFinished(60000))
         return result;
     result.status = setup.exitStatus() == QProcess::NormalExit ? setup.exitCode() : -1;
+    // Only a file is read back (a device such as /dev/full reads without end).
     QFile printed(printedInto);
-    result.printed = QString::fromUtf8(printedInto.isEmpty()                  ? setup.readAllStandardOutput()
-                                       : printed.open(QIODevice::ReadOnly) ? printed.readAll()
-                                                                           : QByteArray());
+    result.printed = QString::fromUtf8(printedInto.isEmpty() ? setup.readAllStandardOutput()
+                                       : QFileInfo(printedInto).isFile() && printed.open(QIODevice::ReadOnly)
+                                           ? printed.readAll()
+                                           : QByteArray());
     result.told = QString::fromUtf8(setup.readAllStandardError());
     return result;
 }
@@ -516,7 +518,9 @@ private slots:
     void counterGivenBeforeTheFirstWrite();
     void counterGivenBesideAProgramWritingRowAfterRow_data();
     void counterGivenBesideAProgramWritingRowAfterRow();
+    void creationJournalToldToAClerkWhoMayNotWriteTheFolder_data();
     void creationJournalToldToAClerkWhoMayNotWriteTheFolder();
+    void firstSetupWhoseOutputCannotBeWritten();
     void anOpenThatMeetsAFailingDisk_data();
     void anOpenThatMeetsAFailingDisk();
 };
@@ -628,17 +632,21 @@ void KoprFileTest::firstSetupCutAtEachOfItsWrites_data()
 {
     QTest::addColumn<QString>("file");  // the file whose writes are cut
     QTest::addColumn<bool>("unlinks");  // a deletion of it counts as a write
+    QTest::addColumn<bool>("opens");    // an open that may create it counts as a write
     QTest::addColumn<int>("from");      // the first write cut (counted from 1; below 1: from the end)
     QTest::addColumn<int>("cuts");
     // The first ends before anything reaches the file: it stays empty beside the journal.
-    QTest::newRow("its first writes to KOPR.mdb") << "KOPR.mdb" << false << 1 << 10;
+    QTest::newRow("its first writes to KOPR.mdb") << "KOPR.mdb" << false << false << 1 << 10;
     // From the journal's first byte on, and where each commit ends deleting it: the first leaves
     // the whole new file beside the journal of its creation.
-    QTest::newRow("its first writes to KOPR.mdb-journal, and its deletions") << "KOPR.mdb-journal" << true << 1 << 10;
+    QTest::newRow("its first writes to KOPR.mdb-journal, and its deletions") << "KOPR.mdb-journal" << true << false
+                                                                            << 1 << 10;
+    // The first ends as the first write opens its journal: KOPR.mdb stands empty, nothing beside it.
+    QTest::newRow("its first opens of KOPR.mdb-journal") << "KOPR.mdb-journal" << false << true << 1 << 3;
     QTest::newRow("its last writes to KOPR.mdb (the first operator's commit, the counter)")
-        << "KOPR.mdb" << false << -7 << 8;
+        << "KOPR.mdb" << false << false << -7 << 8;
     // Ended as it shows the password: nothing of it reaches the clerk.
-    QTest::newRow("its output, as it shows the password") << "printed" << false << 1 << 1;
+    QTest::newRow("its output, as it shows the password") << "printed" << false << false << 1 << 1;
 }
 
 // kopr-setup making a new KOPR.mdb, ended in place of each of its writes to it, to its journal or
@@ -649,6 +657,7 @@ void KoprFileTest::firstSetupCutAtEachOfItsWrites()
 {
     QFETCH(QString, file);
     QFETCH(bool, unlinks);
+    QFETCH(bool, opens);
     QFETCH(int, from);
     QFETCH(int, cuts);
     const auto cutEnvironment = [&](int at) {
@@ -656,6 +665,8 @@ void KoprFileTest::firstSetupCutAtEachOfItsWrites()
                                 QStringLiteral("KOPR_CUT_AT=") + QString::number(at)};
         if (unlinks)
             environment << QStringLiteral("KOPR_CUT_UNLINK=1");
+        if (opens)
+            environment << QStringLiteral("KOPR_CUT_OPEN=1");
         return environment;
     };
     // What it prints goes into a file of that name, so that its writes there can be cut.
@@ -2267,11 +2278,15 @@ void KoprFileTest::setupRunAtOnceAddsOneOperator()
 
 void KoprFileTest::counterGivenBeforeTheFirstWrite_data()
 {
-    QTest::addColumn<QString>("other");       // what the other program holds as Brevik starts: "read" or
-                                              // "write" (a write lock of a transaction not yet committed)
+    QTest::addColumn<QString>("other");       // what the other program holds as Brevik starts: "read",
+                                              // "write" (a write lock of a transaction not yet
+                                              // committed) or "killed" (the same, the program then
+                                              // killed: its journal left beside the file)
     QTest::addColumn<int>("releasedAfterMs");  // into the clerk's write; 0: not before the write gives up
     QTest::newRow("another program reads as it starts, and a second into the clerk's write") << "read" << 1000;
     QTest::newRow("another program writes as it starts, and a second into the clerk's write") << "write" << 1000;
+    QTest::newRow("another program writes as it starts, killed a second into the clerk's write") << "killed"
+                                                                                               << 1000;
     QTest::newRow("another program reads as it starts, and past the write's wait") << "read" << 0;
 }
 
@@ -2287,10 +2302,21 @@ void KoprFileTest::counterGivenBeforeTheFirstWrite()
     TestFolder folder;
     QVERIFY(folder.make());
     const quint32 before = changeCounter(fileBytes(folder.kopr()));
+    const QStringList rows = userNames(folder.kopr());
     db::Connection holder;
-    QVERIFY(holder.open(folder.kopr()) &&
-            holder.exec(other == QLatin1String("read") ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")) &&
-            holder.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).isValid());
+    LockHolder killed;
+    if (other == QLatin1String("killed"))
+        QVERIFY(killed.start(LockHolder::Lock::Write));
+    else
+        QVERIFY(holder.open(folder.kopr()) &&
+                holder.exec(other == QLatin1String("read") ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")) &&
+                holder.scalar(QStringLiteral("SELECT COUNT(*) FROM \"User\"")).isValid());
+    const auto release = [&] {
+        if (other == QLatin1String("killed"))
+            killed.kill();  // its journal stays beside the file, to be taken in
+        else
+            QVERIFY(holder.exec(QStringLiteral("ROLLBACK")));
+    };
     const QString add = QStringLiteral("login;seen:frmMain;open:frmUser;click:cmdAdd;type:txtUser=added-1;"
                                        "type:txtPW=pw-1;type:txtPW2=pw-1;click:cmdOK;");
     const QString busy = QStringLiteral("told:KOPR.mdb 正被其他程序读取，等候超时，本次没有写入任何内容");
@@ -2304,13 +2330,13 @@ void KoprFileTest::counterGivenBeforeTheFirstWrite()
         QVERIFY2(run.waitForStep(busy), run.output().constData());
         QVERIFY(!userNames(folder.kopr()).contains(QStringLiteral("added-1")));
         QCOMPARE(changeCounter(fileBytes(folder.kopr())), before);
-        QVERIFY(holder.exec(QStringLiteral("ROLLBACK")));
+        release();
         run.finish();
         QVERIFY2(run.endedWell(), run.output().constData());
         return;
     }
     QTest::qWait(releasedAfterMs);
-    QVERIFY(holder.exec(QStringLiteral("ROLLBACK")));
+    release();
     QVERIFY2(run.waitForStep(QStringLiteral("seen:List1")), run.output().constData());
     // Ended at once (killed), before the program could do anything more: the file holds the write
     // on the counter it was given first.
@@ -2322,7 +2348,7 @@ void KoprFileTest::counterGivenBeforeTheFirstWrite()
     QVERIFY2((now > before ? now - before : before - now) >= 0x00100000u - 16,
              qPrintable(QStringLiteral("counter %1 before, %2 after").arg(before).arg(now)));
     QCOMPARE(validFor(after), now);
-    QCOMPARE(userNames(folder.kopr()).count(QStringLiteral("added-1")), 1);
+    QCOMPARE(userNames(folder.kopr()), rows + QStringList{QStringLiteral("added-1")});
     QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
 }
 
@@ -2371,12 +2397,20 @@ void KoprFileTest::counterGivenBesideAProgramWritingRowAfterRow()
     qInfo("counter given %lld ms after the start, %d rows added by the other program by then", givenAfter, addedThen);
 }
 
+void KoprFileTest::creationJournalToldToAClerkWhoMayNotWriteTheFolder_data()
+{
+    QTest::addColumn<bool>("fileWritable");  // the clerk may write KOPR.mdb, only not the folder
+    QTest::newRow("the file writable") << true;
+    QTest::newRow("the file read-only") << false;
+}
+
 // A first kopr-setup cut off left the journal of a new database's first write, now beside a whole
-// KOPR.mdb, for a clerk who may write the file but not the folder: neither Brevik nor kopr-setup
-// can set it aside for that clerk, and both name it as what it is, never as another file's. The
-// administrator's kopr-setup then sets it aside, the file as it was.
+// KOPR.mdb, for a clerk who may not write the folder: neither Brevik nor kopr-setup can set it
+// aside for that clerk, and both name it as what it is, never as another file's, nor as a write
+// to undo. The administrator's kopr-setup then sets it aside, the file as it was.
 void KoprFileTest::creationJournalToldToAClerkWhoMayNotWriteTheFolder()
 {
+    QFETCH(bool, fileWritable);
     TestFolder folder;
     QVERIFY(folder.make());
     QVERIFY(addUsers(folder.kopr(), numbered(QStringLiteral("kept"), 30)));
@@ -2391,25 +2425,35 @@ void KoprFileTest::creationJournalToldToAClerkWhoMayNotWriteTheFolder()
     const QByteArray journalBytes = fileBytes(journal);
     QVERIFY(!journalBytes.isEmpty());
     ClerkWhoOnlyReads clerk;
-    const QString skip = clerk.prepare(folder, true);
+    const QString skip = clerk.prepare(folder, fileWritable);
     if (!skip.isEmpty())
         QSKIP(qPrintable(skip));
 
     ClerkRun run;
-    QVERIFY(run.start(folder.program(), clerk.driver(), QStringLiteral("told:把它改名放到一边;answer:Ok"),
+    // A clerk who may write the file is told as the program starts; one who may not, as it reads.
+    QVERIFY(run.start(folder.program(), clerk.driver(),
+                      fileWritable ? QStringLiteral("told:把它改名放到一边;answer:Ok")
+                                   : QStringLiteral("told:把它改名放到一边;answer:Ok;loginexit"),
                       folder.password(), QString(), clerk.user()));
     run.finish();
     QVERIFY2(run.endedWell(), run.output().constData());
-    QVERIFY2(run.output().contains("driver: told KOPR.mdb 旁的 KOPR.mdb-journal 是新建数据库时第一次写入的日志（写入开始时没有"
-                                   "任何数据页），用它会把 KOPR.mdb 清空，但当前用户无权在程序文件夹中把它改名放到一边，"
-                                   "程序不能打开 KOPR.mdb，将退出。") &&
-                 !run.output().contains("不是为这个"),
+    QVERIFY2(run.output().contains(fileWritable
+                                       ? QByteArray("driver: told KOPR.mdb 旁的 KOPR.mdb-journal 是新建数据库时第一次写入的日志"
+                                                    "（写入开始时没有任何数据页），用它会把 KOPR.mdb 清空，但当前用户无权在程序"
+                                                    "文件夹中把它改名放到一边，程序不能打开 KOPR.mdb，将退出。")
+                                       : QByteArray("driver: told KOPR.mdb 旁有新建数据库时第一次写入的日志（用它会把 KOPR.mdb "
+                                                    "清空），当前用户无权把它改名放到一边，暂时无法读取。")) &&
+                 !run.output().contains("不是为这个") && !run.output().contains("未完成的写入"),
              run.output().constData());
     const Setup bySetup = runSetup(folder.path(), 0, {}, clerk.user());
     QCOMPARE(bySetup.status, 1);
-    QVERIFY2(bySetup.told.startsWith(QStringLiteral("KOPR.mdb-journal is the journal of a new database's first write")) &&
-                 bySetup.told.contains(QStringLiteral("cannot be set aside")) &&
-                 !bySetup.told.contains(QStringLiteral("was not written for this")),
+    QVERIFY2((fileWritable ? bySetup.told.startsWith(QStringLiteral("KOPR.mdb-journal is the journal of a new "
+                                                                    "database's first write")) &&
+                                 bySetup.told.contains(QStringLiteral("It cannot be set aside"))
+                           : bySetup.told.contains(QStringLiteral("is the journal of a new database's first write")) &&
+                                 bySetup.told.contains(QStringLiteral("to set it aside"))) &&
+                 !bySetup.told.contains(QStringLiteral("was not written for this")) &&
+                 !bySetup.told.contains(QStringLiteral("left unfinished")),
              qPrintable(bySetup.told));
     QVERIFY(fileBytes(folder.kopr()) == file && fileBytes(journal) == journalBytes);
 
@@ -2419,6 +2463,30 @@ void KoprFileTest::creationJournalToldToAClerkWhoMayNotWriteTheFolder()
                                                                          "database's first write")),
              qPrintable(setup.told));
     QCOMPARE(userNames(folder.kopr()).size(), 30);
+}
+
+// kopr-setup making a new KOPR.mdb whose output cannot be written (a full disk, a closed output)
+// cannot show the first operator's password: it adds no operator, and says so; run again with an
+// output that can be read, it adds the operator and shows the password.
+void KoprFileTest::firstSetupWhoseOutputCannotBeWritten()
+{
+    QTemporaryDir folder;
+    const Setup full = runSetup(folder.path(), 0, {}, -1, QStringLiteral("/dev/full"));
+    QCOMPARE(full.status, 1);
+    QVERIFY2(full.told.contains(QStringLiteral("cannot add the first operator: its password could not be shown")),
+             qPrintable(full.told));
+    kopr::SetProgramFolder(folder.path());
+    const QString kopr = folder.filePath(QStringLiteral("KOPR.mdb"));
+    db::Connection c;
+    QVERIFY(c.open(kopr));
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"系统用户表\"")).toInt(), 0);
+    c.close();
+    const Setup again = runSetup(folder.path());
+    const QRegularExpressionMatch shown =
+        QRegularExpression(QStringLiteral("Password \\(shown only now\\): (\\S+)")).match(again.printed);
+    QVERIFY2(again.status == 0 && shown.hasMatch(), qPrintable(again.printed + again.told));
+    QVERIFY(c.open(kopr));
+    QVERIFY(PasswordMatches(c.scalar(QStringLiteral("SELECT \"pass\" FROM \"系统用户表\"")).toString(), shown.captured(1)));
 }
 
 void KoprFileTest::anOpenThatMeetsAFailingDisk_data()
