@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,36 +53,26 @@ Function next(const char* symbol)
 
 }  // namespace
 
-// The mode of an open that creates is its third argument.
-#define KOPR_MODE_OF(flags)                                                                    \
-    mode_t mode = 0;                                                                           \
-    if (((flags) & (O_CREAT | O_TMPFILE)) != 0) {                                              \
-        va_list arguments;                                                                     \
-        va_start(arguments, flags);                                                            \
-        mode = mode_t(va_arg(arguments, int));                                                 \
-        va_end(arguments);                                                                     \
-    }
-
 extern "C" {
 
 int open(const char* path, int flags, ...)
 {
     static const auto real = next<int (*)(const char*, int, ...)>("open");
-    KOPR_MODE_OF(flags)
+    KOPR_PRELOAD_MODE(flags)
     return openFails(path) ? -1 : real(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...)
 {
     static const auto real = next<int (*)(const char*, int, ...)>("open64");
-    KOPR_MODE_OF(flags)
+    KOPR_PRELOAD_MODE(flags)
     return openFails(path) ? -1 : real(path, flags, mode);
 }
 
 int openat(int folder, const char* path, int flags, ...)
 {
     static const auto real = next<int (*)(int, const char*, int, ...)>("openat");
-    KOPR_MODE_OF(flags)
+    KOPR_PRELOAD_MODE(flags)
     return openFails(path) ? -1 : real(folder, path, flags, mode);
 }
 

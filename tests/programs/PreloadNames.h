@@ -1,9 +1,12 @@
 #pragma once
 // For the libraries the process tests preload into a program: whether a path, or what an open
-// descriptor is open on, names a file of a given name (the last part of its path). Nothing names
-// an empty or missing name.
+// descriptor is open on, names a file of a given name (the last part of its path; nothing names
+// an empty or missing name), and the mode an open's caller gave.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include <fcntl.h>
 
 #include <unistd.h>
 
@@ -30,3 +33,14 @@ inline bool OpenOnNamed(int fd, const char* name)
 }
 
 }  // namespace kopr::test::preload
+
+// In an open(path, flags, ...) of a preloaded library: `mode`, its third argument where the open
+// may create the file, else 0.
+#define KOPR_PRELOAD_MODE(flags)                                                                   \
+    mode_t mode = 0;                                                                               \
+    if (((flags) & (O_CREAT | O_TMPFILE)) != 0) {                                                  \
+        va_list arguments;                                                                         \
+        va_start(arguments, flags);                                                                \
+        mode = mode_t(va_arg(arguments, int));                                                     \
+        va_end(arguments);                                                                         \
+    }

@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,10 +123,7 @@ void countOpen(const char* path, int flags)
 int open(const char* path, int flags, ...)
 {
     static const auto real = next<int (*)(const char*, int, ...)>("open");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode_t(va_arg(arguments, int)) : 0;
-    va_end(arguments);
+    KOPR_PRELOAD_MODE(flags)
     countOpen(path, flags);
     return real(path, flags, mode);
 }
@@ -135,10 +131,7 @@ int open(const char* path, int flags, ...)
 int open64(const char* path, int flags, ...)
 {
     static const auto real = next<int (*)(const char*, int, ...)>("open64");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode_t(va_arg(arguments, int)) : 0;
-    va_end(arguments);
+    KOPR_PRELOAD_MODE(flags)
     countOpen(path, flags);
     return real(path, flags, mode);
 }
