@@ -33,6 +33,12 @@
 //     smallchain-spread     so, and the pages of all the chains shuffled over the file
 //     smallchain-stride     each row on the page right after those a read-ahead doubling up to
 //                           32 pages would have read with the row before
+//   smallchain-unled  the same chains in the order --chainorder names (scattered), the first of
+//           each 200 ending after its second row: its later rows stay on their pages, no value
+//           leading to them, read whole
+//   smallchain-bykey  the same chains in that order, every other row's ID below zero, read by
+//           key: the rows of those IDs (-half: the others' chains never read), and one row
+//           (-one: one chain read)
 // The intact shapes that cost the reader the most processor time for their size: the table
 // shows each one's processor time against the limit the reader sets itself for the file
 // (tools/mdbread/Budget.h), which must stay at least ten times above the slowest. The crafted
@@ -47,12 +53,12 @@
 // buffer for each; a key look-up over the long memos takes about what reading them whole takes,
 // whether it finds no row or every row; every intact case stays at least ten times below its
 // limit; the small chains, in every order, at least 15 times, at 20 MB, 200 MB and 2 GB, at
-// about the same processor time a chain row, reading about the file's bytes once. The exit
-// status is 0 whether or not they are met.
+// about the same processor time a chain row, reading about the file's bytes once, also with rows
+// no value leads to and by key. The exit status is 0 whether or not they are met.
 //
 //   bench_accessreader [--keep DIR] [--reader PATH] [--memos N] [--characters N] [--rows N]
 //                      [--short N] [--many N] [--crafted N] [--keymemos N] [--keycharacters N]
-//                      [--chains N] [--chainpages N] [case...]
+//                      [--chains N] [--chainpages N] [--chainorder ORDER] [case...]
 // --reader runs another build of kopr-mdbread (an older one, to compare).
 // With --keep the grown files stay in DIR (memos.accdb, yesno.accdb, table Table2) for timing the
 // reader alone: /usr/bin/time -v kopr-mdbread DIR/memos.accdb Table2 > /dev/null
@@ -151,15 +157,13 @@ QByteArray KeyMemos(const KeyScript& script, int rows, int characters, QString* 
     });
 }
 
-// `rows` rows of an ID and a memo kept in a chain of `pages` rows of 16 bytes in `order`
-// (smallChainValues).
-QByteArray SmallChains(int rows, int pages, grownaccess::ChainOrder order, QString* problem, int* dataPages)
+// `rows` rows of an ID and a memo kept in a chain of `pages` rows of 16 bytes in `order`, with
+// what `chainRows` adds (addSmallChainRows).
+QByteArray SmallChains(int rows, int pages, grownaccess::ChainOrder order, grownaccess::ChainRows chainRows,
+                       QString* problem, int* dataPages)
 {
-    return Grown(GrownTable(Fixture(), GrownTable::Memo, 2), problem, dataPages, [&](GrownTable& table) {
-        quint32 id = 0;
-        for (const QByteArray& reference : table.smallChainValues(rows, pages, order))
-            table.addRow(++id, QByteArray(), {reference});
-    });
+    return Grown(GrownTable(Fixture(), GrownTable::Memo, 2), problem, dataPages,
+                 [&](GrownTable& table) { table.addSmallChainRows(rows, pages, order, chainRows); });
 }
 
 // The small chains' orders by the name of their case.
@@ -172,6 +176,17 @@ const QList<QPair<QString, grownaccess::ChainOrder>>& ChainCases()
         {QStringLiteral("smallchain-scattered"), ChainOrder::Scattered},
         {QStringLiteral("smallchain-spread"), ChainOrder::Spread},
         {QStringLiteral("smallchain-stride"), ChainOrder::Stride},
+    };
+    return cases;
+}
+
+// The small chains with rows besides them by the name of their case; their order is --chainorder's.
+const QList<QPair<QString, grownaccess::ChainRows>>& ChainRowCases()
+{
+    using grownaccess::ChainRows;
+    static const QList<QPair<QString, ChainRows>> cases{
+        {QStringLiteral("smallchain-unled"), ChainRows::SomeLedToByNone},
+        {QStringLiteral("smallchain-bykey"), ChainRows::EveryOtherIdBelowZero},
     };
     return cases;
 }
@@ -372,7 +387,8 @@ int main(int argc, char** argv)
                                  QStringLiteral("memos, yesno, added, wide, widedense, shortmemo, manymemos, "
                                                 "lvoverlap, movedoverlap, keylatin, keygreek, keychinese, "
                                                 "smallchain, smallchain-reversed, smallchain-scattered, "
-                                                "smallchain-spread, smallchain-stride (default: all)."));
+                                                "smallchain-spread, smallchain-stride, smallchain-unled, "
+                                                "smallchain-bykey (default: all)."));
     const QCommandLineOption keep(QStringLiteral("keep"), QStringLiteral("Keep the files in this folder."),
                                   QStringLiteral("dir"));
     const QCommandLineOption memos(QStringLiteral("memos"), QStringLiteral("Memo rows (300)."), QStringLiteral("n"),
@@ -397,10 +413,14 @@ int main(int argc, char** argv)
     const QCommandLineOption chainPages(QStringLiteral("chainpages"),
                                         QStringLiteral("Rows (and pages) of each small chain (5000)."),
                                         QStringLiteral("n"), QStringLiteral("5000"));
+    const QCommandLineOption chainOrder(QStringLiteral("chainorder"),
+                                        QStringLiteral("The order of smallchain-unled and smallchain-bykey: "
+                                                       "page, reversed, scattered, spread or stride (scattered)."),
+                                        QStringLiteral("order"), QStringLiteral("scattered"));
     const QCommandLineOption reader(QStringLiteral("reader"), QStringLiteral("The kopr-mdbread to run."),
                                     QStringLiteral("path"), QStringLiteral(KOPR_MDBREAD_PROGRAM));
     parser.addOptions({keep, memos, characters, rows, shortRows, manyRows, crafted, keyMemos, keyCharacters, chains,
-                       chainPages, reader});
+                       chainPages, chainOrder, reader});
     parser.process(app);
     QStringList cases = parser.positionalArguments();
     if (cases.isEmpty())
@@ -408,9 +428,22 @@ int main(int argc, char** argv)
                             QStringLiteral("wide"),      QStringLiteral("widedense"), QStringLiteral("shortmemo"),
                             QStringLiteral("manymemos"), QStringLiteral("lvoverlap"), QStringLiteral("movedoverlap"),
                             QStringLiteral("keylatin"),  QStringLiteral("keygreek"),  QStringLiteral("keychinese")};
-    if (parser.positionalArguments().isEmpty())
+    if (parser.positionalArguments().isEmpty()) {
         for (const auto& chain : ChainCases())
             cases << chain.first;
+        for (const auto& chain : ChainRowCases())
+            cases << chain.first;
+    }
+    // The order of the chains with rows besides them: that of the chains' case of its name.
+    const QString orderCase = parser.value(chainOrder) == QLatin1String("page")
+        ? QStringLiteral("smallchain")
+        : QStringLiteral("smallchain-") + parser.value(chainOrder);
+    const QPair<QString, grownaccess::ChainOrder>* rowsOrder = nullptr;
+    for (const auto& order : ChainCases())
+        if (order.first == orderCase)
+            rowsOrder = &order;
+    if (!rowsOrder)
+        parser.showHelp(2);
     kopr::access::SetReaderProgram(parser.value(reader));
 
     QTemporaryDir temporary;
@@ -426,10 +459,19 @@ int main(int argc, char** argv)
         for (const KeyScript& script : scripts)
             if (name == QLatin1String(script.name))
                 key = &script;
-        const QPair<QString, grownaccess::ChainOrder>* chain = nullptr;
-        for (const auto& order : ChainCases())
-            if (name == order.first)
-                chain = &order;
+        grownaccess::ChainOrder order = rowsOrder->second;
+        grownaccess::ChainRows chainRows = grownaccess::ChainRows::AllLedTo;
+        bool chain = false;
+        for (const auto& named : ChainCases())
+            if (name == named.first) {
+                chain = true;
+                order = named.second;
+            }
+        for (const auto& named : ChainRowCases())
+            if (name == named.first) {
+                chain = true;
+                chainRows = named.second;
+            }
         if (name == QLatin1String("memos"))
             file = Memos(parser.value(memos).toInt(), columns = grownaccess::kColumns, 1,
                          parser.value(characters).toInt(), true, &problem, &dataPages);
@@ -444,8 +486,8 @@ int main(int argc, char** argv)
             file = KeyMemos(*key, parser.value(keyMemos).toInt(), parser.value(keyCharacters).toInt(), &problem,
                             &dataPages);
         } else if (chain) {
-            file = SmallChains(parser.value(chains).toInt(), parser.value(chainPages).toInt(), chain->second, &problem,
-                               &dataPages);
+            file = SmallChains(parser.value(chains).toInt(), parser.value(chainPages).toInt(), order, chainRows,
+                               &problem, &dataPages);
         } else if (name == QLatin1String("yesno"))
             file = YesNoTable(rowCount, columns = grownaccess::kColumns, true, &problem, &dataPages);
         else if (name == QLatin1String("added"))
@@ -467,8 +509,20 @@ int main(int argc, char** argv)
         }
         out.close();
         file.clear();
-        const qint64 chainRows = chain ? qint64(parser.value(chains).toInt()) * parser.value(chainPages).toInt() : 0;
-        Read(name, path, dataPages, columns, longValues, nullptr, chainRows);
+        const int chainCount = parser.value(chains).toInt();
+        const int chainLength = parser.value(chainPages).toInt();
+        if (chainRows == grownaccess::ChainRows::EveryOtherIdBelowZero) {
+            // Every other row (IDs 2, 4, ... below zero), and the middle one (an ID above zero).
+            const kopr::access::KeyFilter half{QStringLiteral("column1"), QStringLiteral("-"),
+                                               kopr::access::KeyFilter::Contains};
+            const kopr::access::KeyFilter one{QStringLiteral("column1"), QString::number(chainCount / 2 / 2 * 2 + 1),
+                                              kopr::access::KeyFilter::Equals};
+            Read(name + QStringLiteral("-half"), path, dataPages, columns, longValues, &half,
+                 qint64(chainCount / 2) * chainLength);
+            Read(name + QStringLiteral("-one"), path, dataPages, columns, longValues, &one, chainLength);
+        } else {
+            Read(name, path, dataPages, columns, longValues, nullptr, chain ? qint64(chainCount) * chainLength : 0);
+        }
         if (key) {
             const kopr::access::KeyFilter none{QStringLiteral("column2"), key->none, kopr::access::KeyFilter::Contains};
             const kopr::access::KeyFilter all{QStringLiteral("column2"), key->mark.toLower(),

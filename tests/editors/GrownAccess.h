@@ -52,6 +52,17 @@ enum class ChainOrder {
     Stride,
 };
 
+// What a table of small chains holds besides them (GrownTable::addSmallChainRows).
+enum class ChainRows {
+    AllLedTo,
+    // The first value of each group ends after its second row; its later rows stay on their
+    // pages, not deleted, and no value leads to them.
+    SomeLedToByNone,
+    // The ID of every other row (the 2nd, the 4th, ...) is below zero: a look-up by key of "-"
+    // finds those rows and passes over the others' chains.
+    EveryOtherIdBelowZero,
+};
+
 // The pages, numbered from 0 over all the groups' pages, on which each chain's rows lie.
 class ChainPlaces {
 public:
@@ -236,9 +247,11 @@ public:
     // each, value v's in slot v % kChainGroup. Each value's rows lie on its group's pages in
     // `order` (see ChainOrder), so that in page order each row of a chain lies on the page after
     // the one before. Value v's bytes are ÿþ and letters, 12 * pages - 2 of them: 10 of
-    // 'a' + v % 26, then 12 of 'a' + (v + k) % 26 for each later row k. Returns the values'
-    // references for rows.
-    QList<QByteArray> smallChainValues(int values, int pages, ChainOrder order = ChainOrder::PageOrder)
+    // 'a' + v % 26, then 12 of 'a' + (v + k) % 26 for each later row k. With `unled`, the first
+    // value of each group ends after its second row (22 letters; ChainRows::SomeLedToByNone).
+    // Returns the values' references for rows.
+    QList<QByteArray> smallChainValues(int values, int pages, ChainOrder order = ChainOrder::PageOrder,
+                                       bool unled = false)
     {
         constexpr int kRow = 16;
         const int groups = (values + kChainGroup - 1) / kChainGroup;
@@ -253,13 +266,14 @@ public:
         for (int v = 0; v < values; ++v) {
             places.of(v / kChainGroup, v, &place);
             const int slot = v % kChainGroup;
+            const int led = unled && slot == 0 ? qMin(2, pages) : pages;  // the rows its value holds
             QByteArray reference(12, '\0');
-            qToLittleEndian<quint32>(quint32(12 * pages), reference.data());  // a chain of rows
+            qToLittleEndian<quint32>(quint32(12 * led), reference.data());  // a chain of rows
             qToLittleEndian<quint32>((first + place.at(0)) << 8 | quint32(slot), reference.data() + 4);
             references << reference;
             for (int k = 0; k < pages; ++k) {
                 char* row = chainPages + qsizetype(place.at(k)) * kPage + kPage - kRow * (slot + 1);
-                if (k + 1 < pages)
+                if (k + 1 < pages && k + 1 != led)
                     qToLittleEndian<quint32>((first + place.at(k + 1)) << 8 | quint32(slot), row);
                 if (k == 0) {
                     std::memcpy(row + 4, "\xff\xfe", 2);
@@ -282,6 +296,18 @@ public:
             }
         }
         return references;
+    }
+
+    // Appends `values` rows of an ID and a memo: row i holds the small chain i of
+    // smallChainValues(values, pages, order) and the ID i + 1, each as `rows` says.
+    void addSmallChainRows(int values, int pages, ChainOrder order, ChainRows rows = ChainRows::AllLedTo)
+    {
+        const QList<QByteArray> references =
+            smallChainValues(values, pages, order, rows == ChainRows::SomeLedToByNone);
+        for (int row = 0; row < values; ++row) {
+            const qint32 id = rows == ChainRows::EveryOtherIdBelowZero && row % 2 == 1 ? -(row + 1) : row + 1;
+            addRow(quint32(id), QByteArray(), {references.at(row)});
+        }
     }
 
     // Keeps `bytes` (short) as a long value in one row of a long-value page that holds many, as

@@ -15,8 +15,13 @@
 
 #include <functional>
 
+using grownaccess::ChainRows;
 using grownaccess::CompressedMemo;
 using grownaccess::GrownTable;
+
+Q_DECLARE_METATYPE(kopr::access::KeyFilter::Match)
+Q_DECLARE_METATYPE(grownaccess::ChainOrder)
+Q_DECLARE_METATYPE(grownaccess::ChainRows)
 
 namespace {
 
@@ -75,20 +80,27 @@ QString MemoFile(kopr::test::TestEnvironment& env, const QString& name, const QS
     return path;
 }
 
-// A file of the grown table with an ID and a memo column, row i holding the small chain i of
-// GrownTable::smallChainValues(values, pages, order).
+// A file of the grown table with an ID and a memo column, of GrownTable::addSmallChainRows(values,
+// pages, order, rows).
 QString SmallChainFile(kopr::test::TestEnvironment& env, int values, int pages, grownaccess::ChainOrder order,
-                       QString* problem)
+                       QString* problem, ChainRows rows = ChainRows::AllLedTo)
 {
     GrownTable table(accesscopy::FixtureBytes(env, QStringLiteral("access/ace-general.accdb")), GrownTable::Memo, 2);
     *problem = table.problem();
-    const QList<QByteArray> references = table.smallChainValues(values, pages, order);
-    for (int row = 0; row < values; ++row)
-        table.addRow(quint32(row + 1), QByteArray(), {references.at(row)});
+    table.addSmallChainRows(values, pages, order, rows);
     const QString path = env.path(QStringLiteral("small-chains.accdb"));
     if (problem->isEmpty() && !accesscopy::WriteFile(path, table.finish()))
         *problem = QStringLiteral("cannot write ") + path;
     return path;
+}
+
+// The columns of the small chains' tables: a file of SmallChainFile(values, pages, order, rows).
+void AddSmallChainColumns()
+{
+    QTest::addColumn<int>("values");
+    QTest::addColumn<int>("pages");  // of each chain
+    QTest::addColumn<grownaccess::ChainOrder>("order");
+    QTest::addColumn<ChainRows>("rows");
 }
 
 // The bytes this process has read by its system calls (/proc/self/io), those of each child it
@@ -129,9 +141,6 @@ QString LongText(const QString& pattern, int characters, const QString& mark)
 }
 
 }  // namespace
-
-Q_DECLARE_METATYPE(kopr::access::KeyFilter::Match)
-Q_DECLARE_METATYPE(grownaccess::ChainOrder)
 
 class TestAccessLarge : public QObject {
     Q_OBJECT
@@ -368,40 +377,48 @@ private slots:
 
     // Memos each a chain of long-value rows of 16 bytes, the chains of each 200 rows sharing their
     // pages, a row of each on every page (smallChainValues), in every order their rows may take
-    // over those pages: read whole and exactly, under the reader's own processor-time limit.
+    // over those pages, also among rows no value leads to: read whole and exactly, under the
+    // reader's own processor-time limit.
     void smallChainRowsReadWhole_data()
     {
         using grownaccess::ChainOrder;
-        QTest::addColumn<int>("values");
-        QTest::addColumn<int>("pages");  // of each chain
-        QTest::addColumn<ChainOrder>("order");
+        AddSmallChainColumns();
+        const auto all = ChainRows::AllLedTo;
         // 400 000 of the smallest long-value rows.
-        QTest::newRow("page after page") << 200 << 2000 << ChainOrder::PageOrder;
-        QTest::newRow("reversed") << 200 << 2000 << ChainOrder::Reversed;
-        QTest::newRow("each chain in an order of its own") << 200 << 2000 << ChainOrder::Scattered;
+        QTest::newRow("page after page") << 200 << 2000 << ChainOrder::PageOrder << all;
+        QTest::newRow("reversed") << 200 << 2000 << ChainOrder::Reversed << all;
+        QTest::newRow("each chain in an order of its own") << 200 << 2000 << ChainOrder::Scattered << all;
         // Three groups of chains (the last of 50) whose pages are shuffled together.
-        QTest::newRow("spread over the file among other chains' pages") << 450 << 1000 << ChainOrder::Spread;
-        QTest::newRow("stepping past the pages read ahead") << 200 << 2000 << ChainOrder::Stride;
+        QTest::newRow("spread over the file among other chains' pages") << 450 << 1000 << ChainOrder::Spread << all;
+        QTest::newRow("stepping past the pages read ahead") << 200 << 2000 << ChainOrder::Stride << all;
         // Chains over more pages than the reader keeps (32 MB): the second reads again pages the
         // first read, which the reader had to let go.
-        QTest::newRow("more pages than are kept, page after page") << 2 << 9000 << ChainOrder::PageOrder;
-        QTest::newRow("more pages than are kept, reversed") << 2 << 9000 << ChainOrder::Reversed;
-        QTest::newRow("more pages than are kept, each chain in its own order") << 3 << 9000 << ChainOrder::Scattered;
+        QTest::newRow("more pages than are kept, page after page") << 2 << 9000 << ChainOrder::PageOrder << all;
+        QTest::newRow("more pages than are kept, reversed") << 2 << 9000 << ChainOrder::Reversed << all;
+        QTest::newRow("more pages than are kept, each chain in its own order")
+            << 3 << 9000 << ChainOrder::Scattered << all;
+        // Two groups of 5 000 pages: those of the first, rows left that no value leads to, and the
+        // second's are more than are kept.
+        QTest::newRow("rows no value leads to, over more pages than are kept")
+            << 400 << 5000 << ChainOrder::Scattered << ChainRows::SomeLedToByNone;
     }
     void smallChainRowsReadWhole()
     {
         QFETCH(int, values);
         QFETCH(int, pages);
         QFETCH(grownaccess::ChainOrder, order);
+        QFETCH(ChainRows, rows);
         kopr::test::TestEnvironment env;
         QString problem;
-        const QString path = SmallChainFile(env, values, pages, order, &problem);
+        const QString path = SmallChainFile(env, values, pages, order, &problem, rows);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
-        // Value v: 10 letters 'a' + v, then 12 of 'a' + v + k for each later row k (modulo 26).
-        const auto memo = [pages](int v) {
+        // Value v: 10 letters 'a' + v, then 12 of 'a' + v + k for each later row k (modulo 26);
+        // the first of each group ends after its second row where some rows no value leads to.
+        const auto memo = [pages, rows](int v) {
+            const int led = rows == ChainRows::SomeLedToByNone && v % grownaccess::kChainGroup == 0 ? 2 : pages;
             QString text(10, QLatin1Char(char('a' + v % 26)));
-            for (int k = 1; k < pages; ++k)
+            for (int k = 1; k < led; ++k)
                 text += QString(12, QLatin1Char(char('a' + (v + k) % 26)));
             return text;
         };
@@ -417,39 +434,54 @@ private slots:
     // Whatever the order of the chains' rows over their pages, the reader reads each page about
     // once: the pages many chains share are kept, and what it reads ahead and leaves unused stops
     // its reading ahead. Chains over more pages than it keeps (32 MB) find those it keeps: it
-    // does not let each go just before it is asked for again. A look-up that finds no row reads
-    // every chain and writes next to nothing.
+    // does not let each go just before it is asked for again. Pages whose rows left no value
+    // asks for (rows no value leads to, or the chains of rows a look-up by key passes over) give
+    // way to the next pages, once they fill what it keeps. A look-up that finds no row reads
+    // every chain and writes next to nothing; one by ID finds every other row.
     void smallChainsReadEachPageAboutOnce_data()
     {
         using grownaccess::ChainOrder;
-        QTest::addColumn<int>("values");
-        QTest::addColumn<int>("pages");  // of each chain
-        QTest::addColumn<ChainOrder>("order");
-        QTest::newRow("page after page") << 200 << 1000 << ChainOrder::PageOrder;
-        QTest::newRow("reversed") << 200 << 1000 << ChainOrder::Reversed;
-        QTest::newRow("each chain in an order of its own") << 200 << 1000 << ChainOrder::Scattered;
-        QTest::newRow("spread over the file among other chains' pages") << 450 << 1000 << ChainOrder::Spread;
-        QTest::newRow("stepping past the pages read ahead") << 200 << 1000 << ChainOrder::Stride;
-        QTest::newRow("more pages than are kept, reversed") << 4 << 9000 << ChainOrder::Reversed;
-        QTest::newRow("more pages than are kept, each chain in its own order") << 4 << 9000 << ChainOrder::Scattered;
+        AddSmallChainColumns();
+        const auto all = ChainRows::AllLedTo;
+        QTest::newRow("page after page") << 200 << 1000 << ChainOrder::PageOrder << all;
+        QTest::newRow("reversed") << 200 << 1000 << ChainOrder::Reversed << all;
+        QTest::newRow("each chain in an order of its own") << 200 << 1000 << ChainOrder::Scattered << all;
+        QTest::newRow("spread over the file among other chains' pages") << 450 << 1000 << ChainOrder::Spread << all;
+        QTest::newRow("stepping past the pages read ahead") << 200 << 1000 << ChainOrder::Stride << all;
+        QTest::newRow("more pages than are kept, reversed") << 4 << 9000 << ChainOrder::Reversed << all;
+        QTest::newRow("more pages than are kept, each chain in its own order")
+            << 4 << 9000 << ChainOrder::Scattered << all;
+        // Two groups of 5 000 pages, more than are kept: the first group's pages keep rows no
+        // value asks for, and the second's come right after.
+        QTest::newRow("rows no value leads to, page after page")
+            << 400 << 5000 << ChainOrder::PageOrder << ChainRows::SomeLedToByNone;
+        QTest::newRow("rows no value leads to, each chain in its own order")
+            << 400 << 5000 << ChainOrder::Scattered << ChainRows::SomeLedToByNone;
+        QTest::newRow("a look-up by key finding every other row, page after page")
+            << 400 << 5000 << ChainOrder::PageOrder << ChainRows::EveryOtherIdBelowZero;
+        QTest::newRow("a look-up by key finding every other row, each chain in its own order")
+            << 400 << 5000 << ChainOrder::Scattered << ChainRows::EveryOtherIdBelowZero;
     }
     void smallChainsReadEachPageAboutOnce()
     {
         QFETCH(int, values);
         QFETCH(int, pages);
         QFETCH(grownaccess::ChainOrder, order);
+        QFETCH(ChainRows, rows);
         kopr::test::TestEnvironment env;
         QString problem;
-        const QString path = SmallChainFile(env, values, pages, order, &problem);
+        const QString path = SmallChainFile(env, values, pages, order, &problem, rows);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         const qint64 fileSize = QFileInfo(path).size();
+        const bool byId = rows == ChainRows::EveryOtherIdBelowZero;
 
         const qint64 before = BytesRead();
         QVERIFY(before >= 0);
         QProcess reader;
         reader.start(kopr::access::ReaderProgram(), {path, QString::fromLatin1(grownaccess::kTable),
-                                                     QStringLiteral("contains"), QStringLiteral("column2"),
-                                                     QStringLiteral("0")});
+                                                     QStringLiteral("contains"),
+                                                     byId ? QStringLiteral("column1") : QStringLiteral("column2"),
+                                                     byId ? QStringLiteral("-") : QStringLiteral("0")});
         QVERIFY(reader.waitForFinished(-1));
         QCOMPARE(reader.exitCode(), 0);
         const qint64 output = reader.readAllStandardOutput().size() + reader.readAllStandardError().size();

@@ -15,7 +15,8 @@
 //   data row's: Access may put each row of a value's chain on another page. The pages whose rows
 //   are left to read are kept, up to 32 MB, and pages asked for in their order are read ahead,
 //   many in one read (PageCache in Pages.h), so chains whose rows share their pages read each
-//   page once in any order.
+//   page once in any order; a kept page whose rows left no value asks for gives way once the
+//   values that share it are read.
 // - And, as the reading goes, kReadAgainMicros for each long-value page it reads again, having
 //   let it go, kReadAgainStep pages ahead: chains that share more pages than are kept cost about
 //   a read a row. Each row is asked for once, and read-ahead reads at most half as many pages
@@ -38,15 +39,23 @@
 // pages: each on the page after the one before (`smallchain`), from the last page to the first
 // (`smallchain-reversed`), each chain in an order of its own among its pages (`-scattered`) or
 // over the pages of the whole file (`-spread`), each row right after the pages a read-ahead
-// would read (`-stride`). 1 000 000 rows of 16 bytes in 20 MB: 0.17-0.35 us a row, 83-170
-// times (the machine loaded at 8-14 on its 8 cores: 0.57-0.91 us, 32-51 times); `--chains
-// 2000`, 10 000 000 rows in 200 MB: 0.09-0.27 us a row, 94-290 times (loaded: 46-111);
+// would read (`-stride`). 1 000 000 rows of 16 bytes in 20 MB: 0.17-0.57 us a row, 50-170
+// times (the machine loaded at 8-14 on its 8 cores: 0.36-1.22 us, 24-80 times); `--chains
+// 2000`, 10 000 000 rows in 200 MB: 0.09-0.34 us a row, 77-290 times (loaded: 46-111);
 // `--chains 20000`, 100 000 000 rows in 2 GB: 0.09-0.34 us a row, 75-279 times; each order
-// reading the file's size in bytes, each page once. Chains that share more pages than are kept,
-// 200 over `--chainpages` 8 500 to 40 000 pages (34 to 157 MB), or 400 over 25 000 (200 MB):
-// in page order 0.34-0.39 us a row, 47-202 times; in the other orders 0.89-3.5 us a row, 19-92
-// times, reading again about the pages not kept for each chain; rows of 13 bytes, 256 to a page,
-// in an order of their own over 8 000 pages, 19-24 times.
+// reading the file's size in bytes, each page once. So do the same chains where the first of
+// each 200 ends after its second row, its later rows left on their pages with no value leading
+// to them (`smallchain-unled`), and a look-up by key that finds every other row, passing over
+// the other rows' chains (`smallchain-bykey`, `-half`): at 20 MB 0.34-0.66 us a row read, 72-116
+// times (loaded: 0.65-1.99 us, 29-45 times); at 200 MB, in every order, 0.11-0.45 us a row,
+// 58-232 times, and 0.15-0.72 us a row read, 72-338 times (the build before read 16-35 GB there,
+// each page again for each of its rows); at 2 GB, one run each, 0.28 and 0.35 us, 92 and 145
+// times (the build before: 322 and 139 s, 382 and 192 GB). A look-up that finds one row
+// (`-one`) reads its chain's 5 000 pages once, 0.10-0.19 s. Chains that share more pages than
+// are kept, 200 over `--chainpages` 8 500 to 40 000 pages (34 to 157 MB), or 400 over 25 000
+// (200 MB): in page order 0.20-0.44 us a row, 47-202 times; in the other orders 0.25-3.5 us a
+// row, 19-122 times, reading again about the pages not kept for each chain; rows of 13 bytes,
+// 256 to a page, in an order of their own over 8 000 pages, 19-24 times.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

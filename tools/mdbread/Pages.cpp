@@ -168,8 +168,10 @@ const unsigned char* PageCache::page(uint64_t number)
     ++asks_;
     if (const uint32_t kept = slotOf_[number]; kept != 0) {
         Kept& page = kept_[kept - 1];
-        if (page.ahead)
+        if (page.ahead) {
             --unasked_;
+            page.value = values_;  // a gap is between values that ask for it, not the one that read it
+        }
         page.ahead = false;
         return asked(kept - 1);
     }
@@ -184,7 +186,7 @@ const unsigned char* PageCache::page(uint64_t number)
     bool passing[kMostStretch] = {};
     unsigned char* into[kMostStretch] = {};
     for (size_t i = 0; i < most; ++i) {
-        slots[i] = takeSlot(&passing[i]);
+        slots[i] = takeSlot(number + i, &passing[i]);
         into[i] = kept_[slots[i]].bytes.get();
     }
     const size_t read = pages_.readStretch(number, into, most);
@@ -196,7 +198,7 @@ const unsigned char* PageCache::page(uint64_t number)
         if (i >= read) {
             page.rowsLeft = 0;
             page.passing = false;
-            linkOldest(slots[i]);
+            linkSpare(slots[i]);
             continue;
         }
         page.number = number + i;
@@ -207,11 +209,13 @@ const unsigned char* PageCache::page(uint64_t number)
         page.ahead = i > 0;
         page.passing = passing[i];
         page.lastAsked = asks_;
+        page.value = values_;
+        page.gap = 0;
         slotOf_[page.number] = slots[i] + 1;
         if ((page.rowsLeft > 0 || i == 0) && !page.passing)
-            linkNewest(slots[i]);
+            linkKept(slots[i]);
         else
-            linkOldest(slots[i]);
+            linkSpare(slots[i]);
     }
     stretchFirst_ = number;
     stretchEnd_ = number + read;
@@ -234,7 +238,12 @@ const unsigned char* PageCache::asked(uint32_t slot)
 {
     Kept& page = kept_[slot];
     page.lastAsked = asks_;
-    if (slot == newest_ && page.rowsLeft > 1) {
+    if (page.value != values_) {
+        page.gap = std::max(page.gap, values_ - page.value);
+        page.value = values_;
+    }
+    const bool newest = page.in != In::Spare && page.in != In::None && page.used == useOrder_;
+    if (newest && page.rowsLeft > 1 && (page.in == In::Shared) == (page.gap > 0)) {
         --page.rowsLeft;
         return page.bytes.get();
     }
@@ -242,26 +251,44 @@ const unsigned char* PageCache::asked(uint32_t slot)
     if (page.rowsLeft > 0)
         --page.rowsLeft;
     if (page.rowsLeft > 0 && !page.passing)
-        linkNewest(slot);
+        linkKept(slot);
     else
-        linkOldest(slot);  // its room is taken first; its bytes stay until the next call
+        linkSpare(slot);  // its room is taken first; its bytes stay until the next call
     return page.bytes.get();
 }
 
-uint32_t PageCache::takeSlot(bool* passing)
+uint32_t PageCache::takeSlot(uint64_t number, bool* passing)
 {
-    uint32_t slot = oldest_;
-    const bool keptOnly = slot != kNoSlot && kept_[slot].rowsLeft > 0 && !kept_[slot].passing;
-    if (kept_.size() < capacity_ && (slot == kNoSlot || keptOnly)) {
+    *passing = false;
+    const uint32_t spare = spare_.oldest;
+    if (spare != kNoSlot && !kept_[spare].passing)
+        return release(spare);
+    if (spare == kNoSlot && kept_.size() < capacity_) {
         kept_.emplace_back();
         kept_.back().bytes.reset(new unsigned char[pages_.pageSize()]);
-        *passing = false;
         return uint32_t(kept_.size() - 1);
     }
+    // The room is the kept pages'. Of those with a gap, the one asked for least recently gives
+    // way once the values since have passed it over: more than its gap, or as many for a page
+    // never read before, which the values to come are to share (see the class comment).
+    const uint32_t stale = shared_.oldest;
+    if (stale != kNoSlot && (overdue(stale) || (!readBefore_[number] && due(stale))))
+        return release(stale);
+    // Else the page read only passes through; while none passes, the page asked for least
+    // recently gives way, and the page read is kept only if that one had waited too long.
+    if (spare != kNoSlot) {
+        *passing = true;
+        return release(spare);
+    }
+    const uint32_t fresh = fresh_.oldest;
+    const uint32_t least = fresh == kNoSlot || (stale != kNoSlot && kept_[stale].used < kept_[fresh].used) ? stale : fresh;
+    *passing = asks_ - kept_[least].lastAsked <= 4 * uint64_t(capacity_);
+    return release(least);
+}
+
+uint32_t PageCache::release(uint32_t slot)
+{
     Kept& page = kept_[slot];
-    // The room is the kept pages': the page read only passes through, unless the one asked for
-    // least recently has waited too long.
-    *passing = page.passing || (keptOnly && asks_ - page.lastAsked <= 4 * uint64_t(capacity_));
     unlink(slot);
     if (slotOf_[page.number] == slot + 1)
         slotOf_[page.number] = 0;
@@ -270,30 +297,48 @@ uint32_t PageCache::takeSlot(bool* passing)
     return slot;
 }
 
+bool PageCache::due(uint32_t slot) const
+{
+    return values_ - kept_[slot].value >= kept_[slot].gap;
+}
+
+bool PageCache::overdue(uint32_t slot) const
+{
+    return values_ - kept_[slot].value > kept_[slot].gap;
+}
+
 void PageCache::unlink(uint32_t slot)
 {
     Kept& page = kept_[slot];
-    (page.older != kNoSlot ? kept_[page.older].newer : oldest_) = page.newer;
-    (page.newer != kNoSlot ? kept_[page.newer].older : newest_) = page.older;
+    List& list = page.in == In::Spare ? spare_ : page.in == In::Fresh ? fresh_ : shared_;
+    if (page.in != In::None) {
+        (page.older != kNoSlot ? kept_[page.older].newer : list.oldest) = page.newer;
+        (page.newer != kNoSlot ? kept_[page.newer].older : list.newest) = page.older;
+    }
     page.older = page.newer = kNoSlot;
+    page.in = In::None;
 }
 
-void PageCache::linkNewest(uint32_t slot)
+void PageCache::linkKept(uint32_t slot)
 {
     Kept& page = kept_[slot];
-    page.older = newest_;
+    page.in = page.gap > 0 ? In::Shared : In::Fresh;
+    List& list = page.gap > 0 ? shared_ : fresh_;
+    page.older = list.newest;
     page.newer = kNoSlot;
-    (newest_ != kNoSlot ? kept_[newest_].newer : oldest_) = slot;
-    newest_ = slot;
+    (list.newest != kNoSlot ? kept_[list.newest].newer : list.oldest) = slot;
+    list.newest = slot;
+    page.used = ++useOrder_;
 }
 
-void PageCache::linkOldest(uint32_t slot)
+void PageCache::linkSpare(uint32_t slot)
 {
     Kept& page = kept_[slot];
-    page.newer = oldest_;
+    page.in = In::Spare;
+    page.newer = spare_.oldest;
     page.older = kNoSlot;
-    (oldest_ != kNoSlot ? kept_[oldest_].older : newest_) = slot;
-    oldest_ = slot;
+    (spare_.oldest != kNoSlot ? kept_[spare_.oldest].older : spare_.newest) = slot;
+    spare_.oldest = slot;
 }
 
 std::optional<std::string> Encryption(const PageSource& pages)

@@ -64,17 +64,24 @@ private:
 // The long-value pages of a reading, kept whole while rows of them are left to read, so that a
 // page whose rows many values share (short values many to a page, chains whose rows lie side by
 // side) is read from the file once, in whatever order the values ask for it, as long as the
-// pages with rows left fit in keptBytes. The caller asks for a page once for each row of it it
-// reads (a reading takes each row once): a page asked for as many times as it holds rows that a
-// value may lead to is needed no more, and its room is taken first. It holds at most keptBytes of
-// pages (never fewer than 2 * kMostStretch), taken from the system as first needed, and 4 bytes
-// and a bit for each page of the file.
-// When the pages with rows left fill it, the pages it keeps stay, and a page read meanwhile only
-// passes through (its room is taken first) unless a kept page has not been asked for in as many
-// asks as four times the pages it holds: that one gives way. So values that visit more such pages
-// than it holds, one after another in any order, still find those it keeps (not a page, as they
-// would if the page asked for least recently always gave way), and a page whose rows no value
-// leads to leaves in time.
+// pages still in use fit in keptBytes. The caller begins each value it reads (beginValue) and
+// asks for a page once for each row of it it reads (a reading takes each row once): a page asked
+// for as many times as it holds rows that a value may lead to is needed no more, and its room is
+// taken first. It holds at most keptBytes of pages (never fewer than 2 * kMostStretch), taken
+// from the system as first needed, and 4 bytes and a bit for each page of the file.
+// A kept page's gap: the most values begun after one that asked for it until the next one did;
+// none while one value alone has. When the pages with rows left fill it, a page read takes the
+// room of the kept page with a gap that was asked for least recently, once more values than its
+// gap have begun since (they passed it over), or as many for a page never read before. So a page
+// whose rows left no value asks for (rows no value leads to; the rows of the values a reading by
+// key passes over, which it never begins) gives way, as the least recently asked for, once the
+// values that shared it are done and the next values' pages come. Otherwise the pages it keeps
+// stay and a page read meanwhile only passes through (its room is taken first); while none
+// passes, the page asked for least recently gives way, and the page read is kept if that one had
+// not been asked for in four times as many asks as the pages it holds. So values that visit more
+// such pages than it holds, one after another in any order, still find those it keeps (not a
+// page, as they would if the page asked for least recently always gave way), and values that ask
+// for the pages they share as the values before them did make none give way.
 // A page asked for right after the pages read last comes with the pages after it in one read:
 // twice as many as were read last up to kMostStretch in all, none that is kept, and only as many
 // as keep the pages read ahead and never asked for at most half of the pages the reading has
@@ -85,6 +92,9 @@ class PageCache {
 public:
     PageCache(const PageSource& pages, size_t keptBytes);
 
+    // The rows asked for from now on are another value's: a reading asks for a value's rows one
+    // after another, then for the next value's.
+    void beginValue() { ++values_; }
     // Page `number`'s bytes, valid until the next call; nullptr when PageSource::read fails.
     const unsigned char* page(uint64_t number);
     // Calls `hook` with the pages it has read from the file again, having let them go since it
@@ -93,35 +103,57 @@ public:
 
 private:
     static constexpr uint32_t kNoSlot = UINT32_MAX;
+    // The lists a slot may be in: spare_, fresh_ or shared_ (or none, while it is taken).
+    enum class In : unsigned char { None, Spare, Fresh, Shared };
     struct Kept {
         uint64_t number = 0;
         uint32_t rowsLeft = 0;  // rows not yet asked for; none: its room is taken first
         uint32_t older = kNoSlot;
         uint32_t newer = kNoSlot;
+        In in = In::None;
         bool ahead = false;  // read ahead, not yet asked for
         bool passing = false;  // read while the kept pages filled the room: its room is taken first
         uint64_t lastAsked = 0;  // asks_ when it was asked for last (or read)
+        uint64_t used = 0;  // when it became the newest of fresh_ and shared_ (useOrder_)
+        uint64_t value = 0;  // values_ when it was asked for last (or read)
+        uint64_t gap = 0;  // its gap (see the class comment) in values; 0: none yet
         std::unique_ptr<unsigned char[]> bytes;
+    };
+    // Slots in order, newest first.
+    struct List {
+        uint32_t newest = kNoSlot;
+        uint32_t oldest = kNoSlot;
     };
 
     const unsigned char* asked(uint32_t slot);
-    // A slot for a page to be read, out of the order of use: a free one, a new one while fewer
-    // than capacity_ are taken, else the one whose room is taken first, else the one used least
-    // recently. *passing: the page read into it only passes through, the pages kept filling the
-    // room and none of them asked for too long ago.
-    uint32_t takeSlot(bool* passing);
+    // A slot for page `number`, to be read, out of its list (see the class comment): *passing
+    // says whether the page read into it only passes through.
+    uint32_t takeSlot(uint64_t number, bool* passing);
+    // Takes `slot` out of its list and out of slotOf_.
+    uint32_t release(uint32_t slot);
+    // Whether as many values as the gap of the kept page in `slot` have begun since it was asked
+    // for last (due), or more (overdue).
+    bool due(uint32_t slot) const;
+    bool overdue(uint32_t slot) const;
     void unlink(uint32_t slot);
-    void linkNewest(uint32_t slot);
-    void linkOldest(uint32_t slot);
+    // Makes `slot` the newest of fresh_ or shared_ (as its gap says), or the next of spare_ to
+    // be taken.
+    void linkKept(uint32_t slot);
+    void linkSpare(uint32_t slot);
 
     const PageSource& pages_;
     size_t capacity_;
     std::vector<uint32_t> slotOf_;  // by page number: 1 + its slot, or 0; sized at the first page asked for
     std::vector<bool> readBefore_;  // by page number: read from the file in this reading
     std::vector<Kept> kept_;
-    // The order of use, newest first; pages with no rows left, and free slots, at the oldest end.
-    uint32_t newest_ = kNoSlot;
-    uint32_t oldest_ = kNoSlot;
+    // The kept pages (rows left to ask for, not passing) in the order of use: those one value
+    // alone has asked for, and those asked for by more; their `used` orders the two together.
+    List fresh_;
+    List shared_;
+    uint64_t useOrder_ = 0;
+    // The slots whose room is taken first, the next to take oldest: pages with no rows left,
+    // pages passing through, slots a read did not fill.
+    List spare_;
     // The pages read last, [stretchFirst_, stretchEnd_).
     uint64_t stretchFirst_ = 0;
     uint64_t stretchEnd_ = 0;
@@ -129,6 +161,8 @@ private:
     uint64_t unasked_ = 0;
     // The pages asked for so far.
     uint64_t asks_ = 0;
+    // The values begun so far (beginValue).
+    uint64_t values_ = 0;
     uint64_t readAgain_ = 0;  // pages read from the file again
     uint64_t hookEvery_ = 0;
     uint64_t hookAt_ = 0;  // readAgain_ at which hook_ is called next

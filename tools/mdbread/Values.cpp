@@ -393,6 +393,7 @@ bool ValueReader::longValue(Bytes reference, std::string* problem)
     const bool oneRow = (head & 0x40000000u) != 0;
     uint32_t pointer = Get32(reference.data + 4);
     chain_.clear();
+    cache_.beginValue();
     const unsigned rowCountAt = pages_.handle()->fmt->row_count_offset;
     for (;;) {
         if (pointer == 0)
