@@ -456,7 +456,8 @@ bool OnlyACreationBeside(const QString& path);
 // SQLite's own write takes it (so that no other connection, of this program or another, reads or
 // writes the file meanwhile) and waited for as every statement waits (WaitAnotherTurn: a
 // SharedWait's budget, the window's step, or 5 seconds). Needs the file alone and whole: Left, the
-// file unchanged, where a journal or log stands beside it, it is in write-ahead-log mode, cut
+// file unchanged, where a journal SQLite would take in (one that begins with a journal's magic) or
+// a log stands beside it, it is in write-ahead-log mode, cut
 // short (below the pages its header counts), not a database or cannot be opened; ReadOnly where
 // this user may not write it; Busy where another connection held it past the wait
 // (*readersHeldIt, when given, true when only reads held it then, no write). It opens and closes a

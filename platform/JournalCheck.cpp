@@ -707,6 +707,16 @@ bool OnlyACreationBeside(const QString& path)
 }
 
 namespace {
+// Whether a journal stands at path that SQLite takes in as the file is next read: one that begins
+// with a journal's magic.
+bool journalToTakeIn(const QString& path)
+{
+    const FileDescriptor journal(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    unsigned char magic[sizeof kJournalMagic];
+    return journal.get() >= 0 && readAt(journal.get(), 0, magic, sizeof magic) &&
+           std::memcmp(magic, kJournalMagic, sizeof magic) == 0;
+}
+
 // GiveOwnChangeCounter on the file open as fd (for writing), under the lock giveCounter holds.
 CounterGiven giveUnderLock(int fd, const QString& path, CounterRenewal renewal)
 {
@@ -714,10 +724,14 @@ CounterGiven giveUnderLock(int fd, const QString& path, CounterRenewal renewal)
     struct stat databaseStat {};
     if (::fstat(fd, &databaseStat) != 0 || !readAt(fd, 0, header, header::kBytes))
         return CounterGiven::Left;
-    // Looked at under the lock: no write begins meanwhile. On its rollback journal only: a file in
-    // write-ahead-log mode takes its commits in the log.
-    if (!firstStanding(path + QStringLiteral("-journal"), path + QStringLiteral("-wal")).isEmpty() ||
-        !sqliteHeader(header) || header[18] != 1 || header[19] != 1)
+    // Looked at under the lock: no write begins meanwhile. A journal SQLite would take in stands
+    // for a write that may have reached the file; one whose header a synced write never finished
+    // (it writes it whole only before the write's first page reaches the file) holds nothing of
+    // it, and SQLite passes it by. On its rollback journal only: a file in write-ahead-log mode
+    // takes its commits in the log.
+    if (journalToTakeIn(path + QStringLiteral("-journal")) ||
+        !firstStanding(QString(), path + QStringLiteral("-wal")).isEmpty() || !sqliteHeader(header) ||
+        header[18] != 1 || header[19] != 1)
         return CounterGiven::Left;
     const bool torn = header::CounterTorn(header);
     if (!header::CountValid(header) && !torn)
@@ -869,7 +883,7 @@ bool PayOwedChangeCounter(const QString& path, QString* failure, sqlite3* writer
         once.emplace(std::function<void()>(), false);
     bool readers = false;
     CounterGiven given = giveCounter(fd, path, CounterRenewal::Always, &readers);
-    if (given == CounterGiven::Left && !firstStanding(path + QStringLiteral("-journal"), QString()).isEmpty()) {
+    if (given == CounterGiven::Left && journalToTakeIn(path + QStringLiteral("-journal"))) {
         // Another program ended badly in the middle of a write meanwhile. Its journal, which any
         // statement of this program takes in first, is taken in by a read of a connection of its
         // own, and then the counter given: the write would otherwise commit on the file's counter.

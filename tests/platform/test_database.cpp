@@ -1441,7 +1441,8 @@ void DatabaseTest::ownChangeCounterGivenToAFileAlone_data()
     QTest::addColumn<QString>("beside");    // "journal": a journal stands beside the file; "reader":
                                             // another connection reads it; "writer": one writes it;
                                             // "cut": the file lost its last page; "past": a byte
-                                            // stands past its last page
+                                            // stands past its last page; "unplayed": a journal
+                                            // without its magic
     QTest::addColumn<QString>("expected");  // "given", "kept" (its own, or nothing torn), "unchanged"
     QTest::addColumn<QString>("renewal");   // "": WhereNone, as kopr-setup gives it; "always": as a
                                             // start gives it; "torn": only a torn pair
@@ -1466,6 +1467,10 @@ void DatabaseTest::ownChangeCounterGivenToAFileAlone_data()
     QTest::newRow("numbers that disagree, both below the bound, only the torn mended") << 60u << 57u << ""
                                                                                        << "unchanged" << "torn";
     QTest::newRow("an earlier version's counter beside a journal") << 57u << 57u << "journal" << "unchanged" << "";
+    // A write killed before it synced its journal (before any of its pages reached the file)
+    // leaves one SQLite passes by.
+    QTest::newRow("an earlier version's counter beside a journal without its magic") << 57u << 57u << "unplayed"
+                                                                                      << "given" << "";
     QTest::newRow("an earlier version's counter while another connection reads") << 57u << 57u << "reader" << "unchanged" << "";
     QTest::newRow("an earlier version's counter while another connection writes") << 57u << 57u << "writer" << "unchanged" << "";
     QTest::newRow("a torn pair while another connection reads") << 0x5a000001u << 0x7c000001u << "reader"
@@ -1512,7 +1517,10 @@ void DatabaseTest::ownChangeCounterGivenToAFileAlone()
         qToBigEndian(validFor, bytes);
         QVERIFY(file.seek(92) && file.write(reinterpret_cast<const char*>(bytes), 4) == 4);
     }
-    if (beside == QLatin1String("journal"))
+    if (beside == QLatin1String("journal"))  // one SQLite would take in: it begins with the magic
+        QVERIFY(writeFile(path + QStringLiteral("-journal"),
+                          QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, '\0')));
+    if (beside == QLatin1String("unplayed"))
         QVERIFY(writeFile(path + QStringLiteral("-journal"), QByteArray(512, '\0')));
     if (beside == QLatin1String("cut"))
         QVERIFY(QFile::resize(path, QFileInfo(path).size() - 4096));
