@@ -61,7 +61,18 @@ enum class ChainRows {
     // The ID of every other row (the 2nd, the 4th, ...) is below zero: a look-up by key of "-"
     // finds those rows and passes over the others' chains.
     EveryOtherIdBelowZero,
+    // The sixth value of the first group alone ends after its second row: the values before and
+    // after it ask for the rest of that group's pages, each of which keeps a row no value leads to.
+    OneLedToByNoneAmidItsGroup,
 };
+
+// How many of its `pages` rows value v's value holds, as `rows` says; no value leads to the rest.
+inline int ChainRowsLedTo(ChainRows rows, int v, int pages)
+{
+    const bool cut = (rows == ChainRows::SomeLedToByNone && v % kChainGroup == 0)
+        || (rows == ChainRows::OneLedToByNoneAmidItsGroup && v == 5);
+    return cut ? qMin(2, pages) : pages;
+}
 
 // The pages, numbered from 0 over all the groups' pages, on which each chain's rows lie.
 class ChainPlaces {
@@ -247,11 +258,11 @@ public:
     // each, value v's in slot v % kChainGroup. Each value's rows lie on its group's pages in
     // `order` (see ChainOrder), so that in page order each row of a chain lies on the page after
     // the one before. Value v's bytes are ÿþ and letters, 12 * pages - 2 of them: 10 of
-    // 'a' + v % 26, then 12 of 'a' + (v + k) % 26 for each later row k. With `unled`, the first
-    // value of each group ends after its second row (22 letters; ChainRows::SomeLedToByNone).
-    // Returns the values' references for rows.
+    // 'a' + v % 26, then 12 of 'a' + (v + k) % 26 for each later row k; a value that `rows` ends
+    // early (ChainRowsLedTo) holds only its first rows' letters. Returns the values' references
+    // for rows.
     QList<QByteArray> smallChainValues(int values, int pages, ChainOrder order = ChainOrder::PageOrder,
-                                       bool unled = false)
+                                       ChainRows rows = ChainRows::AllLedTo)
     {
         constexpr int kRow = 16;
         const int groups = (values + kChainGroup - 1) / kChainGroup;
@@ -266,7 +277,7 @@ public:
         for (int v = 0; v < values; ++v) {
             places.of(v / kChainGroup, v, &place);
             const int slot = v % kChainGroup;
-            const int led = unled && slot == 0 ? qMin(2, pages) : pages;  // the rows its value holds
+            const int led = ChainRowsLedTo(rows, v, pages);  // the rows its value holds
             QByteArray reference(12, '\0');
             qToLittleEndian<quint32>(quint32(12 * led), reference.data());  // a chain of rows
             qToLittleEndian<quint32>((first + place.at(0)) << 8 | quint32(slot), reference.data() + 4);
@@ -285,14 +296,14 @@ public:
         }
         // Each page of a group holds a row of each of its values, packed from the page's end.
         for (int group = 0; group < groups; ++group) {
-            const int rows = qMin(kChainGroup, values - group * kChainGroup);
+            const int onPage = qMin(kChainGroup, values - group * kChainGroup);
             for (int k = 0; k < pages; ++k) {
                 char* page = chainPages + qsizetype(places.page(group, k)) * kPage;
                 setOwner(page);
-                qToLittleEndian<quint16>(quint16(rows), page + 12);
-                for (int slot = 0; slot < rows; ++slot)
+                qToLittleEndian<quint16>(quint16(onPage), page + 12);
+                for (int slot = 0; slot < onPage; ++slot)
                     qToLittleEndian<quint16>(quint16(kPage - kRow * (slot + 1)), page + 14 + 2 * slot);
-                qToLittleEndian<quint16>(quint16(kPage - kRow * rows - 14 - 2 * rows), page + 2);  // free space
+                qToLittleEndian<quint16>(quint16(kPage - kRow * onPage - 14 - 2 * onPage), page + 2);  // free space
             }
         }
         return references;
@@ -302,8 +313,7 @@ public:
     // smallChainValues(values, pages, order) and the ID i + 1, each as `rows` says.
     void addSmallChainRows(int values, int pages, ChainOrder order, ChainRows rows = ChainRows::AllLedTo)
     {
-        const QList<QByteArray> references =
-            smallChainValues(values, pages, order, rows == ChainRows::SomeLedToByNone);
+        const QList<QByteArray> references = smallChainValues(values, pages, order, rows);
         for (int row = 0; row < values; ++row) {
             const qint32 id = rows == ChainRows::EveryOtherIdBelowZero && row % 2 == 1 ? -(row + 1) : row + 1;
             addRow(quint32(id), QByteArray(), {references.at(row)});

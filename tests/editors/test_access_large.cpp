@@ -416,7 +416,7 @@ private slots:
         // Value v: 10 letters 'a' + v, then 12 of 'a' + v + k for each later row k (modulo 26);
         // the first of each group ends after its second row where some rows no value leads to.
         const auto memo = [pages, rows](int v) {
-            const int led = rows == ChainRows::SomeLedToByNone && v % grownaccess::kChainGroup == 0 ? 2 : pages;
+            const int led = grownaccess::ChainRowsLedTo(rows, v, pages);
             QString text(10, QLatin1Char(char('a' + v % 26)));
             for (int k = 1; k < led; ++k)
                 text += QString(12, QLatin1Char(char('a' + (v + k) % 26)));
@@ -457,6 +457,13 @@ private slots:
             << 400 << 5000 << ChainOrder::PageOrder << ChainRows::SomeLedToByNone;
         QTest::newRow("rows no value leads to, each chain in its own order")
             << 400 << 5000 << ChainOrder::Scattered << ChainRows::SomeLedToByNone;
+        // The first group's pages, each with a row left, passed over for two values where the
+        // next group's come; the pages passing through meanwhile must not keep later groups from
+        // the room the pages done with leave.
+        QTest::newRow("a row no value leads to amid its group, page after page")
+            << 800 << 5000 << ChainOrder::PageOrder << ChainRows::OneLedToByNoneAmidItsGroup;
+        QTest::newRow("a row no value leads to amid its group, reversed")
+            << 800 << 5000 << ChainOrder::Reversed << ChainRows::OneLedToByNoneAmidItsGroup;
         QTest::newRow("a look-up by key finding every other row, page after page")
             << 400 << 5000 << ChainOrder::PageOrder << ChainRows::EveryOtherIdBelowZero;
         QTest::newRow("a look-up by key finding every other row, each chain in its own order")

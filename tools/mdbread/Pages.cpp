@@ -242,7 +242,7 @@ const unsigned char* PageCache::asked(uint32_t slot)
         page.gap = std::max(page.gap, values_ - page.value);
         page.value = values_;
     }
-    const bool newest = page.in != In::Spare && page.in != In::None && page.used == useOrder_;
+    const bool newest = (page.in == In::Fresh || page.in == In::Shared) && page.used == useOrder_;
     if (newest && page.rowsLeft > 1 && (page.in == In::Shared) == (page.gap > 0)) {
         --page.rowsLeft;
         return page.bytes.get();
@@ -260,10 +260,9 @@ const unsigned char* PageCache::asked(uint32_t slot)
 uint32_t PageCache::takeSlot(uint64_t number, bool* passing)
 {
     *passing = false;
-    const uint32_t spare = spare_.oldest;
-    if (spare != kNoSlot && !kept_[spare].passing)
-        return release(spare);
-    if (spare == kNoSlot && kept_.size() < capacity_) {
+    if (spare_.oldest != kNoSlot)
+        return release(spare_.oldest);
+    if (kept_.size() < capacity_) {
         kept_.emplace_back();
         kept_.back().bytes.reset(new unsigned char[pages_.pageSize()]);
         return uint32_t(kept_.size() - 1);
@@ -276,9 +275,9 @@ uint32_t PageCache::takeSlot(uint64_t number, bool* passing)
         return release(stale);
     // Else the page read only passes through; while none passes, the page asked for least
     // recently gives way, and the page read is kept only if that one had waited too long.
-    if (spare != kNoSlot) {
+    if (passing_.oldest != kNoSlot) {
         *passing = true;
-        return release(spare);
+        return release(passing_.oldest);
     }
     const uint32_t fresh = fresh_.oldest;
     const uint32_t least = fresh == kNoSlot || (stale != kNoSlot && kept_[stale].used < kept_[fresh].used) ? stale : fresh;
@@ -310,7 +309,10 @@ bool PageCache::overdue(uint32_t slot) const
 void PageCache::unlink(uint32_t slot)
 {
     Kept& page = kept_[slot];
-    List& list = page.in == In::Spare ? spare_ : page.in == In::Fresh ? fresh_ : shared_;
+    List& list = page.in == In::Spare     ? spare_
+                 : page.in == In::Passing ? passing_
+                 : page.in == In::Fresh   ? fresh_
+                                          : shared_;
     if (page.in != In::None) {
         (page.older != kNoSlot ? kept_[page.older].newer : list.oldest) = page.newer;
         (page.newer != kNoSlot ? kept_[page.newer].older : list.newest) = page.older;
@@ -334,11 +336,12 @@ void PageCache::linkKept(uint32_t slot)
 void PageCache::linkSpare(uint32_t slot)
 {
     Kept& page = kept_[slot];
-    page.in = In::Spare;
-    page.newer = spare_.oldest;
+    page.in = page.passing ? In::Passing : In::Spare;
+    List& list = page.passing ? passing_ : spare_;
+    page.newer = list.oldest;
     page.older = kNoSlot;
-    (spare_.oldest != kNoSlot ? kept_[spare_.oldest].older : spare_.newest) = slot;
-    spare_.oldest = slot;
+    (list.oldest != kNoSlot ? kept_[list.oldest].older : list.newest) = slot;
+    list.oldest = slot;
 }
 
 std::optional<std::string> Encryption(const PageSource& pages)

@@ -103,8 +103,8 @@ public:
 
 private:
     static constexpr uint32_t kNoSlot = UINT32_MAX;
-    // The lists a slot may be in: spare_, fresh_ or shared_ (or none, while it is taken).
-    enum class In : unsigned char { None, Spare, Fresh, Shared };
+    // The lists a slot may be in: spare_, passing_, fresh_ or shared_ (or none, while it is taken).
+    enum class In : unsigned char { None, Spare, Passing, Fresh, Shared };
     struct Kept {
         uint64_t number = 0;
         uint32_t rowsLeft = 0;  // rows not yet asked for; none: its room is taken first
@@ -136,8 +136,8 @@ private:
     bool due(uint32_t slot) const;
     bool overdue(uint32_t slot) const;
     void unlink(uint32_t slot);
-    // Makes `slot` the newest of fresh_ or shared_ (as its gap says), or the next of spare_ to
-    // be taken.
+    // Makes `slot` the newest of fresh_ or shared_ (as its gap says), or the next of spare_ (or
+    // of passing_, for a page passing through) to be taken.
     void linkKept(uint32_t slot);
     void linkSpare(uint32_t slot);
 
@@ -151,9 +151,11 @@ private:
     List fresh_;
     List shared_;
     uint64_t useOrder_ = 0;
-    // The slots whose room is taken first, the next to take oldest: pages with no rows left,
-    // pages passing through, slots a read did not fill.
+    // The slots whose room is taken first, the next to take oldest: pages with no rows left and
+    // slots a read did not fill. Then, once no kept page may give way, those of the pages passing
+    // through, which therefore never stand before a free one.
     List spare_;
+    List passing_;
     // The pages read last, [stretchFirst_, stretchEnd_).
     uint64_t stretchFirst_ = 0;
     uint64_t stretchEnd_ = 0;
