@@ -50,7 +50,15 @@
 // times (loaded: 0.65-1.99 us, 29-45 times); at 200 MB, in every order, 0.11-0.45 us a row,
 // 58-232 times, and 0.15-0.72 us a row read, 72-338 times (the build before read 16-35 GB there,
 // each page again for each of its rows); at 2 GB, one run each, 0.28 and 0.35 us, 92 and 145
-// times (the build before: 322 and 139 s, 382 and 192 GB). A look-up that finds one row
+// times (the build before: 322 and 139 s, 382 and 192 GB). Where no value leads to the later rows
+// of another chain than a group's first (the sixth of the first group, 800 chains, 80 MB), 1.17
+// times the file's bytes (the build before 27, pages passing through keeping later groups from
+// the room others left). Rows no value leads to scattered among 2 000 chains (200 MB) read more,
+// each page a group's values passed over waiting as many values as came between two that
+// asked for it: 0.5 % of the chains ending after their second row, 1.43 times the file's bytes
+// (stride 1.64); 5 %, 1.68-2.02; nine in ten after their first, 1.50-1.75; each chain after half
+// its rows, in an order of its own, 2.86-2.90; a look-up by key that finds 1 % of the rows at
+// random, 1.41 (stride 1.81). A look-up that finds one row
 // (`-one`) reads its chain's 5 000 pages once, 0.10-0.19 s. Chains that share more pages than
 // are kept, 200 over `--chainpages` 8 500 to 40 000 pages (34 to 157 MB), or 400 over 25 000
 // (200 MB): in page order 0.20-0.44 us a row, 47-202 times; in the other orders 0.25-3.5 us a
