@@ -23,7 +23,9 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -247,6 +249,42 @@ std::optional<CutShort> fileCutShort(sqlite3* connection, const QString& path)
     }
     return cut.size % cut.pageSize != 0 ? std::optional<CutShort>(cut) : std::nullopt;
 }
+// The system's error number of the first read that fails, reading the file at path from its
+// start to its end; 0 where every byte reads (or it does not open: an open's failure is told
+// apart).
+int firstReadFailure(const QString& path)
+{
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return 0;
+    std::vector<char> buffer(size_t(1) << 20);
+    int failure = 0;
+    for (;;) {
+        const ssize_t got = ::read(file, buffer.data(), buffer.size());
+        if (got > 0 || (got < 0 && errno == EINTR))
+            continue;
+        if (got < 0)
+            failure = errno;
+        break;
+    }
+    ::close(file);
+    return failure;
+}
+
+// SQLite takes a page it could not read as it loads the catalogue for a damaged one: where the
+// file at path does not read through, a verdict of damage is the disk's failure, and said so.
+QSqlError damageOrReadFailure(const QSqlError& error, const QString& path)
+{
+    if (!IsDamaged(error) || path.isEmpty())
+        return error;
+    const int failure = firstReadFailure(path);
+    if (failure == 0)
+        return error;
+    return QSqlError(error.driverText(),
+                     QStringLiteral("disk I/O error (%1)").arg(QString::fromLocal8Bit(std::strerror(failure))),
+                     error.type(), QString::number(SQLITE_IOERR_READ));
+}
+
 // The system's error number that keeps SQLite from opening the file at path for reading; 0 where
 // it opens now.
 int openSystemError(const QString& path)
@@ -690,8 +728,9 @@ bool Connection::failNotOpen()
     return false;
 }
 
-bool Connection::failStatement(const QSqlError& error, const QString& sql)
+bool Connection::failStatement(const QSqlError& failure, const QString& sql)
 {
+    const QSqlError error = damageOrReadFailure(failure, path_);
     const QString text = StatementErrorText(db_, error, OnlyReads(sql));
     // Where the clerk's words leave out the database's own, those go to the log.
     if (!text.contains(ErrorText(error)))
@@ -811,7 +850,7 @@ bool Connection::openOrCreate(const QString& path)
     db_.setDatabaseName(path);
     db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db_.open()) {
-        const QSqlError error = db_.lastError();
+        const QSqlError error = damageOrReadFailure(db_.lastError(), path);
         close();
         const QString fileName = QFileInfo(path).fileName();
         QString text;
@@ -1103,11 +1142,16 @@ WholeCheck CheckWhole(Connection& connection)
     QStringList findings;
     while (rows.next())
         findings << rows.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (rows.lastError().isValid())
-        return {IsDamaged(rows.lastError()) ? WholeCheck::Damaged : WholeCheck::NotChecked,
-                ErrorText(rows.lastError())};
+    if (rows.lastError().isValid()) {
+        const QSqlError error = damageOrReadFailure(rows.lastError(), connection.filePath());
+        return {IsDamaged(error) ? WholeCheck::Damaged : WholeCheck::NotChecked, ErrorText(error)};
+    }
     if (findings == QStringList{QStringLiteral("ok")})
         return {};
+    // The check tells a page it could not read as one of its findings.
+    if (const int failure = firstReadFailure(connection.filePath()))
+        return {WholeCheck::NotChecked,
+                QStringLiteral("disk I/O error (%1)").arg(QString::fromLocal8Bit(std::strerror(failure)))};
     return {WholeCheck::Damaged, findings.isEmpty() ? QStringLiteral("the check gave no answer")
                                                     : findings.join(QStringLiteral("; "))};
 }

@@ -134,6 +134,11 @@ QString failureOf(const kopr::db::Connection& db)
     const QSqlError error = db.lastSqlError();
     if (kopr::db::IsReadOnly(error) || (error.nativeErrorCode().toInt() & 0xff) == 14 /* SQLITE_CANTOPEN */) {
         const QString path = db.filePath();
+        if (QFileInfo::exists(path) && ::access(QFile::encodeName(path).constData(), R_OK) != 0)
+            return QStringLiteral("this user may not read %1 (%2). Run kopr-setup as a user who may read and write "
+                                  "the program folder and KOPR.mdb (as the administrator), or give this user access "
+                                  "to them first")
+                .arg(QDir::toNativeSeparators(path), db.lastDatabaseError());
         QStringList denied;
         for (const QString& needed : {QFileInfo(path).absolutePath(), path})
             if (::access(QFile::encodeName(needed).constData(), W_OK) != 0)
@@ -151,6 +156,12 @@ QString failureOf(const kopr::db::Connection& db)
 
 int main(int argc, char* argv[])
 {
+    // A standard stream the caller closed stays closed: its number is taken by /dev/null opened
+    // the other way round, so that no file opened here gets it and nothing meant for the stream
+    // (the password) is written into that file.
+    for (int stream = 0; stream <= 2; ++stream)
+        if (::fcntl(stream, F_GETFD) < 0 && errno == EBADF)
+            ::open("/dev/null", (stream == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
     QCoreApplication application(argc, argv);
     // What the database says of a failure is said here, with its meaning, not logged apart.
     QLoggingCategory::setFilterRules(QStringLiteral("kopr.database.warning=false"));

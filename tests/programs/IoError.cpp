@@ -1,7 +1,7 @@
 // A failing disk under one file: preloaded (LD_PRELOAD) into a program, it makes every open (with
 // KOPR_EIO=open) or every read (with KOPR_EIO=read) of a file whose name is KOPR_EIO_FILE (say
-// "KOPR.mdb") fail with EIO, as the system's calls fail on a disk that cannot be read. Other files
-// are read and opened as ever.
+// "KOPR.mdb") fail with EIO, as the system's calls fail on a disk that cannot be read; with
+// KOPR_EIO_AFTER=N the first N reads of it read. Other files are read and opened as ever.
 #include "PreloadNames.h"
 
 #include <dlfcn.h>
@@ -9,6 +9,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -36,10 +37,13 @@ bool openFails(const char* path)
     return true;
 }
 
-// Whether a read of fd fails (errno EIO).
+// Whether a read of fd fails (errno EIO): every one, or every one after the first KOPR_EIO_AFTER.
 bool readFails(int fd)
 {
     if (!failing("read") || !kopr::test::preload::OpenOnNamed(fd, failingName()))
+        return false;
+    static std::atomic<long> readsLeft{std::getenv("KOPR_EIO_AFTER") ? std::atol(std::getenv("KOPR_EIO_AFTER")) : 0};
+    if (readsLeft.fetch_sub(1) > 0)
         return false;
     errno = EIO;
     return true;

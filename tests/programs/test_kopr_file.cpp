@@ -520,9 +520,12 @@ private slots:
     void counterGivenBesideAProgramWritingRowAfterRow();
     void creationJournalToldToAClerkWhoMayNotWriteTheFolder_data();
     void creationJournalToldToAClerkWhoMayNotWriteTheFolder();
+    void firstSetupWhoseOutputCannotBeWritten_data();
     void firstSetupWhoseOutputCannotBeWritten();
     void anOpenThatMeetsAFailingDisk_data();
     void anOpenThatMeetsAFailingDisk();
+    void setupThatMeetsAFailingDisk_data();
+    void setupThatMeetsAFailingDisk();
 };
 
 // Nothing stands beside KOPR.mdb while Brevik runs with a list open, nor after it ends. Each file
@@ -1935,6 +1938,15 @@ void KoprFileTest::readOnlyFolder()
                                        QStringLiteral(" (attempt to write a readonly database)")),
                  qPrintable(bySetup.told));
     }
+    // One who may not even read KOPR.mdb is told that, not that it may not write it.
+    const QFile::Permissions permissions = QFile::permissions(folder.kopr());
+    QVERIFY(QFile::setPermissions(folder.kopr(), clerk.user() >= 0 ? QFile::ReadOwner | QFile::WriteOwner
+                                                                   : QFile::WriteOwner));
+    const Setup unread = runSetup(folder.path(), 0, {}, clerk.user());
+    QVERIFY(QFile::setPermissions(folder.kopr(), permissions));
+    QCOMPARE(unread.status, 1);
+    QVERIFY2(unread.told.contains(QStringLiteral("this user may not read ") + folder.kopr() + QStringLiteral(" (")),
+             qPrintable(unread.told));
     clerk.letWrite();
     QVERIFY(check.open(folder.kopr()));
     QCOMPARE(check.scalar(QStringLiteral("SELECT \"pass\" FROM \"系统用户表\"")), stored);
@@ -2468,13 +2480,36 @@ void KoprFileTest::creationJournalToldToAClerkWhoMayNotWriteTheFolder()
 // kopr-setup making a new KOPR.mdb whose output cannot be written (a full disk, a closed output)
 // cannot show the first operator's password: it adds no operator, and says so; run again with an
 // output that can be read, it adds the operator and shows the password.
+void KoprFileTest::firstSetupWhoseOutputCannotBeWritten_data()
+{
+    QTest::addColumn<bool>("closed");  // its standard output closed, else /dev/full
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a full disk") << false << "No space left on device";
+    // The number of a closed output is no other file's, into which the password would go.
+    QTest::newRow("a closed output") << true << "Bad file descriptor";
+}
+
 void KoprFileTest::firstSetupWhoseOutputCannotBeWritten()
 {
+    QFETCH(bool, closed);
+    QFETCH(QString, why);
     QTemporaryDir folder;
-    const Setup full = runSetup(folder.path(), 0, {}, -1, QStringLiteral("/dev/full"));
+    Setup full;
+    if (closed) {
+        QProcess setup;
+        setup.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+        setup.start(kSetup, {folder.path()});
+        QVERIFY(setup.waitForFinished(60000));
+        full.status = setup.exitStatus() == QProcess::NormalExit ? setup.exitCode() : -1;
+        full.told = QString::fromUtf8(setup.readAllStandardError());
+    } else {
+        full = runSetup(folder.path(), 0, {}, -1, QStringLiteral("/dev/full"));
+    }
     QCOMPARE(full.status, 1);
-    QVERIFY2(full.told.contains(QStringLiteral("cannot add the first operator: its password could not be shown")),
+    QVERIFY2(full.told.contains(QStringLiteral("cannot add the first operator: its password could not be shown")) &&
+                 full.told.contains(why),
              qPrintable(full.told));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("KOPR.mdb")});
     kopr::SetProgramFolder(folder.path());
     const QString kopr = folder.filePath(QStringLiteral("KOPR.mdb"));
     db::Connection c;
@@ -2492,9 +2527,12 @@ void KoprFileTest::firstSetupWhoseOutputCannotBeWritten()
 void KoprFileTest::anOpenThatMeetsAFailingDisk_data()
 {
     QTest::addColumn<QString>("failing");  // what fails with EIO: KOPR.mdb's "open" or its "read"s
+    QTest::addColumn<int>("after");        // the reads that read before
     QTest::addColumn<QByteArray>("logged");
-    QTest::newRow("its open") << "open" << QByteArray("unable to open database file (Input/output error)");
-    QTest::newRow("its reads") << "read" << QByteArray("disk I/O error");
+    QTest::newRow("its open") << "open" << 0 << QByteArray("unable to open database file (Input/output error)");
+    QTest::newRow("its reads") << "read" << 0 << QByteArray("disk I/O error");
+    // SQLite takes a page it cannot read as it loads the catalogue for a damaged one.
+    QTest::newRow("its reads after the first two") << "read" << 2 << QByteArray("disk I/O error (Input/output error)");
 }
 
 // A disk that fails under KOPR.mdb as the login window reads its operators is told as a disk
@@ -2502,24 +2540,63 @@ void KoprFileTest::anOpenThatMeetsAFailingDisk_data()
 void KoprFileTest::anOpenThatMeetsAFailingDisk()
 {
     QFETCH(QString, failing);
+    QFETCH(int, after);
     QFETCH(QByteArray, logged);
     TestFolder folder;
     QVERIFY(folder.make());
     qputenv("KOPR_EIO", failing.toUtf8());
     qputenv("KOPR_EIO_FILE", "KOPR.mdb");
+    qputenv("KOPR_EIO_AFTER", QByteArray::number(after));
     ClerkRun run;
     const bool started = run.start(folder.program(), kDriver + QLatin1Char(':') + kIoError,
                                    QStringLiteral("told:磁盘或文件系统出错;answer:Ok;loginexit"), folder.password());
     qunsetenv("KOPR_EIO");
     qunsetenv("KOPR_EIO_FILE");
+    qunsetenv("KOPR_EIO_AFTER");
     QVERIFY(started);
     run.finish();
     const QByteArray output = run.output();
     QVERIFY2(run.endedWell(), output.constData());
     QCOMPARE(output.count("driver: told "), qsizetype(1));
     QVERIFY2(output.contains("driver: told 读取 KOPR.mdb 时磁盘或文件系统出错，暂时无法读取数据。请检查磁盘后再试。\n") &&
-                 output.contains("kopr.database: KOPR.mdb: " + logged),
+                 output.contains("kopr.database: KOPR.mdb: " + logged) && !output.contains("malformed"),
              output.constData());
+}
+
+void KoprFileTest::setupThatMeetsAFailingDisk_data()
+{
+    QTest::addColumn<int>("after");  // the reads of KOPR.mdb that read before its disk fails
+    for (const int after : {0, 2, 5, 12, 40})
+        QTest::addRow("after %d reads", after) << after;
+}
+
+// A disk that fails under KOPR.mdb as kopr-setup opens or checks it, after any number of reads, is
+// told as a disk failure, never as a damaged file to be replaced by its backup; once the disk
+// reads again, the same file is ready.
+void KoprFileTest::setupThatMeetsAFailingDisk()
+{
+    QFETCH(int, after);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    {
+        // Pages enough that the check reads far past the catalogue.
+        db::Connection c;
+        QVERIFY(c.open(folder.kopr()));
+        QVERIFY(c.exec(QStringLiteral("CREATE TABLE \"Filler\" (\"Bytes\" BLOB)")));
+        QVERIFY(c.exec(QStringLiteral("INSERT INTO \"Filler\" WITH RECURSIVE \"n\"(\"i\") AS (SELECT 1 UNION ALL "
+                                      "SELECT \"i\" + 1 FROM \"n\" WHERE \"i\" < 2000) SELECT zeroblob(300) FROM \"n\"")));
+    }
+    const Setup failing = runSetup(folder.path(), 0,
+                                   {QStringLiteral("LD_PRELOAD=") + kIoError, QStringLiteral("KOPR_EIO=read"),
+                                    QStringLiteral("KOPR_EIO_FILE=KOPR.mdb"),
+                                    QStringLiteral("KOPR_EIO_AFTER=%1").arg(after)});
+    QCOMPARE(failing.status, 1);
+    QVERIFY2(failing.told.contains(QStringLiteral("disk I/O error")) && !failing.told.contains(QStringLiteral("damaged")) &&
+                 !failing.told.contains(QStringLiteral("malformed")) && !failing.told.contains(QStringLiteral("backup")),
+             qPrintable(failing.told));
+    const Setup later = runSetup(folder.path());
+    QVERIFY2(later.status == 0 && later.printed.contains(QStringLiteral("ready")), qPrintable(later.told));
+    QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
 }
 
 QTEST_GUILESS_MAIN(KoprFileTest)
