@@ -57,8 +57,9 @@
 // each page a group's values passed over waiting as many values as came between two that
 // asked for it: 0.5 % of the chains ending after their second row, 1.43 times the file's bytes
 // (stride 1.64); 5 %, 1.68-2.02; nine in ten after their first, 1.50-1.75; each chain after half
-// its rows, in an order of its own, 2.86-2.90; a look-up by key that finds 1 % of the rows at
-// random, 1.41 (stride 1.81). A look-up that finds one row
+// its rows, in an order of its own, 2.86-2.90; half of each group's chains after 2 515 to 4 990
+// rows, each in an order of its own, 4.82 (stride 1.00); a look-up
+// by key that finds 1 % of the rows at random, 1.41 (stride 1.81). A look-up that finds one row
 // (`-one`) reads its chain's 5 000 pages once, 0.10-0.19 s. Chains that share more pages than
 // are kept, 200 over `--chainpages` 8 500 to 40 000 pages (34 to 157 MB), or 400 over 25 000
 // (200 MB): in page order 0.20-0.44 us a row, 47-202 times; in the other orders 0.25-3.5 us a
