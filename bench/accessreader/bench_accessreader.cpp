@@ -39,6 +39,8 @@
 //   smallchain-bykey  the same chains in that order, every other row's ID below zero, read by
 //           key: the rows of those IDs (-half: the others' chains never read), and one row
 //           (-one: one chain read)
+//   smallchain-cut  the same chains in that order, the first 100 of each 200 ending early, each
+//           after fewer rows than the one before (4 975 of 5 000 down to 2 500), read whole
 // The intact shapes that cost the reader the most processor time for their size: the table
 // shows each one's processor time against the limit the reader sets itself for the file
 // (tools/mdbread/Budget.h), which must stay at least ten times above the slowest. The crafted
@@ -187,6 +189,7 @@ const QList<QPair<QString, grownaccess::ChainRows>>& ChainRowCases()
     static const QList<QPair<QString, ChainRows>> cases{
         {QStringLiteral("smallchain-unled"), ChainRows::SomeLedToByNone},
         {QStringLiteral("smallchain-bykey"), ChainRows::EveryOtherIdBelowZero},
+        {QStringLiteral("smallchain-cut"), ChainRows::HalfEndAfterManyLengths},
     };
     return cases;
 }
@@ -387,8 +390,8 @@ int main(int argc, char** argv)
                                  QStringLiteral("memos, yesno, added, wide, widedense, shortmemo, manymemos, "
                                                 "lvoverlap, movedoverlap, keylatin, keygreek, keychinese, "
                                                 "smallchain, smallchain-reversed, smallchain-scattered, "
-                                                "smallchain-spread, smallchain-stride, smallchain-unled, "
-                                                "smallchain-bykey (default: all)."));
+                                                "smallchain-spread, smallchain-stride, smallchain-unled, smallchain-bykey, "
+                                                "smallchain-cut (default: all)."));
     const QCommandLineOption keep(QStringLiteral("keep"), QStringLiteral("Keep the files in this folder."),
                                   QStringLiteral("dir"));
     const QCommandLineOption memos(QStringLiteral("memos"), QStringLiteral("Memo rows (300)."), QStringLiteral("n"),
@@ -414,7 +417,7 @@ int main(int argc, char** argv)
                                         QStringLiteral("Rows (and pages) of each small chain (5000)."),
                                         QStringLiteral("n"), QStringLiteral("5000"));
     const QCommandLineOption chainOrder(QStringLiteral("chainorder"),
-                                        QStringLiteral("The order of smallchain-unled and smallchain-bykey: "
+                                        QStringLiteral("The order of smallchain-unled, smallchain-bykey and smallchain-cut: "
                                                        "page, reversed, scattered, spread or stride (scattered)."),
                                         QStringLiteral("order"), QStringLiteral("scattered"));
     const QCommandLineOption reader(QStringLiteral("reader"), QStringLiteral("The kopr-mdbread to run."),

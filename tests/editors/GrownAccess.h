@@ -64,12 +64,18 @@ enum class ChainRows {
     // The sixth value of the first group alone ends after its second row: the values before and
     // after it ask for the rest of that group's pages, each of which keeps a row no value leads to.
     OneLedToByNoneAmidItsGroup,
+    // The first half of the values of each group end early, each after fewer rows than the one
+    // before: the first after all but pages / kChainGroup of its rows, the last of them after half.
+    HalfEndAfterManyLengths,
 };
 
 // How many of its `pages` rows value v's value holds, as `rows` says; no value leads to the rest.
 inline int ChainRowsLedTo(ChainRows rows, int v, int pages)
 {
-    const bool cut = (rows == ChainRows::SomeLedToByNone && v % kChainGroup == 0)
+    const int slot = v % kChainGroup;
+    if (rows == ChainRows::HalfEndAfterManyLengths && slot < kChainGroup / 2)
+        return qMax(1, pages - int(qint64(pages) * (slot + 1) / kChainGroup));
+    const bool cut = (rows == ChainRows::SomeLedToByNone && slot == 0)
         || (rows == ChainRows::OneLedToByNoneAmidItsGroup && v == 5);
     return cut ? qMin(2, pages) : pages;
 }

@@ -401,6 +401,8 @@ private slots:
         // second's are more than are kept.
         QTest::newRow("rows no value leads to, over more pages than are kept")
             << 400 << 5000 << ChainOrder::Scattered << ChainRows::SomeLedToByNone;
+        QTest::newRow("chains ending after many lengths, over more pages than are kept")
+            << 400 << 5000 << ChainOrder::Scattered << ChainRows::HalfEndAfterManyLengths;
     }
     void smallChainRowsReadWhole()
     {
@@ -464,6 +466,10 @@ private slots:
             << 800 << 5000 << ChainOrder::PageOrder << ChainRows::OneLedToByNoneAmidItsGroup;
         QTest::newRow("a row no value leads to amid its group, reversed")
             << 800 << 5000 << ChainOrder::Reversed << ChainRows::OneLedToByNoneAmidItsGroup;
+        // Values that end early, each after fewer rows than the one before, pass over the first
+        // group's pages here and there: wide gaps early on, none at its end.
+        QTest::newRow("chains ending after many lengths, each in its own order")
+            << 400 << 5000 << ChainOrder::Scattered << ChainRows::HalfEndAfterManyLengths;
         QTest::newRow("a look-up by key finding every other row, page after page")
             << 400 << 5000 << ChainOrder::PageOrder << ChainRows::EveryOtherIdBelowZero;
         QTest::newRow("a look-up by key finding every other row, each chain in its own order")

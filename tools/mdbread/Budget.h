@@ -53,13 +53,16 @@
 // times (the build before: 322 and 139 s, 382 and 192 GB). Where no value leads to the later rows
 // of another chain than a group's first (the sixth of the first group, 800 chains, 80 MB), 1.17
 // times the file's bytes (the build before 27, pages passing through keeping later groups from
-// the room others left). Rows no value leads to scattered among 2 000 chains (200 MB) read more,
-// each page a group's values passed over waiting as many values as came between two that
-// asked for it: 0.5 % of the chains ending after their second row, 1.43 times the file's bytes
-// (stride 1.64); 5 %, 1.68-2.02; nine in ten after their first, 1.50-1.75; each chain after half
-// its rows, in an order of its own, 2.86-2.90; half of each group's chains after 2 515 to 4 990
-// rows, each in an order of its own, 4.82 (stride 1.00); a look-up
-// by key that finds 1 % of the rows at random, 1.41 (stride 1.81). A look-up that finds one row
+// the room others left). The first 100 chains of each 200 ending after 4 975 down to 2 500 of
+// their rows (`smallchain-cut`), 200 MB in every order: each page once (the build before, each
+// chain in an order of its own, 4.9 times the file's bytes, its pages waiting the widest gap
+// any value had left them). Rows no value leads to scattered among 2 000 chains (200 MB), in
+// the five orders: 0.5 % of the chains ending after their second row, 1.00 times the file's
+// bytes; 5 %, 1.11 (stride 1.16); nine in ten after their first row, 1.14 (stride 1.21); a
+// quarter after a length of their own, 1.00 (each chain in an order of its own 1.48); every
+// chain so, 0.75-2.24; a
+// look-up by key that finds half the rows at random, with 5 % of the chains so ended, 1.00; one
+// that finds 1 % of the rows, 1.60 (stride 2.38). A look-up that finds one row
 // (`-one`) reads its chain's 5 000 pages once, 0.10-0.19 s. Chains that share more pages than
 // are kept, 200 over `--chainpages` 8 500 to 40 000 pages (34 to 157 MB), or 400 over 25 000
 // (200 MB): in page order 0.20-0.44 us a row, 47-202 times; in the other orders 0.25-3.5 us a

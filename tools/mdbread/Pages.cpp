@@ -211,6 +211,7 @@ const unsigned char* PageCache::page(uint64_t number)
         page.lastAsked = asks_;
         page.value = values_;
         page.gap = 0;
+        page.lastGap = 0;
         slotOf_[page.number] = slots[i] + 1;
         if ((page.rowsLeft > 0 || i == 0) && !page.passing)
             linkKept(slots[i]);
@@ -239,7 +240,8 @@ const unsigned char* PageCache::asked(uint32_t slot)
     Kept& page = kept_[slot];
     page.lastAsked = asks_;
     if (page.value != values_) {
-        page.gap = std::max(page.gap, values_ - page.value);
+        page.lastGap = values_ - page.value;
+        page.gap = std::max(page.gap, page.lastGap);
         page.value = values_;
     }
     const bool newest = (page.in == In::Fresh || page.in == In::Shared) && page.used == useOrder_;
@@ -298,7 +300,7 @@ uint32_t PageCache::release(uint32_t slot)
 
 bool PageCache::due(uint32_t slot) const
 {
-    return values_ - kept_[slot].value >= kept_[slot].gap;
+    return values_ - kept_[slot].value >= kept_[slot].lastGap;
 }
 
 bool PageCache::overdue(uint32_t slot) const

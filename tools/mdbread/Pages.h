@@ -72,10 +72,13 @@ private:
 // A kept page's gap: the most values begun after one that asked for it until the next one did;
 // none while one value alone has. When the pages with rows left fill it, a page read takes the
 // room of the kept page with a gap that was asked for least recently, once more values than its
-// gap have begun since (they passed it over), or as many for a page never read before. So a page
-// whose rows left no value asks for (rows no value leads to; the rows of the values a reading by
-// key passes over, which it never begins) gives way, as the least recently asked for, once the
-// values that shared it are done and the next values' pages come. Otherwise the pages it keeps
+// gap have begun since (they passed it over), or, for a page never read before, as many as began
+// between the last two values that asked for it. So a page whose rows left no value asks for
+// (rows no value leads to; the rows of the values a reading by key passes over, which it never
+// begins) gives way, as the least recently asked for, once the values that shared it are done
+// and the next values' pages come, also where values that passed it over once left it a wide
+// gap; and pages that values visit more of than it keeps, all read before, give way no sooner
+// than their widest gap says. Otherwise the pages it keeps
 // stay and a page read meanwhile only passes through (its room is taken first); while none
 // passes, the page asked for least recently gives way, and the page read is kept if that one had
 // not been asked for in four times as many asks as the pages it holds. So values that visit more
@@ -117,6 +120,7 @@ private:
         uint64_t used = 0;  // when it became the newest of fresh_ and shared_ (useOrder_)
         uint64_t value = 0;  // values_ when it was asked for last (or read)
         uint64_t gap = 0;  // its gap (see the class comment) in values; 0: none yet
+        uint64_t lastGap = 0;  // the values begun between the last two that asked for it
         std::unique_ptr<unsigned char[]> bytes;
     };
     // Slots in order, newest first.
