@@ -54,7 +54,8 @@
 // of another chain than a group's first (the sixth of the first group, 800 chains, 80 MB), 1.17
 // times the file's bytes (the build before 27, pages passing through keeping later groups from
 // the room others left). The first 100 chains of each 200 ending after 4 975 down to 2 500 of
-// their rows (`smallchain-cut`), 200 MB in every order: each page once (the build before, each
+// their rows (`smallchain-cut`), 200 MB in every order and 2 GB (0.27 us a row, 94 times, on a
+// loaded machine): each page once (the build before, each
 // chain in an order of its own, 4.9 times the file's bytes, its pages waiting the widest gap
 // any value had left them). Rows no value leads to scattered among 2 000 chains (200 MB), in
 // the five orders: 0.5 % of the chains ending after their second row, 1.00 times the file's
