@@ -271,6 +271,12 @@ int firstReadFailure(const QString& path)
     return failure;
 }
 
+// What a read that failed with the system's error number `failure` says, as SQLite says it.
+QString readFailureText(int failure)
+{
+    return QStringLiteral("disk I/O error (%1)").arg(QString::fromLocal8Bit(std::strerror(failure)));
+}
+
 // SQLite takes a page it could not read as it loads the catalogue for a damaged one: where the
 // file at path does not read through, a verdict of damage is the disk's failure, and said so.
 QSqlError damageOrReadFailure(const QSqlError& error, const QString& path)
@@ -280,9 +286,7 @@ QSqlError damageOrReadFailure(const QSqlError& error, const QString& path)
     const int failure = firstReadFailure(path);
     if (failure == 0)
         return error;
-    return QSqlError(error.driverText(),
-                     QStringLiteral("disk I/O error (%1)").arg(QString::fromLocal8Bit(std::strerror(failure))),
-                     error.type(), QString::number(SQLITE_IOERR_READ));
+    return QSqlError(error.driverText(), readFailureText(failure), error.type(), QString::number(SQLITE_IOERR_READ));
 }
 
 // The system's error number that keeps SQLite from opening the file at path for reading; 0 where
@@ -1150,8 +1154,7 @@ WholeCheck CheckWhole(Connection& connection)
         return {};
     // The check tells a page it could not read as one of its findings.
     if (const int failure = firstReadFailure(connection.filePath()))
-        return {WholeCheck::NotChecked,
-                QStringLiteral("disk I/O error (%1)").arg(QString::fromLocal8Bit(std::strerror(failure)))};
+        return {WholeCheck::NotChecked, readFailureText(failure)};
     return {WholeCheck::Damaged, findings.isEmpty() ? QStringLiteral("the check gave no answer")
                                                     : findings.join(QStringLiteral("; "))};
 }

@@ -92,15 +92,15 @@ bool tellUnfinishedWrite(const QString& path, const QString& error)
             denied << QDir::toNativeSeparators(needed);
     if (denied.isEmpty())
         return false;
+    const bool creation = kopr::db::OnlyACreationBeside(path);
     std::fprintf(stderr, "KOPR.mdb cannot be opened: %s, and this user may not write %s to %s (%s).\nThe journal "
                          "stays beside it. Run kopr-setup as a user who may write the program folder, KOPR.mdb and "
                          "KOPR.mdb-journal (as the administrator), or give this user write access to them first.\n",
-                 kopr::db::OnlyACreationBeside(path)
-                     ? "KOPR.mdb-journal beside it is the journal of a new database's first write (no page stood in "
-                       "the file as the write began), which taken in would empty KOPR.mdb and must be set aside"
-                     : "a write that a program left unfinished (its KOPR.mdb-journal) must first be undone",
-                 qUtf8Printable(denied.join(QStringLiteral(" nor "))),
-                 kopr::db::OnlyACreationBeside(path) ? "set it aside" : "undo it", qUtf8Printable(error));
+                 creation ? "KOPR.mdb-journal beside it is the journal of a new database's first write (no page stood "
+                            "in the file as the write began), which taken in would empty KOPR.mdb and must be set aside"
+                          : "a write that a program left unfinished (its KOPR.mdb-journal) must first be undone",
+                 qUtf8Printable(denied.join(QStringLiteral(" nor "))), creation ? "set it aside" : "undo it",
+                 qUtf8Printable(error));
     return true;
 }
 

@@ -61,14 +61,16 @@ struct Setup {
 // kopr-setup run on the folder; with a fileSizeLimit it may write no file larger than that (as
 // with no more room on the disk); with `environment` ("NAME=VALUE") set in its environment; with
 // `user` (a user and group ID) as that user; with `printedInto` its standard output written into
-// that file.
+// that file; with `outputClosed` its standard output closed.
 Setup runSetup(const QString& folder, qint64 fileSizeLimit = 0, const QStringList& environment = {},
-               int user = -1, const QString& printedInto = QString())
+               int user = -1, const QString& printedInto = QString(), bool outputClosed = false)
 {
     QProcess setup;
     if (!printedInto.isEmpty())
         setup.setStandardOutputFile(printedInto);
-    setup.setChildProcessModifier([fileSizeLimit, user] {
+    setup.setChildProcessModifier([fileSizeLimit, user, outputClosed] {
+        if (outputClosed)
+            ::close(STDOUT_FILENO);
         if (fileSizeLimit > 0)
             LimitFileSize(fileSizeLimit);
         if (user >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(user)) != 0 || ::setuid(uid_t(user)) != 0))
@@ -2494,17 +2496,7 @@ void KoprFileTest::firstSetupWhoseOutputCannotBeWritten()
     QFETCH(bool, closed);
     QFETCH(QString, why);
     QTemporaryDir folder;
-    Setup full;
-    if (closed) {
-        QProcess setup;
-        setup.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
-        setup.start(kSetup, {folder.path()});
-        QVERIFY(setup.waitForFinished(60000));
-        full.status = setup.exitStatus() == QProcess::NormalExit ? setup.exitCode() : -1;
-        full.told = QString::fromUtf8(setup.readAllStandardError());
-    } else {
-        full = runSetup(folder.path(), 0, {}, -1, QStringLiteral("/dev/full"));
-    }
+    const Setup full = runSetup(folder.path(), 0, {}, -1, closed ? QString() : QStringLiteral("/dev/full"), closed);
     QCOMPARE(full.status, 1);
     QVERIFY2(full.told.contains(QStringLiteral("cannot add the first operator: its password could not be shown")) &&
                  full.told.contains(why),

@@ -270,8 +270,8 @@ uint32_t PageCache::takeSlot(uint64_t number, bool* passing)
         return uint32_t(kept_.size() - 1);
     }
     // The room is the kept pages'. Of those with a gap, the one asked for least recently gives
-    // way once the values since have passed it over: more than its gap, or as many for a page
-    // never read before, which the values to come are to share (see the class comment).
+    // way once the values since have passed it over: more than its gap, or, for a page never read
+    // before, which the values to come are to share, as many as its last (see the class comment).
     const uint32_t stale = shared_.oldest;
     if (stale != kNoSlot && (overdue(stale) || (!readBefore_[number] && due(stale))))
         return release(stale);
@@ -298,6 +298,11 @@ uint32_t PageCache::release(uint32_t slot)
     return slot;
 }
 
+PageCache::List& PageCache::listOf(In in)
+{
+    return in == In::Spare ? spare_ : in == In::Passing ? passing_ : in == In::Fresh ? fresh_ : shared_;
+}
+
 bool PageCache::due(uint32_t slot) const
 {
     return values_ - kept_[slot].value >= kept_[slot].lastGap;
@@ -311,11 +316,8 @@ bool PageCache::overdue(uint32_t slot) const
 void PageCache::unlink(uint32_t slot)
 {
     Kept& page = kept_[slot];
-    List& list = page.in == In::Spare     ? spare_
-                 : page.in == In::Passing ? passing_
-                 : page.in == In::Fresh   ? fresh_
-                                          : shared_;
     if (page.in != In::None) {
+        List& list = listOf(page.in);
         (page.older != kNoSlot ? kept_[page.older].newer : list.oldest) = page.newer;
         (page.newer != kNoSlot ? kept_[page.newer].older : list.newest) = page.older;
     }
@@ -327,7 +329,7 @@ void PageCache::linkKept(uint32_t slot)
 {
     Kept& page = kept_[slot];
     page.in = page.gap > 0 ? In::Shared : In::Fresh;
-    List& list = page.gap > 0 ? shared_ : fresh_;
+    List& list = listOf(page.in);
     page.older = list.newest;
     page.newer = kNoSlot;
     (list.newest != kNoSlot ? kept_[list.newest].newer : list.oldest) = slot;
@@ -339,7 +341,7 @@ void PageCache::linkSpare(uint32_t slot)
 {
     Kept& page = kept_[slot];
     page.in = page.passing ? In::Passing : In::Spare;
-    List& list = page.passing ? passing_ : spare_;
+    List& list = listOf(page.in);
     page.newer = list.oldest;
     page.older = kNoSlot;
     (list.oldest != kNoSlot ? kept_[list.oldest].older : list.newest) = slot;

@@ -140,6 +140,8 @@ private:
     bool due(uint32_t slot) const;
     bool overdue(uint32_t slot) const;
     void unlink(uint32_t slot);
+    // The list of slots that are `in` (not None).
+    List& listOf(In in);
     // Makes `slot` the newest of fresh_ or shared_ (as its gap says), or the next of spare_ (or
     // of passing_, for a page passing through) to be taken.
     void linkKept(uint32_t slot);
