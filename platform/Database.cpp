@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "DatabaseHeader.h"
+#include "PathObstacle.h"
 #include "Globals.h"
 #include "ShownText.h"
 
@@ -322,6 +323,11 @@ bool WaitAnotherTurn(int attempt)
 QString KoprPath()
 {
     return ProgramFolder() + QStringLiteral("KOPR.mdb");
+}
+
+QString KoprMakingMark()
+{
+    return ProgramFolder() + QStringLiteral(".kopr-setup-making-KOPR.mdb");
 }
 
 sqlite3* SqliteHandle(const QSqlDatabase& db)
@@ -826,19 +832,42 @@ bool Connection::open(const QString& pathOrConnectionString)
 {
     const QString path = DataSourceOf(pathOrConnectionString);
     const QFileInfo file(path);
+    // A first kopr-setup cut off before the new file held its tables: kopr-setup makes it anew.
+    const bool setupCut = path == KoprPath() && QFileInfo::exists(KoprMakingMark()) &&
+                          !QFileInfo::exists(path + QStringLiteral("-journal")) &&
+                          !QFileInfo::exists(path + QStringLiteral("-wal"));
     if (!file.isFile()) {
-        // A folder on its path this user may not enter hides the file as well.
+        // What keeps the file from being found is named: a folder on its path this user may not
+        // enter, a folder in its place, a link to what is missing.
+        const PathObstacle obstacle = FindPathObstacle(file.absoluteFilePath(), PathWant::File);
+        if (setupCut && obstacle.kind == PathObstacle::MissingFile && obstacle.link.isEmpty())
+            return failOpen(QStringLiteral("找不到数据库文件 %1：第一次运行的 kopr-setup 在做出它之前被中断了。"
+                                           "请运行 kopr-setup，它会做出这个文件。")
+                                .arg(EscapeControls(path)));
+        if (obstacle.kind != PathObstacle::None)
+            return failOpen(PathObstacleText(path, obstacle));
         struct stat info {};
         if (::stat(QFile::encodeName(path).constData(), &info) != 0 && errno != ENOENT && errno != ENOTDIR)
             return failOpen(CannotOpenText(file.fileName(), errno));
         return failOpen(QStringLiteral("找不到数据库文件 %1").arg(EscapeControls(path)));
     }
     // SQLite takes a 0-byte file for a new database and would build one in it at the first write.
-    if (file.size() == 0)
+    if (file.size() == 0) {
+        if (setupCut || (path == KoprPath() && OnlyACreationBeside(path)))
+            return failOpen(QStringLiteral("数据库文件 %1 是空的（0 字节）：第一次运行的 kopr-setup 在写入它之前被中断了，"
+                                           "其中没有任何数据。请运行 kopr-setup，它会重新做出这个文件。")
+                                .arg(EscapeControls(path)));
         return failOpen(QStringLiteral("数据库文件 %1 是空的（0 字节），没有任何数据：请放回它的备份%2。")
                         .arg(EscapeControls(path), path == KoprPath() ? QStringLiteral("，或删除它后运行 kopr-setup 新建一个空的数据库")
                                                       : QString()));
+    }
     const bool opened = openOrCreate(path);
+    // A file this user may not read is named as such, not with its folder.
+    if (!opened && ::access(QFile::encodeName(path).constData(), R_OK) != 0 && errno == EACCES) {
+        lastError_ = QStringLiteral("无法打开数据库文件 %1：当前用户无权读取它。请管理员给当前用户读取它的权限。")
+                         .arg(EscapeControls(path));
+        return false;
+    }
     if (!cutShort_)
         return opened;
     close();

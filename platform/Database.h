@@ -20,6 +20,9 @@ namespace kopr::db {
 
 // Full path of KOPR.mdb in the program folder.
 QString KoprPath();
+// The mark a kopr-setup keeps in the program folder while it makes KOPR.mdb: it stands from just
+// before the file is created until the file holds its tables, and at no other time.
+QString KoprMakingMark();
 
 // The SQLite library's own connection under an open QSQLITE connection (Qt's driver and this
 // program use the one system library), or nullptr for another driver or a closed connection.

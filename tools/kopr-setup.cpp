@@ -20,6 +20,7 @@
 #include "Database.h"
 #include "Globals.h"
 #include "PasswordHash.h"
+#include "PathObstacle.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -104,6 +105,62 @@ bool tellUnfinishedWrite(const QString& path, const QString& error)
     return true;
 }
 
+// What keeps KOPR.mdb or the program folder from being opened or made, as looking found it:
+// behind the link where the way went through one.
+QString obstacleText(const kopr::db::PathObstacle& obstacle)
+{
+    using kopr::db::PathObstacle;
+    const QString at = QDir::toNativeSeparators(obstacle.at);
+    const QString behind = obstacle.link.isEmpty() || obstacle.kind == PathObstacle::LinkLoop
+                               ? QString()
+                               : QStringLiteral("%1 is a link to %2, and ")
+                                     .arg(QDir::toNativeSeparators(obstacle.link), QDir::toNativeSeparators(obstacle.target));
+    switch (obstacle.kind) {
+    case PathObstacle::None:
+        break;
+    case PathObstacle::MissingFile:
+        return behind + QStringLiteral("%1 does not exist").arg(at);
+    case PathObstacle::MissingFolder:
+        return behind + QStringLiteral("the folder %1 does not exist").arg(at);
+    case PathObstacle::NotAFolder:
+        return behind + QStringLiteral("%1 is a file, not a folder").arg(at);
+    case PathObstacle::MayNotEnter:
+        return behind + QStringLiteral("this user may not enter the folder %1").arg(at);
+    case PathObstacle::MayNotWrite:
+        return behind + QStringLiteral("this user may not write the folder %1, where %2 is to be made")
+                            .arg(at, QDir::toNativeSeparators(obstacle.made));
+    case PathObstacle::FolderInPlace:
+        return behind + QStringLiteral("%1 is a folder, not a file").arg(at);
+    case PathObstacle::LinkLoop:
+        return QStringLiteral("the links from %1 on lead round in a loop and never reach a file").arg(at);
+    }
+    return QString();
+}
+
+// An obstacle to `what` told, with what to do; status 1 follows.
+void tellObstacle(const char* what, const kopr::db::PathObstacle& obstacle)
+{
+    using kopr::db::PathObstacle;
+    const char* todo = [&] {
+        switch (obstacle.kind) {
+        case PathObstacle::MayNotEnter:
+            return "Run kopr-setup as a user who may enter that folder (as the administrator), or let this user "
+                   "enter it first.";
+        case PathObstacle::MayNotWrite:
+            return "Run kopr-setup as a user who may write that folder (as the administrator), or give this user "
+                   "write access to it first.";
+        case PathObstacle::FolderInPlace:
+            return "Move that folder elsewhere and run kopr-setup again.";
+        default:
+            break;
+        }
+        return obstacle.link.isEmpty() ? "Mend the path and run kopr-setup again."
+                                       : "Mend the link, or what it points to, and run kopr-setup again.";
+    }();
+    std::fprintf(stderr, "%s: %s.\nNothing was made or changed. %s\n", what, qUtf8Printable(obstacleText(obstacle)),
+                 todo);
+}
+
 // Another program's lock that held kopr-setup past its wait, in its own words: whether that
 // program reads or writes the file.
 QString heldBy(kopr::db::LockHeld held)
@@ -125,8 +182,10 @@ QString heldBy(kopr::db::LockHeld held)
 }
 
 // A failure of db in kopr-setup's own words: where another program's lock held it past the wait,
-// whether that program reads or writes the file; where this user may not write the file or the
-// folder (its journal goes there), which of them; otherwise the database's own words.
+// whether that program reads or writes the file; where something on the way to the file keeps it
+// from being opened, what (see FindPathObstacle); where this user may not read the file, that;
+// where this user may not write the file or the folder (its journal goes there), which of them;
+// otherwise the database's own words.
 QString failureOf(const kopr::db::Connection& db)
 {
     if (db.lastFailureBusy())
@@ -134,6 +193,10 @@ QString failureOf(const kopr::db::Connection& db)
     const QSqlError error = db.lastSqlError();
     if (kopr::db::IsReadOnly(error) || (error.nativeErrorCode().toInt() & 0xff) == 14 /* SQLITE_CANTOPEN */) {
         const QString path = db.filePath();
+        const kopr::db::PathObstacle obstacle = kopr::db::FindPathObstacle(
+            path, QFileInfo(path).isFile() ? kopr::db::PathWant::File : kopr::db::PathWant::FileOrMade);
+        if (obstacle.kind != kopr::db::PathObstacle::None)
+            return QStringLiteral("%1 (%2)").arg(obstacleText(obstacle), db.lastDatabaseError());
         if (QFileInfo::exists(path) && ::access(QFile::encodeName(path).constData(), R_OK) != 0)
             return QStringLiteral("this user may not read %1 (%2). Run kopr-setup as a user who may read and write "
                                   "the program folder and KOPR.mdb (as the administrator), or give this user access "
@@ -168,7 +231,23 @@ int main(int argc, char* argv[])
     const QStringList args = application.arguments();
     const QString folder = args.size() > 1 ? QFileInfo(args.at(1)).absoluteFilePath()
                                            : QCoreApplication::applicationDirPath();
-    QDir().mkpath(folder);
+    // A program folder that cannot be made is told by what keeps it from being made.
+    errno = 0;
+    const bool folderMade = QDir().mkpath(folder);
+    const int folderFailure = errno;
+    if (!folderMade || !QFileInfo(folder).isDir()) {
+        const kopr::db::PathObstacle obstacle = kopr::db::FindPathObstacle(folder, kopr::db::PathWant::FolderOrMade);
+        const QByteArray what = "The program folder " + QDir::toNativeSeparators(folder).toUtf8() +
+                                (obstacle.kind == kopr::db::PathObstacle::MayNotEnter ? " cannot be reached"
+                                                                                      : " cannot be made");
+        if (obstacle.kind != kopr::db::PathObstacle::None) {
+            tellObstacle(what.constData(), obstacle);
+        } else {
+            std::fprintf(stderr, "%s: %s\nNothing was made or changed.\n", what.constData(),
+                         std::strerror(folderFailure != 0 ? folderFailure : ENOTDIR));
+        }
+        return 1;
+    }
     kopr::SetProgramFolder(folder);
     // One kopr-setup at a time in a folder: another run waits here for this one's end (the lock
     // goes with the process), and then finds the file this one made.
@@ -196,7 +275,7 @@ int main(int argc, char* argv[])
     // and removed once KOPR.mdb holds the schema: a run ended after it created the file and before
     // its first write began the journal leaves the file empty with nothing beside it, which the
     // mark tells from a file that lost its data.
-    const QString making = QDir(folder).filePath(QStringLiteral(".kopr-setup-making-KOPR.mdb"));
+    const QString making = kopr::db::KoprMakingMark();
     const bool madeEmpty = !creationCut && file.exists() && file.size() == 0 && QFileInfo::exists(making) &&
                            !QFileInfo::exists(path + QStringLiteral("-journal")) &&
                            !QFileInfo::exists(path + QStringLiteral("-wal"));
@@ -261,6 +340,20 @@ int main(int argc, char* argv[])
     kopr::db::Connection db;
     QString error;
     if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
+        // Nothing is made where something on the way keeps the file from being made: no mark either.
+        if (!QFileInfo(path).isFile()) {
+            const kopr::db::PathObstacle obstacle = kopr::db::FindPathObstacle(path, kopr::db::PathWant::FileOrMade);
+            if (obstacle.kind != kopr::db::PathObstacle::None) {
+                tellObstacle(obstacle.kind == kopr::db::PathObstacle::MayNotWrite ? "KOPR.mdb cannot be made"
+                                                                                  : "KOPR.mdb cannot be opened",
+                             obstacle);
+                QFile::remove(making);  // an earlier run's: this one makes nothing either
+                return 1;
+            }
+            if (!creationCut && QFileInfo::exists(making))
+                std::fprintf(stderr, "KOPR.mdb is missing beside the mark .kopr-setup-making-KOPR.mdb: a first "
+                                     "kopr-setup was cut off before it made it, and it is made now.\n");
+        }
         QFile mark(making);
         if (mark.open(QIODevice::WriteOnly))
             ::fsync(mark.handle());
@@ -268,6 +361,9 @@ int main(int argc, char* argv[])
         ::fsync(folderLock);
     }
     const bool opened = db.openOrCreate(path);
+    // An open that made nothing leaves no mark of a run that made the file.
+    if (!opened && !QFileInfo(path).isFile())
+        QFile::remove(making);
     if (const std::optional<kopr::db::CutShort> cut = db.cutShort()) {
         tellCutShort(*cut, path, "");
         return 1;

@@ -1,0 +1,151 @@
+#include "PathObstacle.h"
+
+#include "ShownText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kopr::db {
+
+namespace {
+// As many links as the system follows on one path before it calls them a loop.
+constexpr int kMostLinks = 40;
+
+struct Step {
+    QString name;
+    bool fromLink = false;  // a part of a link's target, not of what came after the link
+};
+
+QList<Step> stepsOf(const QString& path, bool fromLink)
+{
+    QList<Step> steps;
+    for (const QString& name : QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        steps.append({name, fromLink});
+    return steps;
+}
+
+QString joined(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+bool allowed(const QString& path, int mode)
+{
+    return ::access(QFile::encodeName(path).constData(), mode) == 0 || errno != EACCES;
+}
+}  // namespace
+
+PathObstacle FindPathObstacle(const QString& path, PathWant want)
+{
+    PathObstacle found;
+    QList<Step> left = stepsOf(path, false);
+    // The folder reached so far: a real one, every link before it followed.
+    QString folder = QStringLiteral("/");
+    int links = 0;
+    while (!left.isEmpty()) {
+        const Step step = left.takeFirst();
+        const bool last = left.isEmpty();
+        const QString next = joined(folder, step.name);
+        if (!allowed(folder, X_OK)) {
+            found.kind = PathObstacle::MayNotEnter;
+            found.at = folder;
+            return found;
+        }
+        struct stat info {};
+        if (::lstat(QFile::encodeName(next).constData(), &info) != 0) {
+            if (errno != ENOENT)
+                return {};  // the disk's or the system's: not told here
+            // What kopr-setup makes where it is missing: the file (also where a link names it),
+            // the program folder and the folders above it (not where a link names them).
+            const bool made = last ? want == PathWant::FileOrMade || (want == PathWant::FolderOrMade && !step.fromLink)
+                                   : want == PathWant::FolderOrMade && !step.fromLink;
+            if (!made) {
+                found.kind = last && want != PathWant::FolderOrMade ? PathObstacle::MissingFile
+                                                                    : PathObstacle::MissingFolder;
+                found.at = next;
+                return found;
+            }
+            if (!allowed(folder, W_OK | X_OK)) {
+                found.kind = PathObstacle::MayNotWrite;
+                found.at = folder;
+                found.made = next;
+                return found;
+            }
+            return {};
+        }
+        if (S_ISLNK(info.st_mode)) {
+            const QString target = QFile::symLinkTarget(next);
+            if (target.isEmpty())
+                return {};
+            if (found.link.isEmpty()) {
+                found.link = next;
+                found.target = target;
+            }
+            if (++links > kMostLinks) {
+                found.kind = PathObstacle::LinkLoop;
+                found.at = found.link;
+                return found;
+            }
+            left = stepsOf(target, true) + left;
+            folder = QStringLiteral("/");
+            continue;
+        }
+        const bool isFolder = S_ISDIR(info.st_mode);
+        if (last && want != PathWant::FolderOrMade && isFolder) {
+            found.kind = PathObstacle::FolderInPlace;
+            found.at = next;
+            return found;
+        }
+        if (!isFolder && (!last || want == PathWant::FolderOrMade)) {
+            found.kind = PathObstacle::NotAFolder;
+            found.at = next;
+            return found;
+        }
+        folder = next;
+    }
+    return {};
+}
+
+QString PathObstacleText(const QString& path, const PathObstacle& obstacle)
+{
+    const QString file = EscapeControls(path);
+    const QString at = EscapeControls(obstacle.at);
+    // The cause, behind the link where the way went through one: the file itself is "它".
+    const QString link = obstacle.link.isEmpty() || obstacle.kind == PathObstacle::LinkLoop
+                             ? QString()
+                             : QStringLiteral("%1是指向 %2 的链接，而")
+                                   .arg(obstacle.link == path ? QStringLiteral("它")
+                                                              : EscapeControls(obstacle.link) + QLatin1Char(' '),
+                                        EscapeControls(obstacle.target));
+    switch (obstacle.kind) {
+    case PathObstacle::None:
+    case PathObstacle::MayNotWrite:  // nothing is made at a start
+        break;
+    case PathObstacle::MissingFile:
+        if (link.isEmpty())
+            return QStringLiteral("找不到数据库文件 %1").arg(file);
+        return QStringLiteral("找不到数据库文件 %1：%2 %3 不存在。").arg(file, link, at);
+    case PathObstacle::MissingFolder:
+        return QStringLiteral("找不到数据库文件 %1：%2文件夹 %3 不存在。").arg(file, link, at);
+    case PathObstacle::NotAFolder:
+        return QStringLiteral("找不到数据库文件 %1：%2路径上的 %3 是一个文件，不是文件夹。").arg(file, link, at);
+    case PathObstacle::MayNotEnter:
+        return QStringLiteral("无法打开数据库文件 %1：%2当前用户无权进入文件夹 %3。请管理员给当前用户进入该文件夹的权限。")
+            .arg(file, link, at);
+    case PathObstacle::FolderInPlace:
+        return QStringLiteral("无法打开数据库文件 %1：%2是一个文件夹，不是数据库文件。"
+                              "请管理员把这个文件夹移到别处，再放回数据库文件。")
+            .arg(file, link.isEmpty() ? QStringLiteral("它") : link + QLatin1Char(' ') + at + QLatin1Char(' '));
+    case PathObstacle::LinkLoop:
+        return QStringLiteral("无法打开数据库文件 %1：从 %2 起的链接互相指向，绕成了一个圈，指不到任何文件。").arg(file, at);
+    }
+    return QString();
+}
+
+}  // namespace kopr::db

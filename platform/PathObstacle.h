@@ -1,0 +1,48 @@
+#pragma once
+// What keeps a file from being opened or made, found by looking along its path as this user
+// (lstat and access, folder by folder, each link followed as the system follows it): the file or
+// folder that is missing, a file standing where a folder should, a folder this user may not enter
+// or may not write where something is to be made, a folder standing where the file should, a loop
+// of links. Looked for only after an open failed, or before one would be tried where nothing
+// stands yet.
+#include <QString>
+
+namespace kopr::db {
+
+struct PathObstacle {
+    enum Kind {
+        None,           // nothing on the path keeps it from being opened (or made)
+        MissingFile,    // `at`, the file itself, does not exist
+        MissingFolder,  // the folder `at` on its path does not exist
+        NotAFolder,     // `at`, on its path as a folder, is a file
+        MayNotEnter,    // this user may not enter the folder `at`
+        MayNotWrite,    // this user may not write the folder `at`, where `made` is to be made
+        FolderInPlace,  // a folder stands at `at`, where the file should
+        LinkLoop,       // the links from `link` on lead round in a loop
+    };
+    Kind kind = None;
+    QString at;
+    QString made;
+    // The first link on the way, where the way went through one, and what it points to (as
+    // written in it): the cause is then named as behind that link.
+    QString link;
+    QString target;
+};
+
+// What is wanted at the path's end.
+enum class PathWant {
+    File,          // a file that stands there
+    FileOrMade,    // a file, made there where none stands (the folder it goes in must stand)
+    FolderOrMade,  // a folder, made there with any folder above it that does not stand
+};
+
+// The first thing along `path` (absolute) that keeps what is wanted at its end from being opened
+// or made by this user; None where the look finds nothing (the failure then lies elsewhere: the
+// file's own permissions, the disk, its contents).
+PathObstacle FindPathObstacle(const QString& path, PathWant want);
+
+// A start's words for an obstacle on the way to the database file at `path` (FindPathObstacle
+// with PathWant::File), in the clerk's words; empty for None.
+QString PathObstacleText(const QString& path, const PathObstacle& obstacle);
+
+}  // namespace kopr::db
