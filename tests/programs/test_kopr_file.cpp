@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -528,6 +529,8 @@ private slots:
     void anOpenThatMeetsAFailingDisk();
     void setupThatMeetsAFailingDisk_data();
     void setupThatMeetsAFailingDisk();
+    void whatKeepsKoprFromOpeningIsNamed_data();
+    void whatKeepsKoprFromOpeningIsNamed();
 };
 
 // Nothing stands beside KOPR.mdb while Brevik runs with a list open, nor after it ends. Each file
@@ -2589,6 +2592,218 @@ void KoprFileTest::setupThatMeetsAFailingDisk()
     const Setup later = runSetup(folder.path());
     QVERIFY2(later.status == 0 && later.printed.contains(QStringLiteral("ready")), qPrintable(later.told));
     QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
+}
+
+void KoprFileTest::whatKeepsKoprFromOpeningIsNamed_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("programFolder");  // under the test's folder
+    QTest::addColumn<bool>("unprivileged");      // run by a user without rights ("nobody" where the test is root)
+    QTest::addColumn<int>("status");             // kopr-setup's
+    QTest::addColumn<QString>("setupTold");      // a line of what kopr-setup says; %1 is the test's folder
+    QTest::addColumn<QString>("startTold");      // the box of a start before kopr-setup runs; empty: none
+    const QString prog = QStringLiteral("prog");
+    const QString missingFolder = QStringLiteral("KOPR.mdb cannot be opened: %1/prog/KOPR.mdb is a link to "
+                                                 "%1/nowhere/KOPR.mdb, and the folder %1/nowhere does not exist.");
+    const QString missingFolderBox = QStringLiteral("找不到数据库文件 %1/prog/KOPR.mdb：它是指向 %1/nowhere/KOPR.mdb "
+                                                    "的链接，而文件夹 %1/nowhere 不存在。");
+    QTest::newRow("a link to a file in a folder that does not exist")
+        << "link to nowhere" << prog << false << 1 << missingFolder << missingFolderBox;
+    QTest::newRow("a link to a file in a folder that does not exist, unprivileged")
+        << "link to nowhere" << prog << true << 1 << missingFolder << missingFolderBox;
+    // SQLite makes the file the link names.
+    QTest::newRow("a link to a missing file in a folder that stands")
+        << "link to a missing file" << prog << false << 0 << QStringLiteral("KOPR.mdb ready")
+        << QStringLiteral("找不到数据库文件 %1/prog/KOPR.mdb：它是指向 %1/target/KOPR.mdb 的链接，而 "
+                          "%1/target/KOPR.mdb 不存在。");
+    QTest::newRow("a link to itself")
+        << "link to itself" << prog << false << 1
+        << QStringLiteral("KOPR.mdb cannot be opened: the links from %1/prog/KOPR.mdb on lead round in a loop and "
+                          "never reach a file.")
+        << QStringLiteral("无法打开数据库文件 %1/prog/KOPR.mdb：从 %1/prog/KOPR.mdb 起的链接互相指向，绕成了一个圈，"
+                          "指不到任何文件。");
+    const QString folderInPlace = QStringLiteral("KOPR.mdb cannot be opened: %1/prog/KOPR.mdb is a folder, not a file.");
+    const QString folderInPlaceBox = QStringLiteral("无法打开数据库文件 %1/prog/KOPR.mdb：它是一个文件夹，不是数据库文件。"
+                                                    "请管理员把这个文件夹移到别处，再放回数据库文件。");
+    QTest::newRow("a folder named KOPR.mdb") << "folder" << prog << false << 1 << folderInPlace << folderInPlaceBox;
+    QTest::newRow("a folder named KOPR.mdb, unprivileged")
+        << "folder" << prog << true << 1 << folderInPlace << folderInPlaceBox;
+    // Root enters any folder: the user without rights does not.
+    QTest::newRow("the program folder inside a folder the user may not enter")
+        << "locked" << "locked/prog" << true << 1
+        << QStringLiteral("The program folder %1/locked/prog cannot be reached: this user may not enter the folder "
+                          "%1/locked.")
+        << QString();
+    QTest::newRow("a link into a folder the user may not enter")
+        << "link into locked" << prog << true << 1
+        << QStringLiteral("KOPR.mdb cannot be opened: %1/prog/KOPR.mdb is a link to %1/locked/in/KOPR.mdb, and this "
+                          "user may not enter the folder %1/locked.")
+        << QStringLiteral("无法打开数据库文件 %1/prog/KOPR.mdb：它是指向 %1/locked/in/KOPR.mdb 的链接，而当前用户无权进入"
+                          "文件夹 %1/locked。请管理员给当前用户进入该文件夹的权限。");
+    // The first folder missing is the one to be made where the user may not write.
+    QTest::newRow("the program folder to be made in a folder the user may not write")
+        << "read-only" << "read-only/new/prog" << true << 1
+        << QStringLiteral("The program folder %1/read-only/new/prog cannot be made: this user may not write the "
+                          "folder %1/read-only, where %1/read-only/new is to be made.")
+        << QString();
+    QTest::newRow("the program folder below a file")
+        << "file" << "file/prog" << false << 1
+        << QStringLiteral("The program folder %1/file/prog cannot be made: %1/file is a file, not a folder.")
+        << QString();
+    QTest::newRow("a program folder the user may not write, without KOPR.mdb")
+        << "read-only program folder" << prog << true << 1
+        << QStringLiteral("KOPR.mdb cannot be made: this user may not write the folder %1/prog, where "
+                          "%1/prog/KOPR.mdb is to be made.")
+        << QStringLiteral("找不到数据库文件 %1/prog/KOPR.mdb");
+    QTest::newRow("a program folder the user may not read, with KOPR.mdb")
+        << "unreadable" << prog << true << 1 << QStringLiteral("this user may not read %1/prog/KOPR.mdb (")
+        << QStringLiteral("无法打开数据库文件 %1/prog/KOPR.mdb：当前用户无权读取它。请管理员给当前用户读取它的权限。");
+    // A first kopr-setup cut off after its mark and before the file, or before the file's first
+    // write: made anew; a start says to run kopr-setup.
+    QTest::newRow("the mark alone")
+        << "mark" << prog << false << 0
+        << QStringLiteral("KOPR.mdb is missing beside the mark .kopr-setup-making-KOPR.mdb: a first kopr-setup was cut "
+                          "off before it made it, and it is made now.")
+        << QStringLiteral("找不到数据库文件 %1/prog/KOPR.mdb：第一次运行的 kopr-setup 在做出它之前被中断了。"
+                          "请运行 kopr-setup，它会做出这个文件。");
+    QTest::newRow("the mark and an empty KOPR.mdb")
+        << "mark, empty" << prog << false << 0
+        << QStringLiteral("KOPR.mdb is empty (0 bytes): a first kopr-setup was cut off as it made it, and it is made "
+                          "anew.")
+        << QStringLiteral("数据库文件 %1/prog/KOPR.mdb 是空的（0 字节）：第一次运行的 kopr-setup 在写入它之前被中断了，"
+                          "其中没有任何数据。请运行 kopr-setup，它会重新做出这个文件。");
+    // A run that made nothing leaves no mark: an empty file put in place later (a restore that
+    // failed) holds no data, and is refused.
+    const QString empty = QStringLiteral("KOPR.mdb is empty (0 bytes) and holds no data: %1/prog/KOPR.mdb");
+    const QString emptyBox = QStringLiteral("数据库文件 %1/prog/KOPR.mdb 是空的（0 字节），没有任何数据：请放回它的备份，"
+                                            "或删除它后运行 kopr-setup 新建一个空的数据库。");
+    QTest::newRow("a run failed on a folder named KOPR.mdb, then an empty KOPR.mdb")
+        << "folder, then empty" << prog << false << 1 << empty << emptyBox;
+    QTest::newRow("a run failed on a link to nowhere, then an empty KOPR.mdb")
+        << "link to nowhere, then empty" << prog << false << 1 << empty << emptyBox;
+}
+
+// kopr-setup and a start name what keeps KOPR.mdb from being opened or made, as it stands: what is
+// missing (behind a link, the link), the folder the user may not enter or write, a folder or a file
+// where the other should be, a loop of links; "may not write" only where a write is what failed.
+// A run that makes nothing leaves no mark of a run that made the file; a start beside the mark of
+// one cut off says to run kopr-setup.
+void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, programFolder);
+    QFETCH(bool, unprivileged);
+    QFETCH(int, status);
+    QFETCH(QString, setupTold);
+    QFETCH(QString, startTold);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path();
+    const int user = unprivileged && ::geteuid() == 0 ? kNobody : -1;
+    if (user >= 0)
+        for (QDir up(root); up.cdUp() && !up.isRoot();)
+            if (!(QFileInfo(up.path()).permissions() & QFile::ExeOther))
+                QSKIP(qPrintable(QStringLiteral("the unprivileged user cannot enter ") + up.path()));
+    constexpr QFile::Permissions kEveryoneReads = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    constexpr QFile::Permissions kEveryoneWrites = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    constexpr QFile::Permissions kEveryoneEnters = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    constexpr QFile::Permissions kAll = kEveryoneReads | kEveryoneWrites | kEveryoneEnters;
+    constexpr QFile::Permissions kReadOnly = kEveryoneReads | kEveryoneEnters;
+    constexpr QFile::Permissions kLocked = QFile::ReadOwner | QFile::WriteOwner;  // entered by root alone
+    const auto in = [&](const QString& name) { return root + QLatin1Char('/') + name; };
+    const QString folder = in(programFolder);
+    const QString kopr = folder + QStringLiteral("/KOPR.mdb");
+    const QString mark = folder + QStringLiteral("/.kopr-setup-making-KOPR.mdb");
+    kopr::SetProgramFolder(folder);  // for this test's own connections
+    const auto named = [&](const QString& text) { return QString(text).replace(QStringLiteral("%1"), root); };
+    // Every folder the test makes may be entered and written again as it ends.
+    const auto restore = qScopeGuard([&] {
+        for (const QString& each : {root, folder, in(QStringLiteral("locked")), in(QStringLiteral("read-only"))})
+            QFile::setPermissions(each, kAll);
+    });
+    QVERIFY(QFile::setPermissions(root, kAll));
+    const QString driver = in(QStringLiteral("driver.so"));
+    QVERIFY(QFile::copy(kDriver, driver) && QFile::setPermissions(driver, kEveryoneReads | QFile::WriteOwner));
+    const bool folderStands = situation != QLatin1String("read-only") && situation != QLatin1String("file");
+    if (folderStands) {
+        QVERIFY(QDir().mkpath(folder) && QFile::setPermissions(folder, kAll));
+        QVERIFY(QFile::copy(QStringLiteral(KOPR_PROGRAMS_DIR "/Brevik"), folder + QStringLiteral("/Brevik")) &&
+                QFile::setPermissions(folder + QStringLiteral("/Brevik"), kReadOnly | QFile::WriteOwner));
+    }
+    if (situation.startsWith(QLatin1String("link to nowhere"))) {
+        QVERIFY(QFile::link(in(QStringLiteral("nowhere/KOPR.mdb")), kopr));
+    } else if (situation == QLatin1String("link to a missing file")) {
+        QVERIFY(QDir().mkdir(in(QStringLiteral("target"))));
+        QVERIFY(QFile::link(in(QStringLiteral("target/KOPR.mdb")), kopr));
+    } else if (situation == QLatin1String("link to itself")) {
+        QVERIFY(QFile::link(QStringLiteral("KOPR.mdb"), kopr));
+    } else if (situation.startsWith(QLatin1String("folder"))) {
+        QVERIFY(QDir().mkdir(kopr));
+    } else if (situation == QLatin1String("locked")) {
+        QVERIFY(QFile::setPermissions(in(QStringLiteral("locked")), kLocked));
+    } else if (situation == QLatin1String("link into locked")) {
+        QVERIFY(runSetup(in(QStringLiteral("locked/in"))).status == 0);
+        QVERIFY(QFile::setPermissions(in(QStringLiteral("locked/in/KOPR.mdb")), kEveryoneReads | kEveryoneWrites));
+        QVERIFY(QFile::setPermissions(in(QStringLiteral("locked")), kLocked));
+        QVERIFY(QFile::link(in(QStringLiteral("locked/in/KOPR.mdb")), kopr));
+    } else if (situation == QLatin1String("read-only")) {
+        QVERIFY(QDir().mkdir(in(QStringLiteral("read-only"))));
+        QVERIFY(QFile::setPermissions(in(QStringLiteral("read-only")), kReadOnly));
+    } else if (situation == QLatin1String("file")) {
+        QFile file(in(QStringLiteral("file")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (situation == QLatin1String("read-only program folder")) {
+        QVERIFY(QFile::setPermissions(folder, kReadOnly));
+    } else if (situation == QLatin1String("unreadable")) {
+        QVERIFY(runSetup(folder).status == 0);
+        // Root reads whatever it may not: the file is then kept from the test's own user alike.
+        QVERIFY(QFile::setPermissions(kopr, user >= 0 ? QFile::ReadOwner | QFile::WriteOwner : QFile::WriteOwner));
+    } else if (situation.startsWith(QLatin1String("mark"))) {
+        QFile markFile(mark);
+        QVERIFY(markFile.open(QIODevice::WriteOnly));
+        QFile file(kopr);
+        if (situation.endsWith(QLatin1String("empty")))
+            QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    if (situation.endsWith(QLatin1String(", then empty"))) {
+        const Setup failed = runSetup(folder, 0, {}, user);
+        QVERIFY2(failed.status == 1 && !QFileInfo::exists(mark), qPrintable(failed.told));
+        QVERIFY(QFile::remove(kopr) || QDir().rmdir(kopr));
+        QFile file(kopr);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QStringList standing = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+
+    if (!startTold.isEmpty()) {
+        const QString box = named(startTold);
+        ClerkRun run;
+        QVERIFY(run.start(folder + QStringLiteral("/Brevik"), driver,
+                          QStringLiteral("told:%1;answer:Ok;loginexit").arg(box.left(8)), QString(), QString(), user));
+        run.finish();
+        QVERIFY2(run.endedWell() && run.output().contains("driver: told " + box.toUtf8() + '\n'),
+                 run.output().constData());
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+                 standing);
+    }
+
+    const Setup setup = runSetup(folder, 0, {}, user);
+    const QString told = setup.told + setup.printed;
+    QVERIFY2(setup.status == status && told.contains(named(setupTold)), qPrintable(told));
+    // Only where a write of the folder is what failed is that told.
+    QVERIFY2(setupTold.contains(QStringLiteral("may not write")) || !told.contains(QStringLiteral("may not write")),
+             qPrintable(told));
+    if (status == 0) {
+        QVERIFY(setup.printed.startsWith(QStringLiteral("KOPR.mdb ready")));
+        QCOMPARE(integrityCheck(kopr), QStringLiteral("ok"));
+    } else {
+        QVERIFY2(setup.told.contains(QStringLiteral("Nothing was made or changed")) ||
+                     setup.told.contains(QStringLiteral("Put a backup of it in its place")) ||
+                     setup.told.contains(QStringLiteral("Run kopr-setup as a user")),
+                 qPrintable(setup.told));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+                 standing);
+    }
+    QVERIFY(!QFileInfo::exists(mark));
 }
 
 QTEST_GUILESS_MAIN(KoprFileTest)
