@@ -833,14 +833,16 @@ bool Connection::open(const QString& pathOrConnectionString)
     const QString path = DataSourceOf(pathOrConnectionString);
     const QFileInfo file(path);
     // A first kopr-setup cut off before the new file held its tables: kopr-setup makes it anew.
-    const bool setupCut = path == KoprPath() && QFileInfo::exists(KoprMakingMark()) &&
-                          !QFileInfo::exists(path + QStringLiteral("-journal")) &&
-                          !QFileInfo::exists(path + QStringLiteral("-wal"));
+    // (Looked at only where the file is missing or empty.)
+    const auto setupCut = [&] {
+        return path == KoprPath() && QFileInfo::exists(KoprMakingMark()) &&
+               !QFileInfo::exists(path + QStringLiteral("-journal")) && !QFileInfo::exists(path + QStringLiteral("-wal"));
+    };
     if (!file.isFile()) {
         // What keeps the file from being found is named: a folder on its path this user may not
         // enter, a folder in its place, a link to what is missing.
         const PathObstacle obstacle = FindPathObstacle(file.absoluteFilePath(), PathWant::File);
-        if (setupCut && obstacle.kind == PathObstacle::MissingFile && obstacle.link.isEmpty())
+        if (obstacle.kind == PathObstacle::MissingFile && obstacle.link.isEmpty() && setupCut())
             return failOpen(QStringLiteral("找不到数据库文件 %1：第一次运行的 kopr-setup 在做出它之前被中断了。"
                                            "请运行 kopr-setup，它会做出这个文件。")
                                 .arg(EscapeControls(path)));
@@ -853,7 +855,7 @@ bool Connection::open(const QString& pathOrConnectionString)
     }
     // SQLite takes a 0-byte file for a new database and would build one in it at the first write.
     if (file.size() == 0) {
-        if (setupCut || (path == KoprPath() && OnlyACreationBeside(path)))
+        if (setupCut() || (path == KoprPath() && OnlyACreationBeside(path)))
             return failOpen(QStringLiteral("数据库文件 %1 是空的（0 字节）：第一次运行的 kopr-setup 在写入它之前被中断了，"
                                            "其中没有任何数据。请运行 kopr-setup，它会重新做出这个文件。")
                                 .arg(EscapeControls(path)));

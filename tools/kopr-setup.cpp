@@ -1,8 +1,12 @@
 // Creates or upgrades KOPR.mdb in a program folder from the schema and, when there is no
 // operator yet, adds one with a generated password, printed once. Only a missing KOPR.mdb is
 // created, and not while its journal or log stands in the folder (the file was moved away after
-// a program ended badly): that is told, with status 1, and nothing is created or changed. An
-// empty (0-byte) one is refused, with status 1, and left as it is. A journal or log beside KOPR.mdb
+// a program ended badly): that is told, with status 1, and nothing is created or changed. What
+// keeps the program folder or KOPR.mdb from being made or opened is named as looking along the
+// path finds it (see FindPathObstacle), with status 1, and nothing is made. A new KOPR.mdb is
+// made under a mark that stands only while a run makes it. An empty (0-byte) one is refused, with
+// status 1, and left as it is, unless a first run that made it was cut off before its first write
+// (its mark, or its journal, beside it): then it is made anew. A journal or log beside KOPR.mdb
 // that was not written for it (the file was replaced after a program ended badly) is set aside,
 // never applied, and told; one that leaves neither the file with it nor the file alone sound (see
 // SetAsideForeignJournal), or that cannot be tried on a copy (no room, say), is told, with status
