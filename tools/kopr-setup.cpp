@@ -136,7 +136,7 @@ QString obstacleText(const kopr::db::PathObstacle& obstacle)
     case PathObstacle::FolderInPlace:
         return behind + QStringLiteral("%1 is a folder, not a file").arg(at);
     case PathObstacle::LinkLoop:
-        return QStringLiteral("the links from %1 on lead round in a loop and never reach a file").arg(at);
+        return QStringLiteral("the links from %1 on lead round in a loop and reach nothing").arg(at);
     }
     return QString();
 }
@@ -185,6 +185,12 @@ QString heldBy(kopr::db::LockHeld held)
         .arg(what);
 }
 
+// False only where the system refuses this user that access to path (not where it is missing).
+bool mayAccess(const QString& path, int mode)
+{
+    return ::access(QFile::encodeName(path).constData(), mode) == 0 || errno != EACCES;
+}
+
 // A failure of db in kopr-setup's own words: where another program's lock held it past the wait,
 // whether that program reads or writes the file; where something on the way to the file keeps it
 // from being opened, what (see FindPathObstacle); where this user may not read the file, that;
@@ -201,14 +207,14 @@ QString failureOf(const kopr::db::Connection& db)
             path, QFileInfo(path).isFile() ? kopr::db::PathWant::File : kopr::db::PathWant::FileOrMade);
         if (obstacle.kind != kopr::db::PathObstacle::None)
             return QStringLiteral("%1 (%2)").arg(obstacleText(obstacle), db.lastDatabaseError());
-        if (QFileInfo::exists(path) && ::access(QFile::encodeName(path).constData(), R_OK) != 0)
+        if (QFileInfo::exists(path) && !mayAccess(path, R_OK))
             return QStringLiteral("this user may not read %1 (%2). Run kopr-setup as a user who may read and write "
                                   "the program folder and KOPR.mdb (as the administrator), or give this user access "
                                   "to them first")
                 .arg(QDir::toNativeSeparators(path), db.lastDatabaseError());
         QStringList denied;
         for (const QString& needed : {QFileInfo(path).absolutePath(), path})
-            if (::access(QFile::encodeName(needed).constData(), W_OK) != 0)
+            if (!mayAccess(needed, W_OK))
                 denied << QDir::toNativeSeparators(needed);
         if (!denied.isEmpty())
             return QStringLiteral("this user may not write %1 (%2). Run kopr-setup as a user who may write the program "

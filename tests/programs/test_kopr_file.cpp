@@ -2619,7 +2619,7 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed_data()
     QTest::newRow("a link to itself")
         << "link to itself" << prog << false << 1
         << QStringLiteral("KOPR.mdb cannot be opened: the links from %1/prog/KOPR.mdb on lead round in a loop and "
-                          "never reach a file.")
+                          "reach nothing.")
         << QStringLiteral("无法打开数据库文件 %1/prog/KOPR.mdb：从 %1/prog/KOPR.mdb 起的链接互相指向，绕成了一个圈，"
                           "指不到任何文件。");
     const QString folderInPlace = QStringLiteral("KOPR.mdb cannot be opened: %1/prog/KOPR.mdb is a folder, not a file.");
@@ -2645,6 +2645,12 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed_data()
         << "read-only" << "read-only/new/prog" << true << 1
         << QStringLiteral("The program folder %1/read-only/new/prog cannot be made: this user may not write the "
                           "folder %1/read-only, where %1/read-only/new is to be made.")
+        << QString();
+    // kopr-setup makes the folders of the program folder's path, not those a link names.
+    QTest::newRow("the program folder a link into a folder that does not exist")
+        << "folder link to nowhere" << "link" << false << 1
+        << QStringLiteral("The program folder %1/link cannot be made: %1/link is a link to %1/nowhere/prog, and the "
+                          "folder %1/nowhere does not exist.")
         << QString();
     QTest::newRow("the program folder below a file")
         << "file" << "file/prog" << false << 1
@@ -2681,6 +2687,9 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed_data()
         << "folder, then empty" << prog << false << 1 << empty << emptyBox;
     QTest::newRow("a run failed on a link to nowhere, then an empty KOPR.mdb")
         << "link to nowhere, then empty" << prog << false << 1 << empty << emptyBox;
+    // Nothing on the path is at fault: the open itself fails.
+    QTest::newRow("a run whose open met a failing disk, then an empty KOPR.mdb")
+        << "failing disk, then empty" << prog << false << 1 << empty << emptyBox;
 }
 
 // kopr-setup and a start name what keeps KOPR.mdb from being opened or made, as it stands: what is
@@ -2724,7 +2733,8 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
     QVERIFY(QFile::setPermissions(root, kAll));
     const QString driver = in(QStringLiteral("driver.so"));
     QVERIFY(QFile::copy(kDriver, driver) && QFile::setPermissions(driver, kEveryoneReads | QFile::WriteOwner));
-    const bool folderStands = situation != QLatin1String("read-only") && situation != QLatin1String("file");
+    const bool folderStands = situation != QLatin1String("read-only") && situation != QLatin1String("file") &&
+                              situation != QLatin1String("folder link to nowhere");
     if (folderStands) {
         QVERIFY(QDir().mkpath(folder) && QFile::setPermissions(folder, kAll));
         QVERIFY(QFile::copy(QStringLiteral(KOPR_PROGRAMS_DIR "/Brevik"), folder + QStringLiteral("/Brevik")) &&
@@ -2737,6 +2747,8 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
         QVERIFY(QFile::link(in(QStringLiteral("target/KOPR.mdb")), kopr));
     } else if (situation == QLatin1String("link to itself")) {
         QVERIFY(QFile::link(QStringLiteral("KOPR.mdb"), kopr));
+    } else if (situation == QLatin1String("folder link to nowhere")) {
+        QVERIFY(QFile::link(in(QStringLiteral("nowhere/prog")), folder));
     } else if (situation.startsWith(QLatin1String("folder"))) {
         QVERIFY(QDir().mkdir(kopr));
     } else if (situation == QLatin1String("locked")) {
@@ -2766,9 +2778,18 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
             QVERIFY(file.open(QIODevice::WriteOnly));
     }
     if (situation.endsWith(QLatin1String(", then empty"))) {
-        const Setup failed = runSetup(folder, 0, {}, user);
-        QVERIFY2(failed.status == 1 && !QFileInfo::exists(mark), qPrintable(failed.told));
-        QVERIFY(QFile::remove(kopr) || QDir().rmdir(kopr));
+        const QStringList failingDisk{QStringLiteral("LD_PRELOAD=") + kIoError, QStringLiteral("KOPR_EIO=open"),
+                                      QStringLiteral("KOPR_EIO_FILE=KOPR.mdb")};
+        const Setup failed =
+            runSetup(folder, 0, situation.startsWith(QLatin1String("failing disk")) ? failingDisk : QStringList(), user);
+        QVERIFY2(failed.status == 1 && !QFileInfo::exists(mark) && !failed.told.contains(QStringLiteral("may not")),
+                 qPrintable(failed.told));
+        // What the run failed on goes (the folder, the link), and an empty file takes its place.
+        const QFileInfo failedOn(kopr);
+        if (failedOn.isDir() && !failedOn.isSymLink())
+            QVERIFY(QDir().rmdir(kopr));
+        else if (failedOn.exists() || failedOn.isSymLink())
+            QVERIFY(QFile::remove(kopr));
         QFile file(kopr);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
