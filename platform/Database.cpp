@@ -1,8 +1,8 @@
 #include "Database.h"
 
 #include "DatabaseHeader.h"
-#include "PathObstacle.h"
 #include "Globals.h"
+#include "PathObstacle.h"
 #include "ShownText.h"
 
 #include <QAtomicInt>
@@ -832,9 +832,9 @@ bool Connection::open(const QString& pathOrConnectionString)
 {
     const QString path = DataSourceOf(pathOrConnectionString);
     const QFileInfo file(path);
-    // A first kopr-setup cut off before the new file held its tables: kopr-setup makes it anew.
-    // (Looked at only where the file is missing or empty.)
-    const auto setupCut = [&] {
+    // The mark of a kopr-setup that did not complete making the file, alone: kopr-setup makes the
+    // file anew. (Looked at only where the file is missing or empty.)
+    const auto makingMark = [&] {
         return path == KoprPath() && QFileInfo::exists(KoprMakingMark()) &&
                !QFileInfo::exists(path + QStringLiteral("-journal")) && !QFileInfo::exists(path + QStringLiteral("-wal"));
     };
@@ -842,9 +842,9 @@ bool Connection::open(const QString& pathOrConnectionString)
         // What keeps the file from being found is named: a folder on its path this user may not
         // enter, a folder in its place, a link to what is missing.
         const PathObstacle obstacle = FindPathObstacle(file.absoluteFilePath(), PathWant::File);
-        if (obstacle.kind == PathObstacle::MissingFile && obstacle.link.isEmpty() && setupCut())
-            return failOpen(QStringLiteral("找不到数据库文件 %1：第一次运行的 kopr-setup 在做出它之前被中断了。"
-                                           "请运行 kopr-setup，它会做出这个文件。")
+        if (obstacle.kind == PathObstacle::MissingFile && obstacle.link.isEmpty() && makingMark())
+            return failOpen(QStringLiteral("找不到数据库文件 %1，旁边只有 kopr-setup 新建它时留下的标记 "
+                                           ".kopr-setup-making-KOPR.mdb：新建没有完成。请运行 kopr-setup，它会做出这个文件。")
                                 .arg(EscapeControls(path)));
         if (obstacle.kind != PathObstacle::None)
             return failOpen(PathObstacleText(path, obstacle));
@@ -855,9 +855,14 @@ bool Connection::open(const QString& pathOrConnectionString)
     }
     // SQLite takes a 0-byte file for a new database and would build one in it at the first write.
     if (file.size() == 0) {
-        if (setupCut() || (path == KoprPath() && OnlyACreationBeside(path)))
-            return failOpen(QStringLiteral("数据库文件 %1 是空的（0 字节）：第一次运行的 kopr-setup 在写入它之前被中断了，"
-                                           "其中没有任何数据。请运行 kopr-setup，它会重新做出这个文件。")
+        if (makingMark())
+            return failOpen(QStringLiteral("数据库文件 %1 是空的（0 字节），旁边有 kopr-setup 新建它时留下的标记 "
+                                           ".kopr-setup-making-KOPR.mdb：新建没有完成，其中没有任何数据。"
+                                           "请运行 kopr-setup，它会重新做出这个文件。")
+                                .arg(EscapeControls(path)));
+        if (path == KoprPath() && OnlyACreationBeside(path))
+            return failOpen(QStringLiteral("数据库文件 %1 是空的（0 字节），旁边的 KOPR.mdb-journal 是新建数据库时第一次写入的"
+                                           "日志：新建没有完成，两者都没有任何数据。请运行 kopr-setup，它会重新做出这个文件。")
                                 .arg(EscapeControls(path)));
         return failOpen(QStringLiteral("数据库文件 %1 是空的（0 字节），没有任何数据：请放回它的备份%2。")
                         .arg(EscapeControls(path), path == KoprPath() ? QStringLiteral("，或删除它后运行 kopr-setup 新建一个空的数据库")

@@ -11,8 +11,10 @@
 // the program folder logs in and reads, and a write tells that this user cannot write KOPR.mdb,
 // until the administrator lets the clerk write it; a program started while another holds the file
 // tells that it cannot read and lists its operators once the lock has ended, and one started beside
-// another that writes row after row lists them at once. The programs and the other program are real
-// processes.
+// another that writes row after row lists them at once; what keeps KOPR.mdb from being opened or
+// made (a missing file or folder, a link to one, a folder the user may not enter or write, a folder
+// in the file's place) is named by kopr-setup and a start, and a run that makes nothing leaves no
+// mark. The programs and the other program are real processes.
 #include "ClerkRun.h"
 #include "Database.h"
 #include "Globals.h"
@@ -2670,14 +2672,22 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed_data()
         << "mark" << prog << false << 0
         << QStringLiteral("KOPR.mdb is missing beside the mark .kopr-setup-making-KOPR.mdb: a first kopr-setup was cut "
                           "off before it made it, and it is made now.")
-        << QStringLiteral("找不到数据库文件 %1/prog/KOPR.mdb：第一次运行的 kopr-setup 在做出它之前被中断了。"
-                          "请运行 kopr-setup，它会做出这个文件。");
+        << QStringLiteral("找不到数据库文件 %1/prog/KOPR.mdb，旁边只有 kopr-setup 新建它时留下的标记 "
+                          ".kopr-setup-making-KOPR.mdb：新建没有完成。请运行 kopr-setup，它会做出这个文件。");
     QTest::newRow("the mark and an empty KOPR.mdb")
         << "mark, empty" << prog << false << 0
         << QStringLiteral("KOPR.mdb is empty (0 bytes): a first kopr-setup was cut off as it made it, and it is made "
                           "anew.")
-        << QStringLiteral("数据库文件 %1/prog/KOPR.mdb 是空的（0 字节）：第一次运行的 kopr-setup 在写入它之前被中断了，"
-                          "其中没有任何数据。请运行 kopr-setup，它会重新做出这个文件。");
+        << QStringLiteral("数据库文件 %1/prog/KOPR.mdb 是空的（0 字节），旁边有 kopr-setup 新建它时留下的标记 "
+                          ".kopr-setup-making-KOPR.mdb：新建没有完成，其中没有任何数据。"
+                          "请运行 kopr-setup，它会重新做出这个文件。");
+    // Cut before its first write reached the file: the journal of that write beside it, with the mark.
+    QTest::newRow("an empty KOPR.mdb beside the journal of its first write")
+        << "creation journal" << prog << false << 0
+        << QStringLiteral("KOPR.mdb is empty (0 bytes), and KOPR.mdb-journal beside it is the journal of a new "
+                          "database's first write, cut off")
+        << QStringLiteral("数据库文件 %1/prog/KOPR.mdb 是空的（0 字节），旁边的 KOPR.mdb-journal 是新建数据库时第一次"
+                          "写入的日志：新建没有完成，两者都没有任何数据。请运行 kopr-setup，它会重新做出这个文件。");
     // A run that made nothing leaves no mark: an empty file put in place later (a restore that
     // failed) holds no data, and is refused.
     const QString empty = QStringLiteral("KOPR.mdb is empty (0 bytes) and holds no data: %1/prog/KOPR.mdb");
@@ -2770,6 +2780,13 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
         QVERIFY(runSetup(folder).status == 0);
         // Root reads whatever it may not: the file is then kept from the test's own user alike.
         QVERIFY(QFile::setPermissions(kopr, user >= 0 ? QFile::ReadOwner | QFile::WriteOwner : QFile::WriteOwner));
+    } else if (situation == QLatin1String("creation journal")) {
+        const Setup cut = runSetup(folder, 0,
+                                   {QStringLiteral("LD_PRELOAD=") + kWriteCut, QStringLiteral("KOPR_CUT_FILE=KOPR.mdb"),
+                                    QStringLiteral("KOPR_CUT_AT=1")});
+        QVERIFY2(cut.status == kCutStatus && QFileInfo(kopr).size() == 0 &&
+                     QFileInfo(kopr + QStringLiteral("-journal")).size() > 0,
+                 qPrintable(cut.told));
     } else if (situation.startsWith(QLatin1String("mark"))) {
         QFile markFile(mark);
         QVERIFY(markFile.open(QIODevice::WriteOnly));
