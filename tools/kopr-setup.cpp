@@ -361,8 +361,8 @@ int main(int argc, char* argv[])
                 return 1;
             }
             if (!creationCut && QFileInfo::exists(making))
-                std::fprintf(stderr, "KOPR.mdb is missing beside the mark .kopr-setup-making-KOPR.mdb: a first "
-                                     "kopr-setup was cut off before it made it, and it is made now.\n");
+                std::fprintf(stderr, "KOPR.mdb is missing beside the mark .kopr-setup-making-KOPR.mdb of a kopr-setup "
+                                     "that did not complete making it: it is made now.\n");
         }
         QFile mark(making);
         if (mark.open(QIODevice::WriteOnly))

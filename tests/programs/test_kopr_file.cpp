@@ -2670,8 +2670,8 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed_data()
     // write: made anew; a start says to run kopr-setup.
     QTest::newRow("the mark alone")
         << "mark" << prog << false << 0
-        << QStringLiteral("KOPR.mdb is missing beside the mark .kopr-setup-making-KOPR.mdb: a first kopr-setup was cut "
-                          "off before it made it, and it is made now.")
+        << QStringLiteral("KOPR.mdb is missing beside the mark .kopr-setup-making-KOPR.mdb of a kopr-setup that did "
+                          "not complete making it: it is made now.")
         << QStringLiteral("找不到数据库文件 %1/prog/KOPR.mdb，旁边只有 kopr-setup 新建它时留下的标记 "
                           ".kopr-setup-making-KOPR.mdb：新建没有完成。请运行 kopr-setup，它会做出这个文件。");
     QTest::newRow("the mark and an empty KOPR.mdb")
