@@ -17,9 +17,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 #include <utility>
@@ -298,6 +300,55 @@ int openSystemError(const QString& path)
     const int systemError = opened == SQLITE_OK ? 0 : sqlite3_system_errno(connection);
     sqlite3_close(connection);
     return systemError;
+}
+
+// SQLite's check's finding of a page no table uses.
+const QRegularExpression& unusedPageFinding()
+{
+    static const QRegularExpression finding(QStringLiteral("^Page (\\d+)(?: is|:) never used$"));
+    return finding;
+}
+
+// The page a finding names as one no table uses; 0 for any other finding.
+qint64 unusedPage(const QString& finding)
+{
+    const QRegularExpressionMatch match = unusedPageFinding().match(finding);
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+// Whether the check's findings name nothing but pages no table uses (up to `counted`, where not
+// 0), with the line that names the database they are in.
+bool onlyUnusedPages(const QStringList& findings, qint64 counted)
+{
+    bool any = false;
+    for (const QString& finding : findings) {
+        if (finding == QLatin1String("*** in database main ***"))
+            continue;
+        const qint64 page = unusedPage(finding);
+        if (page == 0 || (counted > 0 && page > counted))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// The first bytes of the database file a connection reads, through SQLite's own open file (see
+// fileCutShort); false where they cannot be read.
+bool readHeader(sqlite3* connection, unsigned char* bytes)
+{
+    sqlite3_file* file = nullptr;
+    return connection && sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK &&
+           file && file->pMethods && file->pMethods->xRead(file, bytes, header::kBytes, 0) == SQLITE_OK;
+}
+
+// The pages the header of a file whose counter pair a power cut tore counts (the ones SQLite
+// wrote, and counts again once the pair is mended); 0 for any other file.
+qint64 tornPairPages(sqlite3* connection)
+{
+    unsigned char bytes[header::kBytes];
+    if (!readHeader(connection, bytes) || header::PageSize(bytes) == 0 || !header::CounterTorn(bytes))
+        return 0;
+    return header::PageCount(bytes);
 }
 }  // namespace
 
@@ -907,6 +958,18 @@ bool Connection::openOrCreate(const QString& path)
     // A commit ends by deleting its journal; the folder is synced after that too, so that a power
     // cut after a reported commit cannot bring the journal back and undo the write.
     probe.exec(QStringLiteral("PRAGMA synchronous = EXTRA"));
+    probe = QSqlQuery();
+    if (cutShort_ && cutShort_->withinLastPage()) {
+        const WholeCheck check = CheckWhole(*this);
+        if (check.outcome == WholeCheck::Whole &&
+            std::any_of(check.unusedPages.cbegin(), check.unusedPages.cend(),
+                        [this](const QString& finding) { return unusedPage(finding) == cutShort_->headerPages; })) {
+            qCInfo(DatabaseLog, "%s: its last page, %lld bytes short of its end, is one no table uses: no data is "
+                                "missing",
+                   qUtf8Printable(QFileInfo(path).fileName()), cutShort_->headerPages * cutShort_->pageSize - cutShort_->size);
+            cutShort_.reset();
+        }
+    }
     lastError_.clear();
     lastFailureBusy_ = false;
     lastFailureTold_ = false;
@@ -1136,27 +1199,47 @@ ConnectionPtr OpenKopr(QString* error, bool* busy)
     return connection;
 }
 
-WholeCheck CheckWhole(Connection& connection)
+WholeCheck CheckWhole(Connection& connection, bool strict)
 {
-    bool ok = false;
-    QSqlQuery rows = connection.query(QStringLiteral("PRAGMA integrity_check(5)"), {}, &ok);
-    if (!ok)
-        return {IsDamaged(connection.lastSqlError()) ? WholeCheck::Damaged : WholeCheck::NotChecked,
-                connection.lastDatabaseError()};
+    // Enough findings to tell pages no table uses from damage; more only where every one of them
+    // is such a page.
+    constexpr int kFindings = 100;
     QStringList findings;
-    while (rows.next())
-        findings << rows.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (rows.lastError().isValid()) {
-        const QSqlError error = damageOrReadFailure(rows.lastError(), connection.filePath());
-        return {IsDamaged(error) ? WholeCheck::Damaged : WholeCheck::NotChecked, ErrorText(error)};
+    for (const int limit : {kFindings, std::numeric_limits<int>::max()}) {
+        bool ok = false;
+        QSqlQuery rows = connection.query(QStringLiteral("PRAGMA integrity_check(%1)").arg(limit), {}, &ok);
+        if (!ok)
+            return {IsDamaged(connection.lastSqlError()) ? WholeCheck::Damaged : WholeCheck::NotChecked,
+                    connection.lastDatabaseError(), {}};
+        findings.clear();
+        while (rows.next())
+            findings << rows.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (rows.lastError().isValid()) {
+            const QSqlError error = damageOrReadFailure(rows.lastError(), connection.filePath());
+            return {IsDamaged(error) ? WholeCheck::Damaged : WholeCheck::NotChecked, ErrorText(error), {}};
+        }
+        if (findings == QStringList{QStringLiteral("ok")})
+            return {};
+        if (findings.size() < kFindings || !onlyUnusedPages(findings, 0))
+            break;
     }
-    if (findings == QStringList{QStringLiteral("ok")})
+    // Pages past those a torn pair's header counts are bytes past the file's last page.
+    const qint64 counted = tornPairPages(SqliteHandle(connection.database()));
+    if (counted > 0)
+        findings.removeIf([counted](const QString& finding) { return unusedPage(finding) > counted; });
+    if (findings.isEmpty() || findings == QStringList{QStringLiteral("*** in database main ***")})
         return {};
     // The check tells a page it could not read as one of its findings.
     if (const int failure = firstReadFailure(connection.filePath()))
-        return {WholeCheck::NotChecked, readFailureText(failure)};
-    return {WholeCheck::Damaged, findings.isEmpty() ? QStringLiteral("the check gave no answer")
-                                                    : findings.join(QStringLiteral("; "))};
+        return {WholeCheck::NotChecked, readFailureText(failure), {}};
+    if (!strict && onlyUnusedPages(findings, counted)) {
+        WholeCheck whole;
+        whole.unusedPages = findings.filter(unusedPageFinding());
+        return whole;
+    }
+    QStringList shown = findings.mid(0, 6);
+    return {WholeCheck::Damaged, shown.isEmpty() ? QStringLiteral("the check gave no answer")
+                                                 : shown.join(QStringLiteral("; ")), {}};
 }
 
 }  // namespace kopr::db

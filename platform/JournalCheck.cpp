@@ -441,7 +441,7 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
                 // be the file's own journal is never set aside on it.
                 failure = verdict.findings;
             } else {
-                const WholeCheck check = CheckWhole(connection);
+                const WholeCheck check = CheckWhole(connection, true);
                 verdict.sound = check.outcome == WholeCheck::Whole;
                 verdict.findings = check.findings;
                 if (check.outcome != WholeCheck::NotChecked)
@@ -737,8 +737,10 @@ CounterGiven giveUnderLock(int fd, const QString& path, CounterRenewal renewal)
     if (!header::CountValid(header) && !torn)
         return CounterGiven::Left;  // a pair SQLite did not leave so: SQLite's to mend
     // A file cut short is left as it is put in place, for the administrator to replace.
+    // (One cut within its last page only is counted so by another tool's write after bytes past
+    // its end: the open judges it.)
     const qint64 counted = qint64(header::PageCount(header)) * header::PageSize(header);
-    if (counted == 0 || counted > databaseStat.st_size)
+    if (counted == 0 || counted - header::PageSize(header) >= databaseStat.st_size)
         return CounterGiven::Left;
     if (!torn && (renewal == CounterRenewal::WhereTorn ||
                   (renewal == CounterRenewal::WhereNone && header::ChangeCounter(header) >= kOwnCountersFrom)))
