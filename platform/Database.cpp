@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -254,11 +256,29 @@ std::optional<CutShort> fileCutShort(sqlite3* connection, const QString& path)
 // The system's error number of the first read that fails, reading the file at path from its
 // start to its end; 0 where every byte reads (or it does not open: an open's failure is told
 // apart).
+// A file found to read through is not read again while it stays as it was (its identity, size and
+// times): a start or kopr-setup that meets a damaged file opens it more than once, and each verdict
+// of damage would otherwise read it whole.
 int firstReadFailure(const QString& path)
 {
     const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (file < 0)
         return 0;
+    struct stat info {};
+    const bool known = ::fstat(file, &info) == 0;
+    const std::string identity = std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' +
+                                 std::to_string(info.st_size) + ':' + std::to_string(info.st_mtim.tv_sec) + '.' +
+                                 std::to_string(info.st_mtim.tv_nsec) + ':' + std::to_string(info.st_ctim.tv_sec) +
+                                 '.' + std::to_string(info.st_ctim.tv_nsec);
+    static QMutex mutex;
+    static std::set<std::string> readThrough;
+    {
+        const QMutexLocker locker(&mutex);
+        if (known && readThrough.count(identity) != 0) {
+            ::close(file);
+            return 0;
+        }
+    }
     std::vector<char> buffer(size_t(1) << 20);
     int failure = 0;
     for (;;) {
@@ -270,6 +290,10 @@ int firstReadFailure(const QString& path)
         break;
     }
     ::close(file);
+    if (failure == 0 && known) {
+        const QMutexLocker locker(&mutex);
+        readThrough.insert(identity);
+    }
     return failure;
 }
 
@@ -1229,9 +1253,25 @@ WholeCheck CheckWhole(Connection& connection, bool strict)
         findings.removeIf([counted](const QString& finding) { return unusedPage(finding) > counted; });
     if (findings.isEmpty() || findings == QStringList{QStringLiteral("*** in database main ***")})
         return {};
-    // The check tells a page it could not read as one of its findings.
-    if (const int failure = firstReadFailure(connection.filePath()))
-        return {WholeCheck::NotChecked, readFailureText(failure), {}};
+    // The check tells a page it could not read as one of its findings, with SQLite's code for the
+    // failure where it has one: the file is not read again for it.
+    static const QRegularExpression unread(QStringLiteral("(?:get the page|failed to get page|failed to read)"
+                                                          "(?:.*error code=(\\d+))?"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (const QString& finding : std::as_const(findings)) {
+        const QRegularExpressionMatch match = unread.match(finding);
+        if (!match.hasMatch())
+            continue;
+        if (match.captured(1).isEmpty() || (match.captured(1).toInt() & 0xff) == SQLITE_IOERR) {
+            sqlite3* handle = SqliteHandle(connection.database());
+            const int systemError = handle ? sqlite3_system_errno(handle) : 0;
+            const int failure = match.captured(1).isEmpty() ? firstReadFailure(connection.filePath())
+                                                            : systemError != 0 ? systemError : EIO;
+            if (failure != 0)
+                return {WholeCheck::NotChecked, readFailureText(failure), {}};
+        }
+        break;
+    }
     if (!strict && onlyUnusedPages(findings, counted)) {
         WholeCheck whole;
         whole.unusedPages = findings.filter(unusedPageFinding());

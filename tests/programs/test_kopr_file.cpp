@@ -528,6 +528,8 @@ private slots:
     void anOpenThatMeetsAFailingDisk();
     void setupThatMeetsAFailingDisk_data();
     void setupThatMeetsAFailingDisk();
+    void aDamagedFileIsReadOnce_data();
+    void aDamagedFileIsReadOnce();
 };
 
 // Nothing stands beside KOPR.mdb while Brevik runs with a list open, nor after it ends. Each file
@@ -2558,7 +2560,9 @@ void KoprFileTest::anOpenThatMeetsAFailingDisk()
 void KoprFileTest::setupThatMeetsAFailingDisk_data()
 {
     QTest::addColumn<int>("after");  // the reads of KOPR.mdb that read before its disk fails
-    for (const int after : {0, 2, 5, 12, 40})
+    // Past 200 reads the check has read every page, and the schema's steps meet the failure (at
+    // 260 one read the columns of a table in vain, and the next step added one it has).
+    for (const int after : {0, 2, 5, 12, 40, 120, 200, 240, 260, 280, 300})
         QTest::addRow("after %d reads", after) << after;
 }
 
@@ -2589,6 +2593,62 @@ void KoprFileTest::setupThatMeetsAFailingDisk()
     const Setup later = runSetup(folder.path());
     QVERIFY2(later.status == 0 && later.printed.contains(QStringLiteral("ready")), qPrintable(later.told));
     QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
+}
+
+void KoprFileTest::aDamagedFileIsReadOnce_data()
+{
+    QTest::addColumn<QString>("by");  // "program" (a start), "setup"
+    QTest::newRow("a start") << "program";
+    QTest::newRow("kopr-setup") << "setup";
+}
+
+// A file whose first page is damaged is read at most once through before it is told damaged: the
+// verdict that the bytes read through (not a failing disk) is reached once per start or kopr-setup
+// run, however often the file is opened. The bytes are counted as the program reads them.
+void KoprFileTest::aDamagedFileIsReadOnce()
+{
+    QFETCH(QString, by);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    {
+        db::Connection c;
+        QVERIFY(c.open(folder.kopr()));
+        QVERIFY(c.exec(QStringLiteral("CREATE TABLE \"Filler\" (\"Bytes\" BLOB)")));
+        QVERIFY(c.exec(QStringLiteral("INSERT INTO \"Filler\" WITH RECURSIVE \"n\"(\"i\") AS (SELECT 1 UNION ALL "
+                                      "SELECT \"i\" + 1 FROM \"n\" WHERE \"i\" < 8000) SELECT randomblob(1000) FROM \"n\"")));
+    }
+    QFile file(folder.kopr());
+    const qint64 size = file.size();
+    QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(100) && file.write(QByteArray(3996, char(0xA5))) == 3996);
+    file.close();
+    const QRegularExpression counted(QStringLiteral("io-error: (\\d+) bytes read from KOPR.mdb"));
+    QString output;
+    if (by == QLatin1String("setup")) {
+        const Setup setup = runSetup(folder.path(), 0,
+                                     {QStringLiteral("LD_PRELOAD=") + kIoError, QStringLiteral("KOPR_EIO=count"),
+                                      QStringLiteral("KOPR_EIO_FILE=KOPR.mdb")});
+        QCOMPARE(setup.status, 1);
+        QVERIFY2(setup.told.startsWith(QStringLiteral("KOPR.mdb is damaged")), qPrintable(setup.told));
+        output = setup.told;
+    } else {
+        qputenv("KOPR_EIO", "count");
+        qputenv("KOPR_EIO_FILE", "KOPR.mdb");
+        ClerkRun run;
+        const bool started = run.start(folder.program(), kDriver + QLatin1Char(':') + kIoError,
+                                       QStringLiteral("told:已损坏;answer:Ok;loginexit"), folder.password());
+        qunsetenv("KOPR_EIO");
+        qunsetenv("KOPR_EIO_FILE");
+        QVERIFY(started);
+        run.finish();
+        output = QString::fromUtf8(run.output());
+        QVERIFY2(run.endedWell() && output.contains(QStringLiteral("driver: told 数据库文件 KOPR.mdb 已损坏")),
+                 qPrintable(output));
+    }
+    const QRegularExpressionMatch bytes = counted.match(output);
+    QVERIFY2(bytes.hasMatch(), qPrintable(output));
+    qInfo("%s read %lld bytes of a file of %lld", qPrintable(by), bytes.captured(1).toLongLong(), size);
+    // Once through, and the pages SQLite reads as it meets the damage.
+    QVERIFY2(bytes.captured(1).toLongLong() < size + size / 10, qPrintable(output));
 }
 
 QTEST_GUILESS_MAIN(KoprFileTest)
