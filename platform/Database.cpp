@@ -773,6 +773,25 @@ QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool 
     return ErrorText(error);
 }
 
+namespace {
+// What the log says of a failure on the file at path: the database's own words, and where a
+// journal beside the file was played back into it but could not be deleted (this user may write
+// the file and its journal, not the folder), that: SQLite then plays it back again at each read,
+// and each read fails with an I/O error that is no disk's.
+QString loggedText(const QSqlError& error, const QString& path)
+{
+    const QString text = ErrorText(error);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (primaryCode(error) != SQLITE_IOERR || path.isEmpty() || !QFileInfo::exists(path + QStringLiteral("-journal")) ||
+        ::access(folder.constData(), W_OK) == 0 || ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        return text;
+    return QStringLiteral("%1 (%2-journal was played back into it and stays beside it: this user may not delete it "
+                          "from %3)")
+        .arg(text, QFileInfo(path).fileName(), QFileInfo(path).absolutePath());
+}
+
+}  // namespace
+
 Connection::Connection()
     : name_(QStringLiteral("kopr-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
 {
@@ -814,7 +833,7 @@ bool Connection::failStatement(const QSqlError& failure, const QString& sql)
     // Where the clerk's words leave out the database's own, those go to the log.
     if (!text.contains(ErrorText(error)))
         qCWarning(DatabaseLog, "%s: %s", qUtf8Printable(QFileInfo(db_.databaseName()).fileName()),
-                  qUtf8Printable(ErrorText(error)));
+                  qUtf8Printable(loggedText(error, path_)));
     fail(text);
     lastSqlError_ = error;
     lastFailureBusy_ = isSqlite(db_) && IsBusy(error);
@@ -947,7 +966,7 @@ bool Connection::openOrCreate(const QString& path)
                 systemText = QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(systemError)));
         }
         // In the clerk's words; the database's own, and the system's, go to the log.
-        qCWarning(DatabaseLog, "%s: %s%s", qUtf8Printable(fileName), qUtf8Printable(ErrorText(error)),
+        qCWarning(DatabaseLog, "%s: %s%s", qUtf8Printable(fileName), qUtf8Printable(loggedText(error, path)),
                   qUtf8Printable(systemText));
         failOpen(text);
         lastSqlError_ = QSqlError(error.driverText(), ErrorText(error) + systemText, error.type(), error.nativeErrorCode());

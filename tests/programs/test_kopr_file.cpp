@@ -2008,6 +2008,14 @@ void KoprFileTest::readOnlyClerkAfterACrash()
                           QStringLiteral("told:未完成的写入;answer:Ok;loginexit"), folder.password(), QString(),
                           clerk.user()));
     refused.finish();
+    // The log says what happened: SQLite played the journal back and could not delete it.
+    if (beforeTheCrash)
+        QVERIFY2(refused.output().contains("KOPR.mdb-journal was written for KOPR.mdb and was played back into it, and "
+                                           "still stands beside it: this user may not delete it from the program "
+                                           "folder") &&
+                     !refused.output().contains("could not take it in") &&
+                     !refused.output().contains("disk I/O error\n"),
+                 refused.output().constData());
     QVERIFY2(refused.process().exitCode() == 0, refused.output().constData());
     // In the clerk's words throughout, SQLite's own in the log.
     QVERIFY2(refused.output().contains("driver: told KOPR.mdb 旁留有另一个程序异常结束时未完成的写入，当前用户无权撤销它，"
