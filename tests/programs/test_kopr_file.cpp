@@ -530,6 +530,8 @@ private slots:
     void setupThatMeetsAFailingDisk();
     void aDamagedFileIsReadOnce_data();
     void aDamagedFileIsReadOnce();
+    void foreignJournalToldToAClerkWhoMayWriteNothing_data();
+    void foreignJournalToldToAClerkWhoMayWriteNothing();
 };
 
 // Nothing stands beside KOPR.mdb while Brevik runs with a list open, nor after it ends. Each file
@@ -2454,28 +2456,20 @@ void KoprFileTest::creationJournalToldToAClerkWhoMayNotWriteTheFolder()
         QSKIP(qPrintable(skip));
 
     ClerkRun run;
-    // A clerk who may write the file is told as the program starts; one who may not, as it reads.
-    QVERIFY(run.start(folder.program(), clerk.driver(),
-                      fileWritable ? QStringLiteral("told:把它改名放到一边;answer:Ok")
-                                   : QStringLiteral("told:把它改名放到一边;answer:Ok;loginexit"),
+    // Told as the program starts, whether the clerk may write the file or not: the bytes prove it.
+    QVERIFY(run.start(folder.program(), clerk.driver(), QStringLiteral("told:把它改名放到一边;answer:Ok"),
                       folder.password(), QString(), clerk.user()));
     run.finish();
     QVERIFY2(run.endedWell(), run.output().constData());
-    QVERIFY2(run.output().contains(fileWritable
-                                       ? QByteArray("driver: told KOPR.mdb 旁的 KOPR.mdb-journal 是新建数据库时第一次写入的日志"
-                                                    "（写入开始时没有任何数据页），用它会把 KOPR.mdb 清空，但当前用户无权在程序"
-                                                    "文件夹中把它改名放到一边，程序不能打开 KOPR.mdb，将退出。")
-                                       : QByteArray("driver: told KOPR.mdb 旁有新建数据库时第一次写入的日志（用它会把 KOPR.mdb "
-                                                    "清空），当前用户无权把它改名放到一边，暂时无法读取。")) &&
+    QVERIFY2(run.output().contains(QByteArray("driver: told KOPR.mdb 旁的 KOPR.mdb-journal 是新建数据库时第一次写入的日志"
+                                              "（写入开始时没有任何数据页），用它会把 KOPR.mdb 清空，但当前用户无权在程序"
+                                              "文件夹中把它改名放到一边，程序不能打开 KOPR.mdb，将退出。")) &&
                  !run.output().contains("不是为这个") && !run.output().contains("未完成的写入"),
              run.output().constData());
     const Setup bySetup = runSetup(folder.path(), 0, {}, clerk.user());
     QCOMPARE(bySetup.status, 1);
-    QVERIFY2((fileWritable ? bySetup.told.startsWith(QStringLiteral("KOPR.mdb-journal is the journal of a new "
-                                                                    "database's first write")) &&
-                                 bySetup.told.contains(QStringLiteral("It cannot be set aside"))
-                           : bySetup.told.contains(QStringLiteral("is the journal of a new database's first write")) &&
-                                 bySetup.told.contains(QStringLiteral("to set it aside"))) &&
+    QVERIFY2(bySetup.told.startsWith(QStringLiteral("KOPR.mdb-journal is the journal of a new database's first write")) &&
+                 bySetup.told.contains(QStringLiteral("It cannot be set aside")) &&
                  !bySetup.told.contains(QStringLiteral("was not written for this")) &&
                  !bySetup.told.contains(QStringLiteral("left unfinished")),
              qPrintable(bySetup.told));
@@ -2657,6 +2651,71 @@ void KoprFileTest::aDamagedFileIsReadOnce()
     qInfo("%s read %lld bytes of a file of %lld", qPrintable(by), bytes.captured(1).toLongLong(), size);
     // Once through, and the pages SQLite reads as it meets the damage.
     QVERIFY2(bytes.captured(1).toLongLong() < size + size / 10, qPrintable(output));
+}
+
+void KoprFileTest::foreignJournalToldToAClerkWhoMayWriteNothing_data()
+{
+    QTest::addColumn<QString>("beside");  // "journal": another installation's cut write's; "log": its log
+    QTest::newRow("another installation's journal") << "journal";
+    QTest::newRow("another installation's log") << "log";
+}
+
+// A clerk who may write neither KOPR.mdb nor the folder, beside a journal or log another
+// installation's program left: the bytes prove it another file's, and the start says so and ends,
+// never telling it as the file's own unfinished write; kopr-setup run by that clerk says the same,
+// status 1. Nothing changes, and the administrator's kopr-setup sets it aside, every row kept.
+void KoprFileTest::foreignJournalToldToAClerkWhoMayWriteNothing()
+{
+    QFETCH(QString, beside);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    const QStringList kept = numbered(QStringLiteral("kept"), 30);
+    QVERIFY(addUsers(folder.kopr(), kept));
+    const QString name = beside == QLatin1String("journal") ? QStringLiteral("KOPR.mdb-journal") : QStringLiteral("KOPR.mdb-wal");
+    {
+        TestFolder other;
+        QVERIFY(other.make());
+        QVERIFY(addUsers(other.kopr(), numbered(QStringLiteral("other"), 40)));
+        if (beside == QLatin1String("journal")) {
+            const int writes = writesOf(other.path(), kBatch, QStringLiteral("KOPR.mdb"));
+            QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
+            QCOMPARE(runWrite(other.path(), kBatch, QStringLiteral("KOPR.mdb"), writes / 2).status, kCutStatus);
+        } else {
+            QVERIFY(leaveInWriteAheadLog(other, numbered(QStringLiteral("logged"), 20)));
+        }
+        QVERIFY(copyFile(other.path() + QLatin1Char('/') + name, folder.path() + QLatin1Char('/') + name));
+        kopr::SetProgramFolder(folder.path());
+    }
+    const QByteArray file = fileBytes(folder.kopr());
+    const QByteArray besideBytes = fileBytes(folder.path() + QLatin1Char('/') + name);
+    ClerkWhoOnlyReads clerk;
+    const QString skip = clerk.prepare(folder, false);
+    if (!skip.isEmpty())
+        QSKIP(qPrintable(skip));
+
+    ClerkRun run;
+    QVERIFY(run.start(folder.program(), clerk.driver(), QStringLiteral("told:不是为这个;answer:Ok"), folder.password(),
+                      QString(), clerk.user()));
+    run.finish();
+    QVERIFY2(run.endedWell(), run.output().constData());
+    QVERIFY2(run.output().contains("driver: told KOPR.mdb 旁的 " + name.toUtf8() +
+                                   " 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），但当前用户无权在程序文件夹中"
+                                   "把它改名放到一边，程序不能打开 KOPR.mdb，将退出。") &&
+                 !run.output().contains("未完成的写入") && !run.output().contains("seen:frmLogin"),
+             run.output().constData());
+    const Setup bySetup = runSetup(folder.path(), 0, {}, clerk.user());
+    QCOMPARE(bySetup.status, 1);
+    QVERIFY2(bySetup.told.startsWith(name + QStringLiteral(" was not written for this KOPR.mdb")) &&
+                 bySetup.told.contains(QStringLiteral("It cannot be set aside")) &&
+                 !bySetup.told.contains(QStringLiteral("left unfinished")),
+             qPrintable(bySetup.told));
+    QVERIFY(fileBytes(folder.kopr()) == file && fileBytes(folder.path() + QLatin1Char('/') + name) == besideBytes);
+
+    clerk.letWrite();  // the administrator, as told
+    const Setup setup = runSetup(folder.path());
+    QVERIFY2(setup.status == 0 && setup.told.startsWith(name + QStringLiteral(" was not written for this KOPR.mdb")),
+             qPrintable(setup.told));
+    QCOMPARE(userNames(folder.kopr()).mid(0, kept.size()), kept);
 }
 
 QTEST_GUILESS_MAIN(KoprFileTest)
