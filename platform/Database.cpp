@@ -25,6 +25,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <tuple>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -939,6 +940,17 @@ bool Connection::open(const QString& pathOrConnectionString)
     return failOpen(CutShortText(path, *cutShort_));
 }
 
+namespace {
+QMutex g_wholeWithinLastPageMutex;
+std::set<std::tuple<quint64, quint64, qint64>> g_wholeWithinLastPage;
+}  // namespace
+
+bool FoundWholeWithinLastPage(quint64 device, quint64 inode, qint64 size)
+{
+    const QMutexLocker locker(&g_wholeWithinLastPageMutex);
+    return g_wholeWithinLastPage.count({device, inode, size}) != 0;
+}
+
 bool Connection::openOrCreate(const QString& path)
 {
     close();
@@ -1010,6 +1022,11 @@ bool Connection::openOrCreate(const QString& path)
             qCInfo(DatabaseLog, "%s: its last page, %lld bytes short of its end, is one no table uses: no data is "
                                 "missing",
                    qUtf8Printable(QFileInfo(path).fileName()), cutShort_->headerPages * cutShort_->pageSize - cutShort_->size);
+            struct stat info {};
+            if (::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_size == cutShort_->size) {
+                const QMutexLocker locker(&g_wholeWithinLastPageMutex);
+                g_wholeWithinLastPage.insert({quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size)});
+            }
             cutShort_.reset();
         }
     }

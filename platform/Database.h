@@ -191,6 +191,10 @@ struct CutShort {
     bool withinLastPage() const { return belowHeader() && size > (headerPages - 1) * pageSize; }
 };
 
+// Whether an open of this process found the file (device, file number, size) cut only within a
+// last page that SQLite's check finds no table uses: a file whose data is whole (see cutShort()).
+bool FoundWholeWithinLastPage(quint64 device, quint64 inode, qint64 size);
+
 // On SQLite files a statement that meets another connection's lock tries again every fifth of a
 // millisecond, for up to 5 seconds, so that it gets its turn between the short writes of another
 // program. The statements of a SharedWait share its one budget. Outside one, on the window's

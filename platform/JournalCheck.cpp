@@ -774,10 +774,11 @@ CounterGiven giveUnderLock(int fd, const QString& path, CounterRenewal renewal)
     if (!header::CountValid(header) && !torn)
         return CounterGiven::Left;  // a pair SQLite did not leave so: SQLite's to mend
     // A file cut short is left as it is put in place, for the administrator to replace.
-    // (One cut within its last page only is counted so by another tool's write after bytes past
-    // its end: the open judges it.)
+    // (One cut within its last page only, which the open found that page no table uses, is whole.)
     const qint64 counted = qint64(header::PageCount(header)) * header::PageSize(header);
-    if (counted == 0 || counted - header::PageSize(header) >= databaseStat.st_size)
+    if (counted == 0 ||
+        (counted > databaseStat.st_size && !FoundWholeWithinLastPage(databaseStat.st_dev, databaseStat.st_ino,
+                                                                     databaseStat.st_size)))
         return CounterGiven::Left;
     if (!torn && (renewal == CounterRenewal::WhereTorn ||
                   (renewal == CounterRenewal::WhereNone && header::ChangeCounter(header) >= kOwnCountersFrom)))

@@ -907,6 +907,14 @@ void KoprFileTest::damagedFileRefusedBySetup_data()
     QTest::newRow("1 byte appended") << "+1" << QString() << QString();
     QTest::newRow("4 095 bytes appended") << "+4095" << QString() << QString();
     QTest::newRow("512 zeros appended, in write-ahead-log mode") << "+512 wal" << QString() << QString();
+    // A counter pair a power cut tore as a counter was given: SQLite counts the byte as a page
+    // more until the pair is mended; kopr-setup run by a clerk who may only read it first finds
+    // it whole too (and is told that clerk may not write it).
+    QTest::newRow("1 byte appended, the counter pair torn") << "+1 torn" << QString() << QString();
+    // Then another SQLite tool's commit wrote that count: the page it names past the bytes is one
+    // no table uses, and the file is not cut short.
+    QTest::newRow("1 byte appended, the counter pair torn, then another tool's commit")
+        << "+1 torn commit" << QString() << QString();
 }
 
 // kopr-setup checks the file it opens: a damaged, cut short or empty one is told, with status 1,
@@ -969,6 +977,22 @@ void KoprFileTest::damagedFileRefusedBySetup()
         QVERIFY(file.write(QByteArray("not a database\n").repeated(400)) > 0);
     }
     file.close();
+    if (damage.contains(QLatin1String("torn"))) {
+        QVERIFY(tearCounter(folder.kopr(), 24));
+        if (damage.endsWith(QLatin1String("commit"))) {
+            db::Connection c;
+            QVERIFY(c.open(folder.kopr()) && c.exec(QStringLiteral("PRAGMA user_version = 7")));
+        }
+        ClerkWhoOnlyReads clerk;
+        if (clerk.prepare(folder, false).isEmpty()) {
+            const Setup byClerk = runSetup(folder.path(), 0, {}, clerk.user());
+            QVERIFY2(byClerk.status == 1 && byClerk.told.contains(QStringLiteral("this user may not write")) &&
+                         !byClerk.told.contains(QStringLiteral("damaged")) &&
+                         !byClerk.told.contains(QStringLiteral("cut short")),
+                     qPrintable(byClerk.told));
+        }
+        QVERIFY(QFile::setPermissions(folder.kopr(), QFile::ReadOwner | QFile::WriteOwner));
+    }
     QString foreignLog;  // set aside: its name once kopr-setup has run
     if (damage.endsWith(QLatin1String("another's log"))) {
         TestFolder other;
@@ -981,16 +1005,22 @@ void KoprFileTest::damagedFileRefusedBySetup()
     if (told.isEmpty()) {
         QCOMPARE(headerJournal(folder.kopr()), damage.endsWith(QLatin1String("wal")) ? QStringLiteral("wal")
                                                                                      : QStringLiteral("delete"));
+        // Pages no table uses are said, never called damage.
+        const bool unused = damage.endsWith(QLatin1String("commit"));
         for (int run = 0; run < 2; ++run) {
             const Setup setup = runSetup(folder.path());
-            QVERIFY2(setup.status == 0 && setup.printed.startsWith(QStringLiteral("KOPR.mdb ready")),
+            QVERIFY2(setup.status == 0 && setup.printed.startsWith(QStringLiteral("KOPR.mdb ready")) &&
+                         setup.told.contains(QStringLiteral("page(s) no table uses")) == unused,
                      qPrintable(setup.printed + setup.told));
         }
         ClerkRun run;
         QVERIFY(run.start(folder.program(), kDriver, QStringLiteral("login;seen:frmMain;closebox"), folder.password()));
         run.finish();
         QVERIFY2(run.endedWell() && run.output().contains("driver: seen:frmMain"), run.output().constData());
-        QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
+        QVERIFY(integrityCheck(folder.kopr()) == QStringLiteral("ok") ||
+                (unused && QRegularExpression(QStringLiteral("^\\*\\*\\* in database main \\*\\*\\*\nPage \\d+ is never used$"))
+                               .match(integrityCheck(folder.kopr()))
+                               .hasMatch()));
         QCOMPARE(userNames(folder.kopr()), numbered(QStringLiteral("user"), 3000));
         return;
     }
