@@ -1120,6 +1120,12 @@ void KoprFileTest::journalBesideAnotherFile_data()
     // The file's own: its write found the torn pair, and saved it.
     QTest::newRow("the file's own journal beside its torn counter, then kopr-setup") << "own torn" << false << "setup";
     QTest::newRow("the file's own journal beside its torn counter, then a start") << "own torn" << false << "program";
+    // Another SQLite tool's write cut after the tear: it counted the byte past the last page as a
+    // page, which the trial counts by the header the pair keeps, as a start after it does.
+    QTest::newRow("the file's own journal beside its torn counter, a byte past its last page, then kopr-setup")
+        << "own torn past" << false << "setup";
+    QTest::newRow("the file's own journal beside its torn counter, a byte past its last page, then a start")
+        << "own torn past" << false << "program";
     // SQLite counts the byte as a page more as the write begins.
     QTest::newRow("the file's own journal without page 1, a byte past its last page, then kopr-setup")
         << "own past" << false << "setup";
@@ -1321,8 +1327,12 @@ void KoprFileTest::journalBesideAnotherFile()
             kopr::SetProgramFolder(folder.path());
             QVERIFY(addUsers(folder.kopr(), numbered(QStringLiteral("here"), commits)));
         }
-        if (put == QLatin1String("own torn"))
+        if (put.startsWith(QLatin1String("own torn")))
             QVERIFY(tearCounter(folder.kopr(), 24));
+        if (put == QLatin1String("own torn past")) {
+            QFile grown(folder.kopr());
+            QVERIFY(grown.open(QIODevice::Append) && grown.write("\x5a", 1) == 1);
+        }
         const QByteArray began = fileBytes(folder.kopr());
         const int writes = writesOf(folder.path(), kBatch, QStringLiteral("KOPR.mdb"));
         QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
