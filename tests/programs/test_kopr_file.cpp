@@ -2569,6 +2569,9 @@ void KoprFileTest::anOpenThatMeetsAFailingDisk_data()
     QTest::newRow("its reads") << "read" << 0 << QByteArray("disk I/O error");
     // SQLite takes a page it cannot read as it loads the catalogue for a damaged one.
     QTest::newRow("its reads after the first two") << "read" << 2 << QByteArray("disk I/O error (Input/output error)");
+    QTest::newRow("its reads after the first five") << "read" << 5 << QByteArray("disk I/O error");
+    QTest::newRow("its reads after the first ten") << "read" << 10 << QByteArray("disk I/O error");
+    QTest::newRow("its reads after the first twenty") << "read" << 20 << QByteArray("disk I/O error");
 }
 
 // A disk that fails under KOPR.mdb as the login window reads its operators is told as a disk
