@@ -256,10 +256,9 @@ std::optional<CutShort> fileCutShort(sqlite3* connection, const QString& path)
 }
 // The system's error number of the first read that fails, reading the file at path from its
 // start to its end; 0 where every byte reads (or it does not open: an open's failure is told
-// apart).
-// A file found to read through is not read again while it stays as it was (its identity, size and
-// times): a start or kopr-setup that meets a damaged file opens it more than once, and each verdict
-// of damage would otherwise read it whole.
+// apart). A file found to read through is not read again while it stays as it was (its identity,
+// size and times): a start or kopr-setup that meets a damaged file opens it more than once, and
+// each verdict of damage would otherwise read it whole.
 int firstReadFailure(const QString& path)
 {
     const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
