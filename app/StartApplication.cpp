@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include <chrono>
 
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 // How long an end request waits for the message boxes and dialogs it answers to go.
@@ -107,9 +109,17 @@ bool tellJournal(const kopr::db::JournalCheck& journal)
         for (const QString& own : journal.takenIn)
             qInfo("%s was written for KOPR.mdb and was taken in as the program opened it",
                   qUtf8Printable(QFileInfo(own).fileName()));
-        for (const QString& own : journal.stillStanding)
-            qInfo("%s was written for KOPR.mdb and still stands beside it: this user could not take it in",
-                  qUtf8Printable(QFileInfo(own).fileName()));
+        // A user who may write the file and its journal has SQLite play the journal back, and only
+        // the folder keeps it from being deleted.
+        for (const QString& own : journal.stillStanding) {
+            const bool playedBack = ::access(QFile::encodeName(kopr::db::KoprPath()).constData(), W_OK) == 0 &&
+                                    ::access(QFile::encodeName(own).constData(), W_OK) == 0;
+            qInfo("%s was written for KOPR.mdb and %s", qUtf8Printable(QFileInfo(own).fileName()),
+                  playedBack ? "was played back into it, and still stands beside it: this user may not delete it "
+                               "from the program folder"
+                             : "still stands beside it: this user may not write both it and KOPR.mdb, and could not "
+                               "take it in");
+        }
         return true;
     case JournalCheck::SetAside:
         break;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -18,10 +19,14 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
+#include <set>
 #include <string>
+#include <tuple>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -252,12 +257,29 @@ std::optional<CutShort> fileCutShort(sqlite3* connection, const QString& path)
 }
 // The system's error number of the first read that fails, reading the file at path from its
 // start to its end; 0 where every byte reads (or it does not open: an open's failure is told
-// apart).
+// apart). A file found to read through is not read again while it stays as it was (its identity,
+// size and times): a start or kopr-setup that meets a damaged file opens it more than once, and
+// each verdict of damage would otherwise read it whole.
 int firstReadFailure(const QString& path)
 {
     const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (file < 0)
         return 0;
+    struct stat info {};
+    const bool known = ::fstat(file, &info) == 0;
+    const std::string identity = std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' +
+                                 std::to_string(info.st_size) + ':' + std::to_string(info.st_mtim.tv_sec) + '.' +
+                                 std::to_string(info.st_mtim.tv_nsec) + ':' + std::to_string(info.st_ctim.tv_sec) +
+                                 '.' + std::to_string(info.st_ctim.tv_nsec);
+    static QMutex mutex;
+    static std::set<std::string> readThrough;
+    {
+        const QMutexLocker locker(&mutex);
+        if (known && readThrough.count(identity) != 0) {
+            ::close(file);
+            return 0;
+        }
+    }
     std::vector<char> buffer(size_t(1) << 20);
     int failure = 0;
     for (;;) {
@@ -269,6 +291,10 @@ int firstReadFailure(const QString& path)
         break;
     }
     ::close(file);
+    if (failure == 0 && known) {
+        const QMutexLocker locker(&mutex);
+        readThrough.insert(identity);
+    }
     return failure;
 }
 
@@ -299,6 +325,55 @@ int openSystemError(const QString& path)
     const int systemError = opened == SQLITE_OK ? 0 : sqlite3_system_errno(connection);
     sqlite3_close(connection);
     return systemError;
+}
+
+// SQLite's check's finding of a page no table uses.
+const QRegularExpression& unusedPageFinding()
+{
+    static const QRegularExpression finding(QStringLiteral("^Page (\\d+)(?: is|:) never used$"));
+    return finding;
+}
+
+// The page a finding names as one no table uses; 0 for any other finding.
+qint64 unusedPage(const QString& finding)
+{
+    const QRegularExpressionMatch match = unusedPageFinding().match(finding);
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+// Whether the check's findings name nothing but pages no table uses (up to `counted`, where not
+// 0), with the line that names the database they are in.
+bool onlyUnusedPages(const QStringList& findings, qint64 counted)
+{
+    bool any = false;
+    for (const QString& finding : findings) {
+        if (finding == QLatin1String("*** in database main ***"))
+            continue;
+        const qint64 page = unusedPage(finding);
+        if (page == 0 || (counted > 0 && page > counted))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// The first bytes of the database file a connection reads, through SQLite's own open file (see
+// fileCutShort); false where they cannot be read.
+bool readHeader(sqlite3* connection, unsigned char* bytes)
+{
+    sqlite3_file* file = nullptr;
+    return connection && sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK &&
+           file && file->pMethods && file->pMethods->xRead(file, bytes, header::kBytes, 0) == SQLITE_OK;
+}
+
+// The pages the header of a file whose counter pair a power cut tore counts (the ones SQLite
+// wrote, and counts again once the pair is mended); 0 for any other file.
+qint64 tornPairPages(sqlite3* connection)
+{
+    unsigned char bytes[header::kBytes];
+    if (!readHeader(connection, bytes) || header::PageSize(bytes) == 0 || !header::CounterTorn(bytes))
+        return 0;
+    return header::PageCount(bytes);
 }
 }  // namespace
 
@@ -704,6 +779,25 @@ QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool 
     return ErrorText(error);
 }
 
+namespace {
+// What the log says of a failure on the file at path: the database's own words, and where a
+// journal beside the file was played back into it but could not be deleted (this user may write
+// the file and its journal, not the folder), that: SQLite then plays it back again at each read,
+// and each read fails with an I/O error that is no disk's.
+QString loggedText(const QSqlError& error, const QString& path)
+{
+    const QString text = ErrorText(error);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (primaryCode(error) != SQLITE_IOERR || path.isEmpty() || !QFileInfo::exists(path + QStringLiteral("-journal")) ||
+        ::access(folder.constData(), W_OK) == 0 || ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        return text;
+    return QStringLiteral("%1 (%2-journal was played back into it and stays beside it: this user may not delete it "
+                          "from %3)")
+        .arg(text, QFileInfo(path).fileName(), QFileInfo(path).absolutePath());
+}
+
+}  // namespace
+
 Connection::Connection()
     : name_(QStringLiteral("kopr-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
 {
@@ -745,7 +839,7 @@ bool Connection::failStatement(const QSqlError& failure, const QString& sql)
     // Where the clerk's words leave out the database's own, those go to the log.
     if (!text.contains(ErrorText(error)))
         qCWarning(DatabaseLog, "%s: %s", qUtf8Printable(QFileInfo(db_.databaseName()).fileName()),
-                  qUtf8Printable(ErrorText(error)));
+                  qUtf8Printable(loggedText(error, path_)));
     fail(text);
     lastSqlError_ = error;
     lastFailureBusy_ = isSqlite(db_) && IsBusy(error);
@@ -881,6 +975,17 @@ bool Connection::open(const QString& pathOrConnectionString)
     return failOpen(CutShortText(path, *cutShort_));
 }
 
+namespace {
+QMutex g_wholeWithinLastPageMutex;
+std::set<std::tuple<quint64, quint64, qint64>> g_wholeWithinLastPage;
+}  // namespace
+
+bool FoundWholeWithinLastPage(quint64 device, quint64 inode, qint64 size)
+{
+    const QMutexLocker locker(&g_wholeWithinLastPageMutex);
+    return g_wholeWithinLastPage.count({device, inode, size}) != 0;
+}
+
 bool Connection::openOrCreate(const QString& path)
 {
     close();
@@ -908,7 +1013,7 @@ bool Connection::openOrCreate(const QString& path)
                 systemText = QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(systemError)));
         }
         // In the clerk's words; the database's own, and the system's, go to the log.
-        qCWarning(DatabaseLog, "%s: %s%s", qUtf8Printable(fileName), qUtf8Printable(ErrorText(error)),
+        qCWarning(DatabaseLog, "%s: %s%s", qUtf8Printable(fileName), qUtf8Printable(loggedText(error, path)),
                   qUtf8Printable(systemText));
         failOpen(text);
         lastSqlError_ = QSqlError(error.driverText(), ErrorText(error) + systemText, error.type(), error.nativeErrorCode());
@@ -943,6 +1048,23 @@ bool Connection::openOrCreate(const QString& path)
     // A commit ends by deleting its journal; the folder is synced after that too, so that a power
     // cut after a reported commit cannot bring the journal back and undo the write.
     probe.exec(QStringLiteral("PRAGMA synchronous = EXTRA"));
+    probe = QSqlQuery();
+    if (cutShort_ && cutShort_->withinLastPage()) {
+        const WholeCheck check = CheckWhole(*this);
+        if (check.outcome == WholeCheck::Whole &&
+            std::any_of(check.unusedPages.cbegin(), check.unusedPages.cend(),
+                        [this](const QString& finding) { return unusedPage(finding) == cutShort_->headerPages; })) {
+            qCInfo(DatabaseLog, "%s: its last page, %lld bytes short of its end, is one no table uses: no data is "
+                                "missing",
+                   qUtf8Printable(QFileInfo(path).fileName()), cutShort_->headerPages * cutShort_->pageSize - cutShort_->size);
+            struct stat info {};
+            if (::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_size == cutShort_->size) {
+                const QMutexLocker locker(&g_wholeWithinLastPageMutex);
+                g_wholeWithinLastPage.insert({quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size)});
+            }
+            cutShort_.reset();
+        }
+    }
     lastError_.clear();
     lastFailureBusy_ = false;
     lastFailureTold_ = false;
@@ -1172,27 +1294,63 @@ ConnectionPtr OpenKopr(QString* error, bool* busy)
     return connection;
 }
 
-WholeCheck CheckWhole(Connection& connection)
+WholeCheck CheckWhole(Connection& connection, bool strict)
 {
-    bool ok = false;
-    QSqlQuery rows = connection.query(QStringLiteral("PRAGMA integrity_check(5)"), {}, &ok);
-    if (!ok)
-        return {IsDamaged(connection.lastSqlError()) ? WholeCheck::Damaged : WholeCheck::NotChecked,
-                connection.lastDatabaseError()};
+    // Enough findings to tell pages no table uses from damage; more only where every one of them
+    // is such a page.
+    constexpr int kFindings = 100;
     QStringList findings;
-    while (rows.next())
-        findings << rows.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (rows.lastError().isValid()) {
-        const QSqlError error = damageOrReadFailure(rows.lastError(), connection.filePath());
-        return {IsDamaged(error) ? WholeCheck::Damaged : WholeCheck::NotChecked, ErrorText(error)};
+    for (const int limit : {kFindings, std::numeric_limits<int>::max()}) {
+        bool ok = false;
+        QSqlQuery rows = connection.query(QStringLiteral("PRAGMA integrity_check(%1)").arg(limit), {}, &ok);
+        if (!ok)
+            return {IsDamaged(connection.lastSqlError()) ? WholeCheck::Damaged : WholeCheck::NotChecked,
+                    connection.lastDatabaseError(), {}};
+        findings.clear();
+        while (rows.next())
+            findings << rows.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (rows.lastError().isValid()) {
+            const QSqlError error = damageOrReadFailure(rows.lastError(), connection.filePath());
+            return {IsDamaged(error) ? WholeCheck::Damaged : WholeCheck::NotChecked, ErrorText(error), {}};
+        }
+        if (findings == QStringList{QStringLiteral("ok")})
+            return {};
+        if (findings.size() < kFindings || !onlyUnusedPages(findings, 0))
+            break;
     }
-    if (findings == QStringList{QStringLiteral("ok")})
+    // Pages past those a torn pair's header counts are bytes past the file's last page.
+    const qint64 counted = tornPairPages(SqliteHandle(connection.database()));
+    if (counted > 0)
+        findings.removeIf([counted](const QString& finding) { return unusedPage(finding) > counted; });
+    if (findings.isEmpty() || findings == QStringList{QStringLiteral("*** in database main ***")})
         return {};
-    // The check tells a page it could not read as one of its findings.
-    if (const int failure = firstReadFailure(connection.filePath()))
-        return {WholeCheck::NotChecked, readFailureText(failure)};
-    return {WholeCheck::Damaged, findings.isEmpty() ? QStringLiteral("the check gave no answer")
-                                                    : findings.join(QStringLiteral("; "))};
+    // The check tells a page it could not read as one of its findings, with SQLite's code for the
+    // failure where it has one: the file is not read again for it.
+    static const QRegularExpression unread(QStringLiteral("(?:get the page|failed to get page|failed to read)"
+                                                          "(?:.*error code=(\\d+))?"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (const QString& finding : std::as_const(findings)) {
+        const QRegularExpressionMatch match = unread.match(finding);
+        if (!match.hasMatch())
+            continue;
+        if (match.captured(1).isEmpty() || (match.captured(1).toInt() & 0xff) == SQLITE_IOERR) {
+            sqlite3* handle = SqliteHandle(connection.database());
+            const int systemError = handle ? sqlite3_system_errno(handle) : 0;
+            const int failure = match.captured(1).isEmpty() ? firstReadFailure(connection.filePath())
+                                                            : systemError != 0 ? systemError : EIO;
+            if (failure != 0)
+                return {WholeCheck::NotChecked, readFailureText(failure), {}};
+        }
+        break;
+    }
+    if (!strict && onlyUnusedPages(findings, counted)) {
+        WholeCheck whole;
+        whole.unusedPages = findings.filter(unusedPageFinding());
+        return whole;
+    }
+    QStringList shown = findings.mid(0, 6);
+    return {WholeCheck::Damaged, shown.isEmpty() ? QStringLiteral("the check gave no answer")
+                                                 : shown.join(QStringLiteral("; ")), {}};
 }
 
 }  // namespace kopr::db

@@ -189,7 +189,14 @@ struct CutShort {
     int pageSize = 0;
     qint64 headerPages = 0;  // 0 when the header keeps no valid count
     bool belowHeader() const { return size < headerPages * pageSize; }
+    // Cut only within the last page its header counts: SQLite counts bytes past a last page as
+    // one page more, and a write of another tool then counts that page, unused, as the file's.
+    bool withinLastPage() const { return belowHeader() && size > (headerPages - 1) * pageSize; }
 };
+
+// Whether an open of this process found the file (device, file number, size) cut only within a
+// last page that SQLite's check finds no table uses: a file whose data is whole (see cutShort()).
+bool FoundWholeWithinLastPage(quint64 device, quint64 inode, qint64 size);
 
 // On SQLite files a statement that meets another connection's lock tries again every fifth of a
 // millisecond, for up to 5 seconds, so that it gets its turn between the short writes of another
@@ -221,7 +228,8 @@ public:
     bool open(const QString& pathOrConnectionString);
     // Creates the file when it is missing (setup only). Opens a file cut short all the same.
     bool openOrCreate(const QString& path);
-    // Whether the file the last open or openOrCreate found was cut short, judged once SQLite had
+    // Whether the file the last open or openOrCreate found was cut short (not one cut only within
+    // a last page that SQLite's check finds no table uses: the missing bytes held nothing), judged once SQLite had
     // taken in any journal beside it, under the shared lock of its first read (no other program
     // writes the file meanwhile), or where that read found the file damaged. A file in
     // write-ahead-log mode is judged alike, except while a log that holds pages stands beside it
@@ -334,11 +342,19 @@ bool UseRollbackJournal(Connection& connection);
 // What SQLite's integrity check finds of an open database file (every page, and every index
 // against its table): whole, damaged (findings: what it found wrong), or not checked (findings:
 // why). kopr-setup's check, and the trial of a journal beside a file (SetAsideForeignJournal).
+// Pages no table uses (SQLite's check names each "Page N is never used": a write that freed them
+// was cut, or another tool counted bytes past the last page as one) hold no row: where the check
+// finds nothing else the file is whole, the pages listed in unusedPages, unless `strict` (the
+// trial of a journal, whose taking in must leave nothing amiss). Either way a file whose counter
+// pair a power cut tore is judged by the pages its header counts (until the pair is mended SQLite
+// counts the file's length, bytes past its last page as one page more): pages past those are no
+// finding.
 struct WholeCheck {
     enum Outcome { Whole, Damaged, NotChecked } outcome = Whole;
     QString findings;
+    QStringList unusedPages;  // Whole: SQLite's findings of pages no table uses, if any
 };
-WholeCheck CheckWhole(Connection& connection);
+WholeCheck CheckWhole(Connection& connection, bool strict = false);
 
 // What a program says of a file cut short (path, its size and pages), in its own words.
 QString CutShortText(const QString& path, const CutShort& cut);

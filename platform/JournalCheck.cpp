@@ -441,7 +441,7 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
                 // be the file's own journal is never set aside on it.
                 failure = verdict.findings;
             } else {
-                const WholeCheck check = CheckWhole(connection);
+                const WholeCheck check = CheckWhole(connection, true);
                 verdict.sound = check.outcome == WholeCheck::Whole;
                 verdict.findings = check.findings;
                 if (check.outcome != WholeCheck::NotChecked)
@@ -518,6 +518,38 @@ JournalCheck setAside(const QString& path, const QString& standing, JournalCheck
     return result;
 }
 
+// SetAsideForeignJournal for a user who may not write the file: no lock can be taken and nothing
+// renamed, so only what the bytes prove is judged, while no other program writes the file (its
+// write would hold SQLite's reserved byte, and its journal be no left one). A journal or log that
+// they prove another file's is CannotSetAside (denied); anything else is left to SQLite, which
+// tells this user that the write left unfinished must first be undone.
+JournalCheck judgedByBytesAlone(const QString& path, JournalCheck result)
+{
+    const FileDescriptor database(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat databaseStat {};
+    if (database.get() < 0 || ::fstat(database.get(), &databaseStat) != 0 || databaseStat.st_size == 0 ||
+        OtherProgramsLock(path) == LockHeld::Write)
+        return result;
+    const QString journal = path + QStringLiteral("-journal");
+    std::optional<JournalReading> reading;
+    if (result.standing == journal) {
+        const FileDescriptor journalFd(::open(QFile::encodeName(journal).constData(), O_RDONLY | O_CLOEXEC));
+        struct stat journalStat {};
+        if (journalFd.get() < 0 || ::fstat(journalFd.get(), &journalStat) != 0)
+            return result;
+        reading = readJournal(journalFd.get(), journalStat.st_size);
+        if (journalFits(database.get(), databaseStat.st_size, reading) != Fit::Foreign)
+            return result;
+        result.creation = reading && reading->originalPages == 0;
+    } else if (!logCannotBeTheFiles(database.get(), std::nullopt)) {
+        return result;
+    }
+    result.outcome = JournalCheck::CannotSetAside;
+    result.denied = true;
+    result.error = QString::fromLocal8Bit(std::strerror(EACCES));
+    return result;
+}
+
 }  // namespace
 
 JournalCheck SetAsideForeignJournal(const QString& path)
@@ -535,8 +567,13 @@ JournalCheck SetAsideForeignJournal(const QString& path)
         return result;
     }
     const FileDescriptor database(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
-    if (database.get() < 0)
-        return result;  // a user who may not write the file: SQLite cannot take the journal in either
+    if (database.get() < 0) {
+        // A user who may not write the file: SQLite cannot take the journal in either. What the
+        // bytes prove is told all the same.
+        if (errno == EACCES || errno == EPERM || errno == EROFS)
+            return judgedByBytesAlone(path, result);
+        return result;
+    }
     // SQLite's exclusive lock, and the judging byte, taken as a lock of this open file
     // description: it fails while any other connection holds a lock (a write under way holds its
     // journal, a connection on the log keeps a shared lock while it is open). Closing the
@@ -737,8 +774,11 @@ CounterGiven giveUnderLock(int fd, const QString& path, CounterRenewal renewal)
     if (!header::CountValid(header) && !torn)
         return CounterGiven::Left;  // a pair SQLite did not leave so: SQLite's to mend
     // A file cut short is left as it is put in place, for the administrator to replace.
+    // (One cut within its last page only, which the open found that page no table uses, is whole.)
     const qint64 counted = qint64(header::PageCount(header)) * header::PageSize(header);
-    if (counted == 0 || counted > databaseStat.st_size)
+    if (counted == 0 ||
+        (counted > databaseStat.st_size && !FoundWholeWithinLastPage(databaseStat.st_dev, databaseStat.st_ino,
+                                                                     databaseStat.st_size)))
         return CounterGiven::Left;
     if (!torn && (renewal == CounterRenewal::WhereTorn ||
                   (renewal == CounterRenewal::WhereNone && header::ChangeCounter(header) >= kOwnCountersFrom)))

@@ -110,7 +110,14 @@ bool ApplySchema(Connection& connection, QString* error)
         QStringList columnLines;
         if (!tableDefinition(statement, &table, &columnLines))
             continue;
-        const QStringList existing = connection.columns(table);
+        // A table whose columns cannot be read (a disk that fails) is not upgraded blind.
+        bool read = false;
+        const QStringList existing = connection.columns(table, &read);
+        if (!read) {
+            if (error)
+                *error = connection.lastError();
+            return false;
+        }
         for (const QString& line : columnLines) {
             const QString column = line.section(QLatin1Char('"'), 1, 1);
             if (existing.contains(column, Qt::CaseInsensitive))

@@ -406,6 +406,10 @@ int main(int argc, char* argv[])
                      qUtf8Printable(db.lastFailureBusy() ? failureOf(db) : checked.findings));
         return 1;
     }
+    if (!checked.unusedPages.isEmpty())
+        std::fprintf(stderr, "KOPR.mdb has %lld page(s) no table uses (%s): they hold no row, and every row reads. "
+                             "They are left as they are.\n",
+                     qint64(checked.unusedPages.size()), qUtf8Printable(checked.unusedPages.mid(0, 5).join(QStringLiteral("; "))));
     if (!kopr::db::ApplySchema(db, &error)) {
         std::fprintf(stderr, "KOPR.mdb: %s\n", qUtf8Printable(db.lastSqlError().isValid() ? failureOf(db) : error));
         return 1;

@@ -1,7 +1,9 @@
 // A failing disk under one file: preloaded (LD_PRELOAD) into a program, it makes every open (with
 // KOPR_EIO=open) or every read (with KOPR_EIO=read) of a file whose name is KOPR_EIO_FILE (say
 // "KOPR.mdb") fail with EIO, as the system's calls fail on a disk that cannot be read; with
-// KOPR_EIO_AFTER=N the first N reads of it read. Other files are read and opened as ever.
+// KOPR_EIO_AFTER=N the first N reads of it read. Other files are read and opened as ever. With
+// KOPR_EIO=count nothing fails: the bytes read from such files are counted, and at a normal end
+// "io-error: N bytes read from FILE" is printed on standard error.
 #include "PreloadNames.h"
 
 #include <dlfcn.h>
@@ -11,10 +13,22 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+std::atomic<long long> g_bytesRead{0};
+
+struct CountPrinted {
+    ~CountPrinted()
+    {
+        if (const char* mode = std::getenv("KOPR_EIO"); mode && std::strcmp(mode, "count") == 0)
+            std::fprintf(stderr, "io-error: %lld bytes read from %s\n", g_bytesRead.load(),
+                         std::getenv("KOPR_EIO_FILE") ? std::getenv("KOPR_EIO_FILE") : "");
+    }
+} g_countPrinted;
 
 bool failing(const char* what)
 {
@@ -47,6 +61,14 @@ bool readFails(int fd)
         return false;
     errno = EIO;
     return true;
+}
+
+// The bytes a read of fd got, counted where they came from such a file.
+ssize_t counted(int fd, ssize_t got)
+{
+    if (got > 0 && failing("count") && kopr::test::preload::OpenOnNamed(fd, failingName()))
+        g_bytesRead += got;
+    return got;
 }
 
 template <typename Function>
@@ -83,19 +105,19 @@ int openat(int folder, const char* path, int flags, ...)
 ssize_t read(int fd, void* buffer, size_t size)
 {
     static const auto real = next<ssize_t (*)(int, void*, size_t)>("read");
-    return readFails(fd) ? -1 : real(fd, buffer, size);
+    return readFails(fd) ? -1 : counted(fd, real(fd, buffer, size));
 }
 
 ssize_t pread(int fd, void* buffer, size_t size, off_t offset)
 {
     static const auto real = next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
-    return readFails(fd) ? -1 : real(fd, buffer, size, offset);
+    return readFails(fd) ? -1 : counted(fd, real(fd, buffer, size, offset));
 }
 
 ssize_t pread64(int fd, void* buffer, size_t size, off64_t offset)
 {
     static const auto real = next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
-    return readFails(fd) ? -1 : real(fd, buffer, size, offset);
+    return readFails(fd) ? -1 : counted(fd, real(fd, buffer, size, offset));
 }
 
 }  // extern "C"

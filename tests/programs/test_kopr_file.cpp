@@ -533,6 +533,10 @@ private slots:
     void setupThatMeetsAFailingDisk();
     void whatKeepsKoprFromOpeningIsNamed_data();
     void whatKeepsKoprFromOpeningIsNamed();
+    void aDamagedFileIsReadOnce_data();
+    void aDamagedFileIsReadOnce();
+    void foreignJournalToldToAClerkWhoMayWriteNothing_data();
+    void foreignJournalToldToAClerkWhoMayWriteNothing();
 };
 
 // Nothing stands beside KOPR.mdb while Brevik runs with a list open, nor after it ends. Each file
@@ -908,6 +912,14 @@ void KoprFileTest::damagedFileRefusedBySetup_data()
     QTest::newRow("1 byte appended") << "+1" << QString() << QString();
     QTest::newRow("4 095 bytes appended") << "+4095" << QString() << QString();
     QTest::newRow("512 zeros appended, in write-ahead-log mode") << "+512 wal" << QString() << QString();
+    // A counter pair a power cut tore as a counter was given: SQLite counts the byte as a page
+    // more until the pair is mended; kopr-setup run by a clerk who may only read it first finds
+    // it whole too (and is told that clerk may not write it).
+    QTest::newRow("1 byte appended, the counter pair torn") << "+1 torn" << QString() << QString();
+    // Then another SQLite tool's commit wrote that count: the page it names past the bytes is one
+    // no table uses, and the file is not cut short.
+    QTest::newRow("1 byte appended, the counter pair torn, then another tool's commit")
+        << "+1 torn commit" << QString() << QString();
 }
 
 // kopr-setup checks the file it opens: a damaged, cut short or empty one is told, with status 1,
@@ -970,6 +982,22 @@ void KoprFileTest::damagedFileRefusedBySetup()
         QVERIFY(file.write(QByteArray("not a database\n").repeated(400)) > 0);
     }
     file.close();
+    if (damage.contains(QLatin1String("torn"))) {
+        QVERIFY(tearCounter(folder.kopr(), 24));
+        if (damage.endsWith(QLatin1String("commit"))) {
+            db::Connection c;
+            QVERIFY(c.open(folder.kopr()) && c.exec(QStringLiteral("PRAGMA user_version = 7")));
+        }
+        ClerkWhoOnlyReads clerk;
+        if (clerk.prepare(folder, false).isEmpty()) {
+            const Setup byClerk = runSetup(folder.path(), 0, {}, clerk.user());
+            QVERIFY2(byClerk.status == 1 && byClerk.told.contains(QStringLiteral("this user may not write")) &&
+                         !byClerk.told.contains(QStringLiteral("damaged")) &&
+                         !byClerk.told.contains(QStringLiteral("cut short")),
+                     qPrintable(byClerk.told));
+        }
+        QVERIFY(QFile::setPermissions(folder.kopr(), QFile::ReadOwner | QFile::WriteOwner));
+    }
     QString foreignLog;  // set aside: its name once kopr-setup has run
     if (damage.endsWith(QLatin1String("another's log"))) {
         TestFolder other;
@@ -982,16 +1010,22 @@ void KoprFileTest::damagedFileRefusedBySetup()
     if (told.isEmpty()) {
         QCOMPARE(headerJournal(folder.kopr()), damage.endsWith(QLatin1String("wal")) ? QStringLiteral("wal")
                                                                                      : QStringLiteral("delete"));
+        // Pages no table uses are said, never called damage.
+        const bool unused = damage.endsWith(QLatin1String("commit"));
         for (int run = 0; run < 2; ++run) {
             const Setup setup = runSetup(folder.path());
-            QVERIFY2(setup.status == 0 && setup.printed.startsWith(QStringLiteral("KOPR.mdb ready")),
+            QVERIFY2(setup.status == 0 && setup.printed.startsWith(QStringLiteral("KOPR.mdb ready")) &&
+                         setup.told.contains(QStringLiteral("page(s) no table uses")) == unused,
                      qPrintable(setup.printed + setup.told));
         }
         ClerkRun run;
         QVERIFY(run.start(folder.program(), kDriver, QStringLiteral("login;seen:frmMain;closebox"), folder.password()));
         run.finish();
         QVERIFY2(run.endedWell() && run.output().contains("driver: seen:frmMain"), run.output().constData());
-        QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
+        QVERIFY(integrityCheck(folder.kopr()) == QStringLiteral("ok") ||
+                (unused && QRegularExpression(QStringLiteral("^\\*\\*\\* in database main \\*\\*\\*\nPage \\d+ is never used$"))
+                               .match(integrityCheck(folder.kopr()))
+                               .hasMatch()));
         QCOMPARE(userNames(folder.kopr()), numbered(QStringLiteral("user"), 3000));
         return;
     }
@@ -1091,6 +1125,12 @@ void KoprFileTest::journalBesideAnotherFile_data()
     // The file's own: its write found the torn pair, and saved it.
     QTest::newRow("the file's own journal beside its torn counter, then kopr-setup") << "own torn" << false << "setup";
     QTest::newRow("the file's own journal beside its torn counter, then a start") << "own torn" << false << "program";
+    // Another SQLite tool's write cut after the tear: it counted the byte past the last page as a
+    // page, which the trial counts by the header the pair keeps, as a start after it does.
+    QTest::newRow("the file's own journal beside its torn counter, a byte past its last page, then kopr-setup")
+        << "own torn past" << false << "setup";
+    QTest::newRow("the file's own journal beside its torn counter, a byte past its last page, then a start")
+        << "own torn past" << false << "program";
     // SQLite counts the byte as a page more as the write begins.
     QTest::newRow("the file's own journal without page 1, a byte past its last page, then kopr-setup")
         << "own past" << false << "setup";
@@ -1292,8 +1332,12 @@ void KoprFileTest::journalBesideAnotherFile()
             kopr::SetProgramFolder(folder.path());
             QVERIFY(addUsers(folder.kopr(), numbered(QStringLiteral("here"), commits)));
         }
-        if (put == QLatin1String("own torn"))
+        if (put.startsWith(QLatin1String("own torn")))
             QVERIFY(tearCounter(folder.kopr(), 24));
+        if (put == QLatin1String("own torn past")) {
+            QFile grown(folder.kopr());
+            QVERIFY(grown.open(QIODevice::Append) && grown.write("\x5a", 1) == 1);
+        }
         const QByteArray began = fileBytes(folder.kopr());
         const int writes = writesOf(folder.path(), kBatch, QStringLiteral("KOPR.mdb"));
         QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
@@ -2011,6 +2055,14 @@ void KoprFileTest::readOnlyClerkAfterACrash()
                           QStringLiteral("told:未完成的写入;answer:Ok;loginexit"), folder.password(), QString(),
                           clerk.user()));
     refused.finish();
+    // The log says what happened: SQLite played the journal back and could not delete it.
+    if (beforeTheCrash)
+        QVERIFY2(refused.output().contains("KOPR.mdb-journal was written for KOPR.mdb and was played back into it, and "
+                                           "still stands beside it: this user may not delete it from the program "
+                                           "folder") &&
+                     !refused.output().contains("could not take it in") &&
+                     !refused.output().contains("disk I/O error\n"),
+                 refused.output().constData());
     QVERIFY2(refused.process().exitCode() == 0, refused.output().constData());
     // In the clerk's words throughout, SQLite's own in the log.
     QVERIFY2(refused.output().contains("driver: told KOPR.mdb 旁留有另一个程序异常结束时未完成的写入，当前用户无权撤销它，"
@@ -2449,28 +2501,20 @@ void KoprFileTest::creationJournalToldToAClerkWhoMayNotWriteTheFolder()
         QSKIP(qPrintable(skip));
 
     ClerkRun run;
-    // A clerk who may write the file is told as the program starts; one who may not, as it reads.
-    QVERIFY(run.start(folder.program(), clerk.driver(),
-                      fileWritable ? QStringLiteral("told:把它改名放到一边;answer:Ok")
-                                   : QStringLiteral("told:把它改名放到一边;answer:Ok;loginexit"),
+    // Told as the program starts, whether the clerk may write the file or not: the bytes prove it.
+    QVERIFY(run.start(folder.program(), clerk.driver(), QStringLiteral("told:把它改名放到一边;answer:Ok"),
                       folder.password(), QString(), clerk.user()));
     run.finish();
     QVERIFY2(run.endedWell(), run.output().constData());
-    QVERIFY2(run.output().contains(fileWritable
-                                       ? QByteArray("driver: told KOPR.mdb 旁的 KOPR.mdb-journal 是新建数据库时第一次写入的日志"
-                                                    "（写入开始时没有任何数据页），用它会把 KOPR.mdb 清空，但当前用户无权在程序"
-                                                    "文件夹中把它改名放到一边，程序不能打开 KOPR.mdb，将退出。")
-                                       : QByteArray("driver: told KOPR.mdb 旁有新建数据库时第一次写入的日志（用它会把 KOPR.mdb "
-                                                    "清空），当前用户无权把它改名放到一边，暂时无法读取。")) &&
+    QVERIFY2(run.output().contains(QByteArray("driver: told KOPR.mdb 旁的 KOPR.mdb-journal 是新建数据库时第一次写入的日志"
+                                              "（写入开始时没有任何数据页），用它会把 KOPR.mdb 清空，但当前用户无权在程序"
+                                              "文件夹中把它改名放到一边，程序不能打开 KOPR.mdb，将退出。")) &&
                  !run.output().contains("不是为这个") && !run.output().contains("未完成的写入"),
              run.output().constData());
     const Setup bySetup = runSetup(folder.path(), 0, {}, clerk.user());
     QCOMPARE(bySetup.status, 1);
-    QVERIFY2((fileWritable ? bySetup.told.startsWith(QStringLiteral("KOPR.mdb-journal is the journal of a new "
-                                                                    "database's first write")) &&
-                                 bySetup.told.contains(QStringLiteral("It cannot be set aside"))
-                           : bySetup.told.contains(QStringLiteral("is the journal of a new database's first write")) &&
-                                 bySetup.told.contains(QStringLiteral("to set it aside"))) &&
+    QVERIFY2(bySetup.told.startsWith(QStringLiteral("KOPR.mdb-journal is the journal of a new database's first write")) &&
+                 bySetup.told.contains(QStringLiteral("It cannot be set aside")) &&
                  !bySetup.told.contains(QStringLiteral("was not written for this")) &&
                  !bySetup.told.contains(QStringLiteral("left unfinished")),
              qPrintable(bySetup.told));
@@ -2530,6 +2574,9 @@ void KoprFileTest::anOpenThatMeetsAFailingDisk_data()
     QTest::newRow("its reads") << "read" << 0 << QByteArray("disk I/O error");
     // SQLite takes a page it cannot read as it loads the catalogue for a damaged one.
     QTest::newRow("its reads after the first two") << "read" << 2 << QByteArray("disk I/O error (Input/output error)");
+    QTest::newRow("its reads after the first five") << "read" << 5 << QByteArray("disk I/O error");
+    QTest::newRow("its reads after the first ten") << "read" << 10 << QByteArray("disk I/O error");
+    QTest::newRow("its reads after the first twenty") << "read" << 20 << QByteArray("disk I/O error");
 }
 
 // A disk that fails under KOPR.mdb as the login window reads its operators is told as a disk
@@ -2563,7 +2610,9 @@ void KoprFileTest::anOpenThatMeetsAFailingDisk()
 void KoprFileTest::setupThatMeetsAFailingDisk_data()
 {
     QTest::addColumn<int>("after");  // the reads of KOPR.mdb that read before its disk fails
-    for (const int after : {0, 2, 5, 12, 40})
+    // Past 200 reads the check has read every page, and the schema's steps meet the failure (at
+    // 260 one read the columns of a table in vain, and the next step added one it has).
+    for (const int after : {0, 2, 5, 12, 40, 120, 200, 240, 260, 280, 300})
         QTest::addRow("after %d reads", after) << after;
 }
 
@@ -2842,6 +2891,127 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
                  standing);
     }
     QVERIFY(!QFileInfo::exists(mark));
+}
+
+void KoprFileTest::aDamagedFileIsReadOnce_data()
+{
+    QTest::addColumn<QString>("by");  // "program" (a start), "setup"
+    QTest::newRow("a start") << "program";
+    QTest::newRow("kopr-setup") << "setup";
+}
+
+// A file whose first page is damaged is read at most once through before it is told damaged: the
+// verdict that the bytes read through (not a failing disk) is reached once per start or kopr-setup
+// run, however often the file is opened. The bytes are counted as the program reads them.
+void KoprFileTest::aDamagedFileIsReadOnce()
+{
+    QFETCH(QString, by);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    {
+        db::Connection c;
+        QVERIFY(c.open(folder.kopr()));
+        QVERIFY(c.exec(QStringLiteral("CREATE TABLE \"Filler\" (\"Bytes\" BLOB)")));
+        QVERIFY(c.exec(QStringLiteral("INSERT INTO \"Filler\" WITH RECURSIVE \"n\"(\"i\") AS (SELECT 1 UNION ALL "
+                                      "SELECT \"i\" + 1 FROM \"n\" WHERE \"i\" < 8000) SELECT randomblob(1000) FROM \"n\"")));
+    }
+    QFile file(folder.kopr());
+    const qint64 size = file.size();
+    QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(100) && file.write(QByteArray(3996, char(0xA5))) == 3996);
+    file.close();
+    const QRegularExpression counted(QStringLiteral("io-error: (\\d+) bytes read from KOPR.mdb"));
+    QString output;
+    if (by == QLatin1String("setup")) {
+        const Setup setup = runSetup(folder.path(), 0,
+                                     {QStringLiteral("LD_PRELOAD=") + kIoError, QStringLiteral("KOPR_EIO=count"),
+                                      QStringLiteral("KOPR_EIO_FILE=KOPR.mdb")});
+        QCOMPARE(setup.status, 1);
+        QVERIFY2(setup.told.startsWith(QStringLiteral("KOPR.mdb is damaged")), qPrintable(setup.told));
+        output = setup.told;
+    } else {
+        qputenv("KOPR_EIO", "count");
+        qputenv("KOPR_EIO_FILE", "KOPR.mdb");
+        ClerkRun run;
+        const bool started = run.start(folder.program(), kDriver + QLatin1Char(':') + kIoError,
+                                       QStringLiteral("told:已损坏;answer:Ok;loginexit"), folder.password());
+        qunsetenv("KOPR_EIO");
+        qunsetenv("KOPR_EIO_FILE");
+        QVERIFY(started);
+        run.finish();
+        output = QString::fromUtf8(run.output());
+        QVERIFY2(run.endedWell() && output.contains(QStringLiteral("driver: told 数据库文件 KOPR.mdb 已损坏")),
+                 qPrintable(output));
+    }
+    const QRegularExpressionMatch bytes = counted.match(output);
+    QVERIFY2(bytes.hasMatch(), qPrintable(output));
+    qInfo("%s read %lld bytes of a file of %lld", qPrintable(by), bytes.captured(1).toLongLong(), size);
+    // Once through, and the pages SQLite reads as it meets the damage.
+    QVERIFY2(bytes.captured(1).toLongLong() < size + size / 10, qPrintable(output));
+}
+
+void KoprFileTest::foreignJournalToldToAClerkWhoMayWriteNothing_data()
+{
+    QTest::addColumn<QString>("beside");  // "journal": another installation's cut write's; "log": its log
+    QTest::newRow("another installation's journal") << "journal";
+    QTest::newRow("another installation's log") << "log";
+}
+
+// A clerk who may write neither KOPR.mdb nor the folder, beside a journal or log another
+// installation's program left: the bytes prove it another file's, and the start says so and ends,
+// never telling it as the file's own unfinished write; kopr-setup run by that clerk says the same,
+// status 1. Nothing changes, and the administrator's kopr-setup sets it aside, every row kept.
+void KoprFileTest::foreignJournalToldToAClerkWhoMayWriteNothing()
+{
+    QFETCH(QString, beside);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    const QStringList kept = numbered(QStringLiteral("kept"), 30);
+    QVERIFY(addUsers(folder.kopr(), kept));
+    const QString name = beside == QLatin1String("journal") ? QStringLiteral("KOPR.mdb-journal") : QStringLiteral("KOPR.mdb-wal");
+    {
+        TestFolder other;
+        QVERIFY(other.make());
+        QVERIFY(addUsers(other.kopr(), numbered(QStringLiteral("other"), 40)));
+        if (beside == QLatin1String("journal")) {
+            const int writes = writesOf(other.path(), kBatch, QStringLiteral("KOPR.mdb"));
+            QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
+            QCOMPARE(runWrite(other.path(), kBatch, QStringLiteral("KOPR.mdb"), writes / 2).status, kCutStatus);
+        } else {
+            QVERIFY(leaveInWriteAheadLog(other, numbered(QStringLiteral("logged"), 20)));
+        }
+        QVERIFY(copyFile(other.path() + QLatin1Char('/') + name, folder.path() + QLatin1Char('/') + name));
+        kopr::SetProgramFolder(folder.path());
+    }
+    const QByteArray file = fileBytes(folder.kopr());
+    const QByteArray besideBytes = fileBytes(folder.path() + QLatin1Char('/') + name);
+    ClerkWhoOnlyReads clerk;
+    const QString skip = clerk.prepare(folder, false);
+    if (!skip.isEmpty())
+        QSKIP(qPrintable(skip));
+
+    ClerkRun run;
+    QVERIFY(run.start(folder.program(), clerk.driver(), QStringLiteral("told:不是为这个;answer:Ok"), folder.password(),
+                      QString(), clerk.user()));
+    run.finish();
+    QVERIFY2(run.endedWell(), run.output().constData());
+    QVERIFY2(run.output().contains("driver: told KOPR.mdb 旁的 " + name.toUtf8() +
+                                   " 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），但当前用户无权在程序文件夹中"
+                                   "把它改名放到一边，程序不能打开 KOPR.mdb，将退出。") &&
+                 !run.output().contains("未完成的写入") && !run.output().contains("seen:frmLogin"),
+             run.output().constData());
+    const Setup bySetup = runSetup(folder.path(), 0, {}, clerk.user());
+    QCOMPARE(bySetup.status, 1);
+    QVERIFY2(bySetup.told.startsWith(name + QStringLiteral(" was not written for this KOPR.mdb")) &&
+                 bySetup.told.contains(QStringLiteral("It cannot be set aside")) &&
+                 !bySetup.told.contains(QStringLiteral("left unfinished")),
+             qPrintable(bySetup.told));
+    QVERIFY(fileBytes(folder.kopr()) == file && fileBytes(folder.path() + QLatin1Char('/') + name) == besideBytes);
+
+    clerk.letWrite();  // the administrator, as told
+    const Setup setup = runSetup(folder.path());
+    QVERIFY2(setup.status == 0 && setup.told.startsWith(name + QStringLiteral(" was not written for this KOPR.mdb")),
+             qPrintable(setup.told));
+    QCOMPARE(userNames(folder.kopr()).mid(0, kept.size()), kept);
 }
 
 QTEST_GUILESS_MAIN(KoprFileTest)
