@@ -9,15 +9,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,9 +24,7 @@
 #include <set>
 #include <string>
 #include <tuple>
-#include <thread>
 #include <utility>
-#include <vector>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -40,9 +35,10 @@ kopr::db::ConnectionPtr SharedConnection;
 
 namespace kopr::db {
 namespace {
+// The database's own words of a failure the clerk is told in other words.
+Q_LOGGING_CATEGORY(DatabaseLog, "kopr.database")
+
 QAtomicInt g_connectionCounter;
-// How long a statement waits for another program's write to end before it fails.
-constexpr int kBusyTimeoutMs = 5000;
 // The most pages one write keeps in memory before it writes any into the file (some 256 MB of
 // pages of 4 KiB).
 constexpr int kSpillPages = 65536;
@@ -51,176 +47,6 @@ void bindAll(QSqlQuery& q, const QVariantList& values)
 {
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
-}
-
-using Clock = std::chrono::steady_clock;
-
-}  // namespace
-
-struct SharedWait::State {
-    std::function<void()> waiting;
-    bool mayWait = true;
-    Clock::duration budget{};
-    bool started = false;
-    bool gaveUp = false;
-    Clock::time_point deadline;
-};
-
-namespace {
-
-// The SharedWait living on this thread, if any.
-thread_local SharedWait::State* t_sharedWait = nullptr;
-
-// Set while a wait's notice is shown (the window painting inside SQLite's wait).
-thread_local bool t_insideWait = false;
-
-// Shows a wait's notice: whatever paints meanwhile sees InsideWait().
-void showNotice(const std::function<void()>& notice)
-{
-    t_insideWait = true;
-    notice();
-    t_insideWait = false;
-}
-
-// What the program shows while a step of the user interface thread waits (SetWaitNotice).
-std::function<void()> g_noticeWaiting;
-std::function<void()> g_noticeDone;
-
-// The statements of the user interface thread run while no SharedWait lives share one budget of
-// the busy time for their waits for a lock really held (a wait that ends in time leaves the rest
-// to the next; the short waits between another program's writes are not counted), and once it
-// has run out the others of the same step fail at once instead of stalling the window again.
-// The step ends when the thread next handles its events (the message box that tells the failure
-// among them).
-struct StepWait {
-    bool active = false;
-    bool gaveUp = false;
-    bool noticeShown = false;
-    // What its waits have taken: the ones that ended, and the one going on (if any).
-    Clock::duration spent{};
-    bool inWait = false;
-    Clock::time_point waitStart;
-    Clock::time_point lastTry;
-};
-StepWait g_stepWait;
-
-// How long a wait lasts before the notice is shown: the short waits between another program's
-// writes pass without it.
-constexpr auto kNoticeDelay = std::chrono::milliseconds(100);
-
-// The window's thread of a program with windows (a tool without any waits statement by statement).
-bool onUserInterfaceThread()
-{
-    const auto* application = qobject_cast<const QGuiApplication*>(QCoreApplication::instance());
-    return application && QThread::currentThread() == application->thread();
-}
-
-void endStepNotice()
-{
-    if (!g_stepWait.noticeShown)
-        return;
-    g_stepWait.noticeShown = false;
-    if (g_noticeDone)
-        g_noticeDone();
-}
-
-// The step of the user interface thread, begun when its first statement meets a lock.
-StepWait& stepWait()
-{
-    if (!g_stepWait.active) {
-        g_stepWait.active = true;
-        QTimer::singleShot(0, QCoreApplication::instance(), [] {
-            endStepNotice();
-            g_stepWait = StepWait();
-        });
-    }
-    return g_stepWait;
-}
-
-// SQLite's own busy time-out sleeps ever longer between tries, up to 100 ms, and a write waiting
-// so keeps missing the moments between another program's writes: a program writing again takes
-// the lock back within some tens of microseconds of letting it go, so only a try that falls into
-// that gap gets through. This one tries again every 50 microseconds (a try that fails is a few
-// system calls), up to the same budget. SQLite calls it on the thread that runs the statement,
-// with attempt 0 at the start of each wait.
-// Whether the last wait of this thread for another program's lock was a write's for readers: a
-// connection that holds its write lock waits only for other programs' reads to end.
-thread_local bool t_waitedForReaders = false;
-
-// The wait itself, for waitBriefly and WaitAnotherTurn: whether to try again (after a moment).
-bool waitTurn(int attempt)
-{
-    thread_local Clock::time_point since;
-    Clock::time_point now = Clock::now();
-    if (attempt == 0)
-        since = now;
-    if (SharedWait::State* shared = t_sharedWait) {
-        // One budget for every statement while the SharedWait lives.
-        if (!shared->mayWait || shared->gaveUp) {
-            shared->gaveUp = true;
-            return false;
-        }
-        if (!shared->started) {
-            shared->started = true;
-            if (shared->waiting)
-                showNotice(shared->waiting);
-            now = Clock::now();
-            shared->deadline = now + shared->budget;
-        }
-        if (now >= shared->deadline) {
-            shared->gaveUp = true;
-            return false;
-        }
-    } else {
-        StepWait* step = onUserInterfaceThread() ? &stepWait() : nullptr;
-        if (step && step->gaveUp)
-            return false;
-        if (attempt == 0 && step) {
-            // A wait for a lock really held counts; the short waits between another program's
-            // writes do not, however many a long step of writes meets.
-            if (step->inWait && step->lastTry - step->waitStart >= kNoticeDelay)
-                step->spent += step->lastTry - step->waitStart;
-            step->inWait = true;
-            step->waitStart = now;
-        }
-        Clock::duration waited = now - since;
-        if (step) {
-            step->lastTry = now;
-            waited += step->spent;
-        }
-        if (waited >= std::chrono::milliseconds(kBusyTimeoutMs)) {
-            if (step) {
-                step->gaveUp = true;
-                endStepNotice();  // gone before the failure is told
-            }
-            return false;
-        }
-        if (step && !step->noticeShown && now - since >= kNoticeDelay && g_noticeWaiting) {
-            step->noticeShown = true;
-            showNotice(g_noticeWaiting);
-        }
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(50));
-    return true;
-}
-
-int waitBriefly(void* connection, int attempt)
-{
-    t_waitedForReaders = sqlite3_txn_state(static_cast<sqlite3*>(connection), "main") == SQLITE_TXN_WRITE;
-    return waitTurn(attempt) ? 1 : 0;
-}
-
-// Puts waitBriefly in the place of the time-out on an open QSQLITE connection. Qt's driver and
-// this program use the one system SQLite library, so its handle is this library's connection.
-void installBusyWait(const QSqlDatabase& db)
-{
-    if (sqlite3* connection = SqliteHandle(db))
-        sqlite3_busy_handler(connection, waitBriefly, connection);
-}
-
-bool isSqlite(const QSqlDatabase& db)
-{
-    return db.driverName() == QLatin1String("QSQLITE");
 }
 
 // A write-ahead log's header; each frame after it holds a page.
@@ -255,67 +81,6 @@ std::optional<CutShort> fileCutShort(sqlite3* connection, const QString& path)
     }
     return cut.size % cut.pageSize != 0 ? std::optional<CutShort>(cut) : std::nullopt;
 }
-// The system's error number of the first read that fails, reading the file at path from its
-// start to its end; 0 where every byte reads (or it does not open: an open's failure is told
-// apart). A file found to read through is not read again while it stays as it was (its identity,
-// size and times): a start or kopr-setup that meets a damaged file opens it more than once, and
-// each verdict of damage would otherwise read it whole.
-int firstReadFailure(const QString& path)
-{
-    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return 0;
-    struct stat info {};
-    const bool known = ::fstat(file, &info) == 0;
-    const std::string identity = std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' +
-                                 std::to_string(info.st_size) + ':' + std::to_string(info.st_mtim.tv_sec) + '.' +
-                                 std::to_string(info.st_mtim.tv_nsec) + ':' + std::to_string(info.st_ctim.tv_sec) +
-                                 '.' + std::to_string(info.st_ctim.tv_nsec);
-    static QMutex mutex;
-    static std::set<std::string> readThrough;
-    {
-        const QMutexLocker locker(&mutex);
-        if (known && readThrough.count(identity) != 0) {
-            ::close(file);
-            return 0;
-        }
-    }
-    std::vector<char> buffer(size_t(1) << 20);
-    int failure = 0;
-    for (;;) {
-        const ssize_t got = ::read(file, buffer.data(), buffer.size());
-        if (got > 0 || (got < 0 && errno == EINTR))
-            continue;
-        if (got < 0)
-            failure = errno;
-        break;
-    }
-    ::close(file);
-    if (failure == 0 && known) {
-        const QMutexLocker locker(&mutex);
-        readThrough.insert(identity);
-    }
-    return failure;
-}
-
-// What a read that failed with the system's error number `failure` says, as SQLite says it.
-QString readFailureText(int failure)
-{
-    return QStringLiteral("disk I/O error (%1)").arg(QString::fromLocal8Bit(std::strerror(failure)));
-}
-
-// SQLite takes a page it could not read as it loads the catalogue for a damaged one: where the
-// file at path does not read through, a verdict of damage is the disk's failure, and said so.
-QSqlError damageOrReadFailure(const QSqlError& error, const QString& path)
-{
-    if (!IsDamaged(error) || path.isEmpty())
-        return error;
-    const int failure = firstReadFailure(path);
-    if (failure == 0)
-        return error;
-    return QSqlError(error.driverText(), readFailureText(failure), error.type(), QString::number(SQLITE_IOERR_READ));
-}
-
 // The system's error number that keeps SQLite from opening the file at path for reading; 0 where
 // it opens now.
 int openSystemError(const QString& path)
@@ -390,9 +155,9 @@ QString CutShortText(const QString& path, const CutShort& cut)
     return QStringLiteral("数据库文件 %1 被截短了：%2，其中的数据不完整：请放回它的备份。").arg(EscapeControls(path), how);
 }
 
-bool WaitAnotherTurn(int attempt)
+bool IsSqlite(const QSqlDatabase& db)
 {
-    return waitTurn(attempt);
+    return db.driverName() == QLatin1String("QSQLITE");
 }
 
 QString KoprPath()
@@ -428,101 +193,6 @@ QString DataSourceOf(const QString& connectionString)
     return source;
 }
 
-QString QuoteIdent(const QString& name)
-{
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
-QString QuoteIdents(const QStringList& names, const QString& separator)
-{
-    QStringList quoted;
-    quoted.reserve(names.size());
-    for (const QString& name : names)
-        quoted << QuoteIdent(name);
-    return quoted.join(separator);
-}
-
-QString InsertStatement(const QString& table, const QStringList& columns)
-{
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(QuoteIdent(table), QuoteIdents(columns),
-             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-}
-
-QString UpdateStatement(const QString& table, const QStringList& columns, const QString& keyColumn)
-{
-    QStringList sets;
-    sets.reserve(columns.size());
-    for (const QString& column : columns)
-        sets << QuoteIdent(column) + QStringLiteral(" = ?");
-    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-        .arg(QuoteIdent(table), sets.join(QStringLiteral(", ")), QuoteIdent(keyColumn));
-}
-
-bool HasControlCharacter(const QString& text)
-{
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return true;
-    return false;
-}
-
-QString QuoteLiteral(const QString& value, bool* ok)
-{
-    const bool accepted = !HasControlCharacter(value);
-    if (ok)
-        *ok = accepted;
-    if (!accepted)
-        return QString();
-    QString inner = value;
-    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
-}
-
-QString EqualCondition(const QString& quotedColumn, const QString& value, bool* ok)
-{
-    bool accepted = false;
-    const QString literal = QuoteLiteral(value, &accepted);
-    if (ok)
-        *ok = accepted;
-    return accepted ? quotedColumn + QStringLiteral(" = ") + literal : QString();
-}
-
-QString ContainsCondition(const QString& quotedColumn, const QString& value, bool* ok)
-{
-    const bool accepted = !HasControlCharacter(value);
-    if (ok)
-        *ok = accepted;
-    if (!accepted)
-        return QString();
-    QString escaped = value;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"))
-        .replace(QLatin1Char('['), QStringLiteral("\\["));
-    return quotedColumn + QStringLiteral(" LIKE ") +
-           QuoteLiteral(QLatin1Char('%') + escaped + QLatin1Char('%')) + QStringLiteral(" ESCAPE '\\'");
-}
-
-QString MissingColumnText(const QString& table, const QString& column)
-{
-    return QStringLiteral("表 [%1] 没有字段 [%2]！").arg(table, column);
-}
-
-bool HasEveryColumn(const QStringList& present, const QString& table, const QStringList& needed,
-                    QString* error)
-{
-    for (const QString& column : needed) {
-        if (!present.contains(column, Qt::CaseInsensitive)) {
-            *error = MissingColumnText(table, column);
-            return false;
-        }
-    }
-    return true;
-}
-
 Rows ReadRows(QSqlQuery& query)
 {
     Rows rows;
@@ -555,126 +225,7 @@ QString Text(const QVariant& value)
     return value.toString();
 }
 
-QString ErrorText(const QSqlError& error, const QString& fallback)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    if (text.isEmpty())
-        text = fallback;
-    return text;
-}
-
 namespace {
-// The database's own words of a failure the clerk is told in other words.
-Q_LOGGING_CATEGORY(DatabaseLog, "kopr.database")
-
-// SQLite's primary result code of a failure (its extended code's low byte), or -1 for none.
-int primaryCode(const QSqlError& error)
-{
-    bool number = false;
-    const int code = error.nativeErrorCode().toInt(&number);
-    return number ? code & 0xff : -1;
-}
-}  // namespace
-
-bool IsBusy(const QSqlError& error)
-{
-    return primaryCode(error) == SQLITE_BUSY;
-}
-
-QString BusyText(const QString& fileName, bool forReaders)
-{
-    return (forReaders ? QStringLiteral("%1 正被其他程序读取，等候超时，本次没有写入任何内容，请稍后再试。")
-                       : QStringLiteral("%1 正被另一个写入占用，等候超时，本次没有写入任何内容，请稍后再试。"))
-        .arg(EscapeControls(fileName));
-}
-
-QString BusyReadText(const QString& fileName)
-{
-    return QStringLiteral("%1 正被其他程序使用，等候超时，暂时无法读取数据，请稍后再试。").arg(EscapeControls(fileName));
-}
-
-bool IsReadOnly(const QSqlError& error)
-{
-    return primaryCode(error) == SQLITE_READONLY;
-}
-
-bool IsDamaged(const QSqlError& error)
-{
-    const int code = primaryCode(error);
-    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
-}
-
-QString UnfinishedWriteText(const QString& fileName, bool creation)
-{
-    if (creation)
-        return QStringLiteral("%1 旁有新建数据库时第一次写入的日志（用它会把 %1 清空），当前用户无权把它改名放到一边，"
-                              "暂时无法读取。请能写入程序文件夹的用户先启动一次程序（或运行 kopr-setup）。")
-            .arg(EscapeControls(fileName));
-    return QStringLiteral("%1 旁留有另一个程序异常结束时未完成的写入，当前用户无权撤销它，暂时无法读取。"
-                          "请能写入程序文件夹的用户先启动一次程序（或运行 kopr-setup）。")
-        .arg(EscapeControls(fileName));
-}
-
-QString ReadOnlyText(const QString& fileName)
-{
-    return QStringLiteral("当前用户不能写入 %1（程序文件夹或该文件只读），本次没有写入任何内容。"
-                          "请管理员给当前用户写入程序文件夹的权限。")
-        .arg(EscapeControls(fileName));
-}
-
-QString DamagedText(const QString& fileName)
-{
-    return QStringLiteral("数据库文件 %1 已损坏，无法使用：请放回它的备份。").arg(EscapeControls(fileName));
-}
-
-QString DiskFailureText(const QString& fileName, bool reads)
-{
-    return reads ? QStringLiteral("读取 %1 时磁盘或文件系统出错，暂时无法读取数据。请检查磁盘后再试。").arg(EscapeControls(fileName))
-                 : QStringLiteral("写入 %1 时磁盘或文件系统出错，本次没有写入任何内容。请检查磁盘后再试。")
-                       .arg(EscapeControls(fileName));
-}
-
-QString CannotOpenText(const QString& fileName, int systemError, bool reads)
-{
-    const QString name = EscapeControls(fileName);
-    switch (systemError) {
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("无法打开 %1：找不到它或它所在的文件夹。").arg(name);
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("无法打开 %1：当前用户无权读取它或它所在的文件夹。请管理员给当前用户读取它们的权限。").arg(name);
-    case EIO:
-    case ENXIO:
-    case ENODEV:
-    case EROFS:
-    case ESTALE:
-        return DiskFailureText(fileName, reads);
-    default:
-        return QStringLiteral("无法打开 %1。请检查该文件、它所在的文件夹和磁盘后再试。").arg(name);
-    }
-}
-
-QString DiskFullText(const QString& fileName)
-{
-    return QStringLiteral("磁盘空间不足，无法写入 %1，本次没有写入任何内容。请腾出空间后再试。").arg(EscapeControls(fileName));
-}
-
-bool OnlyReads(const QString& sql)
-{
-    static const QRegularExpression firstWord(QStringLiteral("^\\s*([A-Za-z]+)"));
-    const QString word = firstWord.match(sql).captured(1).toUpper();
-    if (word == QLatin1String("PRAGMA"))
-        return !sql.contains(QLatin1Char('='));
-    return word == QLatin1String("SELECT") || word == QLatin1String("WITH") ||
-           word == QLatin1String("VALUES") || word == QLatin1String("EXPLAIN");
-}
-
-namespace {
-thread_local int t_writeSteps = 0;
-
 // Whether a statement may write the file: one that does not only read, but for a PRAGMA that sets
 // only this connection's own ways (its page cache, its syncing, its waits), which writes nothing.
 bool mayWriteFile(const QString& sql)
@@ -686,116 +237,6 @@ bool mayWriteFile(const QString& sql)
         QRegularExpression::CaseInsensitiveOption);
     return !OnlyReads(sql) && !connectionOnly.match(sql).hasMatch();
 }
-}  // namespace
-
-WriteStep::WriteStep()
-{
-    ++t_writeSteps;
-}
-
-WriteStep::~WriteStep()
-{
-    --t_writeSteps;
-}
-
-bool WriteStep::active()
-{
-    return t_writeSteps > 0;
-}
-
-bool InsideWait()
-{
-    return t_insideWait;
-}
-
-void SetWaitNotice(std::function<void()> waiting, std::function<void()> done)
-{
-    g_noticeWaiting = std::move(waiting);
-    g_noticeDone = std::move(done);
-}
-
-SharedWait::SharedWait(std::function<void()> waiting, bool mayWait, std::chrono::milliseconds budget)
-{
-    if (t_sharedWait) {
-        state_ = t_sharedWait;
-        return;
-    }
-    own_ = std::make_unique<State>();
-    own_->waiting = std::move(waiting);
-    own_->mayWait = mayWait;
-    own_->budget = budget;
-    state_ = own_.get();
-    t_sharedWait = state_;
-}
-
-SharedWait::~SharedWait()
-{
-    if (own_)
-        t_sharedWait = nullptr;
-}
-
-bool SharedWait::gaveUp() const
-{
-    return state_->gaveUp;
-}
-
-bool SharedWait::waited() const
-{
-    return state_->started;
-}
-
-QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool reads)
-{
-    if (!isSqlite(db))
-        return ErrorText(error);
-    const QString path = db.databaseName();
-    const QString fileName = QFileInfo(path).fileName();
-    reads = reads && !WriteStep::active();
-    const int code = primaryCode(error);
-    if (code == SQLITE_BUSY) {
-        const bool forReaders = std::exchange(t_waitedForReaders, false);
-        return reads ? BusyReadText(fileName) : BusyText(fileName, forReaders);
-    }
-    if (code == SQLITE_READONLY && !reads)
-        return ReadOnlyText(fileName);
-    // A read that would first have to undo a write cut short (its journal beside the file) is
-    // refused to a user who may not write the file or the journal; one who may write them but not
-    // the folder undoes it in the file and then fails to delete the journal, so it stays.
-    if (reads && QFileInfo::exists(path + QStringLiteral("-journal")) &&
-        (code == SQLITE_READONLY || code == SQLITE_CANTOPEN ||
-         (code == SQLITE_IOERR &&
-          ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0)))
-        return UnfinishedWriteText(fileName, OnlyACreationBeside(path));
-    if (IsDamaged(error))
-        return DamagedText(fileName);
-    if (code == SQLITE_FULL)
-        return DiskFullText(fileName);
-    if (code == SQLITE_IOERR)
-        return DiskFailureText(fileName, reads);
-    if (code == SQLITE_CANTOPEN) {
-        sqlite3* handle = SqliteHandle(db);
-        return CannotOpenText(fileName, handle ? sqlite3_system_errno(handle) : 0, reads);
-    }
-    return ErrorText(error);
-}
-
-namespace {
-// What the log says of a failure on the file at path: the database's own words, and where a
-// journal beside the file was played back into it but could not be deleted (this user may write
-// the file and its journal, not the folder), that: SQLite then plays it back again at each read,
-// and each read fails with an I/O error that is no disk's.
-QString loggedText(const QSqlError& error, const QString& path)
-{
-    const QString text = ErrorText(error);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    if (primaryCode(error) != SQLITE_IOERR || path.isEmpty() || !QFileInfo::exists(path + QStringLiteral("-journal")) ||
-        ::access(folder.constData(), W_OK) == 0 || ::access(QFile::encodeName(path).constData(), W_OK) != 0)
-        return text;
-    return QStringLiteral("%1 (%2-journal was played back into it and stays beside it: this user may not delete it "
-                          "from %3)")
-        .arg(text, QFileInfo(path).fileName(), QFileInfo(path).absolutePath());
-}
-
 }  // namespace
 
 Connection::Connection()
@@ -834,15 +275,15 @@ bool Connection::failNotOpen()
 
 bool Connection::failStatement(const QSqlError& failure, const QString& sql)
 {
-    const QSqlError error = damageOrReadFailure(failure, path_);
+    const QSqlError error = DamageOrReadFailure(failure, path_);
     const QString text = StatementErrorText(db_, error, OnlyReads(sql));
     // Where the clerk's words leave out the database's own, those go to the log.
     if (!text.contains(ErrorText(error)))
         qCWarning(DatabaseLog, "%s: %s", qUtf8Printable(QFileInfo(db_.databaseName()).fileName()),
-                  qUtf8Printable(loggedText(error, path_)));
+                  qUtf8Printable(LoggedText(error, path_)));
     fail(text);
     lastSqlError_ = error;
-    lastFailureBusy_ = isSqlite(db_) && IsBusy(error);
+    lastFailureBusy_ = IsSqlite(db_) && IsBusy(error);
     lastFailureTold_ = text != ErrorText(error);
     return false;
 }
@@ -868,7 +309,7 @@ bool Connection::runTwiceIfReadOnly(bool writes, const std::function<bool(QSqlEr
 bool Connection::payOwedCounter()
 {
     QString failure;
-    if (!isSqlite(db_) || PayOwedChangeCounter(path_, &failure, SqliteHandle(db_)))
+    if (!IsSqlite(db_) || PayOwedChangeCounter(path_, &failure, SqliteHandle(db_)))
         return true;
     qCWarning(DatabaseLog, "%s: its counter of its own could not be given before a write: another program held it",
               qUtf8Printable(QFileInfo(path_).fileName()));
@@ -882,7 +323,7 @@ bool Connection::payOwedCounter()
 
 bool Connection::reopenWritable(const QSqlError& error)
 {
-    if (!isSqlite(db_) || (error.isValid() && !IsReadOnly(error)) || path_.isEmpty())
+    if (!IsSqlite(db_) || (error.isValid() && !IsReadOnly(error)) || path_.isEmpty())
         return false;
     // Only a connection that opened the file read-only is helped by a new one: a folder this user
     // cannot write (no room for the journal) refuses each write anew, and allows the next. Such
@@ -995,14 +436,14 @@ bool Connection::openOrCreate(const QString& path)
     db_.setDatabaseName(path);
     db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db_.open()) {
-        const QSqlError error = damageOrReadFailure(db_.lastError(), path);
+        const QSqlError error = DamageOrReadFailure(db_.lastError(), path);
         close();
         const QString fileName = QFileInfo(path).fileName();
         QString text;
         QString systemText;
         if (IsDamaged(error)) {
             text = DamagedText(fileName);
-        } else if (primaryCode(error) == SQLITE_IOERR) {
+        } else if (SqliteCode(error) == SQLITE_IOERR) {
             text = DiskFailureText(fileName, true);
         } else {
             // Qt's driver gives no system error: what kept SQLite from opening the file is read
@@ -1013,13 +454,13 @@ bool Connection::openOrCreate(const QString& path)
                 systemText = QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(systemError)));
         }
         // In the clerk's words; the database's own, and the system's, go to the log.
-        qCWarning(DatabaseLog, "%s: %s%s", qUtf8Printable(fileName), qUtf8Printable(loggedText(error, path)),
+        qCWarning(DatabaseLog, "%s: %s%s", qUtf8Printable(fileName), qUtf8Printable(LoggedText(error, path)),
                   qUtf8Printable(systemText));
         failOpen(text);
         lastSqlError_ = QSqlError(error.driverText(), ErrorText(error) + systemText, error.type(), error.nativeErrorCode());
         return false;
     }
-    installBusyWait(db_);
+    InstallTurnWait(db_);
     // SQLite opens any file lazily: read its catalogue now so that a file that is no database
     // fails here, with its description, rather than at the first statement. Another program's
     // exclusive lock held past the wait fails here too, before anything is written. The file's
@@ -1199,7 +640,7 @@ QStringList Connection::columns(const QString& table, bool* ok)
         failNotOpen();
         return names;
     }
-    if (!isSqlite(db_)) {
+    if (!IsSqlite(db_)) {
         const QSqlRecord record = db_.record(table);
         for (int i = 0; i < record.count(); ++i)
             names << record.fieldName(i);
@@ -1248,7 +689,7 @@ bool Connection::begin()
 
 bool Connection::commit()
 {
-    if (!isSqlite(db_)) {
+    if (!IsSqlite(db_)) {
         if (!db_.commit())
             return fail(ErrorText(db_.lastError()));
         return true;
@@ -1310,7 +751,7 @@ WholeCheck CheckWhole(Connection& connection, bool strict)
         while (rows.next())
             findings << rows.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (rows.lastError().isValid()) {
-            const QSqlError error = damageOrReadFailure(rows.lastError(), connection.filePath());
+            const QSqlError error = DamageOrReadFailure(rows.lastError(), connection.filePath());
             return {IsDamaged(error) ? WholeCheck::Damaged : WholeCheck::NotChecked, ErrorText(error), {}};
         }
         if (findings == QStringList{QStringLiteral("ok")})
@@ -1336,10 +777,10 @@ WholeCheck CheckWhole(Connection& connection, bool strict)
         if (match.captured(1).isEmpty() || (match.captured(1).toInt() & 0xff) == SQLITE_IOERR) {
             sqlite3* handle = SqliteHandle(connection.database());
             const int systemError = handle ? sqlite3_system_errno(handle) : 0;
-            const int failure = match.captured(1).isEmpty() ? firstReadFailure(connection.filePath())
+            const int failure = match.captured(1).isEmpty() ? FirstReadFailure(connection.filePath())
                                                             : systemError != 0 ? systemError : EIO;
             if (failure != 0)
-                return {WholeCheck::NotChecked, readFailureText(failure), {}};
+                return {WholeCheck::NotChecked, ReadFailureText(failure), {}};
         }
         break;
     }

@@ -1,6 +1,10 @@
 #pragma once
 // The data layer. All data lives in KOPR.mdb, an SQLite file in the program folder. Forms ask
 // a Connection for statements; values are always bound, identifiers go through QuoteIdent.
+#include "FailureTexts.h"
+#include "Quoting.h"
+#include "TurnWaits.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -27,41 +31,13 @@ QString KoprMakingMark();
 // The SQLite library's own connection under an open QSQLITE connection (Qt's driver and this
 // program use the one system library), or nullptr for another driver or a closed connection.
 sqlite3* SqliteHandle(const QSqlDatabase& db);
+// Whether a connection is on Qt's SQLite driver.
+bool IsSqlite(const QSqlDatabase& db);
 // The file a connection string names. Every form that names KOPR.mdb (with the program folder,
 // bare, with security info persisted or not) resolves to KoprPath(): the current folder is never
 // used. A string naming another file gives that file's path.
 QString DataSourceOf(const QString& connectionString);
 
-// An identifier between double quotes, inner quotes doubled.
-QString QuoteIdent(const QString& name);
-// Each name through QuoteIdent, joined by separator.
-QString QuoteIdents(const QStringList& names, const QString& separator = QStringLiteral(", "));
-// INSERT INTO table (columns) VALUES (?, ...): one bound value per column, names quoted.
-QString InsertStatement(const QString& table, const QStringList& columns);
-// UPDATE table SET column = ?, ... WHERE keyColumn = ?: the column values, then the key, bound.
-QString UpdateStatement(const QString& table, const QStringList& columns, const QString& keyColumn);
-// True when text holds a control character (below U+0020, or DEL): a NUL would end a statement
-// early, a line break or tab hide in a one-line field. Conditions kept as text never hold one.
-bool HasControlCharacter(const QString& text);
-// A text literal between single quotes, inner quotes doubled: only for conditions that are kept
-// as text (the lists' filter fields); statements bind their values instead. A value holding a
-// control character is refused, never spliced: the result is then empty and *ok false (a
-// statement built from it fails).
-QString QuoteLiteral(const QString& value, bool* ok = nullptr);
-// A kept condition that finds `value` anywhere in the (quoted) column: LIKE with a quoted
-// pattern whose own %, _ and [ (a character class on SQL Server) stand for themselves through
-// the escape character \. Ends without a joining word. Empty with *ok false for a value holding
-// a control character.
-QString ContainsCondition(const QString& quotedColumn, const QString& value, bool* ok = nullptr);
-// A kept condition that the (quoted) column equals `value`, quoted as a literal. Ends without a
-// joining word. Empty with *ok false for a value holding a control character.
-QString EqualCondition(const QString& quotedColumn, const QString& value, bool* ok = nullptr);
-// The refusal for a column a table lacks: "表 [table] 没有字段 [column]！".
-QString MissingColumnText(const QString& table, const QString& column);
-// True when every needed column is among the present ones (compared without regard to case);
-// otherwise false with MissingColumnText of the first one missing in *error.
-bool HasEveryColumn(const QStringList& present, const QString& table, const QStringList& needed,
-                    QString* error);
 // The text a form shows for a value: NULL reads as the empty text.
 QString Text(const QVariant& value);
 
@@ -73,110 +49,7 @@ struct Rows {
 Rows ReadRows(QSqlQuery& query);
 // The first count values of the query's current row as the texts a list shows.
 QStringList RowTexts(const QSqlQuery& query, int count);
-// The description of a failure: the database's own text, else the driver's, else fallback.
-QString ErrorText(const QSqlError& error,
-                  const QString& fallback = QStringLiteral("数据库操作失败"));
-// True when an SQLite statement gave up waiting for another connection's lock (SQLITE_BUSY, also
-// in its extended forms): the statement did nothing.
-bool IsBusy(const QSqlError& error);
-// What every write that gave up waiting for another program's lock says: the file's name, what
-// held it (another program's write, or with forReaders its reads, which a commit waits for), and
-// that nothing was written, in the clerk's words only.
-QString BusyText(const QString& fileName, bool forReaders = false);
-// What a read that gave up waiting for another program's lock says: the file's name, that the
-// data cannot be read now and may be tried again, in the clerk's words only.
-QString BusyReadText(const QString& fileName);
-// True when an SQLite statement could not write because the file, or the folder its journal goes
-// into, is read-only for this user (SQLITE_READONLY, also in its extended forms).
-bool IsReadOnly(const QSqlError& error);
-// What a write refused so says: that this user cannot write the file (the program folder or the
-// file is read-only) and that nothing was written, in the clerk's words only.
-QString ReadOnlyText(const QString& fileName);
-// True when SQLite finds the file damaged or no database (SQLITE_CORRUPT, SQLITE_NOTADB).
-bool IsDamaged(const QSqlError& error);
-// What a read says that cannot go on because a write another program left unfinished (its
-// journal beside the file) must first be undone, which this user may not do: who can, in the
-// clerk's words only. With `creation` the journal is a new database's first write's, which taken
-// in would empty the file: who can set it aside.
-QString UnfinishedWriteText(const QString& fileName, bool creation = false);
-// What a statement says that finds the file damaged or no database (IsDamaged).
-QString DamagedText(const QString& fileName);
-// What a statement says that the disk or file system failed (SQLite's I/O error): a read that
-// the data cannot be read now, a write that nothing was written.
-QString DiskFailureText(const QString& fileName, bool reads);
-// What a statement, or an open, says that could not open the file (or its journal), by the system's
-// error number: not found (the file or its folder), no permission to read them, a disk or
-// file-system failure (DiskFailureText, of a read where `reads`), or, where none of these is known,
-// that it cannot be opened.
-QString CannotOpenText(const QString& fileName, int systemError, bool reads = true);
-// What a write says that found no room on the disk: nothing was written.
-QString DiskFullText(const QString& fileName);
-// True when the statement only reads (SELECT, WITH, VALUES, EXPLAIN, a PRAGMA that sets nothing):
-// its failure is told as a read, outside a WriteStep.
-bool OnlyReads(const QString& sql);
-// The description of a failed statement on db. On an SQLite file every failure of the file, the
-// disk or another program's lock is told in the clerk's words only: a wait that ran out is
-// BusyReadText for a statement that only reads (`reads`) outside a WriteStep, else BusyText (of
-// readers where the write waited, holding its write lock, for other programs' reads); a
-// write refused by a read-only file or folder is ReadOnlyText; a read that a write left unfinished
-// keeps from this user (who may not write the file, its journal or the folder) is
-// UnfinishedWriteText; a damaged file DamagedText; a full disk DiskFullText; an I/O error
-// DiskFailureText; a file that cannot be opened CannotOpenText. A failure of the statement itself (a missing table, a constraint) is
-// ErrorText, the database's own words. A connection's failure told in words that leave out the
-// database's own logs those (category kopr.database).
-QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool reads = false);
 
-// What the program shows while a statement of the user interface thread, run outside any
-// SharedWait, waits for another program's lock (see Connection): `waiting` is called once a wait
-// has lasted a tenth of a second (the thread blocked in it: it must paint at once and run no
-// statement), `done` once it is over (it ran out, before the failure is told, or the step ended).
-// Empty functions show nothing.
-void SetWaitNotice(std::function<void()> waiting, std::function<void()> done);
-// True while a wait's notice (SetWaitNotice, SharedWait's `waiting`) is being shown: the window
-// then paints inside SQLite's wait for a statement, and what it paints must run no statement
-// (the wait is not re-entrant) but paint again later.
-bool InsideWait();
-
-// While one lives, the statements run on its thread (on any connection, opens among them) wait
-// for another program's lock at most once in all: the first that meets a lock waits up to
-// `budget` (the busy time unless told otherwise), later ones only what is left of it, and none
-// once it has run out. A step a clerk takes (a page of a list) so stalls the window once, not
-// once for each of its statements. `waiting` is called as the wait begins, before the thread
-// blocks (a window says there that it waits); it must run no statement. With `mayWait` false no
-// statement waits: one that meets a lock fails at once. One made while another lives on its
-// thread joins that one (and its budget).
-class SharedWait {
-public:
-    explicit SharedWait(std::function<void()> waiting = {}, bool mayWait = true,
-                        std::chrono::milliseconds budget = std::chrono::milliseconds(5000));
-    ~SharedWait();
-    SharedWait(const SharedWait&) = delete;
-    SharedWait& operator=(const SharedWait&) = delete;
-    // Whether a statement met another program's lock and gave up (its failure is SQLITE_BUSY).
-    bool gaveUp() const;
-    // Whether a statement has waited (or is waiting) for another program's lock.
-    bool waited() const;
-
-    struct State;
-
-private:
-    std::unique_ptr<State> own_;  // null when joined to an outer one
-    State* state_;
-};
-
-// While one lives on its thread, the statements run there are one write of the clerk's (a save,
-// an add, a delete): every failure is told as a write's (BusyText, ReadOnlyText), also that of the
-// open and the reads that come before the writing, since the step then wrote nothing. Steps that
-// only read need none. Nested ones join the outer one.
-class WriteStep {
-public:
-    WriteStep();
-    ~WriteStep();
-    WriteStep(const WriteStep&) = delete;
-    WriteStep& operator=(const WriteStep&) = delete;
-    // Whether one lives on this thread.
-    static bool active();
-};
 
 // A database file that has lost its end: its size below the pages its header counts, or, where
 // the header keeps no valid count, not a whole number of its pages. SQLite reads the missing end
@@ -506,11 +379,6 @@ void OweChangeCounter(bool owed);
 bool ChangeCounterOwed();
 bool PayOwedChangeCounter(const QString& path, QString* failure = nullptr, sqlite3* writer = nullptr);
 
-// The wait for another program's lock that every Connection's statement has (see Connection),
-// for a lock the caller takes itself: called after each try that fails, `attempt` 0 at the first
-// of one wait, it waits a moment and says whether to try again (false once the wait's budget has
-// run out).
-bool WaitAnotherTurn(int attempt);
 
 // At a program's start, before any other connection opens KOPR.mdb: SetAsideForeignJournal, then
 // KOPR.mdb put on its rollback journal when an earlier version left it in write-ahead-log mode and

@@ -1,0 +1,236 @@
+#include "FailureTexts.h"
+
+#include "Database.h"
+#include "ShownText.h"
+#include "TurnWaits.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kopr::db {
+
+QString ErrorText(const QSqlError& error, const QString& fallback)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    if (text.isEmpty())
+        text = fallback;
+    return text;
+}
+
+int SqliteCode(const QSqlError& error)
+{
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number);
+    return number ? code & 0xff : -1;
+}
+
+bool IsBusy(const QSqlError& error)
+{
+    return SqliteCode(error) == SQLITE_BUSY;
+}
+
+QString BusyText(const QString& fileName, bool forReaders)
+{
+    return (forReaders ? QStringLiteral("%1 正被其他程序读取，等候超时，本次没有写入任何内容，请稍后再试。")
+                       : QStringLiteral("%1 正被另一个写入占用，等候超时，本次没有写入任何内容，请稍后再试。"))
+        .arg(EscapeControls(fileName));
+}
+
+QString BusyReadText(const QString& fileName)
+{
+    return QStringLiteral("%1 正被其他程序使用，等候超时，暂时无法读取数据，请稍后再试。").arg(EscapeControls(fileName));
+}
+
+bool IsReadOnly(const QSqlError& error)
+{
+    return SqliteCode(error) == SQLITE_READONLY;
+}
+
+bool IsDamaged(const QSqlError& error)
+{
+    const int code = SqliteCode(error);
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+QString UnfinishedWriteText(const QString& fileName, bool creation)
+{
+    if (creation)
+        return QStringLiteral("%1 旁有新建数据库时第一次写入的日志（用它会把 %1 清空），当前用户无权把它改名放到一边，"
+                              "暂时无法读取。请能写入程序文件夹的用户先启动一次程序（或运行 kopr-setup）。")
+            .arg(EscapeControls(fileName));
+    return QStringLiteral("%1 旁留有另一个程序异常结束时未完成的写入，当前用户无权撤销它，暂时无法读取。"
+                          "请能写入程序文件夹的用户先启动一次程序（或运行 kopr-setup）。")
+        .arg(EscapeControls(fileName));
+}
+
+QString ReadOnlyText(const QString& fileName)
+{
+    return QStringLiteral("当前用户不能写入 %1（程序文件夹或该文件只读），本次没有写入任何内容。"
+                          "请管理员给当前用户写入程序文件夹的权限。")
+        .arg(EscapeControls(fileName));
+}
+
+QString DamagedText(const QString& fileName)
+{
+    return QStringLiteral("数据库文件 %1 已损坏，无法使用：请放回它的备份。").arg(EscapeControls(fileName));
+}
+
+QString DiskFailureText(const QString& fileName, bool reads)
+{
+    return reads ? QStringLiteral("读取 %1 时磁盘或文件系统出错，暂时无法读取数据。请检查磁盘后再试。").arg(EscapeControls(fileName))
+                 : QStringLiteral("写入 %1 时磁盘或文件系统出错，本次没有写入任何内容。请检查磁盘后再试。")
+                       .arg(EscapeControls(fileName));
+}
+
+QString CannotOpenText(const QString& fileName, int systemError, bool reads)
+{
+    const QString name = EscapeControls(fileName);
+    switch (systemError) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("无法打开 %1：找不到它或它所在的文件夹。").arg(name);
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("无法打开 %1：当前用户无权读取它或它所在的文件夹。请管理员给当前用户读取它们的权限。").arg(name);
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+    case EROFS:
+    case ESTALE:
+        return DiskFailureText(fileName, reads);
+    default:
+        return QStringLiteral("无法打开 %1。请检查该文件、它所在的文件夹和磁盘后再试。").arg(name);
+    }
+}
+
+QString DiskFullText(const QString& fileName)
+{
+    return QStringLiteral("磁盘空间不足，无法写入 %1，本次没有写入任何内容。请腾出空间后再试。").arg(EscapeControls(fileName));
+}
+
+bool OnlyReads(const QString& sql)
+{
+    static const QRegularExpression firstWord(QStringLiteral("^\\s*([A-Za-z]+)"));
+    const QString word = firstWord.match(sql).captured(1).toUpper();
+    if (word == QLatin1String("PRAGMA"))
+        return !sql.contains(QLatin1Char('='));
+    return word == QLatin1String("SELECT") || word == QLatin1String("WITH") ||
+           word == QLatin1String("VALUES") || word == QLatin1String("EXPLAIN");
+}
+
+int FirstReadFailure(const QString& path)
+{
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return 0;
+    struct stat info {};
+    const bool known = ::fstat(file, &info) == 0;
+    const std::string identity = std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' +
+                                 std::to_string(info.st_size) + ':' + std::to_string(info.st_mtim.tv_sec) + '.' +
+                                 std::to_string(info.st_mtim.tv_nsec) + ':' + std::to_string(info.st_ctim.tv_sec) +
+                                 '.' + std::to_string(info.st_ctim.tv_nsec);
+    static QMutex mutex;
+    static std::set<std::string> readThrough;
+    {
+        const QMutexLocker locker(&mutex);
+        if (known && readThrough.count(identity) != 0) {
+            ::close(file);
+            return 0;
+        }
+    }
+    std::vector<char> buffer(size_t(1) << 20);
+    int failure = 0;
+    for (;;) {
+        const ssize_t got = ::read(file, buffer.data(), buffer.size());
+        if (got > 0 || (got < 0 && errno == EINTR))
+            continue;
+        if (got < 0)
+            failure = errno;
+        break;
+    }
+    ::close(file);
+    if (failure == 0 && known) {
+        const QMutexLocker locker(&mutex);
+        readThrough.insert(identity);
+    }
+    return failure;
+}
+
+QString ReadFailureText(int failure)
+{
+    return QStringLiteral("disk I/O error (%1)").arg(QString::fromLocal8Bit(std::strerror(failure)));
+}
+
+QSqlError DamageOrReadFailure(const QSqlError& error, const QString& path)
+{
+    if (!IsDamaged(error) || path.isEmpty())
+        return error;
+    const int failure = FirstReadFailure(path);
+    if (failure == 0)
+        return error;
+    return QSqlError(error.driverText(), ReadFailureText(failure), error.type(), QString::number(SQLITE_IOERR_READ));
+}
+
+QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool reads)
+{
+    if (!IsSqlite(db))
+        return ErrorText(error);
+    const QString path = db.databaseName();
+    const QString fileName = QFileInfo(path).fileName();
+    reads = reads && !WriteStep::active();
+    const int code = SqliteCode(error);
+    if (code == SQLITE_BUSY) {
+        const bool forReaders = TakeWaitedForReaders();
+        return reads ? BusyReadText(fileName) : BusyText(fileName, forReaders);
+    }
+    if (code == SQLITE_READONLY && !reads)
+        return ReadOnlyText(fileName);
+    // A read that would first have to undo a write cut short (its journal beside the file) is
+    // refused to a user who may not write the file or the journal; one who may write them but not
+    // the folder undoes it in the file and then fails to delete the journal, so it stays.
+    if (reads && QFileInfo::exists(path + QStringLiteral("-journal")) &&
+        (code == SQLITE_READONLY || code == SQLITE_CANTOPEN ||
+         (code == SQLITE_IOERR &&
+          ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0)))
+        return UnfinishedWriteText(fileName, OnlyACreationBeside(path));
+    if (IsDamaged(error))
+        return DamagedText(fileName);
+    if (code == SQLITE_FULL)
+        return DiskFullText(fileName);
+    if (code == SQLITE_IOERR)
+        return DiskFailureText(fileName, reads);
+    if (code == SQLITE_CANTOPEN) {
+        sqlite3* handle = SqliteHandle(db);
+        return CannotOpenText(fileName, handle ? sqlite3_system_errno(handle) : 0, reads);
+    }
+    return ErrorText(error);
+}
+
+QString LoggedText(const QSqlError& error, const QString& path)
+{
+    const QString text = ErrorText(error);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (SqliteCode(error) != SQLITE_IOERR || path.isEmpty() || !QFileInfo::exists(path + QStringLiteral("-journal")) ||
+        ::access(folder.constData(), W_OK) == 0 || ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        return text;
+    return QStringLiteral("%1 (%2-journal was played back into it and stays beside it: this user may not delete it "
+                          "from %3)")
+        .arg(text, QFileInfo(path).fileName(), QFileInfo(path).absolutePath());
+}
+
+}  // namespace kopr::db
