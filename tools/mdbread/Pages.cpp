@@ -275,13 +275,17 @@ uint32_t PageCache::takeSlot(uint64_t number, bool* passing)
     const uint32_t stale = shared_.oldest;
     if (stale != kNoSlot && (overdue(stale) || (!readBefore_[number] && due(stale))))
         return release(stale);
+    // So does the page one value alone asked for least recently, once a whole value has passed
+    // it over, whatever passes through meanwhile.
+    const uint32_t fresh = fresh_.oldest;
+    if (fresh != kNoSlot && values_ - kept_[fresh].value > 1)
+        return release(fresh);
     // Else the page read only passes through; while none passes, the page asked for least
     // recently gives way, and the page read is kept only if that one had waited too long.
     if (passing_.oldest != kNoSlot) {
         *passing = true;
         return release(passing_.oldest);
     }
-    const uint32_t fresh = fresh_.oldest;
     const uint32_t least = fresh == kNoSlot || (stale != kNoSlot && kept_[stale].used < kept_[fresh].used) ? stale : fresh;
     *passing = asks_ - kept_[least].lastAsked <= 4 * uint64_t(capacity_);
     return release(least);

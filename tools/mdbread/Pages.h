@@ -78,8 +78,12 @@ private:
 // begins) gives way, as the least recently asked for, once the values that shared it are done
 // and the next values' pages come, also where values that passed it over once left it a wide
 // gap; and pages that values visit more of than it keeps, all read before, give way no sooner
-// than their widest gap says. Otherwise the pages it keeps
-// stay and a page read meanwhile only passes through (its room is taken first); while none
+// than their widest gap says. Else the kept page that one value alone asked for (or none, read
+// ahead) least recently gives way once a whole value has passed it over, whatever passes through
+// meanwhile: values that share a page ask for it one after another, so the pages of a value whose
+// rows left no later value asks for (the values beside it on them ended before it got there, or a
+// reading by key passes over the others) give way to the next values' pages. Otherwise the pages
+// it keeps stay and a page read meanwhile only passes through (its room is taken first); while none
 // passes, the page asked for least recently gives way, and the page read is kept if that one had
 // not been asked for in four times as many asks as the pages it holds. So values that visit more
 // such pages than it holds, one after another in any order, still find those it keeps (not a
