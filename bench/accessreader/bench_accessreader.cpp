@@ -41,7 +41,9 @@
 //           (-one: one chain read)
 //   smallchain-cut  the same chains in that order, the first 100 of each 200 ending early, each
 //           after fewer rows than the one before (4 975 of 5 000 down to 2 500), read whole
-//   smallchain-cutlast  so, the last 100 of each 200 ending early instead
+//   smallchain-cutlast  the same chains in that order, the last 100 of each 200 ending early,
+//           each after a length of its own (1 to 5 000 rows), read whole
+//   smallchain-cutall  so, every chain ending after a length of its own
 //   smallchain-lone  the same chains in that order, all but the first of the first 200 ending
 //           after their first row (each page of that group keeps one row a value leads to among
 //           rows no value leads to), then whole groups, read whole
@@ -197,6 +199,7 @@ const QList<QPair<QString, grownaccess::ChainRows>>& ChainRowCases()
         {QStringLiteral("smallchain-bykey"), ChainRows::EveryOtherIdBelowZero},
         {QStringLiteral("smallchain-cut"), ChainRows::HalfEndAfterManyLengths},
         {QStringLiteral("smallchain-cutlast"), ChainRows::LastHalfEndAfterLengthsOfTheirOwn},
+        {QStringLiteral("smallchain-cutall"), ChainRows::EveryEndAfterLengthOfItsOwn},
         {QStringLiteral("smallchain-lone"), ChainRows::AllButOneOfFirstGroupEndAfterFirstRow},
         {QStringLiteral("smallchain-lonekey"), ChainRows::OneOfEachFirstGroupIdBelowZero},
     };
@@ -400,7 +403,7 @@ int main(int argc, char** argv)
                                                 "lvoverlap, movedoverlap, keylatin, keygreek, keychinese, "
                                                 "smallchain, smallchain-reversed, smallchain-scattered, "
                                                 "smallchain-spread, smallchain-stride, smallchain-unled, smallchain-bykey, "
-                                                "smallchain-cut, smallchain-cutlast, smallchain-lone, smallchain-lonekey "
+                                                "smallchain-cut, smallchain-cutlast, smallchain-cutall, smallchain-lone, smallchain-lonekey "
                                                 "(default: all)."));
     const QCommandLineOption keep(QStringLiteral("keep"), QStringLiteral("Keep the files in this folder."),
                                   QStringLiteral("dir"));

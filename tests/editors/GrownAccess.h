@@ -70,6 +70,8 @@ enum class ChainRows {
     // The last half of the values of each group end early, each after a length of its own (1 to
     // all of its rows, as a generator seeded with the value's number draws it).
     LastHalfEndAfterLengthsOfTheirOwn,
+    // Every value ends so, each after a length of its own.
+    EveryEndAfterLengthOfItsOwn,
     // Every value of the first group but its first ends after its first row: each of the group's
     // pages keeps one row a value leads to (the first value's) among rows no value leads to.
     AllButOneOfFirstGroupEndAfterFirstRow,
@@ -85,7 +87,8 @@ inline int ChainRowsLedTo(ChainRows rows, int v, int pages)
     const int slot = v % kChainGroup;
     if (rows == ChainRows::HalfEndAfterManyLengths && slot < kChainGroup / 2)
         return qMax(1, pages - int(qint64(pages) * (slot + 1) / kChainGroup));
-    if (rows == ChainRows::LastHalfEndAfterLengthsOfTheirOwn && slot >= kChainGroup / 2)
+    if ((rows == ChainRows::LastHalfEndAfterLengthsOfTheirOwn && slot >= kChainGroup / 2)
+        || rows == ChainRows::EveryEndAfterLengthOfItsOwn)
         return 1 + int(QRandomGenerator(quint32(v) + 1).bounded(quint32(pages)));
     if (rows == ChainRows::AllButOneOfFirstGroupEndAfterFirstRow && v < kChainGroup && slot > 0)
         return 1;

@@ -405,6 +405,8 @@ private slots:
             << 400 << 5000 << ChainOrder::Scattered << ChainRows::HalfEndAfterManyLengths;
         QTest::newRow("all but one chain of the first group ending after their first row")
             << 400 << 5000 << ChainOrder::Scattered << ChainRows::AllButOneOfFirstGroupEndAfterFirstRow;
+        QTest::newRow("the last chains of each group ending after lengths of their own")
+            << 400 << 5000 << ChainOrder::Stride << ChainRows::LastHalfEndAfterLengthsOfTheirOwn;
     }
     void smallChainRowsReadWhole()
     {
@@ -417,8 +419,8 @@ private slots:
         const QString path = SmallChainFile(env, values, pages, order, &problem, rows);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
-        // Value v: 10 letters 'a' + v, then 12 of 'a' + v + k for each later row k (modulo 26);
-        // the first of each group ends after its second row where some rows no value leads to.
+        // Value v: 10 letters 'a' + v, then 12 of 'a' + v + k for each later row k (modulo 26), up
+        // to the row its chain ends after (ChainRowsLedTo).
         const auto memo = [pages, rows](int v) {
             const int led = grownaccess::ChainRowsLedTo(rows, v, pages);
             QString text(10, QLatin1Char(char('a' + v % 26)));
@@ -475,6 +477,10 @@ private slots:
         // The first group's pages each keep one row a value leads to, one value alone asking for
         // it, among rows no value leads to; the next group's pages need their room, whatever
         // passes through meanwhile. So where a look-up by key reads one chain of the first group.
+        // The last half of each group's chains end after lengths of their own: they pass over
+        // the group's pages here and there, leaving them wide gaps, where the next group's come.
+        QTest::newRow("the last chains of each group ending after lengths of their own, each in its own order")
+            << 400 << 5000 << ChainOrder::Scattered << ChainRows::LastHalfEndAfterLengthsOfTheirOwn;
         QTest::newRow("all but one chain of the first group ending at once, page after page")
             << 400 << 5000 << ChainOrder::PageOrder << ChainRows::AllButOneOfFirstGroupEndAfterFirstRow;
         QTest::newRow("all but one chain of the first group ending at once, each in its own order")
