@@ -60,11 +60,13 @@
 // it starts). Targets: both read whole
 // (status 0, every row); the memos' reader takes about the processor time of reading their bytes
 // once, with some thousands of page faults and a few MB besides one value, never one fresh
-// buffer for each; a key look-up over the long memos takes about what reading them whole takes,
-// whether it finds no row or every row; every intact case stays at least ten times below its
+// buffer for each; a key look-up over the long memos takes at most about four times what reading
+// them whole takes (folding the case of the text it compares), whether it finds no row or every
+// row; every intact case stays at least ten times below its
 // limit; the small chains, in every order, at least 15 times, at 20 MB, 200 MB and 2 GB, at
 // about the same processor time a chain row, reading about the file's bytes once, also with rows
-// no value leads to and by key. The exit status is 0 whether or not they are met.
+// no value leads to, chains ending after lengths of their own anywhere in their group, and by
+// key. The exit status is 0 whether or not they are met.
 //
 //   bench_accessreader [--keep DIR] [--reader PATH] [--memos N] [--characters N] [--rows N]
 //                      [--short N] [--many N] [--crafted N] [--keymemos N] [--keycharacters N]
