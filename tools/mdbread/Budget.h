@@ -62,12 +62,14 @@
 // (`smallchain-cutlast`), or every chain so (`-cutall`), 200 MB in every order: 1.00-1.05 times
 // the file's bytes (the build before 5.0-13.8 and 2.3-4.8 times, the pages the last chains of a
 // group had passed over here and there, wide gaps, keeping the next group's from their room);
-// 40 MB 1.00 (before, up to 2.8). All chains but the first of the first 200 ending after their
+// 40 MB 1.00 (before, up to 2.8); 2 GB, each chain in an order of its own or stepping past the
+// pages read ahead: 1.00-1.07 (before, every chain so, 2.5 and 14.3). All chains but the first of the first 200 ending after their
 // first row, then whole groups (`smallchain-lone`), 40 and 200 MB in every order: 1.00 (before
 // 34-54 and 152-162 times, every later page passing through, read again for each of its rows,
 // as that group's pages, one chain alone asking for each, never gave way); read by a key that
 // finds one row of each of the first half of the groups, then every row (`-lonekey`): 1.17-1.26
-// at 40 MB, 1.04-1.09 at 200 MB (before 36-54 and 100-150). Rows no value leads to scattered
+// at 40 MB, 1.04-1.09 at 200 MB (before 36-54 and 100-150); 2 GB, in those two orders, 1.00 and
+// 1.00-1.04. Rows no value leads to scattered
 // among 2 000 chains (200 MB), in
 // the five orders: 0.5 % of the chains ending after their second row, 1.00 times the file's
 // bytes; 5 %, 1.11 (stride 1.16); nine in ten after their first row, 1.14 (stride 1.21); a
