@@ -34,7 +34,8 @@
 // 224-316 times), and key look-ups over 100 memos of 524 288 characters, Latin, Greek or
 // Chinese, that find no row or every row (`keylatin`, `keygreek`, `keychinese`: 0.42-1.44 s,
 // 95-204 times; 1.4-4.0 times the processor time of reading the same memos whole, which folds no
-// case: Latin 1.6-3.1, Greek 2.1-4.0, Chinese 1.4-2.8); Yes/No values all stored (`yesno`, `widedense`: 54-61 and 97-117 times). The
+// case: Latin 1.6-3.1, Greek 2.1-4.0, Chinese 1.4-2.8); Yes/No values all stored (`yesno`,
+// `widedense`: 54-61 and 97-117 times). The
 // limit leaves at least 15 times what chains of the smallest long-value rows take, 200 chains
 // sharing their pages, a row of each on every page, whatever the order of their rows over those
 // pages: each on the page after the one before (`smallchain`), from the last page to the first
@@ -63,7 +64,8 @@
 // the file's bytes (the build before 5.0-13.8 and 2.3-4.8 times, the pages the last chains of a
 // group had passed over here and there, wide gaps, keeping the next group's from their room);
 // 40 MB 1.00 (before, up to 2.8); 2 GB, each chain in an order of its own or stepping past the
-// pages read ahead: 1.00-1.07 (before, every chain so, 2.5 and 14.3). All chains but the first of the first 200 ending after their
+// pages read ahead: 1.00-1.07 (before, every chain so, 2.5 and 14.3). All chains but the first of
+// the first 200 ending after their
 // first row, then whole groups (`smallchain-lone`), 40 and 200 MB in every order: 1.00 (before
 // 34-54 and 152-162 times, every later page passing through, read again for each of its rows,
 // as that group's pages, one chain alone asking for each, never gave way); read by a key that
