@@ -41,6 +41,14 @@
 //           (-one: one chain read)
 //   smallchain-cut  the same chains in that order, the first 100 of each 200 ending early, each
 //           after fewer rows than the one before (4 975 of 5 000 down to 2 500), read whole
+//   smallchain-cutlast  the same chains in that order, the last 100 of each 200 ending early,
+//           each after a length of its own (1 to 5 000 rows), read whole
+//   smallchain-cutall  so, every chain ending after a length of its own
+//   smallchain-lone  the same chains in that order, all but the first of the first 200 ending
+//           after their first row (each page of that group keeps one row a value leads to among
+//           rows no value leads to), then whole groups, read whole
+//   smallchain-lonekey  the same chains in that order, read by key: one row of each of the
+//           first half of the groups of 200 (one chain of each read), then every row
 // The intact shapes that cost the reader the most processor time for their size: the table
 // shows each one's processor time against the limit the reader sets itself for the file
 // (tools/mdbread/Budget.h), which must stay at least ten times above the slowest. The crafted
@@ -52,11 +60,13 @@
 // it starts). Targets: both read whole
 // (status 0, every row); the memos' reader takes about the processor time of reading their bytes
 // once, with some thousands of page faults and a few MB besides one value, never one fresh
-// buffer for each; a key look-up over the long memos takes about what reading them whole takes,
-// whether it finds no row or every row; every intact case stays at least ten times below its
+// buffer for each; a key look-up over the long memos takes at most about four times what reading
+// them whole takes (folding the case of the text it compares), whether it finds no row or every
+// row; every intact case stays at least ten times below its
 // limit; the small chains, in every order, at least 15 times, at 20 MB, 200 MB and 2 GB, at
 // about the same processor time a chain row, reading about the file's bytes once, also with rows
-// no value leads to and by key. The exit status is 0 whether or not they are met.
+// no value leads to, chains ending after lengths of their own anywhere in their group, and by
+// key. The exit status is 0 whether or not they are met.
 //
 //   bench_accessreader [--keep DIR] [--reader PATH] [--memos N] [--characters N] [--rows N]
 //                      [--short N] [--many N] [--crafted N] [--keymemos N] [--keycharacters N]
@@ -190,6 +200,10 @@ const QList<QPair<QString, grownaccess::ChainRows>>& ChainRowCases()
         {QStringLiteral("smallchain-unled"), ChainRows::SomeLedToByNone},
         {QStringLiteral("smallchain-bykey"), ChainRows::EveryOtherIdBelowZero},
         {QStringLiteral("smallchain-cut"), ChainRows::HalfEndAfterManyLengths},
+        {QStringLiteral("smallchain-cutlast"), ChainRows::LastHalfEndAfterLengthsOfTheirOwn},
+        {QStringLiteral("smallchain-cutall"), ChainRows::EveryEndAfterLengthOfItsOwn},
+        {QStringLiteral("smallchain-lone"), ChainRows::AllButOneOfFirstGroupEndAfterFirstRow},
+        {QStringLiteral("smallchain-lonekey"), ChainRows::OneOfEachFirstGroupIdBelowZero},
     };
     return cases;
 }
@@ -391,7 +405,8 @@ int main(int argc, char** argv)
                                                 "lvoverlap, movedoverlap, keylatin, keygreek, keychinese, "
                                                 "smallchain, smallchain-reversed, smallchain-scattered, "
                                                 "smallchain-spread, smallchain-stride, smallchain-unled, smallchain-bykey, "
-                                                "smallchain-cut (default: all)."));
+                                                "smallchain-cut, smallchain-cutlast, smallchain-cutall, smallchain-lone, smallchain-lonekey "
+                                                "(default: all)."));
     const QCommandLineOption keep(QStringLiteral("keep"), QStringLiteral("Keep the files in this folder."),
                                   QStringLiteral("dir"));
     const QCommandLineOption memos(QStringLiteral("memos"), QStringLiteral("Memo rows (300)."), QStringLiteral("n"),
@@ -417,8 +432,9 @@ int main(int argc, char** argv)
                                         QStringLiteral("Rows (and pages) of each small chain (5000)."),
                                         QStringLiteral("n"), QStringLiteral("5000"));
     const QCommandLineOption chainOrder(QStringLiteral("chainorder"),
-                                        QStringLiteral("The order of smallchain-unled, smallchain-bykey and smallchain-cut: "
-                                                       "page, reversed, scattered, spread or stride (scattered)."),
+                                        QStringLiteral("The order of the small chains with rows besides them "
+                                                       "(smallchain-unled to smallchain-lonekey): page, reversed, "
+                                                       "scattered, spread or stride (scattered)."),
                                         QStringLiteral("order"), QStringLiteral("scattered"));
     const QCommandLineOption reader(QStringLiteral("reader"), QStringLiteral("The kopr-mdbread to run."),
                                     QStringLiteral("path"), QStringLiteral(KOPR_MDBREAD_PROGRAM));
@@ -523,6 +539,13 @@ int main(int argc, char** argv)
             Read(name + QStringLiteral("-half"), path, dataPages, columns, longValues, &half,
                  qint64(chainCount / 2) * chainLength);
             Read(name + QStringLiteral("-one"), path, dataPages, columns, longValues, &one, chainLength);
+        } else if (chainRows == grownaccess::ChainRows::OneOfEachFirstGroupIdBelowZero) {
+            // One row of each of the first half of the groups, then every row.
+            const kopr::access::KeyFilter found{QStringLiteral("column1"), QStringLiteral("-"),
+                                                kopr::access::KeyFilter::Contains};
+            const int groups = (chainCount + grownaccess::kChainGroup - 1) / grownaccess::kChainGroup;
+            const int foundRows = groups / 2 + qMax(0, chainCount - groups / 2 * grownaccess::kChainGroup);
+            Read(name, path, dataPages, columns, longValues, &found, qint64(foundRows) * chainLength);
         } else {
             Read(name, path, dataPages, columns, longValues, nullptr, chain ? qint64(chainCount) * chainLength : 0);
         }

@@ -67,6 +67,18 @@ enum class ChainRows {
     // The first half of the values of each group end early, each after fewer rows than the one
     // before: the first after all but pages / kChainGroup of its rows, the last of them after half.
     HalfEndAfterManyLengths,
+    // The last half of the values of each group end early, each after a length of its own (1 to
+    // all of its rows, as a generator seeded with the value's number draws it).
+    LastHalfEndAfterLengthsOfTheirOwn,
+    // Every value ends so, each after a length of its own.
+    EveryEndAfterLengthOfItsOwn,
+    // Every value of the first group but its first ends after its first row: each of the group's
+    // pages keeps one row a value leads to (the first value's) among rows no value leads to.
+    AllButOneOfFirstGroupEndAfterFirstRow,
+    // The ID of one row of each group in the first half of the groups (the first row of the
+    // group) and of every row after them is below zero: a look-up by key of "-" reads one chain
+    // of each of the first groups, then every chain.
+    OneOfEachFirstGroupIdBelowZero,
 };
 
 // How many of its `pages` rows value v's value holds, as `rows` says; no value leads to the rest.
@@ -75,6 +87,11 @@ inline int ChainRowsLedTo(ChainRows rows, int v, int pages)
     const int slot = v % kChainGroup;
     if (rows == ChainRows::HalfEndAfterManyLengths && slot < kChainGroup / 2)
         return qMax(1, pages - int(qint64(pages) * (slot + 1) / kChainGroup));
+    if ((rows == ChainRows::LastHalfEndAfterLengthsOfTheirOwn && slot >= kChainGroup / 2)
+        || rows == ChainRows::EveryEndAfterLengthOfItsOwn)
+        return 1 + int(QRandomGenerator(quint32(v) + 1).bounded(quint32(pages)));
+    if (rows == ChainRows::AllButOneOfFirstGroupEndAfterFirstRow && v < kChainGroup && slot > 0)
+        return 1;
     const bool cut = (rows == ChainRows::SomeLedToByNone && slot == 0)
         || (rows == ChainRows::OneLedToByNoneAmidItsGroup && v == 5);
     return cut ? qMin(2, pages) : pages;
@@ -320,8 +337,13 @@ public:
     void addSmallChainRows(int values, int pages, ChainOrder order, ChainRows rows = ChainRows::AllLedTo)
     {
         const QList<QByteArray> references = smallChainValues(values, pages, order, rows);
+        const int firstGroups = (values + kChainGroup - 1) / kChainGroup / 2;
         for (int row = 0; row < values; ++row) {
-            const qint32 id = rows == ChainRows::EveryOtherIdBelowZero && row % 2 == 1 ? -(row + 1) : row + 1;
+            const bool belowZero = rows == ChainRows::EveryOtherIdBelowZero ? row % 2 == 1
+                : rows == ChainRows::OneOfEachFirstGroupIdBelowZero
+                    ? row % kChainGroup == 0 || row >= firstGroups * kChainGroup
+                    : false;
+            const qint32 id = belowZero ? -(row + 1) : row + 1;
             addRow(quint32(id), QByteArray(), {references.at(row)});
         }
     }

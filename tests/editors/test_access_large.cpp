@@ -403,6 +403,10 @@ private slots:
             << 400 << 5000 << ChainOrder::Scattered << ChainRows::SomeLedToByNone;
         QTest::newRow("chains ending after many lengths, over more pages than are kept")
             << 400 << 5000 << ChainOrder::Scattered << ChainRows::HalfEndAfterManyLengths;
+        QTest::newRow("all but one chain of the first group ending after their first row")
+            << 400 << 5000 << ChainOrder::Scattered << ChainRows::AllButOneOfFirstGroupEndAfterFirstRow;
+        QTest::newRow("the last chains of each group ending after lengths of their own")
+            << 400 << 5000 << ChainOrder::Stride << ChainRows::LastHalfEndAfterLengthsOfTheirOwn;
     }
     void smallChainRowsReadWhole()
     {
@@ -415,8 +419,8 @@ private slots:
         const QString path = SmallChainFile(env, values, pages, order, &problem, rows);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
-        // Value v: 10 letters 'a' + v, then 12 of 'a' + v + k for each later row k (modulo 26);
-        // the first of each group ends after its second row where some rows no value leads to.
+        // Value v: 10 letters 'a' + v, then 12 of 'a' + v + k for each later row k (modulo 26), up
+        // to the row its chain ends after (ChainRowsLedTo).
         const auto memo = [pages, rows](int v) {
             const int led = grownaccess::ChainRowsLedTo(rows, v, pages);
             QString text(10, QLatin1Char(char('a' + v % 26)));
@@ -470,6 +474,19 @@ private slots:
         // group's pages here and there: wide gaps early on, none at its end.
         QTest::newRow("chains ending after many lengths, each in its own order")
             << 400 << 5000 << ChainOrder::Scattered << ChainRows::HalfEndAfterManyLengths;
+        // The first group's pages each keep one row a value leads to, one value alone asking for
+        // it, among rows no value leads to; the next group's pages need their room, whatever
+        // passes through meanwhile. So where a look-up by key reads one chain of the first group.
+        // The last half of each group's chains end after lengths of their own: they pass over
+        // the group's pages here and there, leaving them wide gaps, where the next group's come.
+        QTest::newRow("the last chains of each group ending after lengths of their own, each in its own order")
+            << 400 << 5000 << ChainOrder::Scattered << ChainRows::LastHalfEndAfterLengthsOfTheirOwn;
+        QTest::newRow("all but one chain of the first group ending at once, page after page")
+            << 400 << 5000 << ChainOrder::PageOrder << ChainRows::AllButOneOfFirstGroupEndAfterFirstRow;
+        QTest::newRow("all but one chain of the first group ending at once, each in its own order")
+            << 400 << 5000 << ChainOrder::Scattered << ChainRows::AllButOneOfFirstGroupEndAfterFirstRow;
+        QTest::newRow("a look-up by key finding one row of the first group, then every row, stepping")
+            << 400 << 5000 << ChainOrder::Stride << ChainRows::OneOfEachFirstGroupIdBelowZero;
         QTest::newRow("a look-up by key finding every other row, page after page")
             << 400 << 5000 << ChainOrder::PageOrder << ChainRows::EveryOtherIdBelowZero;
         QTest::newRow("a look-up by key finding every other row, each chain in its own order")
@@ -486,7 +503,7 @@ private slots:
         const QString path = SmallChainFile(env, values, pages, order, &problem, rows);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         const qint64 fileSize = QFileInfo(path).size();
-        const bool byId = rows == ChainRows::EveryOtherIdBelowZero;
+        const bool byId = rows == ChainRows::EveryOtherIdBelowZero || rows == ChainRows::OneOfEachFirstGroupIdBelowZero;
 
         const qint64 before = BytesRead();
         QVERIFY(before >= 0);

@@ -32,8 +32,10 @@
 // 2 GB 173-219 times) or 250 a row (`manymemos`: 1200-1920 times, at 2 GB 1480-1890 times); long
 // memos (`memos`: 300 MB of memos of 1 000 000 characters, 1.1-1.9 s, 195-333 times; at 2 GB
 // 224-316 times), and key look-ups over 100 memos of 524 288 characters, Latin, Greek or
-// Chinese, that find no row or every row (`keylatin`, `keygreek`, `keychinese`: 0.42-1.28 s,
-// 96-204 times); Yes/No values all stored (`yesno`, `widedense`: 54-61 and 97-117 times). The
+// Chinese, that find no row or every row (`keylatin`, `keygreek`, `keychinese`: 0.42-1.44 s,
+// 95-204 times; 1.4-4.0 times the processor time of reading the same memos whole, which folds no
+// case: Latin 1.6-3.1, Greek 2.1-4.0, Chinese 1.4-2.8); Yes/No values all stored (`yesno`,
+// `widedense`: 54-61 and 97-117 times). The
 // limit leaves at least 15 times what chains of the smallest long-value rows take, 200 chains
 // sharing their pages, a row of each on every page, whatever the order of their rows over those
 // pages: each on the page after the one before (`smallchain`), from the last page to the first
@@ -57,7 +59,20 @@
 // their rows (`smallchain-cut`), 200 MB in every order and 2 GB (0.27 us a row, 94 times, on a
 // loaded machine): each page once (the build before, each
 // chain in an order of its own, 4.9 times the file's bytes, its pages waiting the widest gap
-// any value had left them). Rows no value leads to scattered among 2 000 chains (200 MB), in
+// any value had left them). The last 100 of each 200 ending after lengths of their own
+// (`smallchain-cutlast`), or every chain so (`-cutall`), 200 MB in every order: 1.00-1.05 times
+// the file's bytes (the build before 5.0-13.8 and 2.3-4.8 times, the pages the last chains of a
+// group had passed over here and there, wide gaps, keeping the next group's from their room);
+// 40 MB 1.00 (before, up to 2.8); 2 GB, each chain in an order of its own or stepping past the
+// pages read ahead: 1.00-1.07 (before, every chain so, 2.5 and 14.3). All chains but the first of
+// the first 200 ending after their
+// first row, then whole groups (`smallchain-lone`), 40 and 200 MB in every order: 1.00 (before
+// 34-54 and 152-162 times, every later page passing through, read again for each of its rows,
+// as that group's pages, one chain alone asking for each, never gave way); read by a key that
+// finds one row of each of the first half of the groups, then every row (`-lonekey`): 1.17-1.26
+// at 40 MB, 1.04-1.09 at 200 MB (before 36-54 and 100-150); 2 GB, in those two orders, 1.00 and
+// 1.00-1.04. Rows no value leads to scattered
+// among 2 000 chains (200 MB), in
 // the five orders: 0.5 % of the chains ending after their second row, 1.00 times the file's
 // bytes; 5 %, 1.11 (stride 1.16); nine in ten after their first row, 1.14 (stride 1.21); a
 // quarter after a length of their own, 1.00 (each chain in an order of its own 1.48); every
@@ -68,7 +83,11 @@
 // are kept, 200 over `--chainpages` 8 500 to 40 000 pages (34 to 157 MB), or 400 over 25 000
 // (200 MB): in page order 0.20-0.44 us a row, 47-202 times; in the other orders 0.25-3.5 us a
 // row, 19-122 times, reading again about the pages not kept for each chain; rows of 13 bytes,
-// 256 to a page, in an order of their own over 8 000 pages, 19-24 times.
+// 256 to a page, in an order of their own over 8 000 pages, 19-24 times. 400 over 25 000 pages
+// read 13-39 GB: 19-32 % less than the build before in page order and where the first group's
+// chains end after their first row, the same or up to 3 % more in the other orders (stepping
+// past the pages read ahead 38.9 GB where 38.0), which pages stay as the next group's come in
+// being a matter of when the last group's give way.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

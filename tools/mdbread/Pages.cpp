@@ -163,7 +163,7 @@ const unsigned char* PageCache::page(uint64_t number)
         return nullptr;
     if (slotOf_.empty()) {
         slotOf_.assign(size_t(pages_.pageCount()), 0);
-        readBefore_.assign(size_t(pages_.pageCount()), false);
+        lastValue_.assign(size_t(pages_.pageCount()), 0);
     }
     ++asks_;
     if (const uint32_t kept = slotOf_[number]; kept != 0) {
@@ -202,9 +202,9 @@ const unsigned char* PageCache::page(uint64_t number)
             continue;
         }
         page.number = number + i;
-        if (readBefore_[page.number])
+        if (readBefore(page.number))
             ++readAgain_;
-        readBefore_[page.number] = true;
+        noteValue(page.number);
         page.rowsLeft = RowsToAsk(into[i], pages_.pageSize(), rowCountAt);
         page.ahead = i > 0;
         page.passing = passing[i];
@@ -239,6 +239,7 @@ const unsigned char* PageCache::asked(uint32_t slot)
 {
     Kept& page = kept_[slot];
     page.lastAsked = asks_;
+    noteValue(page.number);
     if (page.value != values_) {
         page.lastGap = values_ - page.value;
         page.gap = std::max(page.gap, page.lastGap);
@@ -270,18 +271,24 @@ uint32_t PageCache::takeSlot(uint64_t number, bool* passing)
         return uint32_t(kept_.size() - 1);
     }
     // The room is the kept pages'. Of those with a gap, the one asked for least recently gives
-    // way once the values since have passed it over: more than its gap, or, for a page never read
-    // before, which the values to come are to share, as many as its last (see the class comment).
+    // way once the values since have passed it over: more than its gap; for a page never read
+    // before, which the values to come are to share, as many as its last gap or a whole value;
+    // for a page read again, more than have begun since a value last asked for that one (see the
+    // class comment).
     const uint32_t stale = shared_.oldest;
-    if (stale != kNoSlot && (overdue(stale) || (!readBefore_[number] && due(stale))))
+    if (stale != kNoSlot && (overdue(stale) || (readBefore(number) ? passedOverMore(stale, number) : due(stale))))
         return release(stale);
+    // So does the page one value alone asked for least recently, once a whole value has passed
+    // it over, whatever passes through meanwhile.
+    const uint32_t fresh = fresh_.oldest;
+    if (fresh != kNoSlot && values_ - kept_[fresh].value > 1)
+        return release(fresh);
     // Else the page read only passes through; while none passes, the page asked for least
     // recently gives way, and the page read is kept only if that one had waited too long.
     if (passing_.oldest != kNoSlot) {
         *passing = true;
         return release(passing_.oldest);
     }
-    const uint32_t fresh = fresh_.oldest;
     const uint32_t least = fresh == kNoSlot || (stale != kNoSlot && kept_[stale].used < kept_[fresh].used) ? stale : fresh;
     *passing = asks_ - kept_[least].lastAsked <= 4 * uint64_t(capacity_);
     return release(least);
@@ -303,9 +310,19 @@ PageCache::List& PageCache::listOf(In in)
     return in == In::Spare ? spare_ : in == In::Passing ? passing_ : in == In::Fresh ? fresh_ : shared_;
 }
 
+void PageCache::noteValue(uint64_t number)
+{
+    lastValue_[number] = uint32_t(std::min<uint64_t>(values_, UINT32_MAX - 1) + 1);
+}
+
 bool PageCache::due(uint32_t slot) const
 {
-    return values_ - kept_[slot].value >= kept_[slot].lastGap;
+    return values_ - kept_[slot].value >= std::min<uint64_t>(kept_[slot].lastGap, 2);
+}
+
+bool PageCache::passedOverMore(uint32_t slot, uint64_t number) const
+{
+    return values_ - kept_[slot].value > values_ - (lastValue_[number] - 1);
 }
 
 bool PageCache::overdue(uint32_t slot) const

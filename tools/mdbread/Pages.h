@@ -68,18 +68,26 @@ private:
 // asks for a page once for each row of it it reads (a reading takes each row once): a page asked
 // for as many times as it holds rows that a value may lead to is needed no more, and its room is
 // taken first. It holds at most keptBytes of pages (never fewer than 2 * kMostStretch), taken
-// from the system as first needed, and 4 bytes and a bit for each page of the file.
+// from the system as first needed, and 8 bytes for each page of the file.
 // A kept page's gap: the most values begun after one that asked for it until the next one did;
 // none while one value alone has. When the pages with rows left fill it, a page read takes the
 // room of the kept page with a gap that was asked for least recently, once more values than its
-// gap have begun since (they passed it over), or, for a page never read before, as many as began
-// between the last two values that asked for it. So a page whose rows left no value asks for
-// (rows no value leads to; the rows of the values a reading by key passes over, which it never
-// begins) gives way, as the least recently asked for, once the values that shared it are done
-// and the next values' pages come, also where values that passed it over once left it a wide
-// gap; and pages that values visit more of than it keeps, all read before, give way no sooner
-// than their widest gap says. Otherwise the pages it keeps
-// stay and a page read meanwhile only passes through (its room is taken first); while none
+// gap have begun since (they passed it over); for a page never read before, once as many as
+// began between the last two values that asked for it have, or two; for a page read before, once
+// more have than since a value last asked for the page read (it remembers, for each page, the
+// values begun when one last asked for it or it was read). So a page whose rows left no value
+// asks for (rows no value leads to; the rows of the values a reading by key passes over, which it
+// never begins) gives way, as the least recently asked for, once the values that shared it are
+// done and the next values' pages come, also where values that passed it over once left it a
+// wide gap, or values ending after lengths of their own passed it over here and there: the next
+// values ask for their pages more often; and pages that values visit more of than it keeps, all
+// read before, give way no sooner than their widest gap says, unless the page read again is asked
+// for more often. Else the kept page that one value alone asked for (or none, read
+// ahead) least recently gives way once a whole value has passed it over, whatever passes through
+// meanwhile: values that share a page ask for it one after another, so the pages of a value whose
+// rows left no later value asks for (the values beside it on them ended before it got there, or a
+// reading by key passes over the others) give way to the next values' pages. Otherwise the pages
+// it keeps stay and a page read meanwhile only passes through (its room is taken first); while none
 // passes, the page asked for least recently gives way, and the page read is kept if that one had
 // not been asked for in four times as many asks as the pages it holds. So values that visit more
 // such pages than it holds, one after another in any order, still find those it keeps (not a
@@ -135,10 +143,12 @@ private:
     uint32_t takeSlot(uint64_t number, bool* passing);
     // Takes `slot` out of its list and out of slotOf_.
     uint32_t release(uint32_t slot);
-    // Whether as many values as the gap of the kept page in `slot` have begun since it was asked
-    // for last (due), or more (overdue).
+    // Whether as many values as the last gap of the kept page in `slot`, or two, have begun since
+    // it was asked for last (due), or more than its gap (overdue); or more than since a value last
+    // asked for page `number` (read before).
     bool due(uint32_t slot) const;
     bool overdue(uint32_t slot) const;
+    bool passedOverMore(uint32_t slot, uint64_t number) const;
     void unlink(uint32_t slot);
     // The list of slots that are `in` (not None).
     List& listOf(In in);
@@ -150,7 +160,11 @@ private:
     const PageSource& pages_;
     size_t capacity_;
     std::vector<uint32_t> slotOf_;  // by page number: 1 + its slot, or 0; sized at the first page asked for
-    std::vector<bool> readBefore_;  // by page number: read from the file in this reading
+    // By page number: 1 + the values begun (values_, at most UINT32_MAX - 1) when it was last read
+    // or asked for; 0 while it was never read in this reading.
+    std::vector<uint32_t> lastValue_;
+    bool readBefore(uint64_t number) const { return lastValue_[number] != 0; }
+    void noteValue(uint64_t number);
     std::vector<Kept> kept_;
     // The kept pages (rows left to ask for, not passing) in the order of use: those one value
     // alone has asked for, and those asked for by more; their `used` orders the two together.
