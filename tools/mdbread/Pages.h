@@ -105,7 +105,13 @@ public:
 
     // The rows asked for from now on are another value's: a reading asks for a value's rows one
     // after another, then for the next value's.
-    void beginValue() { ++values_; }
+    void beginValue()
+    {
+        if (asks_ - valueBegan_ > capacity_)
+            longValue_ = values_;
+        valueBegan_ = asks_;
+        ++values_;
+    }
     // Page `number`'s bytes, valid until the next call; nullptr when PageSource::read fails.
     const unsigned char* page(uint64_t number);
     // Calls `hook` with the pages it has read from the file again, having let them go since it
@@ -149,6 +155,9 @@ private:
     bool due(uint32_t slot) const;
     bool overdue(uint32_t slot) const;
     bool passedOverMore(uint32_t slot, uint64_t number) const;
+    // Whether the value under way, or one of the last kLongValueSpan, asked for pages more times
+    // than it keeps pages.
+    bool overflowing() const;
     void unlink(uint32_t slot);
     // The list of slots that are `in` (not None).
     List& listOf(In in);
@@ -185,6 +194,12 @@ private:
     uint64_t asks_ = 0;
     // The values begun so far (beginValue).
     uint64_t values_ = 0;
+    // asks_ when the value under way began; the last value (values_ when it was under way) that
+    // asked for pages more times than it keeps pages, 0 while none did; and for how many values
+    // after that one the kept pages are taken to be in use still (see the class comment).
+    uint64_t valueBegan_ = 0;
+    uint64_t longValue_ = 0;
+    static constexpr uint64_t kLongValueSpan = 8;
     uint64_t readAgain_ = 0;  // pages read from the file again
     uint64_t hookEvery_ = 0;
     uint64_t hookAt_ = 0;  // readAgain_ at which hook_ is called next
