@@ -204,6 +204,8 @@ const unsigned char* PageCache::page(uint64_t number)
         page.number = number + i;
         if (readBefore(page.number))
             ++readAgain_;
+        else if (i == 0)
+            newValue_ = values_;
         noteValue(page.number);
         page.rowsLeft = RowsToAsk(into[i], pages_.pageSize(), rowCountAt);
         page.ahead = i > 0;
@@ -330,7 +332,8 @@ bool PageCache::passedOverMore(uint32_t slot, uint64_t number) const
 
 bool PageCache::overflowing() const
 {
-    return asks_ - valueBegan_ > capacity_ || (longValue_ != 0 && values_ - longValue_ <= kLongValueSpan);
+    return asks_ - valueBegan_ > capacity_ || (longValue_ != 0 && values_ - longValue_ <= kLongValueSpan)
+        || newValue_ == 0 || values_ - newValue_ > 1;
 }
 
 bool PageCache::overdue(uint32_t slot) const

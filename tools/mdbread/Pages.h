@@ -162,7 +162,7 @@ private:
     bool overdue(uint32_t slot) const;
     bool passedOverMore(uint32_t slot, uint64_t number) const;
     // Whether the value under way, or one of the last kLongValueSpan, asked for pages more times
-    // than it keeps pages.
+    // than it keeps pages, or neither it nor the one before asked for a page never read before.
     bool overflowing() const;
     void unlink(uint32_t slot);
     // The list of slots that are `in` (not None).
@@ -201,10 +201,12 @@ private:
     // The values begun so far (beginValue).
     uint64_t values_ = 0;
     // asks_ when the value under way began; the last value (values_ when it was under way) that
-    // asked for pages more times than it keeps pages, 0 while none did; and for how many values
-    // after that one the kept pages are taken to be in use still (see the class comment).
+    // asked for pages more times than it keeps pages, and the last that asked for a page never
+    // read before, 0 while none did; and for how many values after the first of those the kept
+    // pages are taken to be in use still (see the class comment).
     uint64_t valueBegan_ = 0;
     uint64_t longValue_ = 0;
+    uint64_t newValue_ = 0;
     static constexpr uint64_t kLongValueSpan = 8;
     uint64_t readAgain_ = 0;  // pages read from the file again
     uint64_t hookEvery_ = 0;
