@@ -276,7 +276,7 @@ uint32_t PageCache::takeSlot(uint64_t number, bool* passing)
     // way once the values since have passed it over: more than its gap; for a page never read
     // before, which the values to come are to share, as many as its last gap or a whole value;
     // for a page read again, more than have begun since a value last asked for that one, unless
-    // the values lately asked for more pages than it keeps (see the class comment).
+    // the values lately overflow what it keeps (overflowing(), see the class comment).
     const bool overflow = overflowing();
     const uint32_t stale = shared_.oldest;
     if (stale != kNoSlot

@@ -88,11 +88,14 @@ private:
 // rows left no later value asks for (the values beside it on them ended before it got there, or a
 // reading by key passes over the others) give way to the next values' pages. While the value
 // under way, or one of the last kLongValueSpan, has asked for pages more times than it keeps
-// pages, the pages it keeps are those values' own, to be asked for again by the next ones, and
-// which of them stay matters less than that they stay: a page read again gives way to none
-// sooner than its gap says, and the page one value alone asked for only once kLongValueSpan
-// values have passed it over (values ending early pass over pages that longer ones come back
-// for, and the pages read again would take turns with those they displace). Otherwise the pages
+// pages, or neither the value under way nor the one before has asked for a page never read
+// before (the values come back to the pages they share, which may be more than it keeps though
+// each value asks for fewer), the pages it keeps are those values' own, to be asked for again
+// by the next ones, and which of them stay matters less than that they stay: a page read again
+// gives way to none sooner than its gap says, and the page one value alone asked for only once
+// kLongValueSpan values have passed it over (values ending early pass over pages that longer
+// ones come back for, and the pages read again would take turns with those they displace).
+// Otherwise the pages
 // it keeps stay and a page read meanwhile only passes through (its room is taken first); while none
 // passes, the page asked for least recently gives way, and the page read is kept if that one had
 // not been asked for in four times as many asks as the pages it holds. So values that visit more
