@@ -95,13 +95,12 @@ private:
 // gives way to none sooner than its gap says, and the page one value alone asked for only once
 // kLongValueSpan values have passed it over (values ending early pass over pages that longer
 // ones come back for, and the pages read again would take turns with those they displace).
-// Otherwise the pages
-// it keeps stay and a page read meanwhile only passes through (its room is taken first); while none
-// passes, the page asked for least recently gives way, and the page read is kept if that one had
-// not been asked for in four times as many asks as the pages it holds. So values that visit more
-// such pages than it holds, one after another in any order, still find those it keeps (not a
-// page, as they would if the page asked for least recently always gave way), and values that ask
-// for the pages they share as the values before them did make none give way.
+// Otherwise the pages it keeps stay and a page read meanwhile only passes through (its room is
+// taken first); while none passes, the page asked for least recently gives way, and the page read
+// is kept if that one had not been asked for in four times as many asks as the pages it holds. So
+// values that visit more such pages than it holds, one after another in any order, still find those
+// it keeps (not a page, as they would if the page asked for least recently always gave way), and
+// values that ask for the pages they share as the values before them did make none give way.
 // A page asked for right after the pages read last comes with the pages after it in one read:
 // twice as many as were read last up to kMostStretch in all, none that is kept, and only as many
 // as keep the pages read ahead and never asked for at most half of the pages the reading has
