@@ -83,11 +83,18 @@
 // are kept, 200 over `--chainpages` 8 500 to 40 000 pages (34 to 157 MB), or 400 over 25 000
 // (200 MB): in page order 0.20-0.44 us a row, 47-202 times; in the other orders 0.25-3.5 us a
 // row, 19-122 times, reading again about the pages not kept for each chain; rows of 13 bytes,
-// 256 to a page, in an order of their own over 8 000 pages, 19-24 times. 400 over 25 000 pages
-// read 13-39 GB: 19-32 % less than the build before in page order and where the first group's
-// chains end after their first row, the same or up to 3 % more in the other orders (stepping
-// past the pages read ahead 38.9 GB where 38.0), which pages stay as the next group's come in
-// being a matter of when the last group's give way.
+// 256 to a page, in an order of their own over 8 000 pages, 19-24 times. There the kept pages stay
+// as in the build before while a value, or one of the last eight, asks for more pages than are
+// kept, or neither the value under way nor the one before asks for a page not read before (letting
+// them give way sooner there, as where the pages in use fit, read up to 37 % more than the build
+// before: each page read again taking turns with the ones it displaced). Bytes read, against the
+// build before, every case and order: 400 over 25 000 pages, read whole 7.9-38.9 GB, none more;
+// 19 % less for whole chains in all orders but stepping past the pages read ahead (38.0 GB, the
+// same), 22 % for `-cut` in page and reversed order, 22-32 % for `-lone` and `-lonekey`, up to
+// 1.3 % for `-cutlast` and `-cutall`, the same for the rest; 200 over 40 000, the same within
+// 0.02 % (`-cutall` and `-cutlast`, each chain in an order of its own or spread: up to 3 MB more of
+// 12-18 GB); 200 over 8 500, the same or up to 4 % less, but `-cutall` each chain in an order of
+// its own or spread: 157 MB where 155 (1.6 % more).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

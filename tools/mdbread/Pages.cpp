@@ -204,6 +204,8 @@ const unsigned char* PageCache::page(uint64_t number)
         page.number = number + i;
         if (readBefore(page.number))
             ++readAgain_;
+        else if (i == 0)
+            newValue_ = values_;
         noteValue(page.number);
         page.rowsLeft = RowsToAsk(into[i], pages_.pageSize(), rowCountAt);
         page.ahead = i > 0;
@@ -273,15 +275,18 @@ uint32_t PageCache::takeSlot(uint64_t number, bool* passing)
     // The room is the kept pages'. Of those with a gap, the one asked for least recently gives
     // way once the values since have passed it over: more than its gap; for a page never read
     // before, which the values to come are to share, as many as its last gap or a whole value;
-    // for a page read again, more than have begun since a value last asked for that one (see the
-    // class comment).
+    // for a page read again, more than have begun since a value last asked for that one, unless
+    // the values lately overflow what it keeps (overflowing(), see the class comment).
+    const bool overflow = overflowing();
     const uint32_t stale = shared_.oldest;
-    if (stale != kNoSlot && (overdue(stale) || (readBefore(number) ? passedOverMore(stale, number) : due(stale))))
+    if (stale != kNoSlot
+        && (overdue(stale) || (readBefore(number) ? !overflow && passedOverMore(stale, number) : due(stale))))
         return release(stale);
     // So does the page one value alone asked for least recently, once a whole value has passed
-    // it over, whatever passes through meanwhile.
+    // it over (kLongValueSpan values while the values overflow what it keeps), whatever passes
+    // through meanwhile.
     const uint32_t fresh = fresh_.oldest;
-    if (fresh != kNoSlot && values_ - kept_[fresh].value > 1)
+    if (fresh != kNoSlot && values_ - kept_[fresh].value > (overflow ? kLongValueSpan : 1))
         return release(fresh);
     // Else the page read only passes through; while none passes, the page asked for least
     // recently gives way, and the page read is kept only if that one had waited too long.
@@ -323,6 +328,12 @@ bool PageCache::due(uint32_t slot) const
 bool PageCache::passedOverMore(uint32_t slot, uint64_t number) const
 {
     return values_ - kept_[slot].value > values_ - (lastValue_[number] - 1);
+}
+
+bool PageCache::overflowing() const
+{
+    return asks_ - valueBegan_ > capacity_ || (longValue_ != 0 && values_ - longValue_ <= kLongValueSpan)
+        || newValue_ == 0 || values_ - newValue_ > 1;
 }
 
 bool PageCache::overdue(uint32_t slot) const

@@ -86,13 +86,21 @@ private:
 // ahead) least recently gives way once a whole value has passed it over, whatever passes through
 // meanwhile: values that share a page ask for it one after another, so the pages of a value whose
 // rows left no later value asks for (the values beside it on them ended before it got there, or a
-// reading by key passes over the others) give way to the next values' pages. Otherwise the pages
-// it keeps stay and a page read meanwhile only passes through (its room is taken first); while none
-// passes, the page asked for least recently gives way, and the page read is kept if that one had
-// not been asked for in four times as many asks as the pages it holds. So values that visit more
-// such pages than it holds, one after another in any order, still find those it keeps (not a
-// page, as they would if the page asked for least recently always gave way), and values that ask
-// for the pages they share as the values before them did make none give way.
+// reading by key passes over the others) give way to the next values' pages. While the value
+// under way, or one of the last kLongValueSpan, has asked for pages more times than it keeps
+// pages, or neither the value under way nor the one before has asked for a page never read
+// before (the values come back to the pages they share, which may be more than it keeps though
+// each value asks for fewer), the pages it keeps are those values' own, to be asked for again
+// by the next ones, and which of them stay matters less than that they stay: a page read again
+// gives way to none sooner than its gap says, and the page one value alone asked for only once
+// kLongValueSpan values have passed it over (values ending early pass over pages that longer
+// ones come back for, and the pages read again would take turns with those they displace).
+// Otherwise the pages it keeps stay and a page read meanwhile only passes through (its room is
+// taken first); while none passes, the page asked for least recently gives way, and the page read
+// is kept if that one had not been asked for in four times as many asks as the pages it holds. So
+// values that visit more such pages than it holds, one after another in any order, still find those
+// it keeps (not a page, as they would if the page asked for least recently always gave way), and
+// values that ask for the pages they share as the values before them did make none give way.
 // A page asked for right after the pages read last comes with the pages after it in one read:
 // twice as many as were read last up to kMostStretch in all, none that is kept, and only as many
 // as keep the pages read ahead and never asked for at most half of the pages the reading has
@@ -105,7 +113,13 @@ public:
 
     // The rows asked for from now on are another value's: a reading asks for a value's rows one
     // after another, then for the next value's.
-    void beginValue() { ++values_; }
+    void beginValue()
+    {
+        if (asks_ - valueBegan_ > capacity_)
+            longValue_ = values_;
+        valueBegan_ = asks_;
+        ++values_;
+    }
     // Page `number`'s bytes, valid until the next call; nullptr when PageSource::read fails.
     const unsigned char* page(uint64_t number);
     // Calls `hook` with the pages it has read from the file again, having let them go since it
@@ -149,6 +163,9 @@ private:
     bool due(uint32_t slot) const;
     bool overdue(uint32_t slot) const;
     bool passedOverMore(uint32_t slot, uint64_t number) const;
+    // Whether the value under way, or one of the last kLongValueSpan, asked for pages more times
+    // than it keeps pages, or neither it nor the one before asked for a page never read before.
+    bool overflowing() const;
     void unlink(uint32_t slot);
     // The list of slots that are `in` (not None).
     List& listOf(In in);
@@ -185,6 +202,14 @@ private:
     uint64_t asks_ = 0;
     // The values begun so far (beginValue).
     uint64_t values_ = 0;
+    // asks_ when the value under way began; the last value (values_ when it was under way) that
+    // asked for pages more times than it keeps pages, and the last that asked for a page never
+    // read before, 0 while none did; and for how many values after the first of those the kept
+    // pages are taken to be in use still (see the class comment).
+    uint64_t valueBegan_ = 0;
+    uint64_t longValue_ = 0;
+    uint64_t newValue_ = 0;
+    static constexpr uint64_t kLongValueSpan = 8;
     uint64_t readAgain_ = 0;  // pages read from the file again
     uint64_t hookEvery_ = 0;
     uint64_t hookAt_ = 0;  // readAgain_ at which hook_ is called next
