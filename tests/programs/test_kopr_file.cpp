@@ -506,6 +506,7 @@ private slots:
     void endedBetweenACommitsWrites();
     void readOnlyFolder_data();
     void readOnlyFolder();
+    void aWriteOnAReadOnlyFileSystemSaysSo();
     void readOnlyClerkAfterACrash_data();
     void readOnlyClerkAfterACrash();
     void writeAccessGrantedWhileTheProgramRuns_data();
@@ -1946,6 +1947,34 @@ void KoprFileTest::readOnlyFolder_data()
     QTest::addColumn<bool>("fileWritable");  // KOPR.mdb itself may be written by the clerk
     QTest::newRow("folder read-only") << true;
     QTest::newRow("folder and file read-only") << false;
+}
+
+// A program folder on a file system mounted read-only (the folder bound read-only onto itself, as
+// root alone may): the clerk logs in and reads; a password change, a write, says that the disk is
+// mounted read-only, which no user may write, and changes nothing.
+void KoprFileTest::aWriteOnAReadOnlyFileSystemSaysSo()
+{
+    TestFolder folder;
+    QVERIFY(folder.make());
+    const QByteArray at = QFile::encodeName(folder.path());
+    if (::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0)
+        QSKIP("no file system can be mounted here (that takes root)");
+    const auto unmount = qScopeGuard([&] { ::umount2(at.constData(), MNT_DETACH); });
+    QVERIFY(::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
+    const QByteArray before = fileBytes(folder.kopr());
+    ClerkRun run;
+    QVERIFY(run.start(folder.program(), kDriver,
+                      QStringLiteral("login;click:XPButton10;seen:frmMerch;click:XPButton11;seen:frmMMXG;"
+                                     "type:txtJMM=@password;type:txtXMM=new-7;type:txtQDMM=new-7;"
+                                     "click:cmdQDXG;told:不能写入 KOPR.mdb;answer:Ok;closebox"),
+                      folder.password()));
+    run.finish();
+    const QByteArray output = run.output();
+    QVERIFY2(run.endedWell(), output.constData());
+    QVERIFY2(output.contains("driver: told 不能写入 KOPR.mdb：它所在的磁盘（文件系统）是只读挂载的，任何用户都不能写入，"
+                             "本次没有写入任何内容。请管理员把它挂载为可写。\n"),
+             output.constData());
+    QCOMPARE(fileBytes(folder.kopr()), before);
 }
 
 // A clerk who may only read the program folder: Brevik starts, the clerk logs in and opens a list;
