@@ -2823,8 +2823,10 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed_data()
 // kopr-setup and a start name what keeps KOPR.mdb from being opened or made, as it stands: what is
 // missing (behind a link, the link), the folder the user may not enter or write, a folder or a file
 // where the other should be, a loop of links; "may not write" only where a write is what failed.
-// A run that makes nothing leaves no mark of a run that made the file; a start beside the mark of
-// one cut off says to run kopr-setup.
+// A pipe or a device in the file's place is named as no regular file, and never read; a file
+// system mounted read-only as what refuses every user. A run that makes nothing leaves no mark of
+// a run that made the file; a start beside the mark of one cut off (the file missing, empty or
+// half made) says to run kopr-setup and ends, and the next run makes or completes the file.
 void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
 {
     QFETCH(QString, situation);
