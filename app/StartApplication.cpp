@@ -184,13 +184,21 @@ bool StartApplication()
     // journal here, unless the other program has it open; first a journal beside it that was
     // written for another file is set aside, before any connection would take it in, and one that
     // stands without its file keeps the program from starting.
-    const kopr::db::JournalCheck journal = kopr::db::SettleKoprJournal();
+    // A KOPR.mdb whose making kopr-setup did not complete is kopr-setup's to complete: nothing
+    // reads or writes it (nor what stands beside it), and the start says so and ends.
+    const QString making = kopr::db::KoprMakingText();
+    const kopr::db::JournalCheck journal = making.isEmpty() ? kopr::db::SettleKoprJournal() : kopr::db::JournalCheck();
     kopr::InstallWaitNotice();
     LoadSqlServerSettings();
     kopr::InstallFontSubstitutions();
     // Every window stays on the screen; one larger than it scrolls its contents.
     kopr::InstallWindowFitting();
     kopr::EndOnSignals([] { endAsTheClerkDoes(0); });
+    if (!making.isEmpty()) {
+        kopr::MsgBox(making + QStringLiteral("程序没有改动任何文件，将退出。"), kopr::MsgIcon::Critical);
+        kopr::ReleaseSingleInstance();
+        return false;
+    }
     if (!tellJournal(journal)) {
         kopr::ReleaseSingleInstance();
         return false;

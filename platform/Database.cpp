@@ -170,6 +170,33 @@ QString KoprMakingMark()
     return ProgramFolder() + QStringLiteral(".kopr-setup-making-KOPR.mdb");
 }
 
+QString KoprMakingText()
+{
+    if (!QFileInfo::exists(KoprMakingMark()))
+        return QString();
+    const QString path = KoprPath();
+    const QFileInfo file(path);
+    const QString shown = EscapeControls(path);
+    if (file.isFile() && file.size() > 0)
+        return QStringLiteral("数据库文件 %1 没有做完：旁边有 kopr-setup 新建它时留下的标记 .kopr-setup-making-KOPR.mdb，"
+                              "新建没有完成（kopr-setup 被中断，或磁盘已满），其中的表不全，不能使用。"
+                              "请运行 kopr-setup（若它正在运行，请等它结束），它会做完这个文件。")
+            .arg(shown);
+    // A journal or log beside a missing or empty file is told as such (see SetAsideForeignJournal).
+    if (QFileInfo::exists(path + QStringLiteral("-journal")) || QFileInfo::exists(path + QStringLiteral("-wal")))
+        return QString();
+    if (!file.exists() && !file.isSymLink())
+        return QStringLiteral("找不到数据库文件 %1，旁边只有 kopr-setup 新建它时留下的标记 "
+                              ".kopr-setup-making-KOPR.mdb：新建没有完成。请运行 kopr-setup，它会做出这个文件。")
+            .arg(shown);
+    if (file.isFile())
+        return QStringLiteral("数据库文件 %1 是空的（0 字节），旁边有 kopr-setup 新建它时留下的标记 "
+                              ".kopr-setup-making-KOPR.mdb：新建没有完成，其中没有任何数据。"
+                              "请运行 kopr-setup，它会重新做出这个文件。")
+            .arg(shown);
+    return QString();  // what stands in the file's place is told by looking along its path
+}
+
 sqlite3* SqliteHandle(const QSqlDatabase& db)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
@@ -367,20 +394,17 @@ bool Connection::open(const QString& pathOrConnectionString)
 {
     const QString path = DataSourceOf(pathOrConnectionString);
     const QFileInfo file(path);
-    // The mark of a kopr-setup that did not complete making the file, alone: kopr-setup makes the
-    // file anew. (Looked at only where the file is missing or empty.)
-    const auto makingMark = [&] {
-        return path == KoprPath() && QFileInfo::exists(KoprMakingMark()) &&
-               !QFileInfo::exists(path + QStringLiteral("-journal")) && !QFileInfo::exists(path + QStringLiteral("-wal"));
-    };
+    // The mark of a kopr-setup that did not complete making the file: kopr-setup makes it anew, or
+    // completes it.
+    if (path == KoprPath()) {
+        const QString making = KoprMakingText();
+        if (!making.isEmpty())
+            return failOpen(making);
+    }
     if (!file.isFile()) {
         // What keeps the file from being found is named: a folder on its path this user may not
-        // enter, a folder in its place, a link to what is missing.
+        // enter, a folder in its place, a link to what is missing, something that is no file.
         const PathObstacle obstacle = FindPathObstacle(file.absoluteFilePath(), PathWant::File);
-        if (obstacle.kind == PathObstacle::MissingFile && obstacle.link.isEmpty() && makingMark())
-            return failOpen(QStringLiteral("找不到数据库文件 %1，旁边只有 kopr-setup 新建它时留下的标记 "
-                                           ".kopr-setup-making-KOPR.mdb：新建没有完成。请运行 kopr-setup，它会做出这个文件。")
-                                .arg(EscapeControls(path)));
         if (obstacle.kind != PathObstacle::None)
             return failOpen(PathObstacleText(path, obstacle));
         struct stat info {};
@@ -390,11 +414,6 @@ bool Connection::open(const QString& pathOrConnectionString)
     }
     // SQLite takes a 0-byte file for a new database and would build one in it at the first write.
     if (file.size() == 0) {
-        if (makingMark())
-            return failOpen(QStringLiteral("数据库文件 %1 是空的（0 字节），旁边有 kopr-setup 新建它时留下的标记 "
-                                           ".kopr-setup-making-KOPR.mdb：新建没有完成，其中没有任何数据。"
-                                           "请运行 kopr-setup，它会重新做出这个文件。")
-                                .arg(EscapeControls(path)));
         if (path == KoprPath() && OnlyACreationBeside(path))
             return failOpen(QStringLiteral("数据库文件 %1 是空的（0 字节），旁边的 KOPR.mdb-journal 是新建数据库时第一次写入的"
                                            "日志：新建没有完成，两者都没有任何数据。请运行 kopr-setup，它会重新做出这个文件。")

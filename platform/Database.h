@@ -27,6 +27,12 @@ QString KoprPath();
 // The mark a kopr-setup keeps in the program folder while it makes KOPR.mdb: it stands from just
 // before the file is created until the file holds its tables, and at no other time.
 QString KoprMakingMark();
+// Where the mark stands and KOPR.mdb is missing or empty with no journal or log beside it, or
+// holds anything at all (a run cut off while it made the tables, by a full disk or a kill, left it
+// half made; whatever stands beside it): a start's words that the making did not complete and that
+// kopr-setup completes it; empty where the mark does not stand, or another case tells the file.
+// No connection opens KOPR.mdb while these words stand: it is kopr-setup's to complete.
+QString KoprMakingText();
 
 // The SQLite library's own connection under an open QSQLITE connection (Qt's driver and this
 // program use the one system library), or nullptr for another driver or a closed connection.

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace kopr::db {
@@ -78,11 +79,25 @@ QString UnfinishedWriteText(const QString& fileName, bool creation)
         .arg(EscapeControls(fileName));
 }
 
-QString ReadOnlyText(const QString& fileName)
+QString ReadOnlyText(const QString& fileName, bool readOnlyDisk)
 {
+    if (readOnlyDisk)
+        return QStringLiteral("不能写入 %1：它所在的磁盘（文件系统）是只读挂载的，任何用户都不能写入，本次没有写入任何内容。"
+                              "请管理员把它挂载为可写。")
+            .arg(EscapeControls(fileName));
     return QStringLiteral("当前用户不能写入 %1（程序文件夹或该文件只读），本次没有写入任何内容。"
                           "请管理员给当前用户写入程序文件夹的权限。")
         .arg(EscapeControls(fileName));
+}
+
+bool OnReadOnlyFileSystem(const QString& path)
+{
+    const QString standing = QFileInfo::exists(path) ? path : QFileInfo(path).absolutePath();
+    const QByteArray name = QFile::encodeName(standing);
+    if (::access(name.constData(), W_OK) != 0 && errno == EROFS)
+        return true;
+    struct statvfs info {};
+    return ::statvfs(name.constData(), &info) == 0 && (info.f_flag & ST_RDONLY) != 0;
 }
 
 QString DamagedText(const QString& fileName)
@@ -199,7 +214,7 @@ QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool 
         return reads ? BusyReadText(fileName) : BusyText(fileName, forReaders);
     }
     if (code == SQLITE_READONLY && !reads)
-        return ReadOnlyText(fileName);
+        return ReadOnlyText(fileName, OnReadOnlyFileSystem(path));
     // A read that would first have to undo a write cut short (its journal beside the file) is
     // refused to a user who may not write the file or the journal; one who may write them but not
     // the folder undoes it in the file and then fails to delete the journal, so it stays.

@@ -26,7 +26,12 @@ QString BusyReadText(const QString& fileName);
 bool IsReadOnly(const QSqlError& error);
 // What a write refused so says: that this user cannot write the file (the program folder or the
 // file is read-only) and that nothing was written, in the clerk's words only.
-QString ReadOnlyText(const QString& fileName);
+// With `readOnlyDisk` (OnReadOnlyFileSystem): that the file system holding it is mounted
+// read-only, which no user may write.
+QString ReadOnlyText(const QString& fileName, bool readOnlyDisk = false);
+// True when the file system that holds path (or, where path does not stand, its folder) is
+// mounted read-only: the system refuses every write there, to every user.
+bool OnReadOnlyFileSystem(const QString& path);
 // True when SQLite finds the file damaged or no database (SQLITE_CORRUPT, SQLITE_NOTADB).
 bool IsDamaged(const QSqlError& error);
 // What a read says that cannot go on because a write another program left unfinished (its

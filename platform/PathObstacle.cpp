@@ -102,6 +102,12 @@ PathObstacle FindPathObstacle(const QString& path, PathWant want)
             found.at = next;
             return found;
         }
+        if (last && want != PathWant::FolderOrMade && !isFolder && !S_ISREG(info.st_mode)) {
+            found.kind = PathObstacle::NotRegular;
+            found.at = next;
+            found.type = unsigned(info.st_mode & S_IFMT);
+            return found;
+        }
         if (!isFolder && (!last || want == PathWant::FolderOrMade)) {
             found.kind = PathObstacle::NotAFolder;
             found.at = next;
@@ -144,6 +150,16 @@ QString PathObstacleText(const QString& path, const PathObstacle& obstacle)
             .arg(file, link.isEmpty() ? QStringLiteral("它") : link + QLatin1Char(' ') + at + QLatin1Char(' '));
     case PathObstacle::LinkLoop:
         return QStringLiteral("无法打开数据库文件 %1：从 %2 起的链接互相指向，绕成了一个圈，指不到任何文件。").arg(file, at);
+    case PathObstacle::NotRegular: {
+        const QString what = obstacle.type == S_IFIFO  ? QStringLiteral("命名管道")
+                             : obstacle.type == S_IFCHR ? QStringLiteral("字符设备")
+                             : obstacle.type == S_IFBLK ? QStringLiteral("块设备")
+                             : obstacle.type == S_IFSOCK ? QStringLiteral("套接字")
+                                                         : QStringLiteral("特殊文件");
+        return QStringLiteral("无法打开数据库文件 %1：%2是一个%3，不是普通文件，不是数据库文件。"
+                              "请管理员把它移到别处，再放回数据库文件。")
+            .arg(file, link.isEmpty() ? QStringLiteral("它") : link + QLatin1Char(' ') + at + QLatin1Char(' '), what);
+    }
     }
     return QString();
 }

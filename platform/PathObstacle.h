@@ -2,8 +2,9 @@
 // What keeps a file from being opened or made, found by looking along its path as this user
 // (lstat and access, folder by folder, each link followed as the system follows it): the file or
 // folder that is missing, a file standing where a folder should, a folder this user may not enter
-// or may not write where something is to be made, a folder standing where the file should, a loop
-// of links. Looked for only after an open failed, or before one would be tried where nothing
+// or may not write where something is to be made, a folder standing where the file should, a
+// named pipe, device or socket standing where the file should (never opened here), a loop of
+// links. Looked for only after an open failed, or before one would be tried where nothing
 // stands yet.
 #include <QString>
 
@@ -19,10 +20,13 @@ struct PathObstacle {
         MayNotWrite,    // this user may not write the folder `at`, where `made` is to be made
         FolderInPlace,  // a folder stands at `at`, where the file should
         LinkLoop,       // the links from `link` on lead round in a loop
+        NotRegular,     // `at`, where the file should be, is a named pipe, a device or a socket
+                        // (its type in `type`)
     };
     Kind kind = None;
     QString at;
     QString made;
+    unsigned type = 0;  // NotRegular: the file type bits of its mode (S_IFIFO, S_IFCHR, ...)
     // The first link on the way, where the way went through one, and what it points to (as
     // written in it): the cause is then named as behind that link.
     QString link;

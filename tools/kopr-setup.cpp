@@ -37,6 +37,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -137,6 +138,13 @@ QString obstacleText(const kopr::db::PathObstacle& obstacle)
         return behind + QStringLiteral("%1 is a folder, not a file").arg(at);
     case PathObstacle::LinkLoop:
         return QStringLiteral("the links from %1 on lead round in a loop and reach nothing").arg(at);
+    case PathObstacle::NotRegular:
+        return behind + QStringLiteral("%1 is %2, not a regular file")
+                            .arg(at, obstacle.type == S_IFIFO    ? QStringLiteral("a named pipe")
+                                     : obstacle.type == S_IFCHR  ? QStringLiteral("a character device")
+                                     : obstacle.type == S_IFBLK  ? QStringLiteral("a block device")
+                                     : obstacle.type == S_IFSOCK ? QStringLiteral("a socket")
+                                                                 : QStringLiteral("a special file"));
     }
     return QString();
 }
@@ -155,6 +163,9 @@ void tellObstacle(const char* what, const kopr::db::PathObstacle& obstacle)
                    "write access to it first.";
         case PathObstacle::FolderInPlace:
             return "Move that folder elsewhere and run kopr-setup again.";
+        case PathObstacle::NotRegular:
+            return obstacle.link.isEmpty() ? "Move it elsewhere and run kopr-setup again."
+                                           : "Remove the link, or point it at the database file, and run kopr-setup again.";
         default:
             break;
         }
@@ -194,8 +205,9 @@ bool mayAccess(const QString& path, int mode)
 // A failure of db in kopr-setup's own words: where another program's lock held it past the wait,
 // whether that program reads or writes the file; where something on the way to the file keeps it
 // from being opened, what (see FindPathObstacle); where this user may not read the file, that;
-// where this user may not write the file or the folder (its journal goes there), which of them;
-// otherwise the database's own words.
+// where the file system that holds them is mounted read-only, that; where this user may not write
+// the file or the folder (its journal goes there), which of them; otherwise the database's own
+// words.
 QString failureOf(const kopr::db::Connection& db)
 {
     if (db.lastFailureBusy())
@@ -212,6 +224,17 @@ QString failureOf(const kopr::db::Connection& db)
                                   "the program folder and KOPR.mdb (as the administrator), or give this user access "
                                   "to them first")
                 .arg(QDir::toNativeSeparators(path), db.lastDatabaseError());
+        // A file system mounted read-only refuses every user, before any permission counts.
+        if (kopr::db::OnReadOnlyFileSystem(path)) {
+            const bool stands = QFileInfo::exists(path);
+            return QStringLiteral("no user may write %1%2: the file system that holds it is mounted read-only (%3). "
+                                  "Mount it writable (as the administrator), or put the program folder on a writable "
+                                  "disk, and run kopr-setup again")
+                .arg(QDir::toNativeSeparators(stands ? path : QFileInfo(path).absolutePath()),
+                     stands ? QString() : QStringLiteral(", where KOPR.mdb is to be made"),
+                     // SQLite's own words for a file it could not make name the read-only open it tried last.
+                     stands ? db.lastDatabaseError() : QString::fromLocal8Bit(std::strerror(EROFS)));
+        }
         QStringList denied;
         for (const QString& needed : {QFileInfo(path).absolutePath(), path})
             if (!mayAccess(needed, W_OK))
@@ -268,6 +291,16 @@ int main(int argc, char* argv[])
 
     const QString path = kopr::db::KoprPath();
     const QFileInfo file(path);
+    // A named pipe, a device or a socket in the file's place (or a link to one) is told as such,
+    // before anything would read it (a pipe's read would wait for a writer) or take it for an
+    // empty file.
+    if (file.exists() && !file.isFile() && !file.isDir()) {
+        const kopr::db::PathObstacle obstacle = kopr::db::FindPathObstacle(path, kopr::db::PathWant::File);
+        if (obstacle.kind == kopr::db::PathObstacle::NotRegular) {
+            tellObstacle("KOPR.mdb cannot be opened", obstacle);
+            return 1;
+        }
+    }
     // A first set-up cut before its first write reached the file leaves it empty beside the journal
     // of that write, which holds nothing either: the file is made anew.
     const bool creationCut = (!file.exists() || file.size() == 0) && kopr::db::OnlyACreationBeside(path);
@@ -369,6 +402,9 @@ int main(int argc, char* argv[])
             ::fsync(mark.handle());
         mark.close();
         ::fsync(folderLock);
+    } else if (QFileInfo::exists(making)) {
+        std::fprintf(stderr, "KOPR.mdb stands half made beside the mark .kopr-setup-making-KOPR.mdb of a kopr-setup "
+                             "that did not complete making it: it is completed now.\n");
     }
     const bool opened = db.openOrCreate(path);
     // An open that made nothing leaves no mark of a run that made the file.
@@ -412,6 +448,9 @@ int main(int argc, char* argv[])
                      qint64(checked.unusedPages.size()), qUtf8Printable(checked.unusedPages.mid(0, 5).join(QStringLiteral("; "))));
     if (!kopr::db::ApplySchema(db, &error)) {
         std::fprintf(stderr, "KOPR.mdb: %s\n", qUtf8Printable(db.lastSqlError().isValid() ? failureOf(db) : error));
+        if (QFileInfo::exists(making))
+            std::fprintf(stderr, "KOPR.mdb stays half made beside the mark .kopr-setup-making-KOPR.mdb: Brevik and "
+                                 "Tessane do not open it. Run kopr-setup again once that is mended: it completes it.\n");
         return 1;
     }
     QFile::remove(making);  // the file holds the schema

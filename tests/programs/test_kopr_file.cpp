@@ -41,6 +41,7 @@
 #include <vector>
 
 #include <grp.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -505,6 +506,7 @@ private slots:
     void endedBetweenACommitsWrites();
     void readOnlyFolder_data();
     void readOnlyFolder();
+    void aWriteOnAReadOnlyFileSystemSaysSo();
     void readOnlyClerkAfterACrash_data();
     void readOnlyClerkAfterACrash();
     void writeAccessGrantedWhileTheProgramRuns_data();
@@ -1947,6 +1949,34 @@ void KoprFileTest::readOnlyFolder_data()
     QTest::newRow("folder and file read-only") << false;
 }
 
+// A program folder on a file system mounted read-only (the folder bound read-only onto itself, as
+// root alone may): the clerk logs in and reads; a password change, a write, says that the disk is
+// mounted read-only, which no user may write, and changes nothing.
+void KoprFileTest::aWriteOnAReadOnlyFileSystemSaysSo()
+{
+    TestFolder folder;
+    QVERIFY(folder.make());
+    const QByteArray at = QFile::encodeName(folder.path());
+    if (::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0)
+        QSKIP("no file system can be mounted here (that takes root)");
+    const auto unmount = qScopeGuard([&] { ::umount2(at.constData(), MNT_DETACH); });
+    QVERIFY(::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
+    const QByteArray before = fileBytes(folder.kopr());
+    ClerkRun run;
+    QVERIFY(run.start(folder.program(), kDriver,
+                      QStringLiteral("login;click:XPButton10;seen:frmMerch;click:XPButton11;seen:frmMMXG;"
+                                     "type:txtJMM=@password;type:txtXMM=new-7;type:txtQDMM=new-7;"
+                                     "click:cmdQDXG;told:不能写入 KOPR.mdb;answer:Ok;closebox"),
+                      folder.password()));
+    run.finish();
+    const QByteArray output = run.output();
+    QVERIFY2(run.endedWell(), output.constData());
+    QVERIFY2(output.contains("driver: told 不能写入 KOPR.mdb：它所在的磁盘（文件系统）是只读挂载的，任何用户都不能写入，"
+                             "本次没有写入任何内容。请管理员把它挂载为可写。\n"),
+             output.constData());
+    QCOMPARE(fileBytes(folder.kopr()), before);
+}
+
 // A clerk who may only read the program folder: Brevik starts, the clerk logs in and opens a list;
 // a password change, a write, says that this user cannot write KOPR.mdb, and changes nothing.
 void KoprFileTest::readOnlyFolder()
@@ -2715,21 +2745,60 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed_data()
     QTest::newRow("a program folder the user may not read, with KOPR.mdb")
         << "unreadable" << prog << true << 1 << QStringLiteral("this user may not read %1/prog/KOPR.mdb (")
         << QStringLiteral("无法打开数据库文件 %1/prog/KOPR.mdb：当前用户无权读取它。请管理员给当前用户读取它的权限。");
+    // Something that is no file in its place is never read (a pipe's read would wait for a writer).
+    const QString pipeBox = QStringLiteral("无法打开数据库文件 %1/prog/KOPR.mdb：它是一个命名管道，不是普通文件，"
+                                           "不是数据库文件。请管理员把它移到别处，再放回数据库文件。");
+    QTest::newRow("a named pipe named KOPR.mdb")
+        << "pipe" << prog << false << 1
+        << QStringLiteral("KOPR.mdb cannot be opened: %1/prog/KOPR.mdb is a named pipe, not a regular file.")
+        << pipeBox;
+    QTest::newRow("a named pipe named KOPR.mdb, unprivileged")
+        << "pipe" << prog << true << 1
+        << QStringLiteral("KOPR.mdb cannot be opened: %1/prog/KOPR.mdb is a named pipe, not a regular file.")
+        << pipeBox;
+    QTest::newRow("a link to /dev/null")
+        << "link to /dev/null" << prog << false << 1
+        << QStringLiteral("KOPR.mdb cannot be opened: %1/prog/KOPR.mdb is a link to /dev/null, and /dev/null is a "
+                          "character device, not a regular file.")
+        << QStringLiteral("无法打开数据库文件 %1/prog/KOPR.mdb：它是指向 /dev/null 的链接，而 /dev/null 是一个字符设备，"
+                          "不是普通文件，不是数据库文件。请管理员把它移到别处，再放回数据库文件。");
+    // A file system mounted read-only refuses every user, root too: it is named as what refuses
+    // the write. (A start reads such a file; only a write is refused.)
+    const QString readOnlyDisk = QStringLiteral("KOPR.mdb: no user may write %1/prog/KOPR.mdb: the file system that "
+                                                "holds it is mounted read-only (");
+    QTest::newRow("a read-only file system") << "read-only file system" << prog << false << 1 << readOnlyDisk << QString();
+    QTest::newRow("a read-only file system, unprivileged")
+        << "read-only file system" << prog << true << 1 << readOnlyDisk << QString();
+    QTest::newRow("a read-only file system without KOPR.mdb")
+        << "read-only file system, no file" << prog << false << 1
+        << QStringLiteral("KOPR.mdb cannot be opened: no user may write %1/prog, where KOPR.mdb is to be made: the file "
+                          "system that holds it is mounted read-only (")
+        << QString();
     // A first kopr-setup cut off after its mark and before the file, or before the file's first
-    // write: made anew; a start says to run kopr-setup.
+    // write: made anew; a start says to run kopr-setup, and ends.
+    const QString ends = QStringLiteral("程序没有改动任何文件，将退出。");
     QTest::newRow("the mark alone")
         << "mark" << prog << false << 0
         << QStringLiteral("KOPR.mdb is missing beside the mark .kopr-setup-making-KOPR.mdb of a kopr-setup that did "
                           "not complete making it: it is made now.")
         << QStringLiteral("找不到数据库文件 %1/prog/KOPR.mdb，旁边只有 kopr-setup 新建它时留下的标记 "
-                          ".kopr-setup-making-KOPR.mdb：新建没有完成。请运行 kopr-setup，它会做出这个文件。");
+                          ".kopr-setup-making-KOPR.mdb：新建没有完成。请运行 kopr-setup，它会做出这个文件。") + ends;
     QTest::newRow("the mark and an empty KOPR.mdb")
         << "mark, empty" << prog << false << 0
         << QStringLiteral("KOPR.mdb is empty (0 bytes): a first kopr-setup was cut off as it made it, and it is made "
                           "anew.")
         << QStringLiteral("数据库文件 %1/prog/KOPR.mdb 是空的（0 字节），旁边有 kopr-setup 新建它时留下的标记 "
                           ".kopr-setup-making-KOPR.mdb：新建没有完成，其中没有任何数据。"
-                          "请运行 kopr-setup，它会重新做出这个文件。");
+                          "请运行 kopr-setup，它会重新做出这个文件。") + ends;
+    // A first kopr-setup whose disk filled as it made the tables: the file holds some of them. A
+    // start never opens it; the next kopr-setup completes it.
+    QTest::newRow("the mark and a half-made KOPR.mdb")
+        << "half made" << prog << false << 0
+        << QStringLiteral("KOPR.mdb stands half made beside the mark .kopr-setup-making-KOPR.mdb of a kopr-setup that "
+                          "did not complete making it: it is completed now.")
+        << QStringLiteral("数据库文件 %1/prog/KOPR.mdb 没有做完：旁边有 kopr-setup 新建它时留下的标记 "
+                          ".kopr-setup-making-KOPR.mdb，新建没有完成（kopr-setup 被中断，或磁盘已满），其中的表不全，"
+                          "不能使用。请运行 kopr-setup（若它正在运行，请等它结束），它会做完这个文件。") + ends;
     // Cut before its first write reached the file: the journal of that write beside it, with the mark.
     QTest::newRow("an empty KOPR.mdb beside the journal of its first write")
         << "creation journal" << prog << false << 0
@@ -2754,8 +2823,10 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed_data()
 // kopr-setup and a start name what keeps KOPR.mdb from being opened or made, as it stands: what is
 // missing (behind a link, the link), the folder the user may not enter or write, a folder or a file
 // where the other should be, a loop of links; "may not write" only where a write is what failed.
-// A run that makes nothing leaves no mark of a run that made the file; a start beside the mark of
-// one cut off says to run kopr-setup.
+// A pipe or a device in the file's place is named as no regular file, and never read; a file
+// system mounted read-only as what refuses every user. A run that makes nothing leaves no mark of
+// a run that made the file; a start beside the mark of one cut off (the file missing, empty or
+// half made) says to run kopr-setup and ends, and the next run makes or completes the file.
 void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
 {
     QFETCH(QString, situation);
@@ -2784,8 +2855,11 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
     const QString mark = folder + QStringLiteral("/.kopr-setup-making-KOPR.mdb");
     kopr::SetProgramFolder(folder);  // for this test's own connections
     const auto named = [&](const QString& text) { return QString(text).replace(QStringLiteral("%1"), root); };
+    bool mounted = false;  // a file system of the test's own on the program folder
     // Every folder the test makes may be entered and written again as it ends.
     const auto restore = qScopeGuard([&] {
+        if (mounted)
+            ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
         for (const QString& each : {root, folder, in(QStringLiteral("locked")), in(QStringLiteral("read-only"))})
             QFile::setPermissions(each, kAll);
     });
@@ -2836,6 +2910,24 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
         QVERIFY2(cut.status == kCutStatus && QFileInfo(kopr).size() == 0 &&
                      QFileInfo(kopr + QStringLiteral("-journal")).size() > 0,
                  qPrintable(cut.told));
+    } else if (situation.startsWith(QLatin1String("read-only file system"))) {
+        const QByteArray at = QFile::encodeName(folder);
+        if (::mount("tmpfs", at.constData(), "tmpfs", 0, "size=16m,mode=0777") != 0)
+            QSKIP("no file system can be mounted here (that takes root)");
+        mounted = true;
+        if (!situation.endsWith(QLatin1String("no file")))
+            QVERIFY(runSetup(folder).status == 0);
+        QVERIFY(::mount("tmpfs", at.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=16m,mode=0777") == 0);
+    } else if (situation == QLatin1String("pipe")) {
+        QVERIFY(::mkfifo(QFile::encodeName(kopr).constData(), 0666) == 0);
+    } else if (situation == QLatin1String("link to /dev/null")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), kopr));
+    } else if (situation == QLatin1String("half made")) {
+        const Setup cut = runSetup(folder, 100 * 1024);
+        QVERIFY2(cut.status == 1 && QFileInfo::exists(mark) && QFileInfo(kopr).size() > 0 &&
+                     cut.told.contains(QStringLiteral("KOPR.mdb stays half made beside the mark")),
+                 qPrintable(cut.told));
+        QVERIFY(!cut.printed.contains(QStringLiteral("ready")));
     } else if (situation.startsWith(QLatin1String("mark"))) {
         QFile markFile(mark);
         QVERIFY(markFile.open(QIODevice::WriteOnly));
@@ -2885,6 +2977,7 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
     } else {
         QVERIFY2(setup.told.contains(QStringLiteral("Nothing was made or changed")) ||
                      setup.told.contains(QStringLiteral("Put a backup of it in its place")) ||
+                     setup.told.contains(QStringLiteral("Mount it writable")) ||
                      setup.told.contains(QStringLiteral("Run kopr-setup as a user")),
                  qPrintable(setup.told));
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
