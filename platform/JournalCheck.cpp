@@ -37,7 +37,9 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace kopr::db {
@@ -280,6 +282,18 @@ bool lackOfRoom(int error)
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
+// Whether a write in the folder where of a file of `bytes` would want room, as looking finds it:
+// the disk holds fewer free bytes, or this process may write no file that large.
+bool roomLacking(const QString& where, qint64 bytes)
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && qint64(limit.rlim_cur) < bytes)
+        return true;
+    struct statvfs disk {};
+    return ::statvfs(QFile::encodeName(where).constData(), &disk) == 0 &&
+           qint64(disk.f_bavail) * qint64(disk.f_frsize) < bytes;
+}
+
 // Copies size bytes of the open file from into a new file at path; the reason of a failure in
 // *error, in the system's words.
 CopyFailure copyInto(int from, qint64 size, const QString& path, QString* error)
@@ -451,7 +465,17 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
     wheres.removeIf([](const QString& where) { return where.isEmpty() || !QFileInfo(where).isDir(); });
     for (const QString& where : wheres)
         removeLeftTrials(where);
+    // The file the journals give back is at most as large as the copies together. SQLite tells a
+    // full disk as such, a write refused for a file too large only as an I/O error: that is told
+    // as lack of room where looking finds too little.
+    qint64 copied = size;
+    for (const Beside& beside : besides)
+        copied += beside.size;
     for (const QString& where : wheres) {
+        const auto roomWanted = [&](const Connection& connection) {
+            const int code = SqliteCode(connection.lastSqlError());
+            return code == SQLITE_FULL || (code == SQLITE_IOERR && roomLacking(where, copied));
+        };
         const TrialFolder folder(where);
         // Not named KOPR.mdb: a connection's open takes any KOPR.mdb for the program folder's.
         const QString copy = folder.filePath(QStringLiteral("trial.db"));
@@ -487,7 +511,7 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
                 // No verdict on the copy (no room as SQLite took the journal in, say): what may
                 // be the file's own journal is never set aside on it.
                 failure = verdict.findings;
-                why->noRoom = why->noRoom || SqliteCode(connection.lastSqlError()) == SQLITE_FULL;
+                why->noRoom = why->noRoom || roomWanted(connection);
             } else {
                 const WholeCheck check = CheckWhole(connection, true);
                 verdict.sound = check.outcome == WholeCheck::Whole;
@@ -495,7 +519,7 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
                 if (check.outcome != WholeCheck::NotChecked)
                     return verdict;
                 failure = check.findings;
-                why->noRoom = why->noRoom || SqliteCode(connection.lastSqlError()) == SQLITE_FULL;
+                why->noRoom = why->noRoom || roomWanted(connection);
             }
         }
         failures << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(where), failure);
