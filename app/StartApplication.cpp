@@ -97,7 +97,8 @@ QString sizeText(qint64 bytes)
 }
 
 // How the log names a journal or log taken in: written for the file where its bytes place it
-// there, otherwise taken in for the file is sound with it (without page 1 nothing tells whose it is).
+// there, otherwise taken in since the file is sound with it (without page 1 nothing tells whose
+// it is).
 const char* whoseText(const kopr::db::JournalCheck& journal, const QString& own)
 {
     if (journal.withoutPageOne.contains(own))

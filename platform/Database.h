@@ -263,8 +263,8 @@ struct JournalCheck {
                             // which takes it in as the file is next opened
     QStringList stillStanding;  // SettleKoprJournal: of takenIn, those still beside the file once
                                 // it was opened (SQLite could not take them in, or delete them)
-    QStringList triedIn;        // of takenIn (and stillStanding), those that only the trial on a copy
-                                // judged the file's own: the bytes could not place them
+    QStringList triedIn;        // of takenIn (and stillStanding), the journals that only the trial on a
+                                // copy judged the file's own: the bytes could not place them
     QStringList withoutPageOne; // of triedIn, journals that hold no page 1: nothing tells whose they are
     bool fileChanged = false;   // SettleKoprJournal: the file changed as it was opened (SQLite
                                 // played a journal back into it)

@@ -721,9 +721,9 @@ JournalCheck SetAsideForeignJournal(const QString& path)
             if (with->sound) {
                 settled << beside;  // the file's own: SQLite takes it in as the file is next opened
                 takenIn << standing;
-                if (fit != Fit::Agrees) {
+                if (isJournal && fit != Fit::Agrees) {
                     triedIn << standing;
-                    if (isJournal && !(reading && reading->pageOne))
+                    if (!(reading && reading->pageOne))
                         withoutPageOne << standing;
                 }
                 if (isJournal)
