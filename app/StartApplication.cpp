@@ -82,6 +82,9 @@ QStringList settledText(const kopr::db::JournalCheck& journal, bool done)
         QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-journal 是为它写下的，已用它撤销了程序异常结束时未完成的写入。"),
         QStringLiteral("KOPR.mdb 保持放入时的样子。"),
         QStringLiteral("如仍要原来的文件，请关闭两个程序，放回原来的 KOPR.mdb，把 %1 改回 %2，再运行 kopr-setup。"),
+        QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-journal 用上后 KOPR.mdb 完好，已用它撤销了程序异常结束时未完成的写入。"),
+        QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-journal 不含第 1 页，无法判断它是为哪个文件写下的；用上后 KOPR.mdb 完好，"
+                       "已把其中保存的页写回 KOPR.mdb。"),
     };
     return kopr::db::SettledText(journal, done, words);
 }
@@ -91,6 +94,18 @@ QString sizeText(qint64 bytes)
 {
     return bytes < (1 << 20) ? QStringLiteral("%1 KB").arg((bytes + 1023) / 1024)
                              : QStringLiteral("%1 MB").arg(QString::number(double(bytes) / (1 << 20), 'f', 1));
+}
+
+// How the log names a journal or log taken in: written for the file where its bytes place it
+// there, otherwise taken in since the file is sound with it (without page 1 nothing tells whose
+// it is).
+const char* whoseText(const kopr::db::JournalCheck& journal, const QString& own)
+{
+    if (journal.withoutPageOne.contains(own))
+        return "holds no page 1, so nothing can tell whose it is; it was taken in, since KOPR.mdb is sound with it,";
+    if (journal.triedIn.contains(own))
+        return "was taken in, since KOPR.mdb is sound with it,";
+    return "was written for KOPR.mdb and was taken in";
 }
 
 // Tells the administrator about a journal (or log) beside KOPR.mdb that was not written for it,
@@ -104,23 +119,42 @@ bool tellJournal(const kopr::db::JournalCheck& journal)
     const QString beside = QFileInfo(journal.standing).fileName();
     QString text;
     switch (journal.outcome) {
-    case JournalCheck::Nothing:
-        // The clerk goes on as before; the log keeps what the start took in.
+    case JournalCheck::Nothing: {
+        // The clerk goes on as before (a failed open is told by the first read); the log keeps
+        // what the start took in, and what it found as it looked.
+        const QByteArray failed = journal.openFailure.isEmpty()
+                                      ? QByteArray()
+                                      : "; then opening KOPR.mdb failed: " + journal.openFailure.toUtf8();
         for (const QString& own : journal.takenIn)
-            qInfo("%s was written for KOPR.mdb and was taken in as the program opened it",
-                  qUtf8Printable(QFileInfo(own).fileName()));
-        // A user who may write the file and its journal has SQLite play the journal back, and only
-        // the folder keeps it from being deleted.
+            qInfo("%s %s as the program opened it%s", qUtf8Printable(QFileInfo(own).fileName()), whoseText(journal, own),
+                  failed.constData());
         for (const QString& own : journal.stillStanding) {
-            const bool playedBack = ::access(QFile::encodeName(kopr::db::KoprPath()).constData(), W_OK) == 0 &&
-                                    ::access(QFile::encodeName(own).constData(), W_OK) == 0;
-            qInfo("%s was written for KOPR.mdb and %s", qUtf8Printable(QFileInfo(own).fileName()),
-                  playedBack ? "was played back into it, and still stands beside it: this user may not delete it "
-                               "from the program folder"
-                             : "still stands beside it: this user may not write both it and KOPR.mdb, and could not "
-                               "take it in");
+            const QString folder = QFileInfo(kopr::db::KoprPath()).absolutePath();
+            const bool mayWriteBoth = ::access(QFile::encodeName(kopr::db::KoprPath()).constData(), W_OK) == 0 &&
+                                      ::access(QFile::encodeName(own).constData(), W_OK) == 0;
+            const QByteArray what =
+                // SQLite played it back (the file changed) and could not delete it: only the folder
+                // keeps it there.
+                journal.fileChanged && ::access(QFile::encodeName(folder).constData(), W_OK) != 0
+                    ? QByteArray("was played back into it, and still stands beside it: this user may not delete it "
+                                 "from the program folder")
+                : journal.fileChanged
+                    ? "was played back into it, and still stands beside it" + failed
+                : !mayWriteBoth ? QByteArray("still stands beside it: this user may not write both it and KOPR.mdb, "
+                                             "and could not take it in")
+                : journal.openFailure.isEmpty()
+                    ? QByteArray("still stands beside it, not taken in")
+                    : "still stands beside it, not taken in: opening KOPR.mdb failed before SQLite took it in (" +
+                          journal.openFailure.toUtf8() + ")";
+            qInfo("%s %s %s", qUtf8Printable(QFileInfo(own).fileName()),
+                  journal.withoutPageOne.contains(own) ? "(it holds no page 1: nothing can tell whose it is; KOPR.mdb "
+                                                         "is sound with it)"
+                  : journal.triedIn.contains(own)      ? "(KOPR.mdb is sound with it)"
+                                                       : "was written for KOPR.mdb and",
+                  what.constData());
         }
         return true;
+    }
     case JournalCheck::SetAside:
         break;
     case JournalCheck::CannotSetAside:
@@ -147,11 +181,24 @@ bool tellJournal(const kopr::db::JournalCheck& journal)
         break;
     case JournalCheck::CannotTry:
         // The system's own words go to the log: the box says what they mean.
+        if (!journal.unreadable.isEmpty()) {
+            const QString unreadable = QFileInfo(journal.unreadable).fileName();
+            qWarning("%s could not be tried on a copy: a read of %s failed: disk I/O error (%s)", qUtf8Printable(beside),
+                     qUtf8Printable(unreadable), qUtf8Printable(journal.error));
+            text = QStringLiteral("KOPR.mdb 旁有 %1，需要先在副本上试用它，但复制时").arg(beside) +
+                   kopr::db::DiskFailureText(unreadable, true) + QStringLiteral("程序没有改动任何文件，将退出。");
+            break;
+        }
         qWarning("%s could not be tried on a copy: %s", qUtf8Printable(beside), qUtf8Printable(journal.error));
-        text = QStringLiteral("KOPR.mdb 旁有 %1，但无法先在副本上试用它：临时文件夹和程序文件夹中都无法做出并检查"
-                              "它和 KOPR.mdb 的副本（共约 %2，多半是磁盘空间不足）。程序没有改动任何文件，将退出。"
-                              "请腾出空间后再启动程序或运行 kopr-setup。")
-                   .arg(beside, sizeText(journal.copyBytes));
+        text = journal.noRoom
+                   ? QStringLiteral("KOPR.mdb 旁有 %1，但无法先在副本上试用它：临时文件夹和程序文件夹中都没有足够的"
+                                    "空间做出并检查它和 KOPR.mdb 的副本（共约 %2）。程序没有改动任何文件，将退出。"
+                                    "请腾出空间后再启动程序或运行 kopr-setup。")
+                         .arg(beside, sizeText(journal.copyBytes))
+                   : QStringLiteral("KOPR.mdb 旁有 %1，但无法先在副本上试用它：临时文件夹和程序文件夹中都无法做出并"
+                                    "检查它和 KOPR.mdb 的副本（共约 %2）。程序没有改动任何文件，将退出。"
+                                    "请管理员检查这两个文件夹（能否写入、磁盘是否正常）后再启动程序或运行 kopr-setup。")
+                         .arg(beside, sizeText(journal.copyBytes));
         break;
     case JournalCheck::WithoutFile:
         text = QStringLiteral("程序文件夹中有 %1，却没有它所属的 KOPR.mdb（该文件被移走或删除了），"

@@ -254,7 +254,8 @@ struct JournalCheck {
                          // otherwise error holds what the check found
         CannotTry,       // the copies it is tried on (copyBytes in all) could be neither made nor
                          // judged in the temporary folder nor in the file's (no room for them,
-                         // say: error, in the words of the system): nothing changed
+                         // say: error, in the words of the system), or a read of the file or the
+                         // journal failed as it was copied (unreadable): nothing changed
     } outcome = Nothing;
     QString standing;  // the journal or log as it stood beside the file ("-journal", "-wal")
     QString keptAs;
@@ -267,10 +268,20 @@ struct JournalCheck {
     QStringList takenIn;    // the journal or log (or both) judged the file's own, left to SQLite,
                             // which takes it in as the file is next opened
     QStringList stillStanding;  // SettleKoprJournal: of takenIn, those still beside the file once
-                                // it was opened (SQLite could not take them in)
+                                // it was opened (SQLite could not take them in, or delete them)
+    QStringList triedIn;        // of takenIn (and stillStanding), the journals that only the trial on a
+                                // copy judged the file's own: the bytes could not place them
+    QStringList withoutPageOne; // of triedIn, journals that hold no page 1: nothing tells whose they are
+    bool fileChanged = false;   // SettleKoprJournal: the file changed as it was opened (SQLite
+                                // played a journal back into it)
+    QString openFailure;        // SettleKoprJournal: the open after the check failed, in the
+                                // database's words; empty where it opened
     QString error;
     std::optional<CutShort> cutShort;
     qint64 copyBytes = 0;
+    QString unreadable;  // CannotTry: the file or journal (its path) a read of which failed as it was
+                         // copied (a failing disk: error holds the system's words)
+    bool noRoom = false;  // CannotTry: a copy lacked room in at least one of the folders
 };
 
 // The words in which a JournalCheck's settlement is told, each with its arguments: setAside (%1
@@ -287,11 +298,17 @@ struct SettledWords {
     QString journalTakenIn;
     QString unchanged;
     QString undo;
+    QString journalTriedIn;             // a journal only the trial judged the file's own, taken in
+    QString journalTriedInWithoutPageOne;  // the same, holding no page 1
 };
 // What became of a journal or log that the check set aside, in the order it judged them, and,
 // where the check has ended there (`done`: its outcome is SetAside), of those it judged the
 // file's own; nothing where it set none aside.
 QStringList SettledText(const JournalCheck& check, bool done, const SettledWords& words);
+
+// What tells whether the file at path was written: its identity, size and modification time
+// (empty where it does not stand). SQLite playing a journal back into the file changes it.
+QByteArray FileStamp(const QString& path);
 
 // SQLite takes a "-journal" or "-wal" beside a database file into the file as it first reads it,
 // whatever file now stands there. This looks at one that no connection holds, before SQLite does,

@@ -37,7 +37,9 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace kopr::db {
@@ -142,7 +144,10 @@ std::optional<JournalReading> readJournal(int fd, qint64 journalSize)
     }
 }
 
-enum class Fit { Foreign, CannotTell };
+// Foreign: the bytes prove the journal another file's. Agrees: its page 1 holds the file's header
+// as the write found it, or as the write left it (the journal placed as the file's own as far as
+// bytes can place it). CannotTell: the bytes cannot place it; only a trial on a copy can.
+enum class Fit { Foreign, Agrees, CannotTell };
 
 // The header fields from the change counter (24) to the version-valid-for number (92, 4 bytes):
 // the counter, the page count, the free list, the schema cookie and the settings SQLite keeps
@@ -203,14 +208,14 @@ Fit journalFits(int databaseFd, qint64 size, const std::optional<JournalReading>
     if (!sqliteHeader(saved))
         return Fit::CannotTell;
     if (std::memcmp(header + kCountedFrom, saved + kCountedFrom, kCountedTo - kCountedFrom) == 0)
-        return Fit::CannotTell;  // page 1 not written yet
+        return Fit::Agrees;  // page 1 not written yet
     const quint32 savedCounter = header::ChangeCounter(saved);
     const quint32 savedValidFor = BigEndian32(saved + 92);
     const quint32 written = savedCounter + 1;
     const bool pageOneWritten = (fileCounter == written || fileCounter == savedCounter) &&
                                 (fileValidFor == written || fileValidFor == savedValidFor) &&
                                 (fileCounter == written || fileValidFor == written);
-    return pageOneWritten ? Fit::CannotTell : Fit::Foreign;
+    return pageOneWritten ? Fit::Agrees : Fit::Foreign;
 }
 
 // The header SQLite meets the log with: the file's, or page 1 as the journal that stays (the
@@ -268,35 +273,60 @@ private:
     int fd_;
 };
 
-// Copies size bytes of the open file from into a new file at path; false with the reason in
-// *error (no room among them).
-bool copyInto(int from, qint64 size, const QString& path, QString* error)
+// How a copy failed: not at all, as it read the file copied (a failing disk under it), as it
+// wrote the copy for lack of room, or as it made or wrote the copy otherwise.
+enum class CopyFailure { None, Read, NoRoom, Other };
+
+bool lackOfRoom(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+// Whether a write in the folder where of a file of `bytes` would want room, as looking finds it:
+// the disk holds fewer free bytes, or this process may write no file that large.
+bool roomLacking(const QString& where, qint64 bytes)
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && qint64(limit.rlim_cur) < bytes)
+        return true;
+    struct statvfs disk {};
+    return ::statvfs(QFile::encodeName(where).constData(), &disk) == 0 &&
+           qint64(disk.f_bavail) * qint64(disk.f_frsize) < bytes;
+}
+
+// Copies size bytes of the open file from into a new file at path; the reason of a failure in
+// *error, in the system's words.
+CopyFailure copyInto(int from, qint64 size, const QString& path, QString* error)
 {
     const FileDescriptor to(
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (to.get() < 0) {
         *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
+        return lackOfRoom(errno) ? CopyFailure::NoRoom : CopyFailure::Other;
     }
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
     for (qint64 done = 0; done < size;) {
         const qint64 part = std::min<qint64>(buffer.size(), size - done);
+        errno = 0;
         if (!readAt(from, done, bytes, part)) {
-            *error = QStringLiteral("the file could not be read");
-            return false;
+            // The file is held under SQLite's exclusive lock: one that ends early was cut meanwhile.
+            *error = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                                : QStringLiteral("it ended before its %1 bytes").arg(size);
+            return CopyFailure::Read;
         }
         for (qint64 written = 0; written < part;) {
             const ssize_t put = ::write(to.get(), bytes + written, size_t(part - written));
             if (put <= 0) {
-                *error = QString::fromLocal8Bit(std::strerror(put < 0 ? errno : ENOSPC));
-                return false;
+                const int failure = put < 0 ? errno : ENOSPC;
+                *error = QString::fromLocal8Bit(std::strerror(failure));
+                return lackOfRoom(failure) ? CopyFailure::NoRoom : CopyFailure::Other;
             }
             written += put;
         }
         done += part;
     }
-    return true;
+    return CopyFailure::None;
 }
 
 // What the check found of a copy: sound, or cut short (cut) or damaged (findings).
@@ -370,6 +400,7 @@ public:
     {
         QByteArray making = QFile::encodeName(where + QLatin1Char('/') + QLatin1String(kMakingPrefix)) + "XXXXXX";
         if (!::mkdtemp(making.data())) {
+            errno_ = errno;
             error_ = QString::fromLocal8Bit(std::strerror(errno));
             return;
         }
@@ -383,6 +414,7 @@ public:
         if (held_ < 0 || ::fcntl(held_, F_OFD_SETLK, &lock) != 0 ||
             ::rename(heldNew.constData(), (making + '/' + kHeldName).constData()) != 0 ||
             ::rename(making.constData(), QFile::encodeName(name).constData()) != 0) {
+            errno_ = errno;
             error_ = QString::fromLocal8Bit(std::strerror(errno));
             QDir(made).removeRecursively();
             return;
@@ -400,20 +432,32 @@ public:
     TrialFolder& operator=(const TrialFolder&) = delete;
     bool isValid() const { return !path_.isEmpty(); }
     QString errorString() const { return error_; }
+    int error() const { return errno_; }
     QString filePath(const QString& name) const { return path_ + QLatin1Char('/') + name; }
 
 private:
     QString path_;
     QString error_;
+    int errno_ = 0;
     int held_ = -1;
+};
+
+// Why tryOnCopy gave no verdict: the reasons in error, in the system's words; where a read of the
+// file or of a journal or log beside it failed (a failing disk), its path in unreadable, and no
+// copy is tried further; noRoom where a copy lacked room in at least one folder.
+struct NoVerdict {
+    QString error;
+    QString unreadable;
+    bool noRoom = false;
 };
 
 // The open file database (size bytes), and with it the journals or logs beside given, copied
 // into a new folder, opened there as the programs open the file (SQLite takes them into the copy)
 // and checked as kopr-setup checks it. Nothing when the copies could be neither made nor judged
-// in the temporary folder nor in the file's folder (no room for them, say; the reasons in *error).
+// in the temporary folder nor in the file's folder (no room for them, say), or the file or one
+// beside it could not be read (the reasons in *why).
 std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size, const QList<Beside>& besides,
-                                 QString* error)
+                                 NoVerdict* why)
 {
     QStringList failures;
     // Qt names no temporary folder (an empty path) where TMPDIR names none that exists.
@@ -421,15 +465,42 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
     wheres.removeIf([](const QString& where) { return where.isEmpty() || !QFileInfo(where).isDir(); });
     for (const QString& where : wheres)
         removeLeftTrials(where);
+    // The file the journals give back is at most as large as the copies together. SQLite tells a
+    // full disk as such, a write refused for a file too large only as an I/O error: that is told
+    // as lack of room where looking finds too little.
+    qint64 copied = size;
+    for (const Beside& beside : besides)
+        copied += beside.size;
     for (const QString& where : wheres) {
+        const auto roomWanted = [&](const Connection& connection) {
+            const int code = SqliteCode(connection.lastSqlError());
+            return code == SQLITE_FULL || (code == SQLITE_IOERR && roomLacking(where, copied));
+        };
         const TrialFolder folder(where);
         // Not named KOPR.mdb: a connection's open takes any KOPR.mdb for the program folder's.
         const QString copy = folder.filePath(QStringLiteral("trial.db"));
         QString failure = folder.isValid() ? QString() : folder.errorString();
-        bool copied = failure.isEmpty() && copyInto(database, size, copy, &failure);
-        for (const Beside& beside : besides)
-            copied = copied && copyInto(beside.fd, beside.size, copy + beside.suffix, &failure);
-        if (copied) {
+        CopyFailure copyFailure = CopyFailure::None;
+        if (failure.isEmpty()) {
+            copyFailure = copyInto(database, size, copy, &failure);
+            QString unreadable = path;
+            for (const Beside& beside : besides) {
+                if (copyFailure != CopyFailure::None)
+                    break;
+                copyFailure = copyInto(beside.fd, beside.size, copy + beside.suffix, &failure);
+                unreadable = path + beside.suffix;
+            }
+            if (copyFailure == CopyFailure::Read) {
+                // A disk that fails under the file: no copy elsewhere reads it better.
+                why->error = failure;
+                why->unreadable = unreadable;
+                return std::nullopt;
+            }
+            why->noRoom = why->noRoom || copyFailure == CopyFailure::NoRoom;
+        } else if (lackOfRoom(folder.error())) {
+            why->noRoom = true;
+        }
+        if (failure.isEmpty() && copyFailure == CopyFailure::None) {
             Connection connection;
             Verdict verdict;
             if (!connection.open(copy)) {
@@ -440,6 +511,7 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
                 // No verdict on the copy (no room as SQLite took the journal in, say): what may
                 // be the file's own journal is never set aside on it.
                 failure = verdict.findings;
+                why->noRoom = why->noRoom || roomWanted(connection);
             } else {
                 const WholeCheck check = CheckWhole(connection, true);
                 verdict.sound = check.outcome == WholeCheck::Whole;
@@ -447,6 +519,7 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
                 if (check.outcome != WholeCheck::NotChecked)
                     return verdict;
                 failure = check.findings;
+                why->noRoom = why->noRoom || roomWanted(connection);
             }
         }
         failures << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(where), failure);
@@ -458,7 +531,7 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
         names << name + beside.suffix;
         bytes += beside.size;
     }
-    *error = QStringLiteral("no copy of %1 (%2 bytes) could be made and checked in %3")
+    why->error = QStringLiteral("no copy of %1 (%2 bytes) could be made and checked in %3")
                  .arg(names.join(QStringLiteral(" and ")))
                  .arg(bytes)
                  .arg(failures.join(QStringLiteral(" nor in ")));
@@ -599,6 +672,8 @@ JournalCheck SetAsideForeignJournal(const QString& path)
     QList<Beside> settled;
     std::optional<JournalReading> stayingJournal;  // the journal's reading, once judged its own
     QStringList takenIn;        // the file's own, left for SQLite to take in
+    QStringList triedIn;        // of those, the ones only the trial placed
+    QStringList withoutPageOne; // of those, journals that hold no page 1
     QString journalKeptAs;      // the journal, once set aside
     // The log's outcome tells of the journal before it as well.
     bool journalOfACreation = false;  // the journal set aside was a new database's
@@ -608,6 +683,8 @@ JournalCheck SetAsideForeignJournal(const QString& path)
             check.creation = journalOfACreation;
         }
         check.takenIn = takenIn;
+        check.triedIn = triedIn;
+        check.withoutPageOne = withoutPageOne;
         return check;
     };
     for (const FileDescriptor* fd : {&journalFd, &logFd}) {
@@ -622,18 +699,20 @@ JournalCheck SetAsideForeignJournal(const QString& path)
         // What the bytes prove another file's is set aside untried.
         const std::optional<JournalReading> reading =
             isJournal ? readJournal(fd->get(), besideStat.st_size) : std::nullopt;
-        const bool foreign = isJournal ? journalFits(database.get(), databaseStat.st_size, reading) == Fit::Foreign
-                                       : logCannotBeTheFiles(database.get(), stayingJournal);
+        const Fit fit = isJournal ? journalFits(database.get(), databaseStat.st_size, reading) : Fit::CannotTell;
+        const bool foreign = isJournal ? fit == Fit::Foreign : logCannotBeTheFiles(database.get(), stayingJournal);
         if (!foreign) {
-            QString error;
+            NoVerdict why;
             const std::optional<Verdict> with =
-                tryOnCopy(path, database.get(), databaseStat.st_size, settled + QList<Beside>{beside}, &error);
+                tryOnCopy(path, database.get(), databaseStat.st_size, settled + QList<Beside>{beside}, &why);
             std::optional<Verdict> alone;
             if (with && !with->sound)
-                alone = tryOnCopy(path, database.get(), databaseStat.st_size, settled, &error);
+                alone = tryOnCopy(path, database.get(), databaseStat.st_size, settled, &why);
             if (!with || (!with->sound && !alone)) {
                 judged.outcome = JournalCheck::CannotTry;
-                judged.error = error;
+                judged.error = why.error;
+                judged.unreadable = why.unreadable;
+                judged.noRoom = why.noRoom;
                 judged.copyBytes = databaseStat.st_size;
                 for (const Beside& copied : settled + QList<Beside>{beside})
                     judged.copyBytes += copied.size;
@@ -642,6 +721,11 @@ JournalCheck SetAsideForeignJournal(const QString& path)
             if (with->sound) {
                 settled << beside;  // the file's own: SQLite takes it in as the file is next opened
                 takenIn << standing;
+                if (isJournal && fit != Fit::Agrees) {
+                    triedIn << standing;
+                    if (!(reading && reading->pageOne))
+                        withoutPageOne << standing;
+                }
                 if (isJournal)
                     stayingJournal = reading;
                 continue;
@@ -695,7 +779,10 @@ QStringList SettledText(const JournalCheck& check, bool done, const SettledWords
     if (!done || asides.isEmpty())
         return text;
     for (const QString& own : check.takenIn)
-        text << (own.endsWith(QLatin1String("-wal")) ? words.logTakenIn : words.journalTakenIn);
+        text << (own.endsWith(QLatin1String("-wal"))     ? words.logTakenIn
+                 : check.withoutPageOne.contains(own)   ? words.journalTriedInWithoutPageOne
+                 : check.triedIn.contains(own)          ? words.journalTriedIn
+                                                        : words.journalTakenIn);
     // A creation's journal says itself that the file stays, and has no file to go back to.
     const bool replaced = std::any_of(asides.cbegin(), asides.cend(), [](const Aside& aside) { return !aside.creation; });
     if (check.takenIn.isEmpty() && replaced)
@@ -704,6 +791,16 @@ QStringList SettledText(const JournalCheck& check, bool done, const SettledWords
         if (!aside.creation)
             text << words.undo.arg(aside.keptAs, aside.beside);
     return text;
+}
+
+QByteArray FileStamp(const QString& path)
+{
+    struct stat fileStat {};
+    if (::stat(QFile::encodeName(path).constData(), &fileStat) != 0)
+        return {};
+    return QByteArray::number(quint64(fileStat.st_dev)) + ':' + QByteArray::number(quint64(fileStat.st_ino)) + ':' +
+           QByteArray::number(qint64(fileStat.st_size)) + ':' + QByteArray::number(qint64(fileStat.st_mtim.tv_sec)) +
+           '.' + QByteArray::number(qint64(fileStat.st_mtim.tv_nsec));
 }
 
 LockHeld OtherProgramsLock(const QString& path)

@@ -144,14 +144,19 @@ JournalCheck SettleKoprJournal()
         return journal;  // any connection would take it in, or delete it
     const SharedWait noWait({}, false);
     bool opened = false;
+    const QByteArray before = FileStamp(path);
     {
         Connection connection;
         opened = connection.open(path);
         if (opened)
             UseRollbackJournal(connection);
+        else
+            journal.openFailure = connection.lastDatabaseError();
     }
-    // SQLite takes a journal in and then deletes it: one this user may not delete stays. (A log
-    // taken in stays while another program has the file open in write-ahead-log mode.)
+    journal.fileChanged = FileStamp(path) != before;
+    // SQLite takes a journal in and then deletes it: one this user may not delete stays, and so
+    // does one a failed read kept SQLite from taking in. (A log taken in stays while another
+    // program has the file open in write-ahead-log mode.)
     for (const QString& own : std::as_const(journal.takenIn))
         if (own.endsWith(QLatin1String("-journal")) && QFileInfo(own).size() > 0)
             journal.stillStanding << own;

@@ -61,6 +61,22 @@ constexpr char kTakenInLog[] =
     "KOPR.mdb-wal was written for this KOPR.mdb and was taken in: the commits it kept are now in KOPR.mdb.";
 constexpr char kTakenInJournal[] =
     "KOPR.mdb-journal was written for this KOPR.mdb and was taken in: the write a program left unfinished is undone.";
+// A journal only the trial on a copy placed: the bytes could not tell whose it is.
+constexpr char kTriedInJournal[] =
+    "KOPR.mdb-journal was taken in, since KOPR.mdb is sound with it: the write a program left unfinished is undone.";
+constexpr char kTriedInJournalWithoutPageOne[] =
+    "KOPR.mdb-journal holds no page 1, so nothing can tell whose it is (see \"What cannot be told apart\" in the "
+    "README); it was taken in, since KOPR.mdb is sound with it: the pages it saved are back in KOPR.mdb.";
+
+// How a journal or log judged the file's own is told as taken in.
+const char* takenInText(const kopr::db::JournalCheck& journal, const QString& own)
+{
+    if (own.endsWith(QLatin1String("-wal")))
+        return kTakenInLog;
+    if (journal.withoutPageOne.contains(own))
+        return kTriedInJournalWithoutPageOne;
+    return journal.triedIn.contains(own) ? kTriedInJournal : kTakenInJournal;
+}
 
 // What became of a journal or log beside KOPR.mdb that was not written for it (set aside) and,
 // once the journal check has ended there (`done`), of those that were (taken in): each said once.
@@ -78,6 +94,8 @@ void tellSettled(const kopr::db::JournalCheck& journal, bool done)
         QStringLiteral("KOPR.mdb stays as it was put in place."),
         QStringLiteral("Should the old file be wanted instead, close both programs, put it back, rename %1 to %2 "
                        "and run kopr-setup."),
+        QString::fromLatin1(kTriedInJournal),
+        QString::fromLatin1(kTriedInJournalWithoutPageOne),
     };
     const QStringList told = kopr::db::SettledText(journal, done, words);
     if (!told.isEmpty())
@@ -86,18 +104,29 @@ void tellSettled(const kopr::db::JournalCheck& journal, bool done)
 
 // Where a write a program left unfinished (its journal beside KOPR.mdb) keeps the open from
 // undoing it, since this user may not write what that takes: says so, and who can; false where
-// that is not why the open failed.
-bool tellUnfinishedWrite(const QString& path, const QString& error)
+// that is not why the open failed. fileChanged: the open changed the file (SQLite played the
+// journal back into it, and only deleting it failed).
+bool tellUnfinishedWrite(const QString& path, const QString& error, bool fileChanged)
 {
     const QString journal = path + QStringLiteral("-journal");
     if (!QFileInfo::exists(journal))
         return false;
+    const QString folder = QFileInfo(path).absolutePath();
     QStringList denied;
-    for (const QString& needed : {QFileInfo(path).absolutePath(), path, journal})
+    for (const QString& needed : {folder, path, journal})
         if (::access(QFile::encodeName(needed).constData(), W_OK) != 0)
             denied << QDir::toNativeSeparators(needed);
     if (denied.isEmpty())
         return false;
+    if (fileChanged && denied == QStringList{QDir::toNativeSeparators(folder)}) {
+        std::fprintf(stderr, "KOPR.mdb cannot be opened: SQLite played KOPR.mdb-journal back into it (the write a "
+                             "program left unfinished is undone), but this user may not delete the journal from the "
+                             "program folder %s (%s), and every read of KOPR.mdb plays it back again.\nThe journal "
+                             "stays beside it. Run kopr-setup as a user who may write the program folder (as the "
+                             "administrator), or give this user write access to it first.\n",
+                     qUtf8Printable(QDir::toNativeSeparators(folder)), qUtf8Printable(error));
+        return true;
+    }
     const bool creation = kopr::db::OnlyACreationBeside(path);
     std::fprintf(stderr, "KOPR.mdb cannot be opened: %s, and this user may not write %s to %s (%s).\nThe journal "
                          "stays beside it. Run kopr-setup as a user who may write the program folder, KOPR.mdb and "
@@ -356,9 +385,18 @@ int main(int argc, char* argv[])
         return 1;
     }
     if (journal.outcome == kopr::db::JournalCheck::CannotTry) {
-        std::fprintf(stderr, "%s stands beside KOPR.mdb and could not be tried on a copy first: %s\n"
-                             "Nothing was changed. Make room and run kopr-setup again.\n",
-                     beside.constData(), qUtf8Printable(journal.error));
+        if (!journal.unreadable.isEmpty())
+            std::fprintf(stderr, "%s stands beside KOPR.mdb and could not be tried on a copy first: a read of %s "
+                                 "failed: disk I/O error (%s)\nNothing was changed. Check the disk and run kopr-setup "
+                                 "again.\n",
+                         beside.constData(), qUtf8Printable(QDir::toNativeSeparators(journal.unreadable)),
+                         qUtf8Printable(journal.error));
+        else
+            std::fprintf(stderr, "%s stands beside KOPR.mdb and could not be tried on a copy first: %s\n"
+                                 "Nothing was changed. %s\n",
+                         beside.constData(), qUtf8Printable(journal.error),
+                         journal.noRoom ? "Make room and run kopr-setup again."
+                                        : "Mend what keeps the copies from being made there and run kopr-setup again.");
         return 1;
     }
     if (journal.outcome == kopr::db::JournalCheck::Damaged) {
@@ -406,7 +444,9 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "KOPR.mdb stands half made beside the mark .kopr-setup-making-KOPR.mdb of a kopr-setup "
                              "that did not complete making it: it is completed now.\n");
     }
+    const QByteArray before = kopr::db::FileStamp(path);
     const bool opened = db.openOrCreate(path);
+    const bool fileChanged = kopr::db::FileStamp(path) != before;
     // An open that made nothing leaves no mark of a run that made the file.
     if (!opened && !QFileInfo(path).isFile())
         QFile::remove(making);
@@ -414,9 +454,16 @@ int main(int argc, char* argv[])
         tellCutShort(*cut, path, "");
         return 1;
     }
-    if (!opened && !kopr::db::IsDamaged(db.lastSqlError()) && tellUnfinishedWrite(path, db.lastSqlError().databaseText()))
+    if (!opened && !kopr::db::IsDamaged(db.lastSqlError()) &&
+        tellUnfinishedWrite(path, db.lastSqlError().databaseText(), fileChanged))
         return 1;
     if (!opened) {
+        // What the open did before it failed, as looking finds it: a journal judged the file's own
+        // that is gone while the file changed was taken in (played back, then deleted).
+        if (journal.outcome == kopr::db::JournalCheck::Nothing && fileChanged)
+            for (const QString& own : journal.takenIn)
+                if (!own.endsWith(QLatin1String("-wal")) && !QFileInfo::exists(own))
+                    std::fprintf(stderr, "%s\n", takenInText(journal, own));
         std::fprintf(stderr, "KOPR.mdb %s: %s\n", kopr::db::IsDamaged(db.lastSqlError()) ? "is damaged" : "cannot be opened",
                      qUtf8Printable(failureOf(db)));
         return 1;
@@ -425,7 +472,7 @@ int main(int argc, char* argv[])
     if (journal.outcome == kopr::db::JournalCheck::Nothing)
         for (const QString& own : journal.takenIn)
             if (own.endsWith(QLatin1String("-wal")) || QFileInfo(own).size() == 0)
-                std::fprintf(stderr, "%s\n", own.endsWith(QLatin1String("-wal")) ? kTakenInLog : kTakenInJournal);
+                std::fprintf(stderr, "%s\n", takenInText(journal, own));
     // A counter pair a power cut tore as a counter was given is mended before the check: until then
     // SQLite counts the file's length as its pages, bytes past its last page among them.
     bool readersHeldIt = false;

@@ -539,6 +539,8 @@ private slots:
     void aDamagedFileIsReadOnce();
     void foreignJournalToldToAClerkWhoMayWriteNothing_data();
     void foreignJournalToldToAClerkWhoMayWriteNothing();
+    void aFailingDiskBesideACutWrite_data();
+    void aFailingDiskBesideACutWrite();
 };
 
 // Nothing stands beside KOPR.mdb while Brevik runs with a list open, nor after it ends. Each file
@@ -1133,9 +1135,12 @@ void KoprFileTest::journalBesideAnotherFile_data()
         << "own torn past" << false << "setup";
     QTest::newRow("the file's own journal beside its torn counter, a byte past its last page, then a start")
         << "own torn past" << false << "program";
-    // SQLite counts the byte as a page more as the write begins.
+    // SQLite counts the byte as a page more as the write begins. Only the trial places a journal
+    // without page 1: the words do not say whose it is.
     QTest::newRow("the file's own journal without page 1, a byte past its last page, then kopr-setup")
         << "own past" << false << "setup";
+    QTest::newRow("the file's own journal without page 1, a byte past its last page, then a start")
+        << "own past" << false << "program";
     // Killed as it copied the file into the program folder (no temporary folder): the next trial
     // removes that copy.
     QTest::newRow("no file put in place, kopr-setup first cut off in a trial in the program folder")
@@ -1456,7 +1461,7 @@ void KoprFileTest::journalBesideAnotherFile()
         QCOMPARE(setup.status, 1);
         QVERIFY2(setup.told.startsWith(QStringLiteral("KOPR.mdb-journal stands beside KOPR.mdb and could not be "
                                                       "tried on a copy first: no copy of KOPR.mdb")) &&
-                     setup.told.contains(QStringLiteral("Nothing was changed.")),
+                     setup.told.contains(QStringLiteral("Nothing was changed. Make room and run kopr-setup again.")),
                  qPrintable(setup.told));
         qInfo("kopr-setup: %s", qPrintable(setup.told.trimmed()));
         QVERIFY(fileBytes(folder.kopr()) == left);
@@ -1475,7 +1480,8 @@ void KoprFileTest::journalBesideAnotherFile()
         // The box in the clerk's words, the system's own in the log.
         const QByteArray box = run.output().mid(run.output().indexOf("driver: told "));
         QVERIFY2(box.startsWith("driver: told KOPR.mdb 旁有 KOPR.mdb-journal，但无法先在副本上试用它：临时文件夹和程序文件夹中"
-                                "都无法做出并检查它和 KOPR.mdb 的副本") &&
+                                "都没有足够的空间做出并检查它和 KOPR.mdb 的副本") &&
+                     box.contains("请腾出空间后再启动程序或运行 kopr-setup。") &&
                      box.contains("程序没有改动任何文件，将退出。") && !box.left(box.indexOf('\n')).contains("no copy"),
                  run.output().constData());
         QVERIFY2(run.output().contains("KOPR.mdb-journal could not be tried on a copy: no copy of KOPR.mdb"),
@@ -1599,6 +1605,18 @@ void KoprFileTest::journalBesideAnotherFile()
     } else {
         QVERIFY2(!told.contains("not-for-this-file"), told.constData());
     }
+    // A journal without page 1 is taken in since the file is sound with it, never as the file's
+    // own: nothing tells whose it is.
+    if (put == QLatin1String("own past"))
+        QVERIFY2(told.contains(by == QLatin1String("setup")
+                                   ? QByteArray("KOPR.mdb-journal holds no page 1, so nothing can tell whose it is (see "
+                                                "\"What cannot be told apart\" in the README); it was taken in, since "
+                                                "KOPR.mdb is sound with it: the pages it saved are back in KOPR.mdb.")
+                                   : QByteArray("KOPR.mdb-journal holds no page 1, so nothing can tell whose it is; it "
+                                                "was taken in, since KOPR.mdb is sound with it, as the program opened "
+                                                "it")) &&
+                     !told.contains("written for"),
+                 told.constData());
 }
 
 void KoprFileTest::journalAndLogEachToldWhatBecameOfThem_data()
@@ -2068,17 +2086,29 @@ void KoprFileTest::readOnlyClerkAfterACrash()
     if (!skip.isEmpty())
         QSKIP(qPrintable(skip));
 
-    // kopr-setup run by the clerk names who must run it instead.
+    // kopr-setup run by the clerk names who must run it instead: a clerk who may write the file
+    // and its journal has SQLite play the journal back (the file changes), and only deleting it
+    // fails; any other cannot undo it (the file stays).
     const QByteArray journalBefore = fileBytes(folder.path() + QStringLiteral("/KOPR.mdb-journal"));
+    const QByteArray fileBefore = fileBytes(folder.kopr());
     const Setup bySetup = runSetup(folder.path(), 0, {}, clerk.user());
     QCOMPARE(bySetup.status, 1);
-    QVERIFY2(bySetup.told.startsWith(QStringLiteral("KOPR.mdb cannot be opened: a write that a program left unfinished "
-                                                    "(its KOPR.mdb-journal) must first be undone, and this user may "
-                                                    "not write ")) &&
+    QVERIFY2(bySetup.told.startsWith(beforeTheCrash
+                                         ? QStringLiteral("KOPR.mdb cannot be opened: SQLite played KOPR.mdb-journal "
+                                                          "back into it (the write a program left unfinished is "
+                                                          "undone), but this user may not delete the journal from the "
+                                                          "program folder ") +
+                                               folder.path() +
+                                               QStringLiteral(" (disk I/O error), and every read of KOPR.mdb plays it "
+                                                              "back again.\nThe journal stays beside it. ")
+                                         : QStringLiteral("KOPR.mdb cannot be opened: a write that a program left "
+                                                          "unfinished (its KOPR.mdb-journal) must first be undone, and "
+                                                          "this user may not write ")) &&
                  bySetup.told.contains(QStringLiteral("Run kopr-setup as a user who may write the program folder")) &&
                  !bySetup.told.contains(QStringLiteral("运行 kopr-setup")),
              qPrintable(bySetup.told));
     QVERIFY(fileBytes(folder.path() + QStringLiteral("/KOPR.mdb-journal")) == journalBefore);
+    QCOMPARE(fileBytes(folder.kopr()) != fileBefore, beforeTheCrash);
 
     ClerkRun refused;
     QVERIFY(refused.start(folder.program(), clerk.driver(),
@@ -3040,6 +3070,117 @@ void KoprFileTest::aDamagedFileIsReadOnce()
     qInfo("%s read %lld bytes of a file of %lld", qPrintable(by), bytes.captured(1).toLongLong(), size);
     // Once through, and the pages SQLite reads as it meets the damage.
     QVERIFY2(bytes.captured(1).toLongLong() < size + size / 10, qPrintable(output));
+}
+
+void KoprFileTest::aFailingDiskBesideACutWrite_data()
+{
+    QTest::addColumn<QString>("by");  // "setup" or "program" (a start of Brevik)
+    QTest::addColumn<int>("from");    // the reads of KOPR.mdb that read before its disk fails: each
+    QTest::addColumn<int>("to");      // number from `from` to `to`, one run each
+    // The first read fails: the journal cannot even be copied for its trial.
+    QTest::newRow("kopr-setup, no read of KOPR.mdb reading") << "setup" << 0 << 0;
+    QTest::newRow("a start, no read of KOPR.mdb reading") << "program" << 0 << 0;
+    // The trial copies it, and SQLite meets the failure before, as or after it takes the journal in.
+    QTest::newRow("kopr-setup, after 1 to 30 reads") << "setup" << 1 << 30;
+    QTest::newRow("a start, after 1 to 6 reads") << "program" << 1 << 6;
+}
+
+// A disk that fails under KOPR.mdb beside the journal of a write another program left cut: never
+// told as lack of room or a damaged file, and what became of the journal is told as looking finds
+// it (taken in only where it is gone and the file changed; played back only where the file
+// changed). A failure as the journal is copied for its trial changes nothing, and a start then
+// shows a disk error and ends. Once the disk reads again, kopr-setup makes the file ready.
+void KoprFileTest::aFailingDiskBesideACutWrite()
+{
+    QFETCH(QString, by);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    const int writes = writesOf(folder.path(), kBatch, QStringLiteral("KOPR.mdb"));
+    QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
+    QCOMPARE(runWrite(folder.path(), kBatch, QStringLiteral("KOPR.mdb"), writes / 2).status, kCutStatus);
+    const QString journal = folder.path() + QStringLiteral("/KOPR.mdb-journal");
+    const QByteArray fileCut = fileBytes(folder.kopr());
+    const QByteArray journalCut = fileBytes(journal);
+    QVERIFY(!journalCut.isEmpty());
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+    int takenIn = 0;
+    for (int after = from; after <= to; ++after) {
+        QVERIFY(put(folder.kopr(), fileCut) && put(journal, journalCut));
+        QByteArray told;
+        if (by == QLatin1String("setup")) {
+            const Setup setup = runSetup(folder.path(), 0,
+                                         {QStringLiteral("LD_PRELOAD=") + kIoError, QStringLiteral("KOPR_EIO=read"),
+                                          QStringLiteral("KOPR_EIO_FILE=KOPR.mdb"),
+                                          QStringLiteral("KOPR_EIO_AFTER=%1").arg(after)});
+            QCOMPARE(setup.status, 1);
+            told = setup.told.toUtf8();
+        } else {
+            qputenv("KOPR_EIO", "read");
+            qputenv("KOPR_EIO_FILE", "KOPR.mdb");
+            qputenv("KOPR_EIO_AFTER", QByteArray::number(after));
+            ClerkRun run;
+            const bool started = run.start(folder.program(), kDriver + QLatin1Char(':') + kIoError,
+                                           QStringLiteral("told:磁盘或文件系统出错;answer:Ok;loginexit"),
+                                           folder.password());
+            qunsetenv("KOPR_EIO");
+            qunsetenv("KOPR_EIO_FILE");
+            qunsetenv("KOPR_EIO_AFTER");
+            QVERIFY(started);
+            run.finish();
+            told = run.output();
+            QVERIFY2(run.endedWell(), told.constData());
+            // One box, the disk's.
+            QCOMPARE(told.count("driver: told "), qsizetype(1));
+            QVERIFY2(told.contains("读取 KOPR.mdb 时磁盘或文件系统出错") && !told.contains("空间"), told.constData());
+        }
+        const QByteArray context = "after " + QByteArray::number(after) + " reads:\n" + told;
+        const bool changed = fileBytes(folder.kopr()) != fileCut;
+        const bool journalGone = !QFileInfo::exists(journal);
+        QVERIFY2(!told.contains("Make room") && !told.contains("no copy of") && !told.contains("damaged") &&
+                     !told.contains("已损坏") && !told.contains("malformed"),
+                 context.constData());
+        if (after == 0) {
+            QVERIFY2(!changed && !journalGone, context.constData());
+            QVERIFY2(by == QLatin1String("setup")
+                         ? told.startsWith("KOPR.mdb-journal stands beside KOPR.mdb and could not be tried on a copy "
+                                           "first: a read of " + folder.kopr().toUtf8() +
+                                           " failed: disk I/O error (Input/output error)\nNothing was changed. Check "
+                                           "the disk and run kopr-setup again.\n")
+                         : told.contains("driver: told KOPR.mdb 旁有 KOPR.mdb-journal，需要先在副本上试用它，但复制时读取 "
+                                         "KOPR.mdb 时磁盘或文件系统出错，暂时无法读取数据。请检查磁盘后再试。程序没有改动任何"
+                                         "文件，将退出。\n") &&
+                               told.contains("KOPR.mdb-journal could not be tried on a copy: a read of KOPR.mdb failed: "
+                                             "disk I/O error (Input/output error)"),
+                     context.constData());
+        }
+        // The journal taken in is told before the failure; a journal still there is not.
+        const qsizetype takenAt = told.indexOf("KOPR.mdb-journal was written for");
+        if (journalGone) {
+            QVERIFY2(changed && takenAt >= 0 && told.indexOf("was taken in", takenAt) >= 0 &&
+                         (by != QLatin1String("setup") || takenAt < told.indexOf("disk I/O error")),
+                     context.constData());
+            ++takenIn;
+        } else {
+            QVERIFY2(!told.contains("was taken in") && !told.contains("played back"), context.constData());
+            QVERIFY2(fileBytes(journal) == journalCut, context.constData());
+        }
+        // A start's log says what kept the journal there, once the trial judged it.
+        if (!journalGone && !changed && by == QLatin1String("program") && !told.contains("could not be tried"))
+            QVERIFY2(told.contains("KOPR.mdb-journal was written for KOPR.mdb and still stands beside it, not taken in: "
+                                   "opening KOPR.mdb failed before SQLite took it in (disk I/O error"),
+                     context.constData());
+    }
+    if (from < to)
+        QVERIFY2(takenIn > 0, "no run met the failure after the journal was taken in");
+    const Setup later = runSetup(folder.path());
+    QVERIFY2(later.status == 0 && later.printed.startsWith(QStringLiteral("KOPR.mdb ready")), qPrintable(later.told));
+    QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
+    QCOMPARE(besideKopr(folder.path()), QStringList());
 }
 
 void KoprFileTest::foreignJournalToldToAClerkWhoMayWriteNothing_data()
