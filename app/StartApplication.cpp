@@ -4,6 +4,7 @@
 #include "EndProgram.h"
 #include "Globals.h"
 #include "Look.h"
+#include "PathObstacle.h"
 #include "Services.h"
 #include "ShownText.h"
 #include "SingleInstance.h"
@@ -233,7 +234,11 @@ bool StartApplication()
     // stands without its file keeps the program from starting.
     // A KOPR.mdb whose making kopr-setup did not complete is kopr-setup's to complete: nothing
     // reads or writes it (nor what stands beside it), and the start says so and ends.
-    const QString making = kopr::db::KoprMakingText();
+    // So is one beside a journal or log that is no regular file (a pipe's open would wait without
+    // end).
+    QString making = kopr::db::KoprMakingText();
+    if (making.isEmpty())
+        making = kopr::db::BesideNotAFileText(kopr::db::BesideNotAFile(kopr::db::KoprPath()));
     const kopr::db::JournalCheck journal = making.isEmpty() ? kopr::db::SettleKoprJournal() : kopr::db::JournalCheck();
     kopr::InstallWaitNotice();
     LoadSqlServerSettings();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cerrno>
@@ -118,6 +119,20 @@ PathObstacle FindPathObstacle(const QString& path, PathWant want)
     return {};
 }
 
+namespace {
+// What stands where a regular file should, in the clerk's words.
+QString typeName(const PathObstacle& obstacle)
+{
+    if (obstacle.kind == PathObstacle::FolderInPlace)
+        return QStringLiteral("文件夹");
+    return obstacle.type == S_IFIFO    ? QStringLiteral("命名管道")
+           : obstacle.type == S_IFCHR  ? QStringLiteral("字符设备")
+           : obstacle.type == S_IFBLK  ? QStringLiteral("块设备")
+           : obstacle.type == S_IFSOCK ? QStringLiteral("套接字")
+                                       : QStringLiteral("特殊文件");
+}
+}  // namespace
+
 QString PathObstacleText(const QString& path, const PathObstacle& obstacle)
 {
     const QString file = EscapeControls(path);
@@ -151,17 +166,42 @@ QString PathObstacleText(const QString& path, const PathObstacle& obstacle)
     case PathObstacle::LinkLoop:
         return QStringLiteral("无法打开数据库文件 %1：从 %2 起的链接互相指向，绕成了一个圈，指不到任何文件。").arg(file, at);
     case PathObstacle::NotRegular: {
-        const QString what = obstacle.type == S_IFIFO  ? QStringLiteral("命名管道")
-                             : obstacle.type == S_IFCHR ? QStringLiteral("字符设备")
-                             : obstacle.type == S_IFBLK ? QStringLiteral("块设备")
-                             : obstacle.type == S_IFSOCK ? QStringLiteral("套接字")
-                                                         : QStringLiteral("特殊文件");
+        const QString what = typeName(obstacle);
         return QStringLiteral("无法打开数据库文件 %1：%2是一个%3，不是普通文件，不是数据库文件。"
                               "请管理员把它移到别处，再放回数据库文件。")
             .arg(file, link.isEmpty() ? QStringLiteral("它") : link + QLatin1Char(' ') + at + QLatin1Char(' '), what);
     }
     }
     return QString();
+}
+
+PathObstacle BesideNotAFile(const QString& path)
+{
+    for (const QString& beside : {path + QStringLiteral("-journal"), path + QStringLiteral("-wal")}) {
+        const QFileInfo info(beside);
+        if (!info.exists() || info.isFile())
+            continue;
+        PathObstacle obstacle = FindPathObstacle(QFileInfo(beside).absoluteFilePath(), PathWant::File);
+        if (obstacle.kind == PathObstacle::FolderInPlace || obstacle.kind == PathObstacle::NotRegular) {
+            obstacle.made = beside;
+            return obstacle;
+        }
+    }
+    return {};
+}
+
+QString BesideNotAFileText(const PathObstacle& obstacle)
+{
+    if (obstacle.kind == PathObstacle::None)
+        return QString();
+    const QString name = EscapeControls(QFileInfo(obstacle.made).fileName());
+    const QString it = obstacle.link.isEmpty()
+                           ? QStringLiteral("它是一个%1").arg(typeName(obstacle))
+                           : QStringLiteral("它是指向 %1 的链接，而 %2 是一个%3")
+                                 .arg(EscapeControls(obstacle.target), EscapeControls(obstacle.at), typeName(obstacle));
+    return QStringLiteral("KOPR.mdb 旁的 %1 不是普通文件：%2。数据库会把它当作未完成写入的日志，无法打开 KOPR.mdb。"
+                          "请管理员把它移到别处。")
+        .arg(name, it);
 }
 
 }  // namespace kopr::db

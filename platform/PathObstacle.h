@@ -49,4 +49,13 @@ PathObstacle FindPathObstacle(const QString& path, PathWant want);
 // with PathWant::File), in the clerk's words; empty for None.
 QString PathObstacleText(const QString& path, const PathObstacle& obstacle);
 
+// A journal or log beside the database file at `path` that is no regular file (a folder, a named
+// pipe, a device or a socket, or a link to one), which SQLite would open as the journal of a write
+// left unfinished (a pipe's open waits for a writer without end): the first found, as FolderInPlace
+// or NotRegular with `at` (and `link`) as FindPathObstacle gives them, `made` the journal's or
+// log's path; None where none stands or each is a regular file. Nothing is opened.
+PathObstacle BesideNotAFile(const QString& path);
+// A start's words for it, in the clerk's words; empty for None.
+QString BesideNotAFileText(const PathObstacle& obstacle);
+
 }  // namespace kopr::db

@@ -330,6 +330,17 @@ int main(int argc, char* argv[])
             return 1;
         }
     }
+    // The same in the place of its journal or log: SQLite would open it as the journal of a write
+    // left unfinished.
+    const kopr::db::PathObstacle besideObstacle = kopr::db::BesideNotAFile(path);
+    if (besideObstacle.kind != kopr::db::PathObstacle::None) {
+        std::fprintf(stderr, "%s stands beside KOPR.mdb, and SQLite would take it for the journal of a write left "
+                             "unfinished: %s.\nNothing was made or changed. Move it elsewhere and run kopr-setup "
+                             "again.\n",
+                     qUtf8Printable(QFileInfo(besideObstacle.made).fileName()),
+                     qUtf8Printable(obstacleText(besideObstacle)));
+        return 1;
+    }
     // A first set-up cut before its first write reached the file leaves it empty beside the journal
     // of that write, which holds nothing either: the file is made anew.
     const bool creationCut = (!file.exists() || file.size() == 0) && kopr::db::OnlyACreationBeside(path);

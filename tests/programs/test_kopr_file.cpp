@@ -2792,6 +2792,22 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed_data()
                           "character device, not a regular file.")
         << QStringLiteral("无法打开数据库文件 %1/prog/KOPR.mdb：它是指向 /dev/null 的链接，而 /dev/null 是一个字符设备，"
                           "不是普通文件，不是数据库文件。请管理员把它移到别处，再放回数据库文件。");
+    // The same in the place of its journal, beside a sound file: SQLite would open it as the
+    // journal of a write left unfinished (a pipe's open would wait without end).
+    const QString besideSetup = QStringLiteral("KOPR.mdb-journal stands beside KOPR.mdb, and SQLite would take it for the "
+                                               "journal of a write left unfinished: %1/prog/KOPR.mdb-journal is ");
+    const QString besideBox = QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-journal 不是普通文件：它是%1。数据库会把它当作未完成写入的"
+                                             "日志，无法打开 KOPR.mdb。请管理员把它移到别处。程序没有改动任何文件，将退出。");
+    QTest::newRow("a named pipe named KOPR.mdb-journal")
+        << "journal pipe" << prog << false << 1 << besideSetup + QStringLiteral("a named pipe, not a regular file.")
+        << besideBox.arg(QStringLiteral("一个命名管道"));
+    QTest::newRow("a link to /dev/null named KOPR.mdb-journal")
+        << "journal link to /dev/null" << prog << false << 1
+        << besideSetup + QStringLiteral("a link to /dev/null, and /dev/null is a character device, not a regular file.")
+        << besideBox.arg(QStringLiteral("指向 /dev/null 的链接，而 /dev/null 是一个字符设备"));
+    QTest::newRow("a folder named KOPR.mdb-journal")
+        << "journal folder" << prog << false << 1 << besideSetup + QStringLiteral("a folder, not a file.")
+        << besideBox.arg(QStringLiteral("一个文件夹"));
     // A file system mounted read-only refuses every user, root too: it is named as what refuses
     // the write. (A start reads such a file; only a write is refused.)
     const QString readOnlyDisk = QStringLiteral("KOPR.mdb: no user may write %1/prog/KOPR.mdb: the file system that "
@@ -2952,6 +2968,15 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
         QVERIFY(::mkfifo(QFile::encodeName(kopr).constData(), 0666) == 0);
     } else if (situation == QLatin1String("link to /dev/null")) {
         QVERIFY(QFile::link(QStringLiteral("/dev/null"), kopr));
+    } else if (situation.startsWith(QLatin1String("journal "))) {
+        QCOMPARE(runSetup(folder).status, 0);
+        const QString journal = kopr + QStringLiteral("-journal");
+        if (situation.endsWith(QLatin1String("pipe")))
+            QVERIFY(::mkfifo(QFile::encodeName(journal).constData(), 0666) == 0);
+        else if (situation.endsWith(QLatin1String("/dev/null")))
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), journal));
+        else
+            QVERIFY(QDir().mkdir(journal));
     } else if (situation == QLatin1String("half made")) {
         const Setup cut = runSetup(folder, 100 * 1024);
         QVERIFY2(cut.status == 1 && QFileInfo::exists(mark) && QFileInfo(kopr).size() > 0 &&
