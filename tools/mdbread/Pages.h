@@ -91,10 +91,11 @@ private:
 // pages, or neither the value under way nor the one before has asked for a page never read
 // before (the values come back to the pages they share, which may be more than it keeps though
 // each value asks for fewer), the pages it keeps are those values' own, to be asked for again
-// by the next ones, and which of them stay matters less than that they stay: a page read again
-// gives way to none sooner than its gap says, and the page one value alone asked for only once
-// kLongValueSpan values have passed it over (values ending early pass over pages that longer
-// ones come back for, and the pages read again would take turns with those they displace).
+// by the next ones, and which of them stay matters less than that they stay: a kept page gives
+// way only once more values than its gap have passed it over, or, for a page never read before,
+// as many as its last gap, and the page one value alone asked for not by a whole value passing it
+// over (values ending early pass over pages that longer ones come back for, and the pages read
+// again would take turns with those they displace).
 // Otherwise the pages it keeps stay and a page read meanwhile only passes through (its room is
 // taken first); while none passes, the page asked for least recently gives way, and the page read
 // is kept if that one had not been asked for in four times as many asks as the pages it holds. So
@@ -157,10 +158,10 @@ private:
     uint32_t takeSlot(uint64_t number, bool* passing);
     // Takes `slot` out of its list and out of slotOf_.
     uint32_t release(uint32_t slot);
-    // Whether as many values as the last gap of the kept page in `slot`, or two, have begun since
-    // it was asked for last (due), or more than its gap (overdue); or more than since a value last
-    // asked for page `number` (read before).
-    bool due(uint32_t slot) const;
+    // Whether as many values as the last gap of the kept page in `slot`, or two (not while the
+    // values `overflow` what it keeps), have begun since it was asked for last (due), or more than
+    // its gap (overdue); or more than since a value last asked for page `number` (read before).
+    bool due(uint32_t slot, bool overflow) const;
     bool overdue(uint32_t slot) const;
     bool passedOverMore(uint32_t slot, uint64_t number) const;
     // Whether the value under way, or one of the last kLongValueSpan, asked for pages more times
