@@ -33,9 +33,9 @@
 // memos (`memos`: 300 MB of memos of 1 000 000 characters, 1.1-1.9 s, 195-333 times; at 2 GB
 // 224-316 times), and key look-ups over 100 memos of 524 288 characters, Latin, Greek or
 // Chinese, that find no row or every row (`keylatin`, `keygreek`, `keychinese`: 0.42-1.44 s,
-// 95-204 times; 1.4-4.0 times the processor time of reading the same memos whole, which folds no
-// case: Latin 1.6-3.1, Greek 2.1-4.0, Chinese 1.4-2.8); Yes/No values all stored (`yesno`,
-// `widedense`: 54-61 and 97-117 times). The
+// 95-204 times; 1.3-4.4 times the processor time of reading the same memos whole, which folds no
+// case, each timed apart: Latin 1.3-3.1, Greek 2.1-4.4, Chinese 1.4-2.8); Yes/No values all
+// stored (`yesno`, `widedense`: 54-61 and 97-117 times). The
 // limit leaves at least 15 times what chains of the smallest long-value rows take, 200 chains
 // sharing their pages, a row of each on every page, whatever the order of their rows over those
 // pages: each on the page after the one before (`smallchain`), from the last page to the first
