@@ -164,6 +164,7 @@ const unsigned char* PageCache::page(uint64_t number)
     if (slotOf_.empty()) {
         slotOf_.assign(size_t(pages_.pageCount()), 0);
         lastValue_.assign(size_t(pages_.pageCount()), 0);
+        aloneLetGo_.assign(size_t(pages_.pageCount()), false);
     }
     ++asks_;
     if (const uint32_t kept = slotOf_[number]; kept != 0) {
@@ -202,10 +203,14 @@ const unsigned char* PageCache::page(uint64_t number)
             continue;
         }
         page.number = number + i;
-        if (readBefore(page.number))
+        if (readBefore(page.number)) {
             ++readAgain_;
-        else if (i == 0)
+            if (aloneLetGo_[page.number])
+                aloneBack_ = values_ + 1;
+        } else if (i == 0) {
             newValue_ = values_;
+        }
+        aloneLetGo_[page.number] = false;
         noteValue(page.number);
         page.rowsLeft = RowsToAsk(into[i], pages_.pageSize(), rowCountAt);
         page.ahead = i > 0;
@@ -285,10 +290,15 @@ uint32_t PageCache::takeSlot(uint64_t number, bool* passing)
             || (readBefore(number) ? !overflow && passedOverMore(stale, number) : due(stale, overflow))))
         return release(stale);
     // So does the page one value alone asked for least recently, once a whole value has passed
-    // it over, whatever passes through meanwhile; not while the values overflow what it keeps.
+    // it over, whatever passes through meanwhile; not while the values overflow what it keeps,
+    // nor for kLongValueSpan values after a page so let go was read again (a later value came
+    // back to it: the values share more pages than those one alone asked for so far).
     const uint32_t fresh = fresh_.oldest;
-    if (fresh != kNoSlot && !overflow && values_ - kept_[fresh].value > 1)
+    if (fresh != kNoSlot && !overflow && (aloneBack_ == 0 || values_ + 1 - aloneBack_ > kLongValueSpan)
+        && values_ - kept_[fresh].value > 1) {
+        aloneLetGo_[kept_[fresh].number] = true;
         return release(fresh);
+    }
     // Else the page read only passes through; while none passes, the page asked for least
     // recently gives way, and the page read is kept only if that one had waited too long.
     if (passing_.oldest != kNoSlot) {

@@ -68,7 +68,7 @@ private:
 // asks for a page once for each row of it it reads (a reading takes each row once): a page asked
 // for as many times as it holds rows that a value may lead to is needed no more, and its room is
 // taken first. It holds at most keptBytes of pages (never fewer than 2 * kMostStretch), taken
-// from the system as first needed, and 8 bytes for each page of the file.
+// from the system as first needed, and 8 bytes and a bit for each page of the file.
 // A kept page's gap: the most values begun after one that asked for it until the next one did;
 // none while one value alone has. When the pages with rows left fill it, a page read takes the
 // room of the kept page with a gap that was asked for least recently, once more values than its
@@ -86,7 +86,8 @@ private:
 // ahead) least recently gives way once a whole value has passed it over, whatever passes through
 // meanwhile: values that share a page ask for it one after another, so the pages of a value whose
 // rows left no later value asks for (the values beside it on them ended before it got there, or a
-// reading by key passes over the others) give way to the next values' pages. While the value
+// reading by key passes over the others) give way to the next values' pages; not for
+// kLongValueSpan values after a page so let go is read again. While the value
 // under way, or one of the last kLongValueSpan, has asked for pages more times than it keeps
 // pages, or neither the value under way nor the one before has asked for a page never read
 // before (the values come back to the pages they share, which may be more than it keeps though
@@ -181,6 +182,10 @@ private:
     // By page number: 1 + the values begun (values_, at most UINT32_MAX - 1) when it was last read
     // or asked for; 0 while it was never read in this reading.
     std::vector<uint32_t> lastValue_;
+    // By page number: let go as one value alone had asked for it, and not read since; and 1 + the
+    // values begun when a page so let go was read again, 0 while none was (see takeSlot).
+    std::vector<bool> aloneLetGo_;
+    uint64_t aloneBack_ = 0;
     bool readBefore(uint64_t number) const { return lastValue_[number] != 0; }
     void noteValue(uint64_t number);
     std::vector<Kept> kept_;
