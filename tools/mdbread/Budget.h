@@ -88,19 +88,20 @@
 // nor the one before asks for a page not read before, the kept pages give way as in the build
 // before (no sooner than their gap says, none for a whole value passing it over); at other
 // times (the values' pages new, each value asking for fewer than are kept, though the pages they
-// go on to share outnumber those kept) as where the pages in use fit, and a page so let go may be
-// read again. Bytes read against the build before (one run each: they vary not between runs), in
-// page, each chain in an order of its own, spread and stepping past the pages read ahead: 200 over
-// 10 000 and 12 000 pages (40 and 47 MB), `-cut` and `-cutlast` the same, `-cutall` the same but
-// each chain in an order of its own or spread, 738 MB where 730 (1.1 % more) and 1 503 where
-// 1 495 (0.5 %); over 8 500 pages, `-cutall` so, 157 MB where 155 (1.6 %); over 20 000 pages
-// (78 MB) the same; 1 000 over 10 000 (196 MB), `-cutall` spread, 3.93 GB where 4.17 (6 % less);
-// 400 over 25 000 (200 MB), stepping past the pages read ahead, 38.0 GB, the same; each chain in
-// an order of its own, `-cutall` the same (12.5 GB) and `-lone` 13.3 GB where 19.5 (32 % less);
+// go on to share outnumber those kept) as where the pages in use fit, but a page one value alone
+// asked for not for eight values after a page so let go was read again. Bytes read against the
+// build before (one run each: they vary not between runs), in page order, each chain in an order
+// of its own, spread and stepping past the pages read ahead: 200 over 10 000, 12 000 and 20 000
+// pages (40, 47 and 78 MB), `-cut` and `-cutlast` the same, `-cutall` the same but each chain in
+// an order of its own or spread, over 10 000 pages 731.7 MB where 730.0 (0.2 % more), over
+// 12 000 up to 0.3 MB more of 1 495; over 8 500 pages, `-cutall` so, 155.1 MB where 154.6
+// (0.3 %); 1 000 over 10 000 (196 MB), `-cutall` spread, 3.85 GB where 4.17 (8 % less); 400
+// over 25 000 (200 MB), stepping past the pages read ahead, 38.0 GB, the same; each chain in an
+// order of its own, `-cutall` the same (12.5 GB) and `-lone` 13.3 GB where 19.5 (32 % less);
 // `-lonekey` in page order and `-cut` reversed the same (19.6 and 27.8 GB); at 2 GB `-cutall`
 // each chain in an order of its own and `-cutlast` stepping past the pages read ahead 1.01 and
-// 1.00 times the file's bytes (before 2.5 and 18.6). Processor time in these, three runs of each
-// build taken in turn: the same within the runs' spread.
+// 1.00 times the file's bytes (before 2.5 and 18.6). Processor time in the 40 to 200 MB ones,
+// three runs of each build taken in turn on the loaded machine: the same within the runs' spread.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
