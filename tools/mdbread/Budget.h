@@ -100,8 +100,11 @@
 // order of its own, `-cutall` the same (12.5 GB) and `-lone` 13.3 GB where 19.5 (32 % less);
 // `-lonekey` in page order and `-cut` reversed the same (19.6 and 27.8 GB); at 2 GB `-cutall`
 // each chain in an order of its own and `-cutlast` stepping past the pages read ahead 1.01 and
-// 1.00 times the file's bytes (before 2.5 and 18.6). Processor time in the 40 to 200 MB ones,
-// three runs of each build taken in turn on the loaded machine: the same within the runs' spread.
+// 1.00 times the file's bytes (before 2.5 and 18.6). Processor time, `-cutall` each chain in an
+// order of its own or spread, three to seven runs of each build taken in turn on the loaded
+// machine, against the build before's: 200 over 8 500 pages 0.37-0.45 s (0.33-0.42), over
+// 10 000 0.51-1.07 (0.52-0.95), over 12 000 0.85-1.68 (0.78-1.22), over 20 000 1.95-2.11
+// (1.85-1.98); 1 000 over 10 000 2.74-2.97 (2.86-3.40).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
