@@ -33,9 +33,9 @@
 // memos (`memos`: 300 MB of memos of 1 000 000 characters, 1.1-1.9 s, 195-333 times; at 2 GB
 // 224-316 times), and key look-ups over 100 memos of 524 288 characters, Latin, Greek or
 // Chinese, that find no row or every row (`keylatin`, `keygreek`, `keychinese`: 0.42-1.44 s,
-// 95-204 times; 1.4-4.0 times the processor time of reading the same memos whole, which folds no
-// case: Latin 1.6-3.1, Greek 2.1-4.0, Chinese 1.4-2.8); Yes/No values all stored (`yesno`,
-// `widedense`: 54-61 and 97-117 times). The
+// 95-204 times; 1.3-4.4 times the processor time of reading the same memos whole, which folds no
+// case, each timed apart: Latin 1.3-3.1, Greek 2.1-4.4, Chinese 1.4-2.8); Yes/No values all
+// stored (`yesno`, `widedense`: 54-61 and 97-117 times). The
 // limit leaves at least 15 times what chains of the smallest long-value rows take, 200 chains
 // sharing their pages, a row of each on every page, whatever the order of their rows over those
 // pages: each on the page after the one before (`smallchain`), from the last page to the first
@@ -83,18 +83,28 @@
 // are kept, 200 over `--chainpages` 8 500 to 40 000 pages (34 to 157 MB), or 400 over 25 000
 // (200 MB): in page order 0.20-0.44 us a row, 47-202 times; in the other orders 0.25-3.5 us a
 // row, 19-122 times, reading again about the pages not kept for each chain; rows of 13 bytes,
-// 256 to a page, in an order of their own over 8 000 pages, 19-24 times. There the kept pages stay
-// as in the build before while a value, or one of the last eight, asks for more pages than are
-// kept, or neither the value under way nor the one before asks for a page not read before (letting
-// them give way sooner there, as where the pages in use fit, read up to 37 % more than the build
-// before: each page read again taking turns with the ones it displaced). Bytes read, against the
-// build before, every case and order: 400 over 25 000 pages, read whole 7.9-38.9 GB, none more;
-// 19 % less for whole chains in all orders but stepping past the pages read ahead (38.0 GB, the
-// same), 22 % for `-cut` in page and reversed order, 22-32 % for `-lone` and `-lonekey`, up to
-// 1.3 % for `-cutlast` and `-cutall`, the same for the rest; 200 over 40 000, the same within
-// 0.02 % (`-cutall` and `-cutlast`, each chain in an order of its own or spread: up to 3 MB more of
-// 12-18 GB); 200 over 8 500, the same or up to 4 % less, but `-cutall` each chain in an order of
-// its own or spread: 157 MB where 155 (1.6 % more).
+// 256 to a page, in an order of their own over 8 000 pages, 19-24 times. There, while a value,
+// or one of the last eight, asks for more pages than are kept, or neither the value under way
+// nor the one before asks for a page not read before, the kept pages give way as in the build
+// before (no sooner than their gap says, none for a whole value passing it over); at other
+// times (the values' pages new, each value asking for fewer than are kept, though the pages they
+// go on to share outnumber those kept) as where the pages in use fit, but a page one value alone
+// asked for not for eight values after a page so let go was read again. Bytes read against the
+// build before (one run each: they vary not between runs), in page order, each chain in an order
+// of its own, spread and stepping past the pages read ahead: 200 over 10 000, 12 000 and 20 000
+// pages (40, 47 and 78 MB), `-cut` and `-cutlast` the same, `-cutall` the same but each chain in
+// an order of its own or spread, over 10 000 pages 731.7 MB where 730.0 (0.2 % more), over
+// 12 000 up to 0.3 MB more of 1 495; over 8 500 pages, `-cutall` so, 155.1 MB where 154.6
+// (0.3 %); 1 000 over 10 000 (196 MB), `-cutall` spread, 3.85 GB where 4.17 (8 % less); 400
+// over 25 000 (200 MB), stepping past the pages read ahead, 38.0 GB, the same; each chain in an
+// order of its own, `-cutall` the same (12.5 GB) and `-lone` 13.3 GB where 19.5 (32 % less);
+// `-lonekey` in page order and `-cut` reversed the same (19.6 and 27.8 GB); at 2 GB `-cutall`
+// each chain in an order of its own and `-cutlast` stepping past the pages read ahead 1.01 and
+// 1.00 times the file's bytes (before 2.5 and 18.6). Processor time, `-cutall` each chain in an
+// order of its own or spread, three to seven runs of each build taken in turn on the loaded
+// machine, against the build before's: 200 over 8 500 pages 0.37-0.45 s (0.33-0.42), over
+// 10 000 0.51-1.07 (0.52-0.95), over 12 000 0.85-1.68 (0.78-1.22), over 20 000 1.95-2.11
+// (1.85-1.98); 1 000 over 10 000 2.74-2.97 (2.86-3.40).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

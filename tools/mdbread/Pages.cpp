@@ -164,6 +164,7 @@ const unsigned char* PageCache::page(uint64_t number)
     if (slotOf_.empty()) {
         slotOf_.assign(size_t(pages_.pageCount()), 0);
         lastValue_.assign(size_t(pages_.pageCount()), 0);
+        aloneLetGo_.assign(size_t(pages_.pageCount()), false);
     }
     ++asks_;
     if (const uint32_t kept = slotOf_[number]; kept != 0) {
@@ -202,10 +203,14 @@ const unsigned char* PageCache::page(uint64_t number)
             continue;
         }
         page.number = number + i;
-        if (readBefore(page.number))
+        if (readBefore(page.number)) {
             ++readAgain_;
-        else if (i == 0)
+            if (aloneLetGo_[page.number])
+                aloneBack_ = values_ + 1;
+        } else if (i == 0) {
             newValue_ = values_;
+        }
+        aloneLetGo_[page.number] = false;
         noteValue(page.number);
         page.rowsLeft = RowsToAsk(into[i], pages_.pageSize(), rowCountAt);
         page.ahead = i > 0;
@@ -275,19 +280,25 @@ uint32_t PageCache::takeSlot(uint64_t number, bool* passing)
     // The room is the kept pages'. Of those with a gap, the one asked for least recently gives
     // way once the values since have passed it over: more than its gap; for a page never read
     // before, which the values to come are to share, as many as its last gap or a whole value;
-    // for a page read again, more than have begun since a value last asked for that one, unless
-    // the values lately overflow what it keeps (overflowing(), see the class comment).
+    // for a page read again, more than have begun since a value last asked for that one. While
+    // the values lately overflow what it keeps (overflowing(), see the class comment), only more
+    // than its gap, or for a page never read before as many as its last gap.
     const bool overflow = overflowing();
     const uint32_t stale = shared_.oldest;
     if (stale != kNoSlot
-        && (overdue(stale) || (readBefore(number) ? !overflow && passedOverMore(stale, number) : due(stale))))
+        && (overdue(stale)
+            || (readBefore(number) ? !overflow && passedOverMore(stale, number) : due(stale, overflow))))
         return release(stale);
     // So does the page one value alone asked for least recently, once a whole value has passed
-    // it over (kLongValueSpan values while the values overflow what it keeps), whatever passes
-    // through meanwhile.
+    // it over, whatever passes through meanwhile; not while the values overflow what it keeps,
+    // nor for kLongValueSpan values after a page so let go was read again (a later value came
+    // back to it: the values share more pages than those one alone asked for so far).
     const uint32_t fresh = fresh_.oldest;
-    if (fresh != kNoSlot && values_ - kept_[fresh].value > (overflow ? kLongValueSpan : 1))
+    if (fresh != kNoSlot && !overflow && (aloneBack_ == 0 || values_ + 1 - aloneBack_ > kLongValueSpan)
+        && values_ - kept_[fresh].value > 1) {
+        aloneLetGo_[kept_[fresh].number] = true;
         return release(fresh);
+    }
     // Else the page read only passes through; while none passes, the page asked for least
     // recently gives way, and the page read is kept only if that one had waited too long.
     if (passing_.oldest != kNoSlot) {
@@ -320,9 +331,10 @@ void PageCache::noteValue(uint64_t number)
     lastValue_[number] = uint32_t(std::min<uint64_t>(values_, UINT32_MAX - 1) + 1);
 }
 
-bool PageCache::due(uint32_t slot) const
+bool PageCache::due(uint32_t slot, bool overflow) const
 {
-    return values_ - kept_[slot].value >= std::min<uint64_t>(kept_[slot].lastGap, 2);
+    const uint64_t lastGap = kept_[slot].lastGap;
+    return values_ - kept_[slot].value >= (overflow ? lastGap : std::min<uint64_t>(lastGap, 2));
 }
 
 bool PageCache::passedOverMore(uint32_t slot, uint64_t number) const

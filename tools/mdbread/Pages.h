@@ -68,7 +68,7 @@ private:
 // asks for a page once for each row of it it reads (a reading takes each row once): a page asked
 // for as many times as it holds rows that a value may lead to is needed no more, and its room is
 // taken first. It holds at most keptBytes of pages (never fewer than 2 * kMostStretch), taken
-// from the system as first needed, and 8 bytes for each page of the file.
+// from the system as first needed, and 8 bytes and a bit for each page of the file.
 // A kept page's gap: the most values begun after one that asked for it until the next one did;
 // none while one value alone has. When the pages with rows left fill it, a page read takes the
 // room of the kept page with a gap that was asked for least recently, once more values than its
@@ -86,15 +86,17 @@ private:
 // ahead) least recently gives way once a whole value has passed it over, whatever passes through
 // meanwhile: values that share a page ask for it one after another, so the pages of a value whose
 // rows left no later value asks for (the values beside it on them ended before it got there, or a
-// reading by key passes over the others) give way to the next values' pages. While the value
+// reading by key passes over the others) give way to the next values' pages; not for
+// kLongValueSpan values after a page so let go is read again. While the value
 // under way, or one of the last kLongValueSpan, has asked for pages more times than it keeps
 // pages, or neither the value under way nor the one before has asked for a page never read
 // before (the values come back to the pages they share, which may be more than it keeps though
 // each value asks for fewer), the pages it keeps are those values' own, to be asked for again
-// by the next ones, and which of them stay matters less than that they stay: a page read again
-// gives way to none sooner than its gap says, and the page one value alone asked for only once
-// kLongValueSpan values have passed it over (values ending early pass over pages that longer
-// ones come back for, and the pages read again would take turns with those they displace).
+// by the next ones, and which of them stay matters less than that they stay: a kept page gives
+// way only once more values than its gap have passed it over, or, for a page never read before,
+// as many as its last gap, and the page one value alone asked for not by a whole value passing it
+// over (values ending early pass over pages that longer ones come back for, and the pages read
+// again would take turns with those they displace).
 // Otherwise the pages it keeps stay and a page read meanwhile only passes through (its room is
 // taken first); while none passes, the page asked for least recently gives way, and the page read
 // is kept if that one had not been asked for in four times as many asks as the pages it holds. So
@@ -157,10 +159,10 @@ private:
     uint32_t takeSlot(uint64_t number, bool* passing);
     // Takes `slot` out of its list and out of slotOf_.
     uint32_t release(uint32_t slot);
-    // Whether as many values as the last gap of the kept page in `slot`, or two, have begun since
-    // it was asked for last (due), or more than its gap (overdue); or more than since a value last
-    // asked for page `number` (read before).
-    bool due(uint32_t slot) const;
+    // Whether as many values as the last gap of the kept page in `slot`, or two (not while the
+    // values `overflow` what it keeps), have begun since it was asked for last (due), or more than
+    // its gap (overdue); or more than since a value last asked for page `number` (read before).
+    bool due(uint32_t slot, bool overflow) const;
     bool overdue(uint32_t slot) const;
     bool passedOverMore(uint32_t slot, uint64_t number) const;
     // Whether the value under way, or one of the last kLongValueSpan, asked for pages more times
@@ -180,6 +182,10 @@ private:
     // By page number: 1 + the values begun (values_, at most UINT32_MAX - 1) when it was last read
     // or asked for; 0 while it was never read in this reading.
     std::vector<uint32_t> lastValue_;
+    // By page number: let go as one value alone had asked for it, and not read since; and 1 + the
+    // values begun when a page so let go was read again, 0 while none was (see takeSlot).
+    std::vector<bool> aloneLetGo_;
+    uint64_t aloneBack_ = 0;
     bool readBefore(uint64_t number) const { return lastValue_[number] != 0; }
     void noteValue(uint64_t number);
     std::vector<Kept> kept_;
