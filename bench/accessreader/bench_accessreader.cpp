@@ -60,8 +60,8 @@
 // it starts). Targets: both read whole
 // (status 0, every row); the memos' reader takes about the processor time of reading their bytes
 // once, with some thousands of page faults and a few MB besides one value, never one fresh
-// buffer for each; a key look-up over the long memos takes at most about four times what reading
-// them whole takes (folding the case of the text it compares), whether it finds no row or every
+// buffer for each; a key look-up over the long memos takes at most about four and a half times
+// what reading them whole takes (folding the case of the text it compares), whether it finds no row or every
 // row; every intact case stays at least ten times below its
 // limit; the small chains, in every order, at least 15 times, at 20 MB, 200 MB and 2 GB, at
 // about the same processor time a chain row, reading about the file's bytes once, also with rows
