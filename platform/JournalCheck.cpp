@@ -848,8 +848,15 @@ bool journalToTakeIn(const QString& path)
 {
     const FileDescriptor journal(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     unsigned char magic[sizeof kJournalMagic];
-    return journal.get() >= 0 && readAt(journal.get(), 0, magic, sizeof magic) &&
-           std::memcmp(magic, kJournalMagic, sizeof magic) == 0;
+    if (journal.get() < 0)
+        return false;
+    if (!readAt(journal.get(), 0, magic, sizeof magic)) {
+        // A journal whose read fails (a failing disk) may be one SQLite takes in once it reads:
+        // the file is left as it is beside it.
+        struct stat journalStat {};
+        return ::fstat(journal.get(), &journalStat) != 0 || journalStat.st_size >= off_t(sizeof magic);
+    }
+    return std::memcmp(magic, kJournalMagic, sizeof magic) == 0;
 }
 
 // GiveOwnChangeCounter on the file open as fd (for writing), under the lock giveCounter holds.
