@@ -140,6 +140,9 @@ bool tellJournal(const kopr::db::JournalCheck& journal)
                                  "from the program folder")
                 : journal.fileChanged
                     ? "was played back into it, and still stands beside it" + failed
+                : !mayWriteBoth && kopr::db::OnReadOnlyFileSystem(kopr::db::KoprPath())
+                    ? QByteArray("still stands beside it: the file system that holds the program folder is mounted "
+                                 "read-only, and no user could take it in")
                 : !mayWriteBoth ? QByteArray("still stands beside it: this user may not write both it and KOPR.mdb, "
                                              "and could not take it in")
                 : journal.openFailure.isEmpty()
