@@ -507,6 +507,8 @@ private slots:
     void readOnlyFolder_data();
     void readOnlyFolder();
     void aWriteOnAReadOnlyFileSystemSaysSo();
+    void aJournalOnAReadOnlyFileSystemSaysSo_data();
+    void aJournalOnAReadOnlyFileSystemSaysSo();
     void readOnlyClerkAfterACrash_data();
     void readOnlyClerkAfterACrash();
     void writeAccessGrantedWhileTheProgramRuns_data();
@@ -1993,6 +1995,80 @@ void KoprFileTest::aWriteOnAReadOnlyFileSystemSaysSo()
                              "本次没有写入任何内容。请管理员把它挂载为可写。\n"),
              output.constData());
     QCOMPARE(fileBytes(folder.kopr()), before);
+}
+
+void KoprFileTest::aJournalOnAReadOnlyFileSystemSaysSo_data()
+{
+    QTest::addColumn<bool>("own");  // the file's own cut write's journal, else another installation's
+    QTest::newRow("the file's own journal") << true;
+    QTest::newRow("another installation's journal") << false;
+}
+
+// A journal beside KOPR.mdb on a file system mounted read-only: no user may undo it or set it
+// aside, whatever the rights. kopr-setup (as root) and a start's box say the mount is read-only
+// and that it must be mounted writable, never that this user lacks rights; nothing changes.
+void KoprFileTest::aJournalOnAReadOnlyFileSystemSaysSo()
+{
+    QFETCH(bool, own);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    const QString journal = folder.path() + QStringLiteral("/KOPR.mdb-journal");
+    {
+        TestFolder other;
+        QVERIFY(other.make());
+        QVERIFY(addUsers(other.kopr(), numbered(QStringLiteral("other"), 40)));
+        TestFolder& cut = own ? folder : other;
+        const int writes = writesOf(cut.path(), kBatch, QStringLiteral("KOPR.mdb"));
+        QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
+        QCOMPARE(runWrite(cut.path(), kBatch, QStringLiteral("KOPR.mdb"), writes / 2).status, kCutStatus);
+        if (!own)
+            QVERIFY(copyFile(other.path() + QStringLiteral("/KOPR.mdb-journal"), journal));
+        kopr::SetProgramFolder(folder.path());
+    }
+    const QByteArray at = QFile::encodeName(folder.path());
+    if (::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0)
+        QSKIP("no file system can be mounted here (that takes root)");
+    const auto unmount = qScopeGuard([&] { ::umount2(at.constData(), MNT_DETACH); });
+    QVERIFY(::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
+    const QByteArray file = fileBytes(folder.kopr());
+    const QByteArray journalBytes = fileBytes(journal);
+
+    const Setup setup = runSetup(folder.path());
+    QCOMPARE(setup.status, 1);
+    const QString folderName = QDir::toNativeSeparators(folder.path());
+    QVERIFY2(own ? setup.told.startsWith(QStringLiteral("KOPR.mdb cannot be opened: a write that a program left "
+                                                        "unfinished (its KOPR.mdb-journal) must first be undone, but "
+                                                        "the file system that holds the program folder ") +
+                                         folderName + QStringLiteral(" is mounted read-only, and no user may undo it ("))
+                 : setup.told.startsWith(QStringLiteral("KOPR.mdb-journal was not written for this KOPR.mdb")) &&
+                       setup.told.contains(QStringLiteral("It cannot be set aside: Read-only file system (the file "
+                                                          "system that holds the program folder ") +
+                                           folderName + QStringLiteral(" is mounted read-only: no user may rename in "
+                                                                       "it)")),
+             qPrintable(setup.told));
+    QVERIFY2(setup.told.contains(QStringLiteral("Mount it writable (as the administrator) and run kopr-setup again.")) &&
+                 !setup.told.contains(QStringLiteral("may not write")) &&
+                 !setup.told.contains(QStringLiteral("Permission denied")) &&
+                 !setup.told.contains(QStringLiteral("Let this user")),
+             qPrintable(setup.told));
+
+    ClerkRun run;
+    QVERIFY(run.start(folder.program(), kDriver,
+                      own ? QStringLiteral("told:只读挂载;answer:Ok;loginexit") : QStringLiteral("told:只读挂载;answer:Ok"),
+                      folder.password()));
+    run.finish();
+    const QByteArray output = run.output();
+    QVERIFY2(run.endedWell(), output.constData());
+    QVERIFY2(output.contains(own ? QByteArray("driver: told KOPR.mdb 旁留有另一个程序异常结束时未完成的写入，但程序文件夹所在的"
+                                              "磁盘（文件系统）是只读挂载的，任何用户都不能撤销它，暂时无法读取。请管理员把它"
+                                              "挂载为可写，再启动程序（或运行 kopr-setup）。\n")
+                                 : QByteArray("driver: told KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的（程序"
+                                              "异常结束后换过该文件），但程序文件夹所在的磁盘（文件系统）是只读挂载的，任何"
+                                              "用户都不能把它改名放到一边，程序不能打开 KOPR.mdb，将退出。请管理员把它挂载为"
+                                              "可写，再启动程序或运行 kopr-setup。\n")) &&
+                 !output.contains("当前用户无权") && !output.contains("Permission denied"),
+             output.constData());
+    QVERIFY(fileBytes(folder.kopr()) == file && fileBytes(journal) == journalBytes);
 }
 
 // A clerk who may only read the program folder: Brevik starts, the clerk logs in and opens a list;
