@@ -141,6 +141,9 @@ bool tellJournal(const kopr::db::JournalCheck& journal)
                                  "from the program folder")
                 : journal.fileChanged
                     ? "was played back into it, and still stands beside it" + failed
+                : !mayWriteBoth && kopr::db::OnReadOnlyFileSystem(kopr::db::KoprPath())
+                    ? QByteArray("still stands beside it: the file system that holds the program folder is mounted "
+                                 "read-only, and no user could take it in")
                 : !mayWriteBoth ? QByteArray("still stands beside it: this user may not write both it and KOPR.mdb, "
                                              "and could not take it in")
                 : journal.openFailure.isEmpty()
@@ -158,20 +161,25 @@ bool tellJournal(const kopr::db::JournalCheck& journal)
     }
     case JournalCheck::SetAside:
         break;
-    case JournalCheck::CannotSetAside:
+    case JournalCheck::CannotSetAside: {
         // The system's own words go to the log: the box says what they mean.
         qWarning("%s cannot be set aside: %s", qUtf8Printable(beside), qUtf8Printable(journal.error));
         // The journal of a new database's first write is named as such (a log's outcome tells of
-        // the journal before it in `creation`).
+        // the journal before it in `creation`). A file system mounted read-only refuses every user.
+        const bool readOnlyDisk = kopr::db::OnReadOnlyFileSystem(kopr::db::KoprPath());
         text = ((journal.creation && beside.endsWith(QLatin1String("-journal"))
                      ? QStringLiteral("KOPR.mdb 旁的 %1 是新建数据库时第一次写入的日志（写入开始时没有任何数据页），"
                                       "用它会把 KOPR.mdb 清空，")
                      : QStringLiteral("KOPR.mdb 旁的 %1 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），")) +
-                QStringLiteral("但%2把它改名放到一边，程序不能打开 KOPR.mdb，将退出。"
-                               "请关闭两个程序，由能写入程序文件夹的用户运行 kopr-setup。"))
-                   .arg(beside, journal.denied ? QStringLiteral("当前用户无权在程序文件夹中")
-                                               : QStringLiteral("程序文件夹中无法"));
+                QStringLiteral("但%2把它改名放到一边，程序不能打开 KOPR.mdb，将退出。%3"))
+                   .arg(beside,
+                        readOnlyDisk     ? QStringLiteral("程序文件夹所在的磁盘（文件系统）是只读挂载的，任何用户都不能")
+                        : journal.denied ? QStringLiteral("当前用户无权在程序文件夹中")
+                                         : QStringLiteral("程序文件夹中无法"),
+                        readOnlyDisk ? QStringLiteral("请管理员把它挂载为可写，再启动程序或运行 kopr-setup。")
+                                     : QStringLiteral("请关闭两个程序，由能写入程序文件夹的用户运行 kopr-setup。"));
         break;
+    }
     case JournalCheck::Damaged:
         if (!journal.cutShort)
             qWarning("KOPR.mdb is damaged: %s", qUtf8Printable(journal.error));

@@ -68,8 +68,15 @@ bool IsDamaged(const QSqlError& error)
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
-QString UnfinishedWriteText(const QString& fileName, bool creation)
+QString UnfinishedWriteText(const QString& fileName, bool creation, bool readOnlyDisk)
 {
+    if (readOnlyDisk)
+        return QStringLiteral("%1 旁留有%2，但程序文件夹所在的磁盘（文件系统）是只读挂载的，任何用户都不能%3，暂时无法读取。"
+                              "请管理员把它挂载为可写，再启动程序（或运行 kopr-setup）。")
+            .arg(EscapeControls(fileName),
+                 creation ? QStringLiteral("新建数据库时第一次写入的日志（用它会把 %1 清空）").arg(EscapeControls(fileName))
+                          : QStringLiteral("另一个程序异常结束时未完成的写入"),
+                 creation ? QStringLiteral("把它改名放到一边") : QStringLiteral("撤销它"));
     if (creation)
         return QStringLiteral("%1 旁有新建数据库时第一次写入的日志（用它会把 %1 清空），当前用户无权把它改名放到一边，"
                               "暂时无法读取。请能写入程序文件夹的用户先启动一次程序（或运行 kopr-setup）。")
@@ -186,6 +193,17 @@ int FirstReadFailure(const QString& path)
     return failure;
 }
 
+QString FailingReadName(const QString& path, int code, bool reads)
+{
+    const QString journal = path + QStringLiteral("-journal");
+    // SQLite reads a journal that stands beside the file as it takes it in: where the file reads
+    // through and the journal does not, the journal's read failed.
+    if (reads && (code & 0xff) == SQLITE_IOERR && QFileInfo(journal).size() > 0 && FirstReadFailure(journal) != 0 &&
+        FirstReadFailure(path) == 0)
+        return QFileInfo(journal).fileName();
+    return QFileInfo(path).fileName();
+}
+
 QString ReadFailureText(int failure)
 {
     return QStringLiteral("disk I/O error (%1)").arg(QString::fromLocal8Bit(std::strerror(failure)));
@@ -222,13 +240,13 @@ QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool 
         (code == SQLITE_READONLY || code == SQLITE_CANTOPEN ||
          (code == SQLITE_IOERR &&
           ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0)))
-        return UnfinishedWriteText(fileName, OnlyACreationBeside(path));
+        return UnfinishedWriteText(fileName, OnlyACreationBeside(path), OnReadOnlyFileSystem(path));
     if (IsDamaged(error))
         return DamagedText(fileName);
     if (code == SQLITE_FULL)
         return DiskFullText(fileName);
     if (code == SQLITE_IOERR)
-        return DiskFailureText(fileName, reads);
+        return DiskFailureText(FailingReadName(path, code, reads), reads);
     if (code == SQLITE_CANTOPEN) {
         sqlite3* handle = SqliteHandle(db);
         return CannotOpenText(fileName, handle ? sqlite3_system_errno(handle) : 0, reads);

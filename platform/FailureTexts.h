@@ -37,8 +37,10 @@ bool IsDamaged(const QSqlError& error);
 // What a read says that cannot go on because a write another program left unfinished (its
 // journal beside the file) must first be undone, which this user may not do: who can, in the
 // clerk's words only. With `creation` the journal is a new database's first write's, which taken
-// in would empty the file: who can set it aside.
-QString UnfinishedWriteText(const QString& fileName, bool creation = false);
+// in would empty the file: who can set it aside. With `readOnlyDisk` (OnReadOnlyFileSystem): that
+// the file system holding the program folder is mounted read-only, so no user can, until it is
+// mounted writable.
+QString UnfinishedWriteText(const QString& fileName, bool creation = false, bool readOnlyDisk = false);
 // What a statement says that finds the file damaged or no database (IsDamaged).
 QString DamagedText(const QString& fileName);
 // What a statement says that the disk or file system failed (SQLite's I/O error): a read that
@@ -74,6 +76,10 @@ int SqliteCode(const QSqlError& error);
 // size and times): a start or kopr-setup that meets a damaged file opens it more than once, and
 // each verdict of damage would otherwise read it whole.
 int FirstReadFailure(const QString& path);
+// The name of the file whose read failed where a read of the file at path failed with `code`
+// (SQLITE_IOERR): its journal where one stands that does not read through while the file does
+// (SQLite reads it as it takes it in), else the file's own.
+QString FailingReadName(const QString& path, int code, bool reads = true);
 // What a read that failed with the system's error number `failure` says, as SQLite says it.
 QString ReadFailureText(int failure);
 // SQLite takes a page it could not read as it loads the catalogue for a damaged one: where the

@@ -594,9 +594,10 @@ JournalCheck setAside(const QString& path, const QString& standing, JournalCheck
 // SetAsideForeignJournal for a user who may not write the file: no lock can be taken and nothing
 // renamed, so only what the bytes prove is judged, while no other program writes the file (its
 // write would hold SQLite's reserved byte, and its journal be no left one). A journal or log that
-// they prove another file's is CannotSetAside (denied); anything else is left to SQLite, which
-// tells this user that the write left unfinished must first be undone.
-JournalCheck judgedByBytesAlone(const QString& path, JournalCheck result)
+// they prove another file's is CannotSetAside (denied, with the system's words for `refused`, the
+// failure of the file's open for writing: EROFS on a file system mounted read-only); anything else
+// is left to SQLite, which tells this user that the write left unfinished must first be undone.
+JournalCheck judgedByBytesAlone(const QString& path, JournalCheck result, int refused)
 {
     const FileDescriptor database(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     struct stat databaseStat {};
@@ -619,7 +620,7 @@ JournalCheck judgedByBytesAlone(const QString& path, JournalCheck result)
     }
     result.outcome = JournalCheck::CannotSetAside;
     result.denied = true;
-    result.error = QString::fromLocal8Bit(std::strerror(EACCES));
+    result.error = QString::fromLocal8Bit(std::strerror(refused));
     return result;
 }
 
@@ -644,7 +645,7 @@ JournalCheck SetAsideForeignJournal(const QString& path)
         // A user who may not write the file: SQLite cannot take the journal in either. What the
         // bytes prove is told all the same.
         if (errno == EACCES || errno == EPERM || errno == EROFS)
-            return judgedByBytesAlone(path, result);
+            return judgedByBytesAlone(path, result, errno);
         return result;
     }
     // SQLite's exclusive lock, and the judging byte, taken as a lock of this open file
@@ -847,8 +848,15 @@ bool journalToTakeIn(const QString& path)
 {
     const FileDescriptor journal(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     unsigned char magic[sizeof kJournalMagic];
-    return journal.get() >= 0 && readAt(journal.get(), 0, magic, sizeof magic) &&
-           std::memcmp(magic, kJournalMagic, sizeof magic) == 0;
+    if (journal.get() < 0)
+        return false;
+    if (!readAt(journal.get(), 0, magic, sizeof magic)) {
+        // A journal whose read fails (a failing disk) may be one SQLite takes in once it reads:
+        // the file is left as it is beside it.
+        struct stat journalStat {};
+        return ::fstat(journal.get(), &journalStat) != 0 || journalStat.st_size >= off_t(sizeof magic);
+    }
+    return std::memcmp(magic, kJournalMagic, sizeof magic) == 0;
 }
 
 // GiveOwnChangeCounter on the file open as fd (for writing), under the lock giveCounter holds.

@@ -118,6 +118,20 @@ bool tellUnfinishedWrite(const QString& path, const QString& error, bool fileCha
             denied << QDir::toNativeSeparators(needed);
     if (denied.isEmpty())
         return false;
+    const bool creation = kopr::db::OnlyACreationBeside(path);
+    // A file system mounted read-only refuses every user, before any permission counts.
+    if (kopr::db::OnReadOnlyFileSystem(path)) {
+        std::fprintf(stderr, "KOPR.mdb cannot be opened: %s, but the file system that holds the program folder %s is "
+                             "mounted read-only, and no user may %s (%s).\nThe journal stays beside it. Mount it "
+                             "writable (as the administrator) and run kopr-setup again.\n",
+                     creation ? "KOPR.mdb-journal beside it is the journal of a new database's first write (no page "
+                                "stood in the file as the write began), which taken in would empty KOPR.mdb and must "
+                                "be set aside"
+                              : "a write that a program left unfinished (its KOPR.mdb-journal) must first be undone",
+                     qUtf8Printable(QDir::toNativeSeparators(folder)), creation ? "set it aside" : "undo it",
+                     qUtf8Printable(error));
+        return true;
+    }
     if (fileChanged && denied == QStringList{QDir::toNativeSeparators(folder)}) {
         std::fprintf(stderr, "KOPR.mdb cannot be opened: SQLite played KOPR.mdb-journal back into it (the write a "
                              "program left unfinished is undone), but this user may not delete the journal from the "
@@ -127,7 +141,6 @@ bool tellUnfinishedWrite(const QString& path, const QString& error, bool fileCha
                      qUtf8Printable(QDir::toNativeSeparators(folder)), qUtf8Printable(error));
         return true;
     }
-    const bool creation = kopr::db::OnlyACreationBeside(path);
     std::fprintf(stderr, "KOPR.mdb cannot be opened: %s, and this user may not write %s to %s (%s).\nThe journal "
                          "stays beside it. Run kopr-setup as a user who may write the program folder, KOPR.mdb and "
                          "KOPR.mdb-journal (as the administrator), or give this user write access to them first.\n",
@@ -136,6 +149,28 @@ bool tellUnfinishedWrite(const QString& path, const QString& error, bool fileCha
                           : "a write that a program left unfinished (its KOPR.mdb-journal) must first be undone",
                  qUtf8Printable(denied.join(QStringLiteral(" nor "))), creation ? "set it aside" : "undo it",
                  qUtf8Printable(error));
+    return true;
+}
+
+// A read that failed (SQLITE_IOERR) as SQLite took in the journal beside the file: the file
+// changed and the journal still stands. The file whose read failed is found by reading both.
+bool tellJournalReadFailure(const QString& path, const QSqlError& error, bool fileChanged)
+{
+    const QString journal = path + QStringLiteral("-journal");
+    if (!fileChanged || (kopr::db::SqliteCode(error) & 0xff) != 10 /* SQLITE_IOERR */ ||
+        QFileInfo(journal).size() == 0)
+        return false;
+    int failure = kopr::db::FirstReadFailure(journal);
+    QString failed = journal;
+    if (failure == 0) {
+        failure = kopr::db::FirstReadFailure(path);
+        failed = path;
+    }
+    std::fprintf(stderr, "KOPR.mdb cannot be opened: SQLite began to take KOPR.mdb-journal in (KOPR.mdb changed), and "
+                         "a read of %s failed: %s.\nKOPR.mdb-journal stays beside it. Check the disk; once it is "
+                         "mended, run kopr-setup again: it takes the journal in.\n",
+                 qUtf8Printable(QDir::toNativeSeparators(failed)),
+                 qUtf8Printable(failure != 0 ? kopr::db::ReadFailureText(failure) : error.databaseText()));
     return true;
 }
 
@@ -386,13 +421,19 @@ int main(int argc, char* argv[])
     if (journal.outcome == kopr::db::JournalCheck::CannotSetAside) {
         // A log's outcome tells of the journal before it in `creation`.
         const bool creation = journal.creation && beside.endsWith("-journal");
-        std::fprintf(stderr, "%s %s. It cannot be set aside: %s\nNothing was changed. Let this user write the "
-                             "program folder and run kopr-setup again.\n",
+        const bool readOnlyDisk = kopr::db::OnReadOnlyFileSystem(path);
+        std::fprintf(stderr, "%s %s. It cannot be set aside: %s%s\nNothing was changed. %s\n",
                      beside.constData(),
                      creation ? "is the journal of a new database's first write (no page stood in the file as the "
                                 "write began): taken in, it would empty KOPR.mdb"
                               : "was not written for this KOPR.mdb (the file was replaced after a program ended badly)",
-                     qUtf8Printable(journal.error));
+                     qUtf8Printable(journal.error),
+                     readOnlyDisk ? qUtf8Printable(QStringLiteral(" (the file system that holds the program folder %1 "
+                                                                  "is mounted read-only: no user may rename in it)")
+                                                       .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())))
+                                  : "",
+                     readOnlyDisk ? "Mount it writable (as the administrator) and run kopr-setup again."
+                                  : "Let this user write the program folder and run kopr-setup again.");
         return 1;
     }
     if (journal.outcome == kopr::db::JournalCheck::CannotTry) {
@@ -468,6 +509,8 @@ int main(int argc, char* argv[])
     if (!opened && !kopr::db::IsDamaged(db.lastSqlError()) &&
         tellUnfinishedWrite(path, db.lastSqlError().databaseText(), fileChanged))
         return 1;
+    if (!opened && tellJournalReadFailure(path, db.lastSqlError(), fileChanged))
+        return 1;
     if (!opened) {
         // What the open did before it failed, as looking finds it: a journal judged the file's own
         // that is gone while the file changed was taken in (played back, then deleted).
@@ -505,6 +548,8 @@ int main(int argc, char* argv[])
                              "They are left as they are.\n",
                      qint64(checked.unusedPages.size()), qUtf8Printable(checked.unusedPages.mid(0, 5).join(QStringLiteral("; "))));
     if (!kopr::db::ApplySchema(db, &error)) {
+        if (tellJournalReadFailure(path, db.lastSqlError(), kopr::db::FileStamp(path) != before))
+            return 1;
         std::fprintf(stderr, "KOPR.mdb: %s\n", qUtf8Printable(db.lastSqlError().isValid() ? failureOf(db) : error));
         if (QFileInfo::exists(making))
             std::fprintf(stderr, "KOPR.mdb stays half made beside the mark .kopr-setup-making-KOPR.mdb: Brevik and "

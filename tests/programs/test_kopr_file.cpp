@@ -507,6 +507,8 @@ private slots:
     void readOnlyFolder_data();
     void readOnlyFolder();
     void aWriteOnAReadOnlyFileSystemSaysSo();
+    void aJournalOnAReadOnlyFileSystemSaysSo_data();
+    void aJournalOnAReadOnlyFileSystemSaysSo();
     void readOnlyClerkAfterACrash_data();
     void readOnlyClerkAfterACrash();
     void writeAccessGrantedWhileTheProgramRuns_data();
@@ -1995,6 +1997,80 @@ void KoprFileTest::aWriteOnAReadOnlyFileSystemSaysSo()
     QCOMPARE(fileBytes(folder.kopr()), before);
 }
 
+void KoprFileTest::aJournalOnAReadOnlyFileSystemSaysSo_data()
+{
+    QTest::addColumn<bool>("own");  // the file's own cut write's journal, else another installation's
+    QTest::newRow("the file's own journal") << true;
+    QTest::newRow("another installation's journal") << false;
+}
+
+// A journal beside KOPR.mdb on a file system mounted read-only: no user may undo it or set it
+// aside, whatever the rights. kopr-setup (as root) and a start's box say the mount is read-only
+// and that it must be mounted writable, never that this user lacks rights; nothing changes.
+void KoprFileTest::aJournalOnAReadOnlyFileSystemSaysSo()
+{
+    QFETCH(bool, own);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    const QString journal = folder.path() + QStringLiteral("/KOPR.mdb-journal");
+    {
+        TestFolder other;
+        QVERIFY(other.make());
+        QVERIFY(addUsers(other.kopr(), numbered(QStringLiteral("other"), 40)));
+        TestFolder& cut = own ? folder : other;
+        const int writes = writesOf(cut.path(), kBatch, QStringLiteral("KOPR.mdb"));
+        QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
+        QCOMPARE(runWrite(cut.path(), kBatch, QStringLiteral("KOPR.mdb"), writes / 2).status, kCutStatus);
+        if (!own)
+            QVERIFY(copyFile(other.path() + QStringLiteral("/KOPR.mdb-journal"), journal));
+        kopr::SetProgramFolder(folder.path());
+    }
+    const QByteArray at = QFile::encodeName(folder.path());
+    if (::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0)
+        QSKIP("no file system can be mounted here (that takes root)");
+    const auto unmount = qScopeGuard([&] { ::umount2(at.constData(), MNT_DETACH); });
+    QVERIFY(::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
+    const QByteArray file = fileBytes(folder.kopr());
+    const QByteArray journalBytes = fileBytes(journal);
+
+    const Setup setup = runSetup(folder.path());
+    QCOMPARE(setup.status, 1);
+    const QString folderName = QDir::toNativeSeparators(folder.path());
+    QVERIFY2(own ? setup.told.startsWith(QStringLiteral("KOPR.mdb cannot be opened: a write that a program left "
+                                                        "unfinished (its KOPR.mdb-journal) must first be undone, but "
+                                                        "the file system that holds the program folder ") +
+                                         folderName + QStringLiteral(" is mounted read-only, and no user may undo it ("))
+                 : setup.told.startsWith(QStringLiteral("KOPR.mdb-journal was not written for this KOPR.mdb")) &&
+                       setup.told.contains(QStringLiteral("It cannot be set aside: Read-only file system (the file "
+                                                          "system that holds the program folder ") +
+                                           folderName + QStringLiteral(" is mounted read-only: no user may rename in "
+                                                                       "it)")),
+             qPrintable(setup.told));
+    QVERIFY2(setup.told.contains(QStringLiteral("Mount it writable (as the administrator) and run kopr-setup again.")) &&
+                 !setup.told.contains(QStringLiteral("may not write")) &&
+                 !setup.told.contains(QStringLiteral("Permission denied")) &&
+                 !setup.told.contains(QStringLiteral("Let this user")),
+             qPrintable(setup.told));
+
+    ClerkRun run;
+    QVERIFY(run.start(folder.program(), kDriver,
+                      own ? QStringLiteral("told:只读挂载;answer:Ok;loginexit") : QStringLiteral("told:只读挂载;answer:Ok"),
+                      folder.password()));
+    run.finish();
+    const QByteArray output = run.output();
+    QVERIFY2(run.endedWell(), output.constData());
+    QVERIFY2(output.contains(own ? QByteArray("driver: told KOPR.mdb 旁留有另一个程序异常结束时未完成的写入，但程序文件夹所在的"
+                                              "磁盘（文件系统）是只读挂载的，任何用户都不能撤销它，暂时无法读取。请管理员把它"
+                                              "挂载为可写，再启动程序（或运行 kopr-setup）。\n")
+                                 : QByteArray("driver: told KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的（程序"
+                                              "异常结束后换过该文件），但程序文件夹所在的磁盘（文件系统）是只读挂载的，任何"
+                                              "用户都不能把它改名放到一边，程序不能打开 KOPR.mdb，将退出。请管理员把它挂载为"
+                                              "可写，再启动程序或运行 kopr-setup。\n")) &&
+                 !output.contains("当前用户无权") && !output.contains("Permission denied"),
+             output.constData());
+    QVERIFY(fileBytes(folder.kopr()) == file && fileBytes(journal) == journalBytes);
+}
+
 // A clerk who may only read the program folder: Brevik starts, the clerk logs in and opens a list;
 // a password change, a write, says that this user cannot write KOPR.mdb, and changes nothing.
 void KoprFileTest::readOnlyFolder()
@@ -3102,24 +3178,35 @@ void KoprFileTest::aFailingDiskBesideACutWrite_data()
     QTest::addColumn<QString>("by");  // "setup" or "program" (a start of Brevik)
     QTest::addColumn<int>("from");    // the reads of KOPR.mdb that read before its disk fails: each
     QTest::addColumn<int>("to");      // number from `from` to `to`, one run each
+    QTest::addColumn<QString>("failing");  // the file whose reads fail
+    const QString kopr = QStringLiteral("KOPR.mdb");
+    const QString journal = QStringLiteral("KOPR.mdb-journal");
     // The first read fails: the journal cannot even be copied for its trial.
-    QTest::newRow("kopr-setup, no read of KOPR.mdb reading") << "setup" << 0 << 0;
-    QTest::newRow("a start, no read of KOPR.mdb reading") << "program" << 0 << 0;
+    QTest::newRow("kopr-setup, no read of KOPR.mdb reading") << "setup" << 0 << 0 << kopr;
+    QTest::newRow("a start, no read of KOPR.mdb reading") << "program" << 0 << 0 << kopr;
     // The trial copies it, and SQLite meets the failure before, as or after it takes the journal in.
-    QTest::newRow("kopr-setup, after 1 to 30 reads") << "setup" << 1 << 30;
-    QTest::newRow("a start, after 1 to 6 reads") << "program" << 1 << 6;
+    QTest::newRow("kopr-setup, after 1 to 30 reads") << "setup" << 1 << 30 << kopr;
+    QTest::newRow("a start, after 1 to 6 reads") << "program" << 1 << 6 << kopr;
+    // The journal's own reads fail, some of them as SQLite plays it back: the file changed, the
+    // journal stands, and the journal is named as the file whose read failed.
+    QTest::newRow("kopr-setup, the journal's reads failing after 1 to all") << "setup" << 1 << 1000 << journal;
+    QTest::newRow("a start, the journal's reads failing after 8 to 24") << "program" << 8 << 24 << journal;
 }
 
 // A disk that fails under KOPR.mdb beside the journal of a write another program left cut: never
 // told as lack of room or a damaged file, and what became of the journal is told as looking finds
 // it (taken in only where it is gone and the file changed; played back only where the file
 // changed). A failure as the journal is copied for its trial changes nothing, and a start then
-// shows a disk error and ends. Once the disk reads again, kopr-setup makes the file ready.
+// shows a disk error and ends. Where the journal's own reads fail as SQLite plays it back, the file
+// changed and the journal stands: kopr-setup says so and names the journal, and a start's box names
+// it too. Once the disk reads again, kopr-setup makes the file ready (taking the journal in).
 void KoprFileTest::aFailingDiskBesideACutWrite()
 {
     QFETCH(QString, by);
     QFETCH(int, from);
     QFETCH(int, to);
+    QFETCH(QString, failing);
+    const bool journalFails = failing != QLatin1String("KOPR.mdb");
     TestFolder folder;
     QVERIFY(folder.make());
     const int writes = writesOf(folder.path(), kBatch, QStringLiteral("KOPR.mdb"));
@@ -3134,19 +3221,24 @@ void KoprFileTest::aFailingDiskBesideACutWrite()
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
     };
     int takenIn = 0;
+    int playedBackAndStanding = 0;
     for (int after = from; after <= to; ++after) {
         QVERIFY(put(folder.kopr(), fileCut) && put(journal, journalCut));
         QByteArray told;
         if (by == QLatin1String("setup")) {
             const Setup setup = runSetup(folder.path(), 0,
                                          {QStringLiteral("LD_PRELOAD=") + kIoError, QStringLiteral("KOPR_EIO=read"),
-                                          QStringLiteral("KOPR_EIO_FILE=KOPR.mdb"),
+                                          QStringLiteral("KOPR_EIO_FILE=") + failing,
                                           QStringLiteral("KOPR_EIO_AFTER=%1").arg(after)});
+            // Reads of a journal end once SQLite has taken it in: a run past them is ready, and
+            // the last of the row.
+            if (journalFails && setup.status == 0 && !QFileInfo::exists(journal))
+                break;
             QCOMPARE(setup.status, 1);
             told = setup.told.toUtf8();
         } else {
             qputenv("KOPR_EIO", "read");
-            qputenv("KOPR_EIO_FILE", "KOPR.mdb");
+            qputenv("KOPR_EIO_FILE", failing.toUtf8());
             qputenv("KOPR_EIO_AFTER", QByteArray::number(after));
             ClerkRun run;
             const bool started = run.start(folder.program(), kDriver + QLatin1Char(':') + kIoError,
@@ -3161,7 +3253,8 @@ void KoprFileTest::aFailingDiskBesideACutWrite()
             QVERIFY2(run.endedWell(), told.constData());
             // One box, the disk's.
             QCOMPARE(told.count("driver: told "), qsizetype(1));
-            QVERIFY2(told.contains("读取 KOPR.mdb 时磁盘或文件系统出错") && !told.contains("空间"), told.constData());
+            QVERIFY2(told.contains("读取 " + failing.toUtf8() + " 时磁盘或文件系统出错") && !told.contains("空间"),
+                     told.constData());
         }
         const QByteArray context = "after " + QByteArray::number(after) + " reads:\n" + told;
         const bool changed = fileBytes(folder.kopr()) != fileCut;
@@ -3169,7 +3262,7 @@ void KoprFileTest::aFailingDiskBesideACutWrite()
         QVERIFY2(!told.contains("Make room") && !told.contains("no copy of") && !told.contains("damaged") &&
                      !told.contains("已损坏") && !told.contains("malformed"),
                  context.constData());
-        if (after == 0) {
+        if (after == 0 && !journalFails) {
             QVERIFY2(!changed && !journalGone, context.constData());
             QVERIFY2(by == QLatin1String("setup")
                          ? told.startsWith("KOPR.mdb-journal stands beside KOPR.mdb and could not be tried on a copy "
@@ -3190,6 +3283,20 @@ void KoprFileTest::aFailingDiskBesideACutWrite()
                          (by != QLatin1String("setup") || takenAt < told.indexOf("disk I/O error")),
                      context.constData());
             ++takenIn;
+        } else if (changed) {
+            // Only a failing read of the journal stops SQLite as it plays it back.
+            QVERIFY2(journalFails && !told.contains("was taken in"), context.constData());
+            QVERIFY2(fileBytes(journal) == journalCut, context.constData());
+            QVERIFY2(by == QLatin1String("setup")
+                         ? told.startsWith("KOPR.mdb cannot be opened: SQLite began to take KOPR.mdb-journal in "
+                                           "(KOPR.mdb changed), and a read of " + journal.toUtf8() +
+                                           " failed: disk I/O error (Input/output error).\nKOPR.mdb-journal stays "
+                                           "beside it. Check the disk; once it is mended, run kopr-setup again: it "
+                                           "takes the journal in.\n")
+                         : told.contains("KOPR.mdb-journal was written for KOPR.mdb and was played back into it, and "
+                                         "still stands beside it"),
+                     context.constData());
+            ++playedBackAndStanding;
         } else {
             QVERIFY2(!told.contains("was taken in") && !told.contains("played back"), context.constData());
             QVERIFY2(fileBytes(journal) == journalCut, context.constData());
@@ -3200,8 +3307,10 @@ void KoprFileTest::aFailingDiskBesideACutWrite()
                                    "opening KOPR.mdb failed before SQLite took it in (disk I/O error"),
                      context.constData());
     }
-    if (from < to)
+    if (from < to && !journalFails)
         QVERIFY2(takenIn > 0, "no run met the failure after the journal was taken in");
+    if (journalFails)
+        QVERIFY2(playedBackAndStanding > 0, "no run met the failure as the journal was played back");
     const Setup later = runSetup(folder.path());
     QVERIFY2(later.status == 0 && later.printed.startsWith(QStringLiteral("KOPR.mdb ready")), qPrintable(later.told));
     QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
