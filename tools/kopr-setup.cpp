@@ -286,14 +286,14 @@ QString failureOf(const kopr::db::Connection& db)
         if (QFileInfo::exists(path) && !mayAccess(path, R_OK))
             return QStringLiteral("this user may not read %1 (%2). Run kopr-setup as a user who may read and write "
                                   "the program folder and KOPR.mdb (as the administrator), or give this user access "
-                                  "to them first")
+                                  "to them first.")
                 .arg(QDir::toNativeSeparators(path), db.lastDatabaseError());
         // A file system mounted read-only refuses every user, before any permission counts.
         if (kopr::db::OnReadOnlyFileSystem(path)) {
             const bool stands = QFileInfo::exists(path);
             return QStringLiteral("no user may write %1%2: the file system that holds it is mounted read-only (%3). "
                                   "Mount it writable (as the administrator), or put the program folder on a writable "
-                                  "disk, and run kopr-setup again")
+                                  "disk, and run kopr-setup again.")
                 .arg(QDir::toNativeSeparators(stands ? path : QFileInfo(path).absolutePath()),
                      stands ? QString() : QStringLiteral(", where KOPR.mdb is to be made"),
                      // SQLite's own words for a file it could not make name the read-only open it tried last.
@@ -306,7 +306,7 @@ QString failureOf(const kopr::db::Connection& db)
         if (!denied.isEmpty())
             return QStringLiteral("this user may not write %1 (%2). Run kopr-setup as a user who may write the program "
                                   "folder and KOPR.mdb (as the administrator), or give this user write access to them "
-                                  "first")
+                                  "first.")
                 .arg(denied.join(QStringLiteral(" nor ")), db.lastDatabaseError());
     }
     return db.lastDatabaseError();
