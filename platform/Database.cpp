@@ -463,7 +463,7 @@ bool Connection::openOrCreate(const QString& path)
         if (IsDamaged(error)) {
             text = DamagedText(fileName);
         } else if (SqliteCode(error) == SQLITE_IOERR) {
-            text = DiskFailureText(FailingReadName(path, SQLITE_IOERR), true);
+            text = DiskFailureText(FailingReadName(path), true);
         } else {
             // Qt's driver gives no system error: what kept SQLite from opening the file is read
             // from an open of SQLite's own, which keeps the locks this process holds on it.

@@ -193,12 +193,12 @@ int FirstReadFailure(const QString& path)
     return failure;
 }
 
-QString FailingReadName(const QString& path, int code, bool reads)
+QString FailingReadName(const QString& path, bool reads)
 {
     const QString journal = path + QStringLiteral("-journal");
     // SQLite reads a journal that stands beside the file as it takes it in: where the file reads
     // through and the journal does not, the journal's read failed.
-    if (reads && (code & 0xff) == SQLITE_IOERR && QFileInfo(journal).size() > 0 && FirstReadFailure(journal) != 0 &&
+    if (reads && QFileInfo(journal).size() > 0 && FirstReadFailure(journal) != 0 &&
         FirstReadFailure(path) == 0)
         return QFileInfo(journal).fileName();
     return QFileInfo(path).fileName();
@@ -246,7 +246,7 @@ QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool 
     if (code == SQLITE_FULL)
         return DiskFullText(fileName);
     if (code == SQLITE_IOERR)
-        return DiskFailureText(FailingReadName(path, code, reads), reads);
+        return DiskFailureText(FailingReadName(path, reads), reads);
     if (code == SQLITE_CANTOPEN) {
         sqlite3* handle = SqliteHandle(db);
         return CannotOpenText(fileName, handle ? sqlite3_system_errno(handle) : 0, reads);

@@ -76,10 +76,10 @@ int SqliteCode(const QSqlError& error);
 // size and times): a start or kopr-setup that meets a damaged file opens it more than once, and
 // each verdict of damage would otherwise read it whole.
 int FirstReadFailure(const QString& path);
-// The name of the file whose read failed where a read of the file at path failed with `code`
-// (SQLITE_IOERR): its journal where one stands that does not read through while the file does
-// (SQLite reads it as it takes it in), else the file's own.
-QString FailingReadName(const QString& path, int code, bool reads = true);
+// The name of the file whose read failed where a read of the file at path failed (SQLITE_IOERR):
+// for a read, its journal where one stands that does not read through while the file does (SQLite
+// reads it as it takes it in), else the file's own.
+QString FailingReadName(const QString& path, bool reads = true);
 // What a read that failed with the system's error number `failure` says, as SQLite says it.
 QString ReadFailureText(int failure);
 // SQLite takes a page it could not read as it loads the catalogue for a damaged one: where the

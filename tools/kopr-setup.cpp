@@ -157,7 +157,7 @@ bool tellUnfinishedWrite(const QString& path, const QString& error, bool fileCha
 bool tellJournalReadFailure(const QString& path, const QSqlError& error, bool fileChanged)
 {
     const QString journal = path + QStringLiteral("-journal");
-    if (!fileChanged || (kopr::db::SqliteCode(error) & 0xff) != 10 /* SQLITE_IOERR */ ||
+    if (!fileChanged || kopr::db::SqliteCode(error) != 10 /* SQLITE_IOERR */ ||
         QFileInfo(journal).size() == 0)
         return false;
     int failure = kopr::db::FirstReadFailure(journal);
@@ -277,7 +277,7 @@ QString failureOf(const kopr::db::Connection& db)
     if (db.lastFailureBusy())
         return heldBy(kopr::db::OtherProgramsLock(db.filePath()));
     const QSqlError error = db.lastSqlError();
-    if (kopr::db::IsReadOnly(error) || (error.nativeErrorCode().toInt() & 0xff) == 14 /* SQLITE_CANTOPEN */) {
+    if (kopr::db::IsReadOnly(error) || kopr::db::SqliteCode(error) == 14 /* SQLITE_CANTOPEN */) {
         const QString path = db.filePath();
         const kopr::db::PathObstacle obstacle = kopr::db::FindPathObstacle(
             path, QFileInfo(path).isFile() ? kopr::db::PathWant::File : kopr::db::PathWant::FileOrMade);
