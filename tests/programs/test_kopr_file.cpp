@@ -14,7 +14,9 @@
 // another that writes row after row lists them at once; what keeps KOPR.mdb from being opened or
 // made (a missing file or folder, a link to one, a folder the user may not enter or write, a folder
 // in the file's place) is named by kopr-setup and a start, and a run that makes nothing leaves no
-// mark. The programs and the other program are real processes.
+// mark; pages no table reaches that held rows, a value or a table are damage, and a page no table
+// uses past the last one keeps no journal of the file's own out; a torn counter pair is mended
+// into a file that reads whole. The programs and the other program are real processes.
 #include "ClerkRun.h"
 #include "Database.h"
 #include "Globals.h"
@@ -41,6 +43,7 @@
 #include <vector>
 
 #include <grp.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -481,6 +484,293 @@ private:
     bool root_ = false;
 };
 
+// A connection of SQLite's own on a database file, as another SQLite tool opens it: no step of the
+// program's runs on it. Read-only unless `writes` (a read-only one never takes a journal in).
+class PlainSqlite {
+public:
+    explicit PlainSqlite(const QString& path, bool writes = false)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_,
+                            writes ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+            sqlite3_close(db_);
+            db_ = nullptr;
+        }
+    }
+    ~PlainSqlite() { sqlite3_close(db_); }
+    PlainSqlite(const PlainSqlite&) = delete;
+    PlainSqlite& operator=(const PlainSqlite&) = delete;
+
+    bool exec(const QString& sql)
+    {
+        if (!db_)
+            return false;
+        if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+            return true;
+        error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        return false;
+    }
+    // The first column of each row the statement gives, as text; *ok false where it fails.
+    QStringList column(const QString& sql, bool* ok = nullptr)
+    {
+        QStringList values;
+        sqlite3_stmt* statement = nullptr;
+        int status = db_ ? sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &statement, nullptr) : SQLITE_CANTOPEN;
+        if (status == SQLITE_OK)
+            while ((status = sqlite3_step(statement)) == SQLITE_ROW)
+                values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        if (status != SQLITE_DONE && db_)
+            error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        if (ok)
+            *ok = status == SQLITE_DONE;
+        return values;
+    }
+    QString error() const { return error_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    QString error_;
+};
+
+// SQLite's own check of the database at path, as another SQLite tool runs it: its findings, one a
+// line, without the line that names the database ("ok" when whole).
+QStringList sqliteFindings(const QString& path)
+{
+    PlainSqlite db(path);
+    bool ok = false;
+    QStringList findings;
+    for (const QString& row : db.column(QStringLiteral("PRAGMA integrity_check(100000)"), &ok))
+        findings << row.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    findings.removeAll(QStringLiteral("*** in database main ***"));
+    if (!ok)
+        findings << QStringLiteral("no check: ") + db.error();
+    return findings;
+}
+
+// The pages the check's findings name as never used, in order; none where they name anything
+// else.
+QList<quint32> neverUsed(const QStringList& findings)
+{
+    static const QRegularExpression unused(QStringLiteral("^Page (\\d+)(?: is|:) never used$"));
+    QList<quint32> pages;
+    for (const QString& finding : findings) {
+        const QRegularExpressionMatch m = unused.match(finding);
+        if (!m.hasMatch())
+            return {};
+        pages << m.captured(1).toUInt();
+    }
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+// Whether pages (in order) are the last ones of a file of `count` pages, one after another.
+bool lastPages(const QList<quint32>& pages, quint32 count)
+{
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        if (pages.at(i) != count - quint32(pages.size() - i) + 1)
+            return false;
+    return !pages.isEmpty();
+}
+
+// Whether SQLite's check finds the file at path whole, or only pages never used past every page
+// in use (its last pages).
+bool wholeButForItsLastPages(const QString& path)
+{
+    const QStringList findings = sqliteFindings(path);
+    return findings == QStringList{QStringLiteral("ok")} ||
+           lastPages(neverUsed(findings), qFromBigEndian<quint32>(fileBytes(path).left(32).constData() + 28));
+}
+
+// The database file's bytes read as SQLite lays them out: numbers big-endian, pages numbered from
+// 1, a b-tree page's header at its start (past the file's header on page 1).
+quint32 get4(const QByteArray& bytes, qsizetype at)
+{
+    return qFromBigEndian<quint32>(bytes.constData() + at);
+}
+
+quint16 get2(const QByteArray& bytes, qsizetype at)
+{
+    return qFromBigEndian<quint16>(bytes.constData() + at);
+}
+
+void put4(QByteArray& bytes, qsizetype at, quint32 value)
+{
+    qToBigEndian(value, bytes.data() + at);
+}
+
+void put2(QByteArray& bytes, qsizetype at, quint16 value)
+{
+    qToBigEndian(value, bytes.data() + at);
+}
+
+quint64 varint(const QByteArray& bytes, qsizetype at, int* length)
+{
+    quint64 value = 0;
+    for (int i = 0; i < 9; ++i) {
+        const uchar byte = uchar(bytes.at(at + i));
+        if (i == 8) {
+            *length = 9;
+            return (value << 8) | byte;
+        }
+        value = (value << 7) | (byte & 0x7f);
+        if (!(byte & 0x80)) {
+            *length = i + 1;
+            return value;
+        }
+    }
+    return value;
+}
+
+int pageSizeIn(const QByteArray& bytes)
+{
+    return bytes.size() < 18 ? 0 : (uchar(bytes.at(16)) << 8) | uchar(bytes.at(17));
+}
+
+qsizetype pageStart(const QByteArray& bytes, quint32 page)
+{
+    return qsizetype(page - 1) * pageSizeIn(bytes);
+}
+
+qsizetype treeHeader(const QByteArray& bytes, quint32 page)
+{
+    return pageStart(bytes, page) + (page == 1 ? 100 : 0);
+}
+
+quint32 headerPageCount(const QByteArray& bytes)
+{
+    return bytes.size() < 32 ? 0 : get4(bytes, 28);
+}
+
+// Sets the header's page count, with the number that keeps it valid: SQLite then trusts it.
+void countPages(QByteArray& bytes, quint32 pages)
+{
+    put4(bytes, 28, pages);
+    put4(bytes, 92, get4(bytes, 24));
+}
+
+// The root page of a table or index, as the schema names it.
+quint32 rootPage(const QString& path, const QString& name)
+{
+    return PlainSqlite(path)
+        .column(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '%1'").arg(name))
+        .value(0)
+        .toUInt();
+}
+
+enum class CellOut { First, Middle, Last, LastIntoRightChild };
+
+// Takes a cell out of the table interior page `page` as SQLite would free it: its pointer leaves
+// the page's cell pointer array and its bytes become the page's free block. With
+// LastIntoRightChild the last cell goes and its child becomes the page's right-hand one. Returns
+// the child page no cell leads to any more; 0 where the page is no table interior page of three
+// cells or more, or has a free block already.
+quint32 takeCellOut(QByteArray& bytes, quint32 page, CellOut which)
+{
+    const qsizetype start = pageStart(bytes, page);
+    const qsizetype head = treeHeader(bytes, page);
+    const int cells = get2(bytes, head + 3);
+    if (bytes.at(head) != 5 || get2(bytes, head + 1) != 0 || cells < 3)
+        return 0;
+    const int at = which == CellOut::First ? 0 : which == CellOut::Middle ? cells / 2 : cells - 1;
+    const qsizetype pointers = head + 12;
+    const quint16 offset = get2(bytes, pointers + 2 * at);
+    quint32 unreached = get4(bytes, start + offset);
+    int keyLength = 0;
+    varint(bytes, start + offset + 4, &keyLength);
+    if (which == CellOut::LastIntoRightChild) {
+        const quint32 child = unreached;
+        unreached = get4(bytes, head + 8);
+        put4(bytes, head + 8, child);
+    }
+    put2(bytes, start + offset, 0);
+    put2(bytes, start + offset + 2, quint16(4 + keyLength));
+    put2(bytes, head + 1, offset);
+    for (int i = at; i < cells - 1; ++i)
+        put2(bytes, pointers + 2 * i, get2(bytes, pointers + 2 * (i + 1)));
+    put2(bytes, pointers + 2 * (cells - 1), 0);
+    put2(bytes, head + 3, quint16(cells - 1));
+    return unreached;
+}
+
+// The overflow chain of the value of row `rowid` in the table leaf page `page`: where its cell
+// names the chain's first page, and the chain's pages in order (none where the row has none).
+struct OverflowChain {
+    qsizetype named = 0;
+    QList<quint32> pages;
+};
+
+OverflowChain overflowChain(const QByteArray& bytes, quint32 page, qint64 rowid)
+{
+    OverflowChain chain;
+    const qsizetype start = pageStart(bytes, page);
+    const qsizetype head = treeHeader(bytes, page);
+    if (bytes.at(head) != 13)
+        return chain;
+    const int usable = pageSizeIn(bytes) - uchar(bytes.at(20));
+    const qint64 maxLocal = usable - 35;
+    const qint64 minLocal = (usable - 12) * 32 / 255 - 23;
+    for (int cell = 0; cell < get2(bytes, head + 3); ++cell) {
+        qsizetype at = start + get2(bytes, head + 8 + 2 * cell);
+        int length = 0;
+        const qint64 payload = qint64(varint(bytes, at, &length));
+        at += length;
+        const qint64 key = qint64(varint(bytes, at, &length));
+        at += length;
+        if (key != rowid || payload <= maxLocal)
+            continue;
+        const qint64 surplus = minLocal + (payload - minLocal) % (usable - 4);
+        chain.named = at + (surplus <= maxLocal ? surplus : minLocal);
+        for (quint32 next = get4(bytes, chain.named); next != 0 && chain.pages.size() < 1000;
+             next = get4(bytes, pageStart(bytes, next)))
+            chain.pages << next;
+    }
+    return chain;
+}
+
+// Writes a copy of the chain into the pages `into` (the file grows where they lie past its end)
+// and makes the value's cell name the copy: the chain itself is then one no value reaches.
+void copyChainInto(QByteArray& bytes, const OverflowChain& chain, const QList<quint32>& into)
+{
+    const int size = pageSizeIn(bytes);
+    for (qsizetype i = 0; i < chain.pages.size(); ++i) {
+        QByteArray page = bytes.mid(pageStart(bytes, chain.pages.at(i)), size);
+        put4(page, 0, i + 1 < into.size() ? into.at(i + 1) : 0);
+        const qsizetype at = pageStart(bytes, into.at(i));
+        if (bytes.size() < at + size)
+            bytes.append(QByteArray(at + size - bytes.size(), '\0'));
+        bytes.replace(at, size, page);
+    }
+    put4(bytes, chain.named, into.first());
+}
+
+// The pages of the file's free list, its trunk pages with the pages they list, in order.
+QList<quint32> freePages(const QByteArray& bytes)
+{
+    QList<quint32> pages;
+    for (quint32 trunk = get4(bytes, 32); trunk != 0 && pages.size() < 100000;
+         trunk = get4(bytes, pageStart(bytes, trunk))) {
+        pages << trunk;
+        const qsizetype at = pageStart(bytes, trunk);
+        for (quint32 leaf = 0; leaf < get4(bytes, at + 4); ++leaf)
+            pages << get4(bytes, at + 8 + 4 * leaf);
+    }
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+bool putBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The entries of the folder, hidden ones too.
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
 }  // namespace
 
 class KoprFileTest : public QObject {
@@ -543,6 +833,10 @@ private slots:
     void foreignJournalToldToAClerkWhoMayWriteNothing();
     void aFailingDiskBesideACutWrite_data();
     void aFailingDiskBesideACutWrite();
+    void whatNoTableReachesIsDamage_data();
+    void whatNoTableReachesIsDamage();
+    void aPageNoTableUsesBesideTheFilesOwnJournal_data();
+    void aPageNoTableUsesBesideTheFilesOwnJournal();
 };
 
 // Nothing stands beside KOPR.mdb while Brevik runs with a list open, nor after it ends. Each file
@@ -926,12 +1220,27 @@ void KoprFileTest::damagedFileRefusedBySetup_data()
     // no table uses, and the file is not cut short.
     QTest::newRow("1 byte appended, the counter pair torn, then another tool's commit")
         << "+1 torn commit" << QString() << QString();
+    // Whole pages of zeros, the header counting them (its pair valid): SQLite's check names them
+    // never used, past every page in use.
+    QTest::newRow("2 pages of zeros appended, the header counting them") << "+8192 counted" << QString() << QString();
+    // A torn pair's header counts fewer pages than are in use: SQLite, seeing the pair torn, reads
+    // the file by its length, whole. The pair is mended with the count that keeps it so.
+    QTest::newRow("the header counting 3 pages fewer, the counter pair torn")
+        << "count -3 torn" << QString() << QString();
+    QTest::newRow("the header counting 3 pages fewer, the counter pair torn at 92")
+        << "count -3 torn 92" << QString() << QString();
+    QTest::newRow("the header counting 1 page only, the counter pair torn") << "count 1 torn" << QString() << QString();
+    // Or more pages than the file holds: whole too, and not cut short.
+    QTest::newRow("the header counting 3 pages more than the file holds, the counter pair torn")
+        << "count +3 torn" << QString() << QString();
 }
 
 // kopr-setup checks the file it opens: a damaged, cut short or empty one is told, with status 1,
 // never called ready, and left as it is; a program started on an empty or cut short one says so
 // and writes nothing in it. A file longer than its pages is ready, with every row, for kopr-setup
-// run twice and for a program.
+// run twice and for a program. A torn counter pair beside a header that counts fewer or more pages
+// than the file holds (SQLite then reads it whole by its length) is mended with the file's own
+// count: ready, every row, the file whole.
 void KoprFileTest::damagedFileRefusedBySetup()
 {
     QFETCH(QString, damage);
@@ -956,7 +1265,20 @@ void KoprFileTest::damagedFileRefusedBySetup()
     if (damage.startsWith(QLatin1Char('+'))) {
         QVERIFY(file.seek(size));
         const int appended = damage.mid(1).section(QLatin1Char(' '), 0, 0).toInt();
-        QVERIFY(file.write(QByteArray(appended, damage.endsWith(QLatin1String("wal")) ? '\0' : 'x')) == appended);
+        const bool zeros = damage.endsWith(QLatin1String("wal")) || damage.endsWith(QLatin1String("counted"));
+        QVERIFY(file.write(QByteArray(appended, zeros ? '\0' : 'x')) == appended);
+        if (damage.endsWith(QLatin1String("counted"))) {
+            QByteArray header = fileBytes(folder.kopr()).left(100);
+            countPages(header, quint32((size + appended) / 4096));
+            QVERIFY(file.seek(0) && file.write(header) == header.size());
+        }
+    } else if (damage.startsWith(QLatin1String("count"))) {
+        // The header's count set, its pair valid; then torn below.
+        const QString count = damage.section(QLatin1Char(' '), 1, 1);
+        QByteArray header = fileBytes(folder.kopr()).left(100);
+        QCOMPARE(qint64(headerPageCount(header)), size / 4096);
+        countPages(header, count == QLatin1String("1") ? 1 : quint32(size / 4096 + count.toInt()));
+        QVERIFY(file.seek(0) && file.write(header) == header.size());
     } else if (damage.startsWith(QLatin1String("page"))) {
         // A page near the end, where the rows just added lie: every byte of it.
         QVERIFY(file.seek((size / 4096 - 3) * 4096));
@@ -988,8 +1310,16 @@ void KoprFileTest::damagedFileRefusedBySetup()
         QVERIFY(file.write(QByteArray("not a database\n").repeated(400)) > 0);
     }
     file.close();
+    if (damage.startsWith(QLatin1String("count")))  // the count SQLite would trust, before the tear
+        QVERIFY(sqliteFindings(folder.kopr()) != QStringList{QStringLiteral("ok")});
     if (damage.contains(QLatin1String("torn"))) {
-        QVERIFY(tearCounter(folder.kopr(), 24));
+        QVERIFY(tearCounter(folder.kopr(), damage.endsWith(QLatin1String("torn 92")) ? 92 : 24));
+        // SQLite reads a file whose header's count is not its own by its length: whole.
+        if (damage.startsWith(QLatin1String("count"))) {
+            QCOMPARE(sqliteFindings(folder.kopr()), QStringList{QStringLiteral("ok")});
+            QCOMPARE(PlainSqlite(folder.kopr()).column(QStringLiteral("SELECT COUNT(*) FROM \"User\"")),
+                     QStringList{QStringLiteral("3000")});
+        }
         if (damage.endsWith(QLatin1String("commit"))) {
             db::Connection c;
             QVERIFY(c.open(folder.kopr()) && c.exec(QStringLiteral("PRAGMA user_version = 7")));
@@ -1016,23 +1346,31 @@ void KoprFileTest::damagedFileRefusedBySetup()
     if (told.isEmpty()) {
         QCOMPARE(headerJournal(folder.kopr()), damage.endsWith(QLatin1String("wal")) ? QStringLiteral("wal")
                                                                                      : QStringLiteral("delete"));
-        // Pages no table uses are said, never called damage.
+        // Pages no table uses past every page in use are said, never called damage (the second
+        // run may find them gone from the header's count).
         const bool unused = damage.endsWith(QLatin1String("commit"));
+        const bool counted = damage.endsWith(QLatin1String("counted"));
         for (int run = 0; run < 2; ++run) {
             const Setup setup = runSetup(folder.path());
             QVERIFY2(setup.status == 0 && setup.printed.startsWith(QStringLiteral("KOPR.mdb ready")) &&
-                         setup.told.contains(QStringLiteral("page(s) no table uses")) == unused,
+                         (run == 1 || counted || setup.told.contains(QStringLiteral("page(s) no table uses")) == unused),
                      qPrintable(setup.printed + setup.told));
         }
         ClerkRun run;
         QVERIFY(run.start(folder.program(), kDriver, QStringLiteral("login;seen:frmMain;closebox"), folder.password()));
         run.finish();
         QVERIFY2(run.endedWell() && run.output().contains("driver: seen:frmMain"), run.output().constData());
-        QVERIFY(integrityCheck(folder.kopr()) == QStringLiteral("ok") ||
-                (unused && QRegularExpression(QStringLiteral("^\\*\\*\\* in database main \\*\\*\\*\nPage \\d+ is never used$"))
-                               .match(integrityCheck(folder.kopr()))
-                               .hasMatch()));
+        QVERIFY2(integrityCheck(folder.kopr()) == QStringLiteral("ok") ||
+                     ((unused || counted) && wholeButForItsLastPages(folder.kopr())),
+                 qPrintable(integrityCheck(folder.kopr())));
         QCOMPARE(userNames(folder.kopr()), numbered(QStringLiteral("user"), 3000));
+        // A mended pair counts the file's pages.
+        if (damage.startsWith(QLatin1String("count"))) {
+            const QByteArray mended = fileBytes(folder.kopr());
+            QCOMPARE(validFor(mended), changeCounter(mended));
+            QCOMPARE(qint64(headerPageCount(mended)) * 4096, qint64(mended.size()));
+            QCOMPARE(sqliteFindings(folder.kopr()), QStringList{QStringLiteral("ok")});
+        }
         return;
     }
     const QByteArray left = fileBytes(folder.kopr());
@@ -3380,6 +3718,306 @@ void KoprFileTest::foreignJournalToldToAClerkWhoMayWriteNothing()
     QVERIFY2(setup.status == 0 && setup.told.startsWith(name + QStringLiteral(" was not written for this KOPR.mdb")),
              qPrintable(setup.told));
     QCOMPARE(userNames(folder.kopr()).mid(0, kept.size()), kept);
+}
+
+void KoprFileTest::whatNoTableReachesIsDamage_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("atTheEnd");  // the pages nothing reaches any more are the file's last ones
+    // A cell of the operators' table's interior page taken out, its bytes freed as SQLite frees a
+    // cell's: the rows of the leaf it led to no longer read, and SQLite's check names only that
+    // leaf, as a page never used.
+    QTest::newRow("a cell taken out of a table's interior page, its first") << "cell first" << false;
+    QTest::newRow("a cell taken out of a table's interior page, a middle one") << "cell middle" << false;
+    QTest::newRow("a cell taken out of a table's interior page, its last") << "cell last" << false;
+    // The last cell's child made the page's right-hand one, that cell taken out: the old
+    // right-hand leaf and its rows are reached no more.
+    QTest::newRow("a table's interior page given another right-hand child") << "right child" << false;
+    // A value larger than a page whose cell names a copy of its overflow chain, in pages added at
+    // the file's end (the header counting them): the chain itself, amid the pages in use, is
+    // reached by no value.
+    QTest::newRow("a value's overflow chain left for a copy of it at the file's end") << "chain" << false;
+    // The same where the chain lay at the file's end, the copy in pages a deleted value freed
+    // before it (taken off the free list).
+    QTest::newRow("a value's overflow chain at the file's end left for a copy of it before it")
+        << "chain last" << true;
+    // Removed through another SQLite connection (writable_schema): the table is gone, its pages stand.
+    QTest::newRow("a table's and its index's schema entries gone, their pages amid others") << "schema User" << false;
+    QTest::newRow("a table's and its index's schema entries gone, their pages the file's last")
+        << "schema User last" << true;
+    QTest::newRow("a table's schema entry gone, its pages the file's last") << "schema operators last" << true;
+}
+
+// Pages no table reaches that held what was in use (a leaf of rows whose interior cell was taken
+// out, an overflow chain no value reaches, a table whose schema entry is gone), wherever they lie
+// in the file: kopr-setup calls the file damaged, with status 1, run twice and by a clerk who may
+// only read it (its check comes first), and leaves the file as it is; no table is made anew. SQLite's
+// own check names nothing but those pages, as never used.
+void KoprFileTest::whatNoTableReachesIsDamage()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, atTheEnd);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    const QString thousands = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) ");
+    const QString users = thousands + QStringLiteral("INSERT INTO \"User\" (\"UserName\") SELECT 'user-' || i FROM n");
+    const QString operators = thousands + QStringLiteral("INSERT INTO \"系统用户表\" (\"Czy\", \"pass\", \"czyqx\") "
+                                                         "SELECT 'op-' || i, 'pw', '1' FROM n");
+    // Some 10 000 characters, each stretch of it unlike the others: overflow pages. The filler,
+    // as long, frees as many.
+    QString value;
+    for (int i = 0; value.size() < 10000; ++i)
+        value += QStringLiteral("value-%1;").arg(i, 5, 10, QLatin1Char('0'));
+    QString filler = value;
+    filler.replace(QStringLiteral("value"), QStringLiteral("fillr"));
+    const QString setValue = QStringLiteral("UPDATE \"路径\" SET \"路径\" = '%1' WHERE \"ID\" = 1").arg(value);
+    {
+        PlainSqlite tool(folder.kopr(), true);
+        const bool operatorsFirst = damage.startsWith(QLatin1String("cell")) || damage == QLatin1String("right child");
+        if (damage == QLatin1String("chain")) {
+            QVERIFY2(tool.exec(setValue) && tool.exec(users), qPrintable(tool.error()));
+        } else if (damage == QLatin1String("chain last")) {
+            QVERIFY2(tool.exec(QStringLiteral("INSERT INTO \"路径\" (\"ID\", \"路径\") VALUES (2, '%1')").arg(filler)) &&
+                         tool.exec(users) && tool.exec(setValue) &&
+                         tool.exec(QStringLiteral("DELETE FROM \"路径\" WHERE \"ID\" = 2")),
+                     qPrintable(tool.error()));
+        } else if (damage.endsWith(QLatin1String(" last"))) {
+            // The table made anew after the other is filled (dropped, the file vacuumed): every
+            // page of it, its root too, lies past the other's.
+            const QString table = damage.contains(QLatin1String("User")) ? QStringLiteral("User")
+                                                                         : QStringLiteral("系统用户表");
+            const QString made = tool.column(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(table)).value(0);
+            QVERIFY2(tool.exec(table == QLatin1String("User") ? operators : users) &&
+                         tool.exec(QStringLiteral("DROP TABLE \"%1\"").arg(table)) && tool.exec(QStringLiteral("VACUUM")) &&
+                         tool.exec(made) && tool.exec(table == QLatin1String("User") ? users : operators),
+                     qPrintable(tool.error()));
+        } else {
+            QVERIFY2(tool.exec(operatorsFirst ? operators : users) && tool.exec(operatorsFirst ? users : operators),
+                     qPrintable(tool.error()));
+        }
+    }
+    QCOMPARE(pageSizeOf(folder.kopr()), 4096);
+    QCOMPARE(sqliteFindings(folder.kopr()), QStringList{QStringLiteral("ok")});
+
+    QByteArray bytes = fileBytes(folder.kopr());
+    QList<quint32> unreached;  // the pages the damage leaves unreached, where the test places them
+    if (damage.startsWith(QLatin1String("cell")) || damage == QLatin1String("right child")) {
+        const quint32 root = rootPage(folder.kopr(), QStringLiteral("系统用户表"));
+        const CellOut which = damage == QLatin1String("cell first")    ? CellOut::First
+                              : damage == QLatin1String("cell middle") ? CellOut::Middle
+                              : damage == QLatin1String("cell last")   ? CellOut::Last
+                                                                       : CellOut::LastIntoRightChild;
+        unreached << takeCellOut(bytes, root, which);
+        QVERIFY2(unreached.first() != 0, qPrintable(QStringLiteral("page %1").arg(root)));
+    } else if (damage.startsWith(QLatin1String("chain"))) {
+        const OverflowChain chain = overflowChain(bytes, rootPage(folder.kopr(), QStringLiteral("路径")), 1);
+        QVERIFY2(chain.pages.size() >= 2, qPrintable(QString::number(chain.pages.size())));
+        QList<quint32> into;
+        if (damage == QLatin1String("chain last")) {
+            into = freePages(bytes);  // the filler's chain
+            QCOMPARE(into.size(), chain.pages.size());
+            QCOMPARE(get4(bytes, 36), quint32(into.size()));
+            put4(bytes, 32, 0);
+            put4(bytes, 36, 0);
+        } else {
+            for (qsizetype i = 0; i < chain.pages.size(); ++i)
+                into << quint32(bytes.size() / 4096 + 1 + i);
+        }
+        copyChainInto(bytes, chain, into);
+        countPages(bytes, quint32(bytes.size() / 4096));
+        unreached = chain.pages;
+    }
+    QVERIFY(putBytes(folder.kopr(), bytes));
+    if (damage.startsWith(QLatin1String("schema"))) {
+        PlainSqlite tool(folder.kopr(), true);
+        QVERIFY2(tool.exec(QStringLiteral("PRAGMA writable_schema = ON; DELETE FROM sqlite_master WHERE tbl_name = '%1'")
+                               .arg(damage.contains(QLatin1String("User")) ? QStringLiteral("User")
+                                                                           : QStringLiteral("系统用户表"))),
+                 qPrintable(tool.error()));
+    }
+
+    // What SQLite makes of it: pages never used, and nothing else, where the damage put them.
+    const QByteArray damaged = fileBytes(folder.kopr());
+    const QStringList findings = sqliteFindings(folder.kopr());
+    const QList<quint32> never = neverUsed(findings);
+    QVERIFY2(!never.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+    if (!unreached.isEmpty()) {
+        std::sort(unreached.begin(), unreached.end());
+        QCOMPARE(never, unreached);
+    }
+    const quint32 pages = headerPageCount(damaged);
+    QCOMPARE(qint64(pages) * 4096, qint64(damaged.size()));
+    QCOMPARE(validFor(damaged), changeCounter(damaged));
+    if (atTheEnd)
+        QVERIFY2(lastPages(never, pages), qPrintable(findings.join(QLatin1Char('\n'))));
+    else
+        QVERIFY2(never.last() < pages, qPrintable(findings.join(QLatin1Char('\n'))));
+    // What it cost: rows that no longer read, or a whole table; a value reads as it was.
+    PlainSqlite reader(folder.kopr());
+    bool read = false;
+    if (damage.startsWith(QLatin1String("chain"))) {
+        QCOMPARE(reader.column(QStringLiteral("SELECT \"路径\" FROM \"路径\" WHERE \"ID\" = 1")), QStringList{value});
+    } else if (damage.startsWith(QLatin1String("schema"))) {
+        reader.column(damage.contains(QLatin1String("User")) ? QStringLiteral("SELECT COUNT(*) FROM \"User\"")
+                                                            : QStringLiteral("SELECT COUNT(*) FROM \"系统用户表\""),
+                      &read);
+        QVERIFY2(!read && reader.error().startsWith(QLatin1String("no such table")), qPrintable(reader.error()));
+    } else {
+        const int operatorsLeft = reader.column(QStringLiteral("SELECT COUNT(*) FROM \"系统用户表\""), &read).value(0).toInt();
+        QVERIFY(read);
+        QVERIFY2(operatorsLeft > 0 && operatorsLeft < 3001, qPrintable(QString::number(operatorsLeft)));
+        qInfo("%d of 3001 operators read; pages never used: %lld", operatorsLeft, qint64(never.size()));
+    }
+
+    const auto refused = [&](const Setup& setup, const QStringList& entries) {
+        return setup.status == 1 && setup.told.startsWith(QStringLiteral("KOPR.mdb is damaged: ")) &&
+               !setup.printed.contains(QStringLiteral("ready")) && fileBytes(folder.kopr()) == damaged &&
+               entriesOf(folder.path()) == entries;
+    };
+    QStringList entries = entriesOf(folder.path());
+    Setup setup = runSetup(folder.path());
+    QVERIFY2(refused(setup, entries), qPrintable(QString::number(setup.status) + QLatin1Char(' ') + setup.printed + setup.told));
+    qInfo("kopr-setup: %s", qPrintable(setup.told.trimmed()));
+    ClerkWhoOnlyReads clerk;
+    if (clerk.prepare(folder, false).isEmpty()) {
+        entries = entriesOf(folder.path());
+        setup = runSetup(folder.path(), 0, {}, clerk.user());
+        QVERIFY2(refused(setup, entries),
+                 qPrintable(QStringLiteral("by the clerk: ") + QString::number(setup.status) + QLatin1Char(' ') +
+                            setup.printed + setup.told));
+    }
+    setup = runSetup(folder.path());
+    QVERIFY2(refused(setup, entries),
+             qPrintable(QStringLiteral("again: ") + QString::number(setup.status) + QLatin1Char(' ') + setup.printed + setup.told));
+}
+
+void KoprFileTest::aPageNoTableUsesBesideTheFilesOwnJournal_data()
+{
+    QTest::addColumn<QString>("writer");  // "tool": another SQLite tool adding 200 rows of some 300
+                                          // characters (the file grows); "program": Brevik adding a user
+    QTest::addColumn<QString>("by");      // what takes the journal in: "setup" or "program" (a start)
+    QTest::newRow("another tool's write cut, then kopr-setup") << "tool" << "setup";
+    QTest::newRow("another tool's write cut, then a start") << "tool" << "program";
+    QTest::newRow("Brevik's write cut, then kopr-setup") << "program" << "setup";
+    QTest::newRow("Brevik's write cut, then a start") << "program" << "program";
+}
+
+// A page no table uses past the file's last page (a byte past it, the counter pair torn, then
+// another SQLite tool's commit wrote the count that holds the byte as a page), then a write of
+// that file cut at its first, a middle and its last write to KOPR.mdb, and at its last to the
+// journal: the journal is the file's own, and kopr-setup (ready, status 0) or a start (the login,
+// then the main window) takes it in, every row as it was before the cut write, the file whole but
+// for pages never used past every page in use.
+void KoprFileTest::aPageNoTableUsesBesideTheFilesOwnJournal()
+{
+    QFETCH(QString, writer);
+    QFETCH(QString, by);
+    TestFolder folder;
+    QVERIFY(folder.make());
+    const QString journal = folder.path() + QStringLiteral("/KOPR.mdb-journal");
+    {
+        PlainSqlite tool(folder.kopr(), true);
+        QVERIFY(tool.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                         "INSERT INTO \"User\" (\"UserName\") SELECT 'user-' || i FROM n")));
+    }
+    {
+        QFile file(folder.kopr());
+        QVERIFY(file.open(QIODevice::Append) && file.write("x", 1) == 1);
+    }
+    QVERIFY(tearCounter(folder.kopr(), 24));
+    QVERIFY(PlainSqlite(folder.kopr(), true).exec(QStringLiteral("PRAGMA user_version = 7")));
+    const QByteArray base = fileBytes(folder.kopr());
+    QCOMPARE(validFor(base), changeCounter(base));
+    QCOMPARE(qint64(headerPageCount(base)), base.size() / 4096 + 1);
+    QCOMPARE(neverUsed(sqliteFindings(folder.kopr())), QList<quint32>{headerPageCount(base)});
+    const QString allUsers = QStringLiteral("SELECT \"UserName\" FROM \"User\" ORDER BY \"UserID\"");
+    const QStringList rows = PlainSqlite(folder.kopr()).column(allUsers);
+    QCOMPARE(rows, numbered(QStringLiteral("user"), 3000));
+
+    const QStringList grow{QStringLiteral("spill"),
+                           QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                                          "INSERT INTO \"User\" (\"UserName\") SELECT 'cut-' || i || printf('%.300c', '.') FROM n")};
+    const QString add = QStringLiteral("login;seen:frmMain;open:frmUser;click:cmdAdd;type:txtUser=added-1;"
+                                       "type:txtPW=pw-1;type:txtPW2=pw-1;click:cmdOK;seen:List1;closebox");
+    const auto restore = [&] { return putBytes(folder.kopr(), base) && (!QFile::exists(journal) || QFile::remove(journal)); };
+    // Brevik run with the write cut preloaded (cutAt 0: its writes to cutFile counted, returned in
+    // *writes); its status.
+    const auto programRun = [&](const QString& steps, const QString& cutFile, int cutAt, int* writes) {
+        qputenv("KOPR_CUT_FILE", cutFile.toUtf8());
+        qputenv("KOPR_CUT_AT", QByteArray::number(cutAt));
+        ClerkRun run;
+        const bool started = run.start(folder.program(), kDriver + QLatin1Char(':') + kWriteCut, steps, folder.password());
+        qunsetenv("KOPR_CUT_FILE");
+        qunsetenv("KOPR_CUT_AT");
+        if (!started)
+            return -1;
+        run.finish();
+        if (writes) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("write-cut: (\\d+) writes")).match(QString::fromUtf8(run.output()));
+            *writes = m.hasMatch() && run.output().contains("driver: seen:frmMain") ? m.captured(1).toInt() : -1;
+        }
+        return run.process().exitStatus() == QProcess::NormalExit ? run.process().exitCode() : -1;
+    };
+
+    struct Cut {
+        QString file;
+        int at;
+        int of;
+    };
+    QList<Cut> cuts;
+    for (const QString& cutFile : {QStringLiteral("KOPR.mdb"), QStringLiteral("KOPR.mdb-journal")}) {
+        int from = 0;  // the writes before the cut write's own
+        int writes = -1;
+        if (writer == QLatin1String("tool")) {
+            writes = writesOf(folder.path(), grow, cutFile);
+        } else {
+            // A start that only logs in writes as the one that adds a user does before its add.
+            QVERIFY(programRun(QStringLiteral("login;seen:frmMain;closebox"), cutFile, 0, &from) == 0 && restore());
+            QVERIFY(programRun(add, cutFile, 0, &writes) == 0);
+            QVERIFY(PlainSqlite(folder.kopr()).column(allUsers).contains(QStringLiteral("added-1")));
+            QVERIFY(restore());
+        }
+        QVERIFY2(from >= 0 && writes > from,
+                 qPrintable(QStringLiteral("%1: %2 writes, %3 before").arg(cutFile).arg(writes).arg(from)));
+        QList<int> points{writes};
+        if (cutFile == QLatin1String("KOPR.mdb"))
+            points = {from + 1, (from + 1 + writes) / 2, writes};
+        points.erase(std::unique(points.begin(), points.end()), points.end());
+        for (const int at : std::as_const(points))
+            cuts.append({cutFile, at, writes});
+    }
+
+    QStringList failures;
+    for (const Cut& cut : std::as_const(cuts)) {
+        const QString what = QStringLiteral("%1 write %2 of %3").arg(cut.file).arg(cut.at).arg(cut.of);
+        QVERIFY(restore());
+        const int status = writer == QLatin1String("tool") ? runWrite(folder.path(), grow, cut.file, cut.at).status
+                                                           : programRun(add, cut.file, cut.at, nullptr);
+        QVERIFY2(status == kCutStatus && QFileInfo::exists(journal), qPrintable(what));
+        QString failure;
+        if (by == QLatin1String("setup")) {
+            const Setup setup = runSetup(folder.path());
+            if (setup.status != 0 || !setup.printed.startsWith(QStringLiteral("KOPR.mdb ready")))
+                failure = QStringLiteral("kopr-setup, status %1: %2").arg(setup.status).arg(setup.told.trimmed());
+        } else {
+            ClerkRun run;
+            QVERIFY(run.start(folder.program(), kDriver, QStringLiteral("login;seen:frmMain;closebox"), folder.password()));
+            run.finish();
+            if (!run.endedWell() || !run.output().contains("driver: seen:frmMain"))
+                failure = QStringLiteral("the start: ") + QString::fromUtf8(run.output()).trimmed().right(800);
+        }
+        if (failure.isEmpty() && !besideKopr(folder.path()).isEmpty())
+            failure = besideKopr(folder.path()).join(QLatin1Char(' ')) + QStringLiteral(" left");
+        else if (failure.isEmpty() && PlainSqlite(folder.kopr()).column(allUsers) != rows)
+            failure = QStringLiteral("rows differ");
+        else if (failure.isEmpty() && !wholeButForItsLastPages(folder.kopr()))
+            failure = sqliteFindings(folder.kopr()).mid(0, 5).join(QStringLiteral("; "));
+        if (!failure.isEmpty())
+            failures << what + QStringLiteral(": ") + failure;
+    }
+    qInfo("%lld cut points", qint64(cuts.size()));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(KoprFileTest)
