@@ -3781,7 +3781,7 @@ void KoprFileTest::whatNoTableReachesIsDamage()
                          tool.exec(users) && tool.exec(setValue) &&
                          tool.exec(QStringLiteral("DELETE FROM \"路径\" WHERE \"ID\" = 2")),
                      qPrintable(tool.error()));
-        } else if (damage.endsWith(QLatin1String(" last"))) {
+        } else if (damage.startsWith(QLatin1String("schema")) && damage.endsWith(QLatin1String(" last"))) {
             // The table made anew after the other is filled (dropped, the file vacuumed): every
             // page of it, its root too, lies past the other's.
             const QString table = damage.contains(QLatin1String("User")) ? QStringLiteral("User")
