@@ -1016,12 +1016,13 @@ void KoprFileTest::damagedFileRefusedBySetup()
     if (told.isEmpty()) {
         QCOMPARE(headerJournal(folder.kopr()), damage.endsWith(QLatin1String("wal")) ? QStringLiteral("wal")
                                                                                      : QStringLiteral("delete"));
-        // Pages no table uses are said, never called damage.
+        // The file's last pages that no table uses, holding nothing, are said, never called damage,
+        // and leave the file's count of pages: the next run finds none.
         const bool unused = damage.endsWith(QLatin1String("commit"));
         for (int run = 0; run < 2; ++run) {
             const Setup setup = runSetup(folder.path());
             QVERIFY2(setup.status == 0 && setup.printed.startsWith(QStringLiteral("KOPR.mdb ready")) &&
-                         setup.told.contains(QStringLiteral("page(s) no table uses")) == unused,
+                         setup.told.contains(QStringLiteral("page(s) no table uses")) == (unused && run == 0),
                      qPrintable(setup.printed + setup.told));
         }
         ClerkRun run;
