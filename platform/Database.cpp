@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -511,9 +512,7 @@ bool Connection::openOrCreate(const QString& path)
     probe = QSqlQuery();
     if (cutShort_ && cutShort_->withinLastPage()) {
         const WholeCheck check = CheckWhole(*this);
-        if (check.outcome == WholeCheck::Whole &&
-            std::any_of(check.unusedPages.cbegin(), check.unusedPages.cend(),
-                        [this](const QString& finding) { return unusedPage(finding) == cutShort_->headerPages; })) {
+        if (check.outcome == WholeCheck::Whole && check.unusedPages.contains(cutShort_->headerPages)) {
             qCInfo(DatabaseLog, "%s: its last page, %lld bytes short of its end, is one no table uses: no data is "
                                 "missing",
                    qUtf8Printable(QFileInfo(path).fileName()), cutShort_->headerPages * cutShort_->pageSize - cutShort_->size);
@@ -754,8 +753,27 @@ ConnectionPtr OpenKopr(QString* error, bool* busy)
     return connection;
 }
 
-WholeCheck CheckWhole(Connection& connection, bool strict)
+namespace {
+WholeCheck notWhole(WholeCheck::Outcome outcome, const QString& findings)
 {
+    WholeCheck check;
+    check.outcome = outcome;
+    check.findings = findings;
+    return check;
+}
+}  // namespace
+
+WholeCheck CheckWhole(Connection& connection, bool logTakenIn)
+{
+    sqlite3* handle = SqliteHandle(connection.database());
+    // One read from the check to the last page looked at: no other program writes the file
+    // between them.
+    QSqlQuery hold(connection.database());
+    bool held = hold.exec(QStringLiteral("BEGIN"));
+    const auto release = qScopeGuard([&] {
+        if (held)
+            hold.exec(QStringLiteral("COMMIT"));
+    });
     // Enough findings to tell pages no table uses from damage; more only where every one of them
     // is such a page.
     constexpr int kFindings = 100;
@@ -764,26 +782,21 @@ WholeCheck CheckWhole(Connection& connection, bool strict)
         bool ok = false;
         QSqlQuery rows = connection.query(QStringLiteral("PRAGMA integrity_check(%1)").arg(limit), {}, &ok);
         if (!ok)
-            return {IsDamaged(connection.lastSqlError()) ? WholeCheck::Damaged : WholeCheck::NotChecked,
-                    connection.lastDatabaseError(), {}};
+            return notWhole(IsDamaged(connection.lastSqlError()) ? WholeCheck::Damaged : WholeCheck::NotChecked,
+                    connection.lastDatabaseError());
         findings.clear();
         while (rows.next())
             findings << rows.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (rows.lastError().isValid()) {
             const QSqlError error = DamageOrReadFailure(rows.lastError(), connection.filePath());
-            return {IsDamaged(error) ? WholeCheck::Damaged : WholeCheck::NotChecked, ErrorText(error), {}};
+            return notWhole(IsDamaged(error) ? WholeCheck::Damaged : WholeCheck::NotChecked, ErrorText(error));
         }
         if (findings == QStringList{QStringLiteral("ok")})
-            return {};
+            findings.clear();
         if (findings.size() < kFindings || !onlyUnusedPages(findings, 0))
             break;
     }
-    // Pages past those a torn pair's header counts are bytes past the file's last page.
-    const qint64 counted = tornPairPages(SqliteHandle(connection.database()));
-    if (counted > 0)
-        findings.removeIf([counted](const QString& finding) { return unusedPage(finding) > counted; });
-    if (findings.isEmpty() || findings == QStringList{QStringLiteral("*** in database main ***")})
-        return {};
+    findings.removeAll(QStringLiteral("*** in database main ***"));
     // The check tells a page it could not read as one of its findings, with SQLite's code for the
     // failure where it has one: the file is not read again for it.
     static const QRegularExpression unread(QStringLiteral("(?:get the page|failed to get page|failed to read)"
@@ -794,23 +807,106 @@ WholeCheck CheckWhole(Connection& connection, bool strict)
         if (!match.hasMatch())
             continue;
         if (match.captured(1).isEmpty() || (match.captured(1).toInt() & 0xff) == SQLITE_IOERR) {
-            sqlite3* handle = SqliteHandle(connection.database());
             const int systemError = handle ? sqlite3_system_errno(handle) : 0;
             const int failure = match.captured(1).isEmpty() ? FirstReadFailure(connection.filePath())
                                                             : systemError != 0 ? systemError : EIO;
             if (failure != 0)
-                return {WholeCheck::NotChecked, ReadFailureText(failure), {}};
+                return notWhole(WholeCheck::NotChecked, ReadFailureText(failure));
         }
         break;
     }
-    if (!strict && onlyUnusedPages(findings, counted)) {
-        WholeCheck whole;
-        whole.unusedPages = findings.filter(unusedPageFinding());
-        return whole;
+    if (!findings.isEmpty() && !onlyUnusedPages(findings, 0)) {
+        const QStringList shown = findings.mid(0, 6);
+        return notWhole(WholeCheck::Damaged, shown.join(QStringLiteral("; ")));
     }
-    QStringList shown = findings.mid(0, 6);
-    return {WholeCheck::Damaged, shown.isEmpty() ? QStringLiteral("the check gave no answer")
-                                                 : shown.join(QStringLiteral("; ")), {}};
+    // The pages as SQLite reads them now (beside a torn counter pair, the file's length).
+    bool counted = false;
+    const qint64 pages = connection.scalar(QStringLiteral("PRAGMA page_count"), {}, &counted).toLongLong();
+    if (!counted)
+        return notWhole(WholeCheck::NotChecked, connection.lastDatabaseError());
+    unsigned char bytes[header::kBytes];
+    if (!readHeader(handle, bytes) || header::PageSize(bytes) == 0) {
+        if (findings.isEmpty() && pages == 0) {  // a new database: nothing written yet
+            WholeCheck empty;
+            return empty;
+        }
+        return notWhole(WholeCheck::NotChecked, QStringLiteral("its header could not be read"));
+    }
+    const int pageSize = int(header::PageSize(bytes));
+    std::set<qint64> unreached;
+    for (const QString& finding : std::as_const(findings))
+        unreached.insert(unusedPage(finding));
+    WholeCheck whole;
+    whole.pages = pages;
+    whole.torn = header::CounterTorn(bytes);
+    // Pages past those a torn pair's header counts, where none of them is in use, are bytes past
+    // the file's last page: the pair is mended with that count, and SQLite never reads them again.
+    const qint64 torn = tornPairPages(handle);
+    if (torn > 0 && torn < pages && qint64(std::distance(unreached.lower_bound(torn + 1), unreached.end())) == pages - torn) {
+        unreached.erase(unreached.lower_bound(torn + 1), unreached.end());
+        whole.pages = torn;
+    }
+    if (unreached.empty())
+        return whole;
+    const QString named = [&] {
+        QStringList listed;
+        for (auto page = unreached.cbegin(); page != unreached.cend() && listed.size() < 5; ++page)
+            listed << QString::number(*page);
+        return listed.join(QStringLiteral(", ")) + (unreached.size() > 5 ? QStringLiteral(", …") : QString());
+    }();
+    // Unreached pages hold nothing that was in use only as the file's last pages: one amid the
+    // pages in use was in use (a cell that led to it, or the entry that named its table, is gone).
+    const qint64 inUse = whole.pages - qint64(unreached.size());
+    if (*unreached.cbegin() != inUse + 1)
+        return notWhole(WholeCheck::Damaged,
+                QStringLiteral("%1 page(s) no table, index or free list reaches stand amid the pages in use (page(s) %2 of "
+                               "%3): they held what was in use, and what they hold no longer reads")
+                    .arg(unreached.size())
+                    .arg(named)
+                    .arg(whole.pages));
+    // In write-ahead-log mode a page's newest bytes may stand in the log, and the pages no table
+    // uses are read from the file: the log's commits are taken into it first (where no other
+    // program reads it), and the file checked again.
+    if (QFileInfo(connection.filePath() + QStringLiteral("-wal")).size() > kLogHeaderBytes && !logTakenIn) {
+        hold.exec(QStringLiteral("COMMIT"));
+        held = false;
+        connection.scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        if (QFileInfo(connection.filePath() + QStringLiteral("-wal")).size() <= kLogHeaderBytes)
+            return CheckWhole(connection, true);
+    }
+    if (QFileInfo(connection.filePath() + QStringLiteral("-wal")).size() > kLogHeaderBytes)
+        return notWhole(WholeCheck::NotChecked,
+                QStringLiteral("%1 page(s) no table uses (page(s) %2) could not be read: their newest bytes may stand "
+                               "in its write-ahead log, which another program holds. Close both programs and check "
+                               "it again")
+                    .arg(unreached.size())
+                    .arg(named));
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return notWhole(WholeCheck::NotChecked, QStringLiteral("its pages could not be read"));
+    QByteArray page(pageSize, '\0');
+    for (const qint64 number : unreached) {
+        // SQLite reads the missing end of a last page as zeros, and so does this.
+        const int read = file->pMethods->xRead(file, page.data(), pageSize, (number - 1) * pageSize);
+        if (read != SQLITE_OK && read != SQLITE_IOERR_SHORT_READ) {
+            const int systemError = sqlite3_system_errno(handle);
+            return notWhole(WholeCheck::NotChecked, ReadFailureText(systemError != 0 ? systemError : EIO));
+        }
+        const header::UnreachedPage held = header::ReadUnreachedPage(reinterpret_cast<const unsigned char*>(page.constData()),
+                                                                    pageSize, quint32(pages));
+        if (held == header::UnreachedPage::TreePage || held == header::UnreachedPage::ChainLink)
+            return notWhole(WholeCheck::Damaged,
+                    QStringLiteral("page %1, which no table, index or free list reaches, is %2: what it held no "
+                                   "longer reads")
+                        .arg(number)
+                        .arg(held == header::UnreachedPage::TreePage
+                                 ? QStringLiteral("a table's or an index's page (with its rows or keys, or an empty one "
+                                                  "whose table is no longer named)")
+                                 : QStringLiteral("a link of a chain of pages (a value's overflow, or the free list)")));
+        whole.unusedPages << number;
+    }
+    whole.pages = inUse;
+    return whole;
 }
 
 }  // namespace kopr::db

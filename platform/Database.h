@@ -220,20 +220,28 @@ bool UseRollbackJournal(Connection& connection);
 
 // What SQLite's integrity check finds of an open database file (every page, and every index
 // against its table): whole, damaged (findings: what it found wrong), or not checked (findings:
-// why). kopr-setup's check, and the trial of a journal beside a file (SetAsideForeignJournal).
-// Pages no table uses (SQLite's check names each "Page N is never used": a write that freed them
-// was cut, or another tool counted bytes past the last page as one) hold no row: where the check
-// finds nothing else the file is whole, the pages listed in unusedPages, unless `strict` (the
-// trial of a journal, whose taking in must leave nothing amiss). Either way a file whose counter
-// pair a power cut tore is judged by the pages its header counts (until the pair is mended SQLite
-// counts the file's length, bytes past its last page as one page more): pages past those are no
-// finding.
+// why). kopr-setup's check, the trial of a journal beside a file (SetAsideForeignJournal) and an
+// open of a file cut within its last page judge alike. SQLite's check names a page that no table,
+// index or free list reaches "Page N is never used": it says the page is unreached, not that it
+// is empty. Such pages hold nothing that was in use only where they are the file's last pages
+// (past every page in use) and their bytes, read here, are zeros or bytes no page in use begins
+// with (bytes past an earlier end of the file that another tool counted as a page): then the
+// file is whole, those pages listed in unusedPages. One amid the pages in use, or whose bytes are
+// a table's or an index's page (one whose table is no longer named among them) or a link of a
+// chain of pages (a value's overflow, the free list), is damage (ReadUnreachedPage). A file whose
+// counter pair a power cut tore is read by SQLite by its length (bytes past its last page as one
+// page more): pages past those its header counts, where none of them is in use, are no finding.
+// The check and the look at the pages are one read of the file.
 struct WholeCheck {
     enum Outcome { Whole, Damaged, NotChecked } outcome = Whole;
     QString findings;
-    QStringList unusedPages;  // Whole: SQLite's findings of pages no table uses, if any
+    QList<qint64> unusedPages;  // Whole: the unreached last pages, their bytes holding nothing
+    qint64 pages = 0;           // Whole: the last page in use, the count that keeps every row (a
+                                // torn pair is mended with it; pages past it hold nothing in use)
+    bool torn = false;          // Whole: the counter pair is torn (SQLite reads the file by its length)
 };
-WholeCheck CheckWhole(Connection& connection, bool strict = false);
+// (logTakenIn: the check's own call once it took a log's commits into the file.)
+WholeCheck CheckWhole(Connection& connection, bool logTakenIn = false);
 
 // What a program says of a file cut short (path, its size and pages), in its own words.
 QString CutShortText(const QString& path, const CutShort& cut);
@@ -367,7 +375,12 @@ bool OnlyACreationBeside(const QString& path);
 // to (a copy of another installation's file has that one's counter). WhereTorn gives one only to a
 // file whose pair a power cut tore as a counter was given (CounterTorn): until then SQLite counts
 // the file's length as its pages. Every renewal gives a torn pair a new counter; a header that is
-// not one SQLite wrote so is left as it is. It writes under SQLite's exclusive lock, taken as
+// not one SQLite wrote so is left as it is. The page count is written with the counter: `pages`
+// where given (kopr-setup's check found that count keeps every row, CheckWhole), otherwise the
+// count SQLite wrote; beside a torn pair, the file's length in pages instead where a page past the
+// count SQLite wrote holds what a page in use holds (a table's or index's cells, a link of a chain:
+// SQLite reads those pages now, and the count it wrote would lose them). A count never reaches past
+// the file's end. It writes under SQLite's exclusive lock, taken as
 // SQLite's own write takes it (so that no other connection, of this program or another, reads or
 // writes the file meanwhile) and waited for as every statement waits (WaitAnotherTurn: a
 // SharedWait's budget, the window's step, or 5 seconds). Needs the file alone and whole: Left, the
@@ -383,7 +396,7 @@ bool OnlyACreationBeside(const QString& path);
 enum class CounterRenewal { WhereNone, Always, WhereTorn };
 enum class CounterGiven { Given, Unneeded, Busy, ReadOnly, Left };
 CounterGiven GiveOwnChangeCounter(const QString& path, CounterRenewal renewal = CounterRenewal::WhereNone,
-                                  bool* readersHeldIt = nullptr);
+                                  bool* readersHeldIt = nullptr, qint64 pages = 0);
 
 // Whether KOPR.mdb still waits for the new counter the program's start could not give it (another
 // program read or wrote the file then, or this user could not write it yet). While one is owed,

@@ -70,4 +70,30 @@ inline quint32 PageCount(const unsigned char* header)
     return BigEndian32(header + 28);
 }
 
+// What a page that no table, index or free list reaches holds, read from its bytes (any page but
+// the first): nothing (every byte zero); a table's or an index's page (its type, 2, 5, 10 or 13,
+// with a header that fits the page: one with cells, or an empty one, whose table is no longer
+// named); a link of a chain (an overflow or free-list page: its first four bytes name a page of
+// the file, or end a chain, zero, before bytes that are not); or bytes no page in use begins with
+// (bytes past an earlier end of the file that another tool counted as a page, say).
+enum class UnreachedPage { Zeros, TreePage, ChainLink, NoPageInUse };
+inline UnreachedPage ReadUnreachedPage(const unsigned char* page, int size, quint32 pageCount)
+{
+    if (std::all_of(page, page + size, [](unsigned char b) { return b == 0; }))
+        return UnreachedPage::Zeros;
+    const unsigned char type = page[0];
+    if (type == 2 || type == 5 || type == 10 || type == 13) {
+        const int headerBytes = type == 2 || type == 5 ? 12 : 8;
+        const int cells = (int(page[3]) << 8) | page[4];
+        const int contentFrom = ((int(page[5]) << 8) | page[6]) == 0 ? 65536 : ((int(page[5]) << 8) | page[6]);
+        if (headerBytes + 2 * cells <= size && contentFrom >= headerBytes + 2 * cells && contentFrom <= size &&
+            page[7] <= 60)
+            return UnreachedPage::TreePage;
+    }
+    const quint32 next = BigEndian32(page);
+    if (next <= pageCount)  // zero ends a chain; the page's other bytes are not all zero
+        return UnreachedPage::ChainLink;
+    return UnreachedPage::NoPageInUse;
+}
+
 }  // namespace kopr::db::header

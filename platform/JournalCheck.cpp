@@ -34,6 +34,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -513,7 +514,7 @@ std::optional<Verdict> tryOnCopy(const QString& path, int database, qint64 size,
                 failure = verdict.findings;
                 why->noRoom = why->noRoom || roomWanted(connection);
             } else {
-                const WholeCheck check = CheckWhole(connection, true);
+                const WholeCheck check = CheckWhole(connection);
                 verdict.sound = check.outcome == WholeCheck::Whole;
                 verdict.findings = check.findings;
                 if (check.outcome != WholeCheck::NotChecked)
@@ -860,7 +861,7 @@ bool journalToTakeIn(const QString& path)
 }
 
 // GiveOwnChangeCounter on the file open as fd (for writing), under the lock giveCounter holds.
-CounterGiven giveUnderLock(int fd, const QString& path, CounterRenewal renewal)
+CounterGiven giveUnderLock(int fd, const QString& path, CounterRenewal renewal, qint64 pages)
 {
     unsigned char header[header::kBytes];
     struct stat databaseStat {};
@@ -880,12 +881,40 @@ CounterGiven giveUnderLock(int fd, const QString& path, CounterRenewal renewal)
         return CounterGiven::Left;  // a pair SQLite did not leave so: SQLite's to mend
     // A file cut short is left as it is put in place, for the administrator to replace.
     // (One cut within its last page only, which the open found that page no table uses, is whole.)
-    const qint64 counted = qint64(header::PageCount(header)) * header::PageSize(header);
+    const qint64 pageSize = header::PageSize(header);
+    const qint64 counted = qint64(header::PageCount(header)) * pageSize;
+    // A count given replaces it: kopr-setup's check found the file whole with it.
     if (counted == 0 ||
-        (counted > databaseStat.st_size && !FoundWholeWithinLastPage(databaseStat.st_dev, databaseStat.st_ino,
-                                                                     databaseStat.st_size)))
+        (pages == 0 && counted > databaseStat.st_size &&
+         !FoundWholeWithinLastPage(databaseStat.st_dev, databaseStat.st_ino, databaseStat.st_size)))
         return CounterGiven::Left;
-    if (!torn && (renewal == CounterRenewal::WhereTorn ||
+    // The count written with the counter: the one given (kopr-setup's check found it keeps every
+    // row), otherwise the one SQLite wrote. Beside a torn pair SQLite reads the file by its length:
+    // pages past the count SQLite wrote are bytes past the file's last page where they hold
+    // nothing a page in use holds; where one of them does, the count is the file's length, as
+    // SQLite reads it now.
+    quint32 count = pages > 0 ? quint32(pages) : header::PageCount(header);
+    if (pages == 0 && torn) {
+        const qint64 byLength = (databaseStat.st_size + pageSize - 1) / pageSize;
+        std::vector<unsigned char> page(size_t(pageSize), 0);
+        for (qint64 number = count + 1; number <= byLength; ++number) {
+            std::fill(page.begin(), page.end(), 0);
+            const ssize_t read = ::pread(fd, page.data(), page.size(), off_t((number - 1) * pageSize));
+            if (read < 0)
+                return CounterGiven::Left;
+            const header::UnreachedPage held = header::ReadUnreachedPage(page.data(), int(pageSize), quint32(byLength));
+            if (held == header::UnreachedPage::TreePage || held == header::UnreachedPage::ChainLink) {
+                count = quint32(byLength);
+                break;
+            }
+        }
+    }
+    // A new count never reaches past the file's end: a last page only part of which stands may
+    // have lost what it held.
+    const bool recounted = count != header::PageCount(header);
+    if (recounted && qint64(count) * pageSize > databaseStat.st_size)
+        return CounterGiven::Left;
+    if (!torn && !recounted && (renewal == CounterRenewal::WhereTorn ||
                   (renewal == CounterRenewal::WhereNone && header::ChangeCounter(header) >= kOwnCountersFrom)))
         return CounterGiven::Unneeded;
     // Far from the top too, so that no file made so runs into the end by its writes; and far from
@@ -902,6 +931,7 @@ CounterGiven giveUnderLock(int fd, const QString& path, CounterRenewal renewal)
     std::memcpy(bytes, header + kCountedFrom, sizeof bytes);
     header::PutBigEndian32(bytes, given);
     header::PutBigEndian32(bytes + (92 - kCountedFrom), given);
+    header::PutBigEndian32(bytes + (28 - kCountedFrom), count);
     return ::pwrite(fd, bytes, sizeof bytes, kCountedFrom) == ssize_t(sizeof bytes) && ::fdatasync(fd) == 0
                ? CounterGiven::Given
                : CounterGiven::Left;
@@ -913,7 +943,7 @@ CounterGiven giveUnderLock(int fd, const QString& path, CounterRenewal renewal)
 // its pending byte, which keeps new readers out while those reading finish, then its shared range
 // (with the judging byte after it), each try that fails waiting its turn as a statement does
 // (WaitAnotherTurn). Every lock is let go again at the end.
-CounterGiven giveCounter(int fd, const QString& path, CounterRenewal renewal, bool* readersHeldIt)
+CounterGiven giveCounter(int fd, const QString& path, CounterRenewal renewal, bool* readersHeldIt, qint64 pages)
 {
     struct Unlock {
         int fd;
@@ -939,7 +969,7 @@ CounterGiven giveCounter(int fd, const QString& path, CounterRenewal renewal, bo
     if (!readAt(fd, 0, header, header::kBytes) || header[18] != 1 || header[19] != 1 ||
         QFileInfo::exists(path + QStringLiteral("-wal")))
         return CounterGiven::Left;
-    if (header::CountValid(header) &&
+    if (header::CountValid(header) && (pages == 0 || pages == header::PageCount(header)) &&
         (renewal == CounterRenewal::WhereTorn ||
          (renewal == CounterRenewal::WhereNone && header::ChangeCounter(header) >= kOwnCountersFrom)))
         return CounterGiven::Unneeded;
@@ -950,7 +980,7 @@ CounterGiven giveCounter(int fd, const QString& path, CounterRenewal renewal, bo
             if (!take(F_WRLCK, kPendingByte, 1, &refused)) {  // the pending byte
                 take(F_UNLCK, kPendingByte + 1, 1, &refused);
             } else if (take(F_WRLCK, kPendingByte + 2, kLockBytes - 1, &refused)) {  // the shared range
-                return giveUnderLock(fd, path, renewal);
+                return giveUnderLock(fd, path, renewal, pages);
             } else {
                 readers = true;
             }
@@ -968,14 +998,14 @@ CounterGiven giveCounter(int fd, const QString& path, CounterRenewal renewal, bo
 std::atomic<bool> g_counterOwed{false};
 }  // namespace
 
-CounterGiven GiveOwnChangeCounter(const QString& path, CounterRenewal renewal, bool* readersHeldIt)
+CounterGiven GiveOwnChangeCounter(const QString& path, CounterRenewal renewal, bool* readersHeldIt, qint64 pages)
 {
     if (readersHeldIt)
         *readersHeldIt = false;
     const FileDescriptor database(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
     if (database.get() < 0)
         return errno == EACCES || errno == EPERM || errno == EROFS ? CounterGiven::ReadOnly : CounterGiven::Left;
-    return giveCounter(database.get(), path, renewal, readersHeldIt);
+    return giveCounter(database.get(), path, renewal, readersHeldIt, pages);
 }
 
 void OweChangeCounter(bool owed)
@@ -1027,7 +1057,7 @@ bool PayOwedChangeCounter(const QString& path, QString* failure, sqlite3* writer
     if (reading)
         once.emplace(std::function<void()>(), false);
     bool readers = false;
-    CounterGiven given = giveCounter(fd, path, CounterRenewal::Always, &readers);
+    CounterGiven given = giveCounter(fd, path, CounterRenewal::Always, &readers, 0);
     if (given == CounterGiven::Left && journalToTakeIn(path + QStringLiteral("-journal"))) {
         // Another program ended badly in the middle of a write meanwhile. Its journal, which any
         // statement of this program takes in first, is taken in by a read of a connection of its
@@ -1036,7 +1066,7 @@ bool PayOwedChangeCounter(const QString& path, QString* failure, sqlite3* writer
             Connection reading;
             reading.open(path);
         }
-        given = giveCounter(fd, path, CounterRenewal::Always, &readers);
+        given = giveCounter(fd, path, CounterRenewal::Always, &readers, 0);
     }
     switch (given) {
     case CounterGiven::Given:

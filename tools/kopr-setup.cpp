@@ -22,6 +22,7 @@
 // may not make is told with the files this user may not write.
 //   kopr-setup [program-folder]     (default: the folder of this tool)
 #include "Database.h"
+#include "DatabaseHeader.h"
 #include "Globals.h"
 #include "PasswordHash.h"
 #include "PathObstacle.h"
@@ -312,6 +313,41 @@ QString failureOf(const kopr::db::Connection& db)
     return db.lastDatabaseError();
 }
 
+// Whether the file's change counter pair is one a power cut tore as a counter was given.
+bool counterTorn(const QString& path)
+{
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(kopr::db::header::kBytes) : QByteArray();
+    return bytes.size() == kopr::db::header::kBytes &&
+           kopr::db::header::PageSize(reinterpret_cast<const unsigned char*>(bytes.constData())) != 0 &&
+           kopr::db::header::CounterTorn(reinterpret_cast<const unsigned char*>(bytes.constData()));
+}
+
+// The page size the file's header names; 0 where it names none.
+int pageSizeOf(const QString& path)
+{
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(kopr::db::header::kBytes) : QByteArray();
+    return bytes.size() == kopr::db::header::kBytes
+               ? int(kopr::db::header::PageSize(reinterpret_cast<const unsigned char*>(bytes.constData())))
+               : 0;
+}
+
+// Page numbers as a reader takes them in: the first and last of each run.
+QString pageList(const QList<qint64>& pages)
+{
+    QStringList runs;
+    for (qsizetype at = 0; at < pages.size();) {
+        qsizetype end = at;
+        while (end + 1 < pages.size() && pages.at(end + 1) == pages.at(end) + 1)
+            ++end;
+        runs << (end == at ? QString::number(pages.at(at))
+                           : QStringLiteral("%1 to %2").arg(pages.at(at)).arg(pages.at(end)));
+        at = end + 1;
+    }
+    return runs.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -502,7 +538,11 @@ int main(int argc, char* argv[])
     // An open that made nothing leaves no mark of a run that made the file.
     if (!opened && !QFileInfo(path).isFile())
         QFile::remove(making);
-    if (const std::optional<kopr::db::CutShort> cut = db.cutShort()) {
+    // A counter pair a power cut tore leaves SQLite reading the file by its length: where the
+    // header counts more pages than whole ones stand, the check below judges the file as SQLite
+    // reads it, and the pair is mended with the count that keeps it whole.
+    const std::optional<kopr::db::CutShort> cut = db.cutShort();
+    if (cut && !(opened && cut->size % cut->pageSize == 0 && counterTorn(path))) {
         tellCutShort(*cut, path, "");
         return 1;
     }
@@ -527,26 +567,56 @@ int main(int argc, char* argv[])
         for (const QString& own : journal.takenIn)
             if (own.endsWith(QLatin1String("-wal")) || QFileInfo(own).size() == 0)
                 std::fprintf(stderr, "%s\n", takenInText(journal, own));
-    // A counter pair a power cut tore as a counter was given is mended before the check: until then
-    // SQLite counts the file's length as its pages, bytes past its last page among them.
-    bool readersHeldIt = false;
-    if (kopr::db::GiveOwnChangeCounter(path, kopr::db::CounterRenewal::WhereTorn, &readersHeldIt) ==
-        kopr::db::CounterGiven::Busy) {
-        std::fprintf(stderr, "KOPR.mdb cannot be checked: %s\n",
-                     qUtf8Printable(heldBy(readersHeldIt ? kopr::db::LockHeld::Read : kopr::db::LockHeld::Write)));
-        return 1;
-    }
+    // The check comes before anything is written to the file: a file it does not pass is left as it
+    // is, and no schema step makes anew what its findings say is lost.
     const kopr::db::WholeCheck checked = kopr::db::CheckWhole(db);
     if (checked.outcome != kopr::db::WholeCheck::Whole) {
-        std::fprintf(stderr, "KOPR.mdb %s: %s\n",
-                     checked.outcome == kopr::db::WholeCheck::Damaged ? "is damaged" : "cannot be checked",
-                     qUtf8Printable(db.lastFailureBusy() ? failureOf(db) : checked.findings));
+        if (cut && checked.outcome == kopr::db::WholeCheck::Damaged)
+            tellCutShort(*cut, path, "");
+        else
+            std::fprintf(stderr, "KOPR.mdb %s: %s\nNothing was changed.%s\n",
+                         checked.outcome == kopr::db::WholeCheck::Damaged ? "is damaged" : "cannot be checked",
+                         qUtf8Printable(db.lastFailureBusy() ? failureOf(db) : checked.findings),
+                         checked.outcome == kopr::db::WholeCheck::Damaged ? " Put a backup of it in its place." : "");
         return 1;
     }
-    if (!checked.unusedPages.isEmpty())
-        std::fprintf(stderr, "KOPR.mdb has %lld page(s) no table uses (%s): they hold no row, and every row reads. "
-                             "They are left as they are.\n",
-                     qint64(checked.unusedPages.size()), qUtf8Printable(checked.unusedPages.mid(0, 5).join(QStringLiteral("; "))));
+    const qint64 size = QFileInfo(path).size();
+    const int pageSize = pageSizeOf(path);
+    if (checked.torn && pageSize > 0 && checked.pages * pageSize > size) {
+        // The last page in use only partly stands: what its missing end held is lost.
+        std::fprintf(stderr, "KOPR.mdb is cut short: %lld bytes, and page %lld, the last one in use, only partly stands "
+                             "(its counter pair, torn by a power cut, leaves SQLite reading the file by its length, "
+                             "the missing end of that page as zeros): %s\nIts data is not whole; nothing was changed. "
+                             "Put a backup of it in its place.\n",
+                     size, checked.pages, qUtf8Printable(path));
+        return 1;
+    }
+    // A counter pair a power cut tore as a counter was given is mended with the count the check
+    // found keeps every row (until then SQLite counts the file's length as its pages), and the
+    // file's last pages that no table uses, their bytes holding nothing, leave its count: a write
+    // that adds pages would otherwise put them amid the pages in use.
+    if (checked.torn || !checked.unusedPages.isEmpty()) {
+        bool readersHeldIt = false;
+        const kopr::db::CounterGiven given =
+            kopr::db::GiveOwnChangeCounter(path, checked.torn ? kopr::db::CounterRenewal::WhereTorn
+                                                               : kopr::db::CounterRenewal::Always,
+                                           &readersHeldIt, checked.pages);
+        if (given == kopr::db::CounterGiven::Busy) {
+            std::fprintf(stderr, "KOPR.mdb is whole, but its header cannot be written: %s\n",
+                         qUtf8Printable(heldBy(readersHeldIt ? kopr::db::LockHeld::Read : kopr::db::LockHeld::Write)));
+            return 1;
+        }
+        if (!checked.unusedPages.isEmpty())
+            std::fprintf(stderr, "KOPR.mdb has %lld page(s) no table uses, its last (page(s) %s of %lld): their bytes "
+                                 "were read, and none is a table's or an index's page or a link of a chain of pages "
+                                 "(zeros, or bytes past an earlier end of the file); every row reads. %s\n",
+                         qint64(checked.unusedPages.size()), qUtf8Printable(pageList(checked.unusedPages)),
+                         checked.pages + qint64(checked.unusedPages.size()),
+                         given == kopr::db::CounterGiven::Given
+                             ? "They are no longer counted as its pages; their bytes stay past its end, where SQLite "
+                               "never reads them."
+                             : "They are left as they are.");
+    }
     if (!kopr::db::ApplySchema(db, &error)) {
         if (tellJournalReadFailure(path, db.lastSqlError(), kopr::db::FileStamp(path) != before))
             return 1;

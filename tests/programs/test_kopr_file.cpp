@@ -1346,14 +1346,15 @@ void KoprFileTest::damagedFileRefusedBySetup()
     if (told.isEmpty()) {
         QCOMPARE(headerJournal(folder.kopr()), damage.endsWith(QLatin1String("wal")) ? QStringLiteral("wal")
                                                                                      : QStringLiteral("delete"));
-        // Pages no table uses past every page in use are said, never called damage (the second
-        // run may find them gone from the header's count).
+        // The file's last pages that no table uses, holding nothing, are said, never called damage,
+        // and leave the file's count of pages: the next run finds none. (Whole pages of zeros the
+        // header counts need not be said.)
         const bool unused = damage.endsWith(QLatin1String("commit"));
         const bool counted = damage.endsWith(QLatin1String("counted"));
         for (int run = 0; run < 2; ++run) {
             const Setup setup = runSetup(folder.path());
             QVERIFY2(setup.status == 0 && setup.printed.startsWith(QStringLiteral("KOPR.mdb ready")) &&
-                         (run == 1 || counted || setup.told.contains(QStringLiteral("page(s) no table uses")) == unused),
+                         (counted || setup.told.contains(QStringLiteral("page(s) no table uses")) == (unused && run == 0)),
                      qPrintable(setup.printed + setup.told));
         }
         ClerkRun run;
