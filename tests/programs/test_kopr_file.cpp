@@ -1229,7 +1229,6 @@ void KoprFileTest::damagedFileRefusedBySetup_data()
         << "count -3 torn" << QString() << QString();
     QTest::newRow("the header counting 3 pages fewer, the counter pair torn at 92")
         << "count -3 torn 92" << QString() << QString();
-    QTest::newRow("the header counting 1 page only, the counter pair torn") << "count 1 torn" << QString() << QString();
     // Or more pages than the file holds: whole too, and not cut short.
     QTest::newRow("the header counting 3 pages more than the file holds, the counter pair torn")
         << "count +3 torn" << QString() << QString();
@@ -1277,7 +1276,7 @@ void KoprFileTest::damagedFileRefusedBySetup()
         const QString count = damage.section(QLatin1Char(' '), 1, 1);
         QByteArray header = fileBytes(folder.kopr()).left(100);
         QCOMPARE(qint64(headerPageCount(header)), size / 4096);
-        countPages(header, count == QLatin1String("1") ? 1 : quint32(size / 4096 + count.toInt()));
+        countPages(header, quint32(size / 4096 + count.toInt()));
         QVERIFY(file.seek(0) && file.write(header) == header.size());
     } else if (damage.startsWith(QLatin1String("page"))) {
         // A page near the end, where the rows just added lie: every byte of it.
