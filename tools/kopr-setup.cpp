@@ -360,7 +360,7 @@ int main(int argc, char* argv[])
             ::open("/dev/null", (stream == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
     QCoreApplication application(argc, argv);
     // What the database says of a failure is said here, with its meaning, not logged apart.
-    QLoggingCategory::setFilterRules(QStringLiteral("kopr.database.warning=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("kopr.database.warning=false\nkopr.database.info=false"));
     const QStringList args = application.arguments();
     const QString folder = args.size() > 1 ? QFileInfo(args.at(1)).absoluteFilePath()
                                            : QCoreApplication::applicationDirPath();
