@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -438,13 +439,15 @@ bool Connection::open(const QString& pathOrConnectionString)
 
 namespace {
 QMutex g_wholeWithinLastPageMutex;
-std::set<std::tuple<quint64, quint64, qint64>> g_wholeWithinLastPage;
+// Each such file's last page in use.
+std::map<std::tuple<quint64, quint64, qint64>, qint64> g_wholeWithinLastPage;
 }  // namespace
 
-bool FoundWholeWithinLastPage(quint64 device, quint64 inode, qint64 size)
+qint64 FoundWholeWithinLastPage(quint64 device, quint64 inode, qint64 size)
 {
     const QMutexLocker locker(&g_wholeWithinLastPageMutex);
-    return g_wholeWithinLastPage.count({device, inode, size}) != 0;
+    const auto found = g_wholeWithinLastPage.find({device, inode, size});
+    return found == g_wholeWithinLastPage.end() ? 0 : found->second;
 }
 
 bool Connection::openOrCreate(const QString& path)
@@ -519,7 +522,7 @@ bool Connection::openOrCreate(const QString& path)
             struct stat info {};
             if (::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_size == cutShort_->size) {
                 const QMutexLocker locker(&g_wholeWithinLastPageMutex);
-                g_wholeWithinLastPage.insert({quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size)});
+                g_wholeWithinLastPage[{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size)}] = check.pages;
             }
             cutShort_.reset();
         }

@@ -73,9 +73,10 @@ struct CutShort {
     bool withinLastPage() const { return belowHeader() && size > (headerPages - 1) * pageSize; }
 };
 
-// Whether an open of this process found the file (device, file number, size) cut only within a
-// last page that SQLite's check finds no table uses: a file whose data is whole (see cutShort()).
-bool FoundWholeWithinLastPage(quint64 device, quint64 inode, qint64 size);
+// Where an open of this process found the file (device, file number, size) cut only within a
+// last page that no table uses, its bytes holding nothing (CheckWhole): a file whose data is whole
+// (see cutShort()); its last page in use, the count that leaves that page out. 0 for any other.
+qint64 FoundWholeWithinLastPage(quint64 device, quint64 inode, qint64 size);
 
 // On SQLite files a statement that meets another connection's lock tries again every fifth of a
 // millisecond, for up to 5 seconds, so that it gets its turn between the short writes of another

@@ -883,11 +883,17 @@ CounterGiven giveUnderLock(int fd, const QString& path, CounterRenewal renewal, 
     // (One cut within its last page only, which the open found that page no table uses, is whole.)
     const qint64 pageSize = header::PageSize(header);
     const qint64 counted = qint64(header::PageCount(header)) * pageSize;
-    // A count given replaces it: kopr-setup's check found the file whole with it.
-    if (counted == 0 ||
-        (pages == 0 && counted > databaseStat.st_size &&
-         !FoundWholeWithinLastPage(databaseStat.st_dev, databaseStat.st_ino, databaseStat.st_size)))
+    // A count given replaces it: kopr-setup's check found the file whole with it. So does the
+    // count of a file whose open found it cut only within a last page that holds nothing: that
+    // page leaves the count, so that a write that adds pages never puts it amid the pages in use.
+    const qint64 wholeWithin =
+        counted > databaseStat.st_size ? FoundWholeWithinLastPage(databaseStat.st_dev, databaseStat.st_ino,
+                                                                  databaseStat.st_size)
+                                       : 0;
+    if (counted == 0 || (pages == 0 && counted > databaseStat.st_size && wholeWithin == 0))
         return CounterGiven::Left;
+    if (pages == 0)
+        pages = wholeWithin;
     // The count written with the counter: the one given (kopr-setup's check found it keeps every
     // row), otherwise the one SQLite wrote. Beside a torn pair SQLite reads the file by its length:
     // pages past the count SQLite wrote are bytes past the file's last page where they hold

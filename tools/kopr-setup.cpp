@@ -17,9 +17,12 @@
 // switched back, which needs both programs closed: otherwise it says so and works on). Each file
 // it leaves has a change counter of its own (see GiveOwnChangeCounter): one it creates, and one an
 // earlier version made, once both programs are closed; a counter pair a power cut tore is given a
-// new counter before the check. The first operator's password is shown just before the write that
-// adds the operator, so that the password the last run showed is the operator's. A write this user
-// may not make is told with the files this user may not write.
+// new counter after the check, with the page count the check found keeps every row. The check comes
+// before anything is written to the file; pages no table uses that it finds harmless (the file's
+// last pages, their bytes holding nothing: see CheckWhole) leave the file's count of pages. The
+// first operator's password is shown just before the write that adds the operator, so that the
+// password the last run showed is the operator's. A write this user may not make is told with the
+// files this user may not write.
 //   kopr-setup [program-folder]     (default: the folder of this tool)
 #include "Database.h"
 #include "DatabaseHeader.h"
@@ -359,8 +362,9 @@ int main(int argc, char* argv[])
         if (::fcntl(stream, F_GETFD) < 0 && errno == EBADF)
             ::open("/dev/null", (stream == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
     QCoreApplication application(argc, argv);
-    // What the database says of a failure is said here, with its meaning, not logged apart.
-    QLoggingCategory::setFilterRules(QStringLiteral("kopr.database.warning=false"));
+    // What the database says of a failure is said here, with its meaning, not logged apart; nor
+    // is what a program's log notes of the file as it opens it.
+    QLoggingCategory::setFilterRules(QStringLiteral("kopr.database.warning=false\nkopr.database.info=false"));
     const QStringList args = application.arguments();
     const QString folder = args.size() > 1 ? QFileInfo(args.at(1)).absoluteFilePath()
                                            : QCoreApplication::applicationDirPath();
