@@ -1232,6 +1232,10 @@ void KoprFileTest::damagedFileRefusedBySetup_data()
     // Or more pages than the file holds: whole too, and not cut short.
     QTest::newRow("the header counting 3 pages more than the file holds, the counter pair torn")
         << "count +3 torn" << QString() << QString();
+    // A start mends it first, without the full check: the pages past the count it wrote are a
+    // table's, so the count is the file's length, as SQLite reads it.
+    QTest::newRow("the header counting 3 pages fewer, the counter pair torn, a start first")
+        << "count -3 torn, start" << QString() << QString();
 }
 
 // kopr-setup checks the file it opens: a damaged, cut short or empty one is told, with status 1,
@@ -1312,7 +1316,7 @@ void KoprFileTest::damagedFileRefusedBySetup()
     if (damage.startsWith(QLatin1String("count")))  // the count SQLite would trust, before the tear
         QVERIFY(sqliteFindings(folder.kopr()) != QStringList{QStringLiteral("ok")});
     if (damage.contains(QLatin1String("torn"))) {
-        QVERIFY(tearCounter(folder.kopr(), damage.endsWith(QLatin1String("torn 92")) ? 92 : 24));
+        QVERIFY(tearCounter(folder.kopr(), damage.contains(QLatin1String("torn 92")) ? 92 : 24));
         // SQLite reads a file whose header's count is not its own by its length: whole.
         if (damage.startsWith(QLatin1String("count"))) {
             QCOMPARE(sqliteFindings(folder.kopr()), QStringList{QStringLiteral("ok")});
@@ -1332,6 +1336,16 @@ void KoprFileTest::damagedFileRefusedBySetup()
                      qPrintable(byClerk.told));
         }
         QVERIFY(QFile::setPermissions(folder.kopr(), QFile::ReadOwner | QFile::WriteOwner));
+        if (damage.endsWith(QLatin1String("start"))) {
+            ClerkRun first;
+            QVERIFY(first.start(folder.program(), kDriver, QStringLiteral("login;seen:frmMain;closebox"), folder.password()));
+            first.finish();
+            QVERIFY2(first.endedWell() && first.output().contains("driver: seen:frmMain"), first.output().constData());
+            const QByteArray mended = fileBytes(folder.kopr());
+            QCOMPARE(validFor(mended), changeCounter(mended));
+            QCOMPARE(qint64(headerPageCount(mended)) * 4096, qint64(mended.size()));
+            QCOMPARE(sqliteFindings(folder.kopr()), QStringList{QStringLiteral("ok")});
+        }
     }
     QString foreignLog;  // set aside: its name once kopr-setup has run
     if (damage.endsWith(QLatin1String("another's log"))) {
