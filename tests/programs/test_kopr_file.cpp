@@ -40,7 +40,10 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -287,6 +290,51 @@ bool tearCounter(const QString& path, int reached)
     const quint32 given = had >= 0x80000000u ? had - 0x30000000u : had + 0x30000000u;
     return had >= kOwnCountersFrom && putCounters(path, reached == 24 ? given : had, reached == 24 ? had : given);
 }
+
+// Sets or takes off the immutable flag (chattr +i) of the file or folder at path; false where it
+// cannot be (that takes CAP_LINUX_IMMUTABLE, and a file system that keeps the flag: ext4, xfs,
+// tmpfs).
+bool setImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+// The immutable flags a test set, taken off as it ends (or at clear()): no temporary folder that
+// holds a file or folder so flagged could be removed.
+class ImmutableFlags {
+public:
+    // False where the flag cannot be set here (the test then skips).
+    bool set(const QString& path)
+    {
+        if (!setImmutable(path, true))
+            return false;
+        paths_ << path;
+        return true;
+    }
+    void clear()
+    {
+        for (const QString& path : std::as_const(paths_))
+            setImmutable(path, false);
+        paths_.clear();
+    }
+    ~ImmutableFlags() { clear(); }
+
+private:
+    QStringList paths_;
+};
+
+constexpr char kNoImmutableFlag[] = "the immutable flag cannot be set here (it takes CAP_LINUX_IMMUTABLE and a file "
+                                    "system that keeps it: ext4, xfs, tmpfs)";
 
 // A program folder of the test's own: KOPR.mdb set up by kopr-setup, and Brevik beside it (the
 // program keeps KOPR.mdb in its own folder).
@@ -2921,25 +2969,68 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed_data()
         << QStringLiteral("数据库文件 %1/prog/KOPR.mdb 没有做完：旁边有 kopr-setup 新建它时留下的标记 "
                           ".kopr-setup-making-KOPR.mdb，新建没有完成（kopr-setup 被中断，或磁盘已满），其中的表不全，"
                           "不能使用。请运行 kopr-setup（若它正在运行，请等它结束），它会做完这个文件。") + ends;
-    // Cut before its first write reached the file: the journal of that write beside it, with the mark.
-    QTest::newRow("an empty KOPR.mdb beside the journal of its first write")
-        << "creation journal" << prog << false << 0
-        << QStringLiteral("KOPR.mdb is empty (0 bytes), and KOPR.mdb-journal beside it is the journal of a new "
-                          "database's first write, cut off")
-        << QStringLiteral("数据库文件 %1/prog/KOPR.mdb 是空的（0 字节），旁边的 KOPR.mdb-journal 是新建数据库时第一次"
-                          "写入的日志：新建没有完成，两者都没有任何数据。请运行 kopr-setup，它会重新做出这个文件。");
+    // Cut before its first write reached the file: the journal of that write beside it, with the
+    // mark, or what is left of the three (the mark or the file lost, say, to a restore); in every
+    // combination a start names what stands, says the making did not complete, and ends.
+    const QString emptyBeside = QStringLiteral("KOPR.mdb is empty (0 bytes), and KOPR.mdb-journal beside it is the "
+                                               "journal of a new database's first write, cut off");
+    const QString journalAlone = QStringLiteral("KOPR.mdb-journal stands without its KOPR.mdb, and is the journal of a "
+                                                "new database's first write, cut off: it holds no data, and KOPR.mdb "
+                                                "is made anew.");
+    const QString creationJournal = QStringLiteral("新建数据库时第一次写入的日志 KOPR.mdb-journal");
+    const QString markAnd = QStringLiteral(" kopr-setup 新建它时留下的标记 .kopr-setup-making-KOPR.mdb，以及");
+    const QString emptyBox = QStringLiteral("数据库文件 %1/prog/KOPR.mdb 是空的（0 字节），旁边有%2：新建没有完成，"
+                                            "文件和日志中都没有任何数据。请运行 kopr-setup，它会重新做出这个文件。");
+    const QString missingBox = QStringLiteral("找不到数据库文件 %1/prog/KOPR.mdb，旁边只有%2：新建没有完成，该日志中没有"
+                                              "任何数据。请运行 kopr-setup，它会做出这个文件。");
+    QTest::newRow("the mark, an empty KOPR.mdb and the journal of its first write")
+        << "creation journal" << prog << false << 0 << emptyBeside
+        << QString(emptyBox).replace(QStringLiteral("%2"), markAnd + creationJournal) + ends;
+    QTest::newRow("an empty KOPR.mdb and the journal of its first write, no mark")
+        << "creation journal, no mark" << prog << false << 0 << emptyBeside
+        << QString(emptyBox).replace(QStringLiteral("%2"), creationJournal) + ends;
+    QTest::newRow("the mark and the journal of its first write, no KOPR.mdb")
+        << "creation journal, no file" << prog << false << 0 << journalAlone
+        << QString(missingBox).replace(QStringLiteral("%2"), markAnd + creationJournal) + ends;
+    // Never told as a journal whose file was moved away: it holds nothing of a file.
+    QTest::newRow("the journal of its first write alone")
+        << "creation journal alone" << prog << false << 0 << journalAlone
+        << QString(missingBox).replace(QStringLiteral("%2"), creationJournal) + ends;
     // A run that made nothing leaves no mark: an empty file put in place later (a restore that
     // failed) holds no data, and is refused.
     const QString empty = QStringLiteral("KOPR.mdb is empty (0 bytes) and holds no data: %1/prog/KOPR.mdb");
-    const QString emptyBox = QStringLiteral("数据库文件 %1/prog/KOPR.mdb 是空的（0 字节），没有任何数据：请放回它的备份，"
-                                            "或删除它后运行 kopr-setup 新建一个空的数据库。");
+    const QString noDataBox = QStringLiteral("数据库文件 %1/prog/KOPR.mdb 是空的（0 字节），没有任何数据：请放回它的备份，"
+                                             "或删除它后运行 kopr-setup 新建一个空的数据库。");
     QTest::newRow("a run failed on a folder named KOPR.mdb, then an empty KOPR.mdb")
-        << "folder, then empty" << prog << false << 1 << empty << emptyBox;
+        << "folder, then empty" << prog << false << 1 << empty << noDataBox;
     QTest::newRow("a run failed on a link to nowhere, then an empty KOPR.mdb")
-        << "link to nowhere, then empty" << prog << false << 1 << empty << emptyBox;
+        << "link to nowhere, then empty" << prog << false << 1 << empty << noDataBox;
     // Nothing on the path is at fault: the open itself fails.
     QTest::newRow("a run whose open met a failing disk, then an empty KOPR.mdb")
-        << "failing disk, then empty" << prog << false << 1 << empty << emptyBox;
+        << "failing disk, then empty" << prog << false << 1 << empty << noDataBox;
+    // An immutable folder (chattr +i) refuses every user, root too, with EPERM: named as such, never
+    // as a file that is missing or a user without rights.
+    QTest::newRow("an immutable program folder without KOPR.mdb")
+        << "immutable program folder" << prog << false << 1
+        << QStringLiteral("KOPR.mdb cannot be made: the folder %1/prog is immutable (chattr +i): no user may make "
+                          "%1/prog/KOPR.mdb in it, root neither.\nNothing was made or changed. Take the flag off that "
+                          "folder (chattr -i, as the administrator) and run kopr-setup again.")
+        << QStringLiteral("找不到数据库文件 %1/prog/KOPR.mdb");
+    QTest::newRow("the program folder to be made in an immutable folder")
+        << "immutable" << "immutable/prog" << false << 1
+        << QStringLiteral("The program folder %1/immutable/prog cannot be made: the folder %1/immutable is immutable "
+                          "(chattr +i): no user may make %1/immutable/prog in it, root neither.")
+        << QString();
+    // A start reads it: only a write is refused (see aWriteNoUserMayMakeSaysSo).
+    QTest::newRow("an immutable KOPR.mdb")
+        << "immutable KOPR.mdb" << prog << false << 1
+        << QStringLiteral("KOPR.mdb: no user may write %1/prog/KOPR.mdb, root neither: it is immutable (chattr +i) "
+                          "(attempt to write a readonly database). Take the flag off it (chattr -i, as the "
+                          "administrator) and run kopr-setup again.")
+        << QString();
+    // Nothing is written there, so the flag is no obstacle.
+    QTest::newRow("KOPR.mdb in an immutable program folder")
+        << "immutable program folder, KOPR.mdb" << prog << false << 0 << QStringLiteral("KOPR.mdb ready") << QString();
 }
 
 // kopr-setup and a start name what keeps KOPR.mdb from being opened or made, as it stands: what is
@@ -2978,8 +3069,10 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
     kopr::SetProgramFolder(folder);  // for this test's own connections
     const auto named = [&](const QString& text) { return QString(text).replace(QStringLiteral("%1"), root); };
     bool mounted = false;  // a file system of the test's own on the program folder
+    ImmutableFlags immutable;  // taken off before the folders are let again
     // Every folder the test makes may be entered and written again as it ends.
     const auto restore = qScopeGuard([&] {
+        immutable.clear();
         if (mounted)
             ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
         for (const QString& each : {root, folder, in(QStringLiteral("locked")), in(QStringLiteral("read-only"))})
@@ -2989,7 +3082,8 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
     const QString driver = in(QStringLiteral("driver.so"));
     QVERIFY(QFile::copy(kDriver, driver) && QFile::setPermissions(driver, kEveryoneReads | QFile::WriteOwner));
     const bool folderStands = situation != QLatin1String("read-only") && situation != QLatin1String("file") &&
-                              situation != QLatin1String("folder link to nowhere");
+                              situation != QLatin1String("folder link to nowhere") &&
+                              situation != QLatin1String("immutable");
     if (folderStands) {
         QVERIFY(QDir().mkpath(folder) && QFile::setPermissions(folder, kAll));
         QVERIFY(QFile::copy(QStringLiteral(KOPR_PROGRAMS_DIR "/Brevik"), folder + QStringLiteral("/Brevik")) &&
@@ -3025,13 +3119,17 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
         QVERIFY(runSetup(folder).status == 0);
         // Root reads whatever it may not: the file is then kept from the test's own user alike.
         QVERIFY(QFile::setPermissions(kopr, user >= 0 ? QFile::ReadOwner | QFile::WriteOwner : QFile::WriteOwner));
-    } else if (situation == QLatin1String("creation journal")) {
+    } else if (situation.startsWith(QLatin1String("creation journal"))) {
         const Setup cut = runSetup(folder, 0,
                                    {QStringLiteral("LD_PRELOAD=") + kWriteCut, QStringLiteral("KOPR_CUT_FILE=KOPR.mdb"),
                                     QStringLiteral("KOPR_CUT_AT=1")});
-        QVERIFY2(cut.status == kCutStatus && QFileInfo(kopr).size() == 0 &&
+        QVERIFY2(cut.status == kCutStatus && QFileInfo(kopr).size() == 0 && QFileInfo::exists(mark) &&
                      QFileInfo(kopr + QStringLiteral("-journal")).size() > 0,
                  qPrintable(cut.told));
+        if (situation.endsWith(QLatin1String("no mark")) || situation.endsWith(QLatin1String("alone")))
+            QVERIFY(QFile::remove(mark));
+        if (situation.endsWith(QLatin1String("no file")) || situation.endsWith(QLatin1String("alone")))
+            QVERIFY(QFile::remove(kopr));
     } else if (situation.startsWith(QLatin1String("read-only file system"))) {
         const QByteArray at = QFile::encodeName(folder);
         if (::mount("tmpfs", at.constData(), "tmpfs", 0, "size=16m,mode=0777") != 0)
@@ -3059,6 +3157,15 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
                      cut.told.contains(QStringLiteral("KOPR.mdb stays half made beside the mark")),
                  qPrintable(cut.told));
         QVERIFY(!cut.printed.contains(QStringLiteral("ready")));
+    } else if (situation.startsWith(QLatin1String("immutable"))) {
+        if (situation.contains(QLatin1String("KOPR.mdb")))
+            QVERIFY(runSetup(folder).status == 0);
+        const QString flagged = situation == QLatin1String("immutable KOPR.mdb") ? kopr
+                                : situation == QLatin1String("immutable") ? in(QStringLiteral("immutable"))
+                                                                           : folder;
+        QVERIFY(QDir().mkpath(QFileInfo(flagged).absolutePath()) && (QFileInfo::exists(flagged) || QDir().mkdir(flagged)));
+        if (!immutable.set(flagged))
+            QSKIP(kNoImmutableFlag);
     } else if (situation.startsWith(QLatin1String("mark"))) {
         QFile markFile(mark);
         QVERIFY(markFile.open(QIODevice::WriteOnly));
@@ -3086,14 +3193,26 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
 
     if (!startTold.isEmpty()) {
         const QString box = named(startTold);
+        // Every file as it stood, byte for byte (nothing in the folder that is no file is read).
+        QList<QByteArray> bytes;
+        for (const QString& name : standing)
+            bytes << (QFileInfo(folder + QLatin1Char('/') + name).isFile() ? fileBytes(folder + QLatin1Char('/') + name)
+                                                                           : QByteArray());
         ClerkRun run;
         QVERIFY(run.start(folder + QStringLiteral("/Brevik"), driver,
                           QStringLiteral("told:%1;answer:Ok;loginexit").arg(box.left(8)), QString(), QString(), user));
         run.finish();
-        QVERIFY2(run.endedWell() && run.output().contains("driver: told " + box.toUtf8() + '\n'),
-                 run.output().constData());
+        const QByteArray output = run.output();
+        QVERIFY2(run.endedWell() && output.contains("driver: told " + box.toUtf8() + '\n'), output.constData());
+        // A box that says the program ends is the only one, and no login window follows it.
+        if (box.endsWith(QStringLiteral("将退出。")))
+            QVERIFY2(output.count("driver: told ") == 1 && !output.contains("driver: loginexit"), output.constData());
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
                  standing);
+        for (qsizetype i = 0; i < standing.size(); ++i)
+            QVERIFY2(!QFileInfo(folder + QLatin1Char('/') + standing.at(i)).isFile() ||
+                         fileBytes(folder + QLatin1Char('/') + standing.at(i)) == bytes.at(i),
+                     qPrintable(standing.at(i)));
     }
 
     const Setup setup = runSetup(folder, 0, {}, user);
@@ -3107,6 +3226,7 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
         QCOMPARE(integrityCheck(kopr), QStringLiteral("ok"));
     } else {
         QVERIFY2(setup.told.contains(QStringLiteral("Nothing was made or changed")) ||
+                     setup.told.contains(QStringLiteral("Take the flag off it")) ||
                      setup.told.contains(QStringLiteral("Put a backup of it in its place")) ||
                      setup.told.contains(QStringLiteral("Mount it writable")) ||
                      setup.told.contains(QStringLiteral("Run kopr-setup as a user")),
