@@ -121,7 +121,7 @@ QString UnfinishedWriteText(const QString& fileName, bool creation, bool readOnl
                               "暂时无法读取。请管理员用 chattr -i 去掉这个标记，再启动程序（或运行 kopr-setup）。")
             .arg(EscapeControls(fileName), left, immutableName(fileName, immutable),
                  creation ? QStringLiteral("把它改名放到一边")
-                 : folder ? QStringLiteral("撤销它后把它删除")
+                 : folder ? QStringLiteral("在撤销它之后把它删除")
                           : QStringLiteral("撤销它"));
     }
     if (creation)

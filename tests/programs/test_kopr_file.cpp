@@ -554,9 +554,10 @@ private slots:
     void endedBetweenACommitsWrites();
     void readOnlyFolder_data();
     void readOnlyFolder();
-    void aWriteOnAReadOnlyFileSystemSaysSo();
-    void aJournalOnAReadOnlyFileSystemSaysSo_data();
-    void aJournalOnAReadOnlyFileSystemSaysSo();
+    void aWriteNoUserMayMakeSaysSo_data();
+    void aWriteNoUserMayMakeSaysSo();
+    void aJournalNoUserMayTakeInSaysSo_data();
+    void aJournalNoUserMayTakeInSaysSo();
     void readOnlyClerkAfterACrash_data();
     void readOnlyClerkAfterACrash();
     void writeAccessGrantedWhileTheProgramRuns_data();
@@ -2017,18 +2018,75 @@ void KoprFileTest::readOnlyFolder_data()
     QTest::newRow("folder and file read-only") << false;
 }
 
-// A program folder on a file system mounted read-only (the folder bound read-only onto itself, as
-// root alone may): the clerk logs in and reads; a password change, a write, says that the disk is
-// mounted read-only, which no user may write, and changes nothing.
-void KoprFileTest::aWriteOnAReadOnlyFileSystemSaysSo()
+// Makes what no user may write, root neither, as `refusal` names it: "read-only mount" (the
+// program folder bound read-only onto itself), or "immutable <name>" (the immutable flag, chattr
+// +i, on the folder's file of that name, or on the folder itself for "program folder"); lift()
+// undoes it, and so does its end. Empty from make() where it is done, else why it cannot be here.
+class NoUserWrites {
+public:
+    QString make(const QString& folder, const QString& refusal)
+    {
+        if (refusal == QLatin1String("read-only mount")) {
+            mounted_ = QFile::encodeName(folder);
+            if (::mount(mounted_.constData(), mounted_.constData(), nullptr, MS_BIND, nullptr) != 0) {
+                mounted_.clear();
+                return QStringLiteral("no file system can be mounted here (that takes root)");
+            }
+            if (::mount(nullptr, mounted_.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+                return QStringLiteral("the bound folder cannot be made read-only");
+            return QString();
+        }
+        const QString name = refusal.section(QLatin1Char(' '), 1);
+        if (!flags_.set(name == QLatin1String("program folder") ? folder : folder + QLatin1Char('/') + name))
+            return QString::fromLatin1(kNoImmutableFlag);
+        return QString();
+    }
+    void lift()
+    {
+        flags_.clear();
+        if (!mounted_.isEmpty())
+            ::umount2(mounted_.constData(), MNT_DETACH);
+        mounted_.clear();
+    }
+    ~NoUserWrites() { lift(); }
+
+private:
+    QByteArray mounted_;
+    ImmutableFlags flags_;
+};
+
+void KoprFileTest::aWriteNoUserMayMakeSaysSo_data()
 {
+    QTest::addColumn<QString>("refusal");  // see NoUserWrites
+    QTest::addColumn<QString>("told");     // the box; %1 the program folder
+    QTest::newRow("a read-only mount")
+        << "read-only mount"
+        << QStringLiteral("不能写入 KOPR.mdb：它所在的磁盘（文件系统）是只读挂载的，任何用户都不能写入，本次没有写入任何内容。"
+                          "请管理员把它挂载为可写。");
+    QTest::newRow("an immutable KOPR.mdb")
+        << "immutable KOPR.mdb"
+        << QStringLiteral("不能写入 KOPR.mdb：它被设为不可更改（immutable 标记），任何用户（包括 root）都不能写入，"
+                          "本次没有写入任何内容。请管理员用 chattr -i 去掉这个标记。");
+    // The write's journal cannot be made there.
+    QTest::newRow("an immutable program folder")
+        << "immutable program folder"
+        << QStringLiteral("不能写入 KOPR.mdb：它所在的程序文件夹 %1 被设为不可更改（immutable 标记），任何用户（包括 root）"
+                          "都不能在其中建立写入所需的日志，本次没有写入任何内容。请管理员用 chattr -i 去掉这个标记。");
+}
+
+// A program folder no user may write, root neither (a file system mounted read-only, an immutable
+// KOPR.mdb or program folder): the clerk logs in and reads; a password change, a write, says what
+// refuses every user, never that this user lacks rights, and changes nothing.
+void KoprFileTest::aWriteNoUserMayMakeSaysSo()
+{
+    QFETCH(QString, refusal);
+    QFETCH(QString, told);
     TestFolder folder;
     QVERIFY(folder.make());
-    const QByteArray at = QFile::encodeName(folder.path());
-    if (::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0)
-        QSKIP("no file system can be mounted here (that takes root)");
-    const auto unmount = qScopeGuard([&] { ::umount2(at.constData(), MNT_DETACH); });
-    QVERIFY(::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
+    NoUserWrites noUser;
+    const QString skip = noUser.make(folder.path(), refusal);
+    if (!skip.isEmpty())
+        QSKIP(qPrintable(skip));
     const QByteArray before = fileBytes(folder.kopr());
     ClerkRun run;
     QVERIFY(run.start(folder.program(), kDriver,
@@ -2039,28 +2097,122 @@ void KoprFileTest::aWriteOnAReadOnlyFileSystemSaysSo()
     run.finish();
     const QByteArray output = run.output();
     QVERIFY2(run.endedWell(), output.constData());
-    QVERIFY2(output.contains("driver: told 不能写入 KOPR.mdb：它所在的磁盘（文件系统）是只读挂载的，任何用户都不能写入，"
-                             "本次没有写入任何内容。请管理员把它挂载为可写。\n"),
+    QVERIFY2(output.contains("driver: told " + QString(told).replace(QStringLiteral("%1"), folder.path()).toUtf8() + '\n'),
              output.constData());
-    QCOMPARE(fileBytes(folder.kopr()), before);
+    // The start gives a file it may write a counter of its own, in place (no journal needed).
+    QCOMPARE(withoutCounters(fileBytes(folder.kopr())), withoutCounters(before));
 }
 
-void KoprFileTest::aJournalOnAReadOnlyFileSystemSaysSo_data()
+void KoprFileTest::aJournalNoUserMayTakeInSaysSo_data()
 {
-    QTest::addColumn<bool>("own");  // the file's own cut write's journal, else another installation's
-    QTest::newRow("the file's own journal") << true;
-    QTest::newRow("another installation's journal") << false;
+    QTest::addColumn<bool>("own");          // the file's own cut write's journal, else another installation's
+    QTest::addColumn<QString>("refusal");   // see NoUserWrites
+    QTest::addColumn<QString>("setupTold"); // how kopr-setup's words begin; %1 the program folder
+    QTest::addColumn<QString>("todo");      // what kopr-setup says to do
+    QTest::addColumn<QString>("box");       // the start's box; %1 the program folder
+    const QString ownSetup = QStringLiteral("KOPR.mdb cannot be opened: a write that a program left unfinished (its "
+                                            "KOPR.mdb-journal) must first be undone, but ");
+    const QString foreignSetup = QStringLiteral("KOPR.mdb-journal was not written for this KOPR.mdb (the file was "
+                                                "replaced after a program ended badly). It cannot be set aside: ");
+    const QString mount = QStringLiteral("Mount it writable (as the administrator) and run kopr-setup again.");
+    const QString flag = QStringLiteral("(chattr -i, as the administrator) and run kopr-setup again.");
+    const QString ownBox = QStringLiteral("KOPR.mdb 旁留有另一个程序异常结束时未完成的写入，但%2，暂时无法读取。");
+    const QString foreignBox = QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的（程序异常结束后"
+                                              "换过该文件），但%2，程序不能打开 KOPR.mdb，将退出。");
+    const QString immutable = QStringLiteral("被设为不可更改（immutable 标记），任何用户（包括 root）都不能");
+    const QString lift = QStringLiteral("请管理员用 chattr -i 去掉这个标记，再启动程序");
+    QTest::newRow("the file's own journal on a read-only mount")
+        << true << "read-only mount"
+        << ownSetup + QStringLiteral("the file system that holds the program folder %1 is mounted read-only, and no "
+                                     "user may undo it (")
+        << mount
+        << QString(ownBox).replace(QStringLiteral("%2"), QStringLiteral("程序文件夹所在的磁盘（文件系统）是只读挂载的，"
+                                                                         "任何用户都不能撤销它")) +
+               QStringLiteral("请管理员把它挂载为可写，再启动程序（或运行 kopr-setup）。");
+    QTest::newRow("another installation's journal on a read-only mount")
+        << false << "read-only mount"
+        << foreignSetup + QStringLiteral("Read-only file system (the file system that holds the program folder %1 is "
+                                         "mounted read-only: no user may rename in it)")
+        << mount
+        << QString(foreignBox).replace(QStringLiteral("%2"), QStringLiteral("程序文件夹所在的磁盘（文件系统）是只读挂载的，"
+                                                                             "任何用户都不能把它改名放到一边")) +
+               QStringLiteral("请管理员把它挂载为可写，再启动程序或运行 kopr-setup。");
+    QTest::newRow("the file's own journal beside an immutable KOPR.mdb")
+        << true << "immutable KOPR.mdb"
+        << ownSetup + QStringLiteral("%1/KOPR.mdb is immutable (chattr +i): no user may write it to undo it, root "
+                                     "neither (attempt to write a readonly database).\nThe journal stays beside it. "
+                                     "Take the flag off it ")
+        << flag
+        << QString(ownBox).replace(QStringLiteral("%2"), QStringLiteral(" KOPR.mdb ") + immutable + QStringLiteral("撤销它")) +
+               lift + QStringLiteral("（或运行 kopr-setup）。");
+    // No lock can be taken on a file that cannot be opened for writing, and none is set aside without.
+    QTest::newRow("another installation's journal beside an immutable KOPR.mdb")
+        << false << "immutable KOPR.mdb"
+        << foreignSetup + QStringLiteral("Operation not permitted (%1/KOPR.mdb is immutable (chattr +i): no user may "
+                                         "open it for writing, root neither, and a journal beside it is set aside only "
+                                         "under the lock that takes)\nNothing was changed. Take the flag off it ")
+        << flag
+        << QString(foreignBox).replace(QStringLiteral("%2"), QStringLiteral(" KOPR.mdb ") + immutable +
+                                                                 QStringLiteral("为写入打开它，而不锁住它就不能把它改名放到一边")) +
+               lift + QStringLiteral("或运行 kopr-setup。");
+    QTest::newRow("the file's own journal, immutable")
+        << true << "immutable KOPR.mdb-journal"
+        << ownSetup + QStringLiteral("%1/KOPR.mdb-journal is immutable (chattr +i): no user may write it to undo it, "
+                                     "root neither (unable to open database file).\nThe journal stays beside it. Take the "
+                                     "flag off it ")
+        << flag
+        << QString(ownBox).replace(QStringLiteral("%2"),
+                                   QStringLiteral(" KOPR.mdb-journal ") + immutable + QStringLiteral("撤销它")) +
+               lift + QStringLiteral("（或运行 kopr-setup）。");
+    QTest::newRow("another installation's journal, immutable")
+        << false << "immutable KOPR.mdb-journal"
+        << foreignSetup + QStringLiteral("Operation not permitted (%1/KOPR.mdb-journal is immutable (chattr +i): no user "
+                                         "may rename it, root neither)\nNothing was changed. Take the flag off it ")
+        << flag
+        << QString(foreignBox).replace(QStringLiteral("%2"), QStringLiteral(" KOPR.mdb-journal ") + immutable +
+                                                                 QStringLiteral("把它改名放到一边")) +
+               lift + QStringLiteral("或运行 kopr-setup。");
+    // SQLite plays the journal back into the file, and cannot delete it: the file changes at each
+    // read, the journal stays.
+    QTest::newRow("the file's own journal in an immutable program folder")
+        << true << "immutable program folder"
+        << QStringLiteral("KOPR.mdb cannot be opened: SQLite played KOPR.mdb-journal back into it (the write a program "
+                          "left unfinished is undone), but the program folder %1 is immutable (chattr +i): no user may "
+                          "delete the journal from it, root neither (disk I/O error), and every read of KOPR.mdb plays it "
+                          "back again.\nThe journal stays beside it. Take the flag off the program folder ")
+        << flag
+        << QString(ownBox).replace(QStringLiteral("%2"), QStringLiteral("程序文件夹 %1 ") + immutable +
+                                                             QStringLiteral("在撤销它之后把它删除")) +
+               lift + QStringLiteral("（或运行 kopr-setup）。");
+    QTest::newRow("another installation's journal in an immutable program folder")
+        << false << "immutable program folder"
+        << foreignSetup + QStringLiteral("Operation not permitted (the program folder %1 is immutable (chattr +i): no "
+                                         "user may rename in it, root neither)\nNothing was changed. Take the flag off it ")
+        << flag
+        << QString(foreignBox).replace(QStringLiteral("%2"), QStringLiteral("程序文件夹 %1 ") + immutable +
+                                                                 QStringLiteral("在其中把它改名放到一边")) +
+               lift + QStringLiteral("或运行 kopr-setup。");
 }
 
-// A journal beside KOPR.mdb on a file system mounted read-only: no user may undo it or set it
-// aside, whatever the rights. kopr-setup (as root) and a start's box say the mount is read-only
-// and that it must be mounted writable, never that this user lacks rights; nothing changes.
-void KoprFileTest::aJournalOnAReadOnlyFileSystemSaysSo()
+// A journal beside KOPR.mdb that no user may undo or set aside, whatever the rights, root neither:
+// on a file system mounted read-only, beside an immutable KOPR.mdb, itself immutable, in an
+// immutable program folder. kopr-setup (as root) and a start's box say what refuses every user and
+// what the administrator does about it, never that this user lacks rights; nothing changes (but
+// for SQLite's playback of the file's own journal, which it cannot then delete from an immutable
+// folder). Once that is lifted, kopr-setup takes the file's own journal in, or sets the other
+// aside, and the file is ready.
+void KoprFileTest::aJournalNoUserMayTakeInSaysSo()
 {
     QFETCH(bool, own);
+    QFETCH(QString, refusal);
+    QFETCH(QString, setupTold);
+    QFETCH(QString, todo);
+    QFETCH(QString, box);
     TestFolder folder;
     QVERIFY(folder.make());
     const QString journal = folder.path() + QStringLiteral("/KOPR.mdb-journal");
+    const QStringList kept = numbered(QStringLiteral("kept"), 10);
+    QVERIFY(addUsers(folder.kopr(), kept));
     {
         TestFolder other;
         QVERIFY(other.make());
@@ -2073,50 +2225,46 @@ void KoprFileTest::aJournalOnAReadOnlyFileSystemSaysSo()
             QVERIFY(copyFile(other.path() + QStringLiteral("/KOPR.mdb-journal"), journal));
         kopr::SetProgramFolder(folder.path());
     }
-    const QByteArray at = QFile::encodeName(folder.path());
-    if (::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0)
-        QSKIP("no file system can be mounted here (that takes root)");
-    const auto unmount = qScopeGuard([&] { ::umount2(at.constData(), MNT_DETACH); });
-    QVERIFY(::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
+    NoUserWrites noUser;
+    const QString skip = noUser.make(folder.path(), refusal);
+    if (!skip.isEmpty())
+        QSKIP(qPrintable(skip));
     const QByteArray file = fileBytes(folder.kopr());
     const QByteArray journalBytes = fileBytes(journal);
+    // Only the file's own journal played back into it, and then not deleted, changes it.
+    const bool playedBack = own && refusal == QLatin1String("immutable program folder");
 
     const Setup setup = runSetup(folder.path());
     QCOMPARE(setup.status, 1);
     const QString folderName = QDir::toNativeSeparators(folder.path());
-    QVERIFY2(own ? setup.told.startsWith(QStringLiteral("KOPR.mdb cannot be opened: a write that a program left "
-                                                        "unfinished (its KOPR.mdb-journal) must first be undone, but "
-                                                        "the file system that holds the program folder ") +
-                                         folderName + QStringLiteral(" is mounted read-only, and no user may undo it ("))
-                 : setup.told.startsWith(QStringLiteral("KOPR.mdb-journal was not written for this KOPR.mdb")) &&
-                       setup.told.contains(QStringLiteral("It cannot be set aside: Read-only file system (the file "
-                                                          "system that holds the program folder ") +
-                                           folderName + QStringLiteral(" is mounted read-only: no user may rename in "
-                                                                       "it)")),
-             qPrintable(setup.told));
-    QVERIFY2(setup.told.contains(QStringLiteral("Mount it writable (as the administrator) and run kopr-setup again.")) &&
+    const auto named = [&](const QString& text) { return QString(text).replace(QStringLiteral("%1"), folderName); };
+    QVERIFY2(setup.told.startsWith(named(setupTold)) && setup.told.contains(todo) &&
                  !setup.told.contains(QStringLiteral("may not write")) &&
                  !setup.told.contains(QStringLiteral("Permission denied")) &&
                  !setup.told.contains(QStringLiteral("Let this user")),
              qPrintable(setup.told));
+    QVERIFY(fileBytes(journal) == journalBytes && (playedBack || fileBytes(folder.kopr()) == file));
+    const QByteArray settled = fileBytes(folder.kopr());
 
+    // The file's own journal is told as the login reads; another's as the start looks.
     ClerkRun run;
     QVERIFY(run.start(folder.program(), kDriver,
-                      own ? QStringLiteral("told:只读挂载;answer:Ok;loginexit") : QStringLiteral("told:只读挂载;answer:Ok"),
+                      QStringLiteral("told:%1;answer:Ok%2").arg(box.left(8), own ? QStringLiteral(";loginexit") : QString()),
                       folder.password()));
     run.finish();
     const QByteArray output = run.output();
     QVERIFY2(run.endedWell(), output.constData());
-    QVERIFY2(output.contains(own ? QByteArray("driver: told KOPR.mdb 旁留有另一个程序异常结束时未完成的写入，但程序文件夹所在的"
-                                              "磁盘（文件系统）是只读挂载的，任何用户都不能撤销它，暂时无法读取。请管理员把它"
-                                              "挂载为可写，再启动程序（或运行 kopr-setup）。\n")
-                                 : QByteArray("driver: told KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的（程序"
-                                              "异常结束后换过该文件），但程序文件夹所在的磁盘（文件系统）是只读挂载的，任何"
-                                              "用户都不能把它改名放到一边，程序不能打开 KOPR.mdb，将退出。请管理员把它挂载为"
-                                              "可写，再启动程序或运行 kopr-setup。\n")) &&
-                 !output.contains("当前用户无权") && !output.contains("Permission denied"),
+    QVERIFY2(output.contains("driver: told " + named(box).toUtf8() + '\n') &&
+                 output.count("driver: told ") == 1 && !output.contains("当前用户无权") &&
+                 !output.contains("Permission denied") && !output.contains("may not write"),
              output.constData());
-    QVERIFY(fileBytes(folder.kopr()) == file && fileBytes(journal) == journalBytes);
+    QVERIFY(fileBytes(folder.kopr()) == settled && fileBytes(journal) == journalBytes);
+
+    noUser.lift();
+    const Setup lifted = runSetup(folder.path());
+    QVERIFY2(lifted.status == 0 && lifted.printed.startsWith(QStringLiteral("KOPR.mdb ready")), qPrintable(lifted.told));
+    QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
+    QCOMPARE(userNames(folder.kopr()).mid(0, kept.size()), kept);
 }
 
 // A clerk who may only read the program folder: Brevik starts, the clerk logs in and opens a list;
