@@ -3444,42 +3444,54 @@ void KoprFileTest::aDamagedFileIsReadOnce()
 void KoprFileTest::aFailingDiskBesideACutWrite_data()
 {
     QTest::addColumn<QString>("by");  // "setup" or "program" (a start of Brevik)
-    QTest::addColumn<int>("from");    // the reads of KOPR.mdb that read before its disk fails: each
-    QTest::addColumn<int>("to");      // number from `from` to `to`, one run each
-    QTest::addColumn<QString>("failing");  // the file whose reads fail
+    QTest::addColumn<QString>("op");  // what fails (IoError's KOPR_EIO): "read", "write" or "sync"
+    QTest::addColumn<int>("from");    // the calls of that kind on the failing file that go through
+    QTest::addColumn<int>("to");      // before its disk fails: each number from `from` to `to`, one run each
+    QTest::addColumn<QString>("failing");  // the file whose reads (writes, syncs) fail
     const QString kopr = QStringLiteral("KOPR.mdb");
     const QString journal = QStringLiteral("KOPR.mdb-journal");
     // The first read fails: the journal cannot even be copied for its trial.
-    QTest::newRow("kopr-setup, no read of KOPR.mdb reading") << "setup" << 0 << 0 << kopr;
-    QTest::newRow("a start, no read of KOPR.mdb reading") << "program" << 0 << 0 << kopr;
+    QTest::newRow("kopr-setup, no read of KOPR.mdb reading") << "setup" << "read" << 0 << 0 << kopr;
+    QTest::newRow("a start, no read of KOPR.mdb reading") << "program" << "read" << 0 << 0 << kopr;
     // The trial copies it, and SQLite meets the failure before, as or after it takes the journal in.
-    QTest::newRow("kopr-setup, after 1 to 30 reads") << "setup" << 1 << 30 << kopr;
-    QTest::newRow("a start, after 1 to 6 reads") << "program" << 1 << 6 << kopr;
-    // The journal's own reads fail, some of them as SQLite plays it back: the file changed, the
-    // journal stands, and the journal is named as the file whose read failed.
-    QTest::newRow("kopr-setup, the journal's reads failing after 1 to all") << "setup" << 1 << 1000 << journal;
-    QTest::newRow("a start, the journal's reads failing after 8 to 24") << "program" << 8 << 24 << journal;
+    QTest::newRow("kopr-setup, after 1 to 30 reads") << "setup" << "read" << 1 << 30 << kopr;
+    QTest::newRow("a start, after 1 to 6 reads") << "program" << "read" << 1 << 6 << kopr;
+    // The journal's own reads fail, as it is copied for its trial, and as SQLite plays it back, early
+    // (before the file changed) and late: the journal stands, and is named as the file whose read
+    // failed.
+    QTest::newRow("kopr-setup, the journal's reads failing after 1 to all") << "setup" << "read" << 1 << 1000 << journal;
+    QTest::newRow("a start, the journal's reads failing after 6 to 24") << "program" << "read" << 6 << 24 << journal;
+    // SQLite's writes of KOPR.mdb fail as it plays the journal back (it cut the file back to its
+    // length first): told as a write of KOPR.mdb, never as a read.
+    QTest::newRow("kopr-setup, KOPR.mdb's writes failing after 0 to all") << "setup" << "write" << 0 << 100 << kopr;
+    QTest::newRow("a start, KOPR.mdb's writes failing after 0 to 2") << "program" << "write" << 0 << 2 << kopr;
+    QTest::newRow("kopr-setup, KOPR.mdb's syncs failing after 0 to all") << "setup" << "sync" << 0 << 100 << kopr;
+    QTest::newRow("a start, KOPR.mdb's syncs failing at once") << "program" << "sync" << 0 << 0 << kopr;
 }
 
 // A disk that fails under KOPR.mdb beside the journal of a write another program left cut: never
 // told as lack of room or a damaged file, and what became of the journal is told as looking finds
 // it (taken in only where it is gone and the file changed; played back only where the file
 // changed). A failure as the journal is copied for its trial changes nothing, and a start then
-// shows a disk error and ends. Where the journal's own reads fail as SQLite plays it back, the file
-// changed and the journal stands: kopr-setup says so and names the journal, and a start's box names
-// it too. Once the disk reads again, kopr-setup makes the file ready (taking the journal in).
+// shows a disk error and ends. Where the journal's own reads fail as SQLite plays it back, the
+// journal stands: kopr-setup says so and names the journal, and that KOPR.mdb changed only where it
+// did; a start's box names the journal too. Where SQLite's write (or sync) of KOPR.mdb fails as it
+// plays the journal back, kopr-setup and a start's box say that a write of KOPR.mdb failed, never a
+// read. Once the disk works again, kopr-setup makes the file ready (taking the journal in).
 void KoprFileTest::aFailingDiskBesideACutWrite()
 {
     QFETCH(QString, by);
+    QFETCH(QString, op);
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(QString, failing);
     const bool journalFails = failing != QLatin1String("KOPR.mdb");
+    const bool writes = op != QLatin1String("read");
     TestFolder folder;
     QVERIFY(folder.make());
-    const int writes = writesOf(folder.path(), kBatch, QStringLiteral("KOPR.mdb"));
-    QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
-    QCOMPARE(runWrite(folder.path(), kBatch, QStringLiteral("KOPR.mdb"), writes / 2).status, kCutStatus);
+    const int writesOfTheCut = writesOf(folder.path(), kBatch, QStringLiteral("KOPR.mdb"));
+    QVERIFY2(writesOfTheCut >= 4, qPrintable(QString::number(writesOfTheCut)));
+    QCOMPARE(runWrite(folder.path(), kBatch, QStringLiteral("KOPR.mdb"), writesOfTheCut / 2).status, kCutStatus);
     const QString journal = folder.path() + QStringLiteral("/KOPR.mdb-journal");
     const QByteArray fileCut = fileBytes(folder.kopr());
     const QByteArray journalCut = fileBytes(journal);
@@ -3490,22 +3502,23 @@ void KoprFileTest::aFailingDiskBesideACutWrite()
     };
     int takenIn = 0;
     int playedBackAndStanding = 0;
+    int journalReadBeforeAChange = 0;
     for (int after = from; after <= to; ++after) {
         QVERIFY(put(folder.kopr(), fileCut) && put(journal, journalCut));
         QByteArray told;
         if (by == QLatin1String("setup")) {
             const Setup setup = runSetup(folder.path(), 0,
-                                         {QStringLiteral("LD_PRELOAD=") + kIoError, QStringLiteral("KOPR_EIO=read"),
+                                         {QStringLiteral("LD_PRELOAD=") + kIoError, QStringLiteral("KOPR_EIO=") + op,
                                           QStringLiteral("KOPR_EIO_FILE=") + failing,
                                           QStringLiteral("KOPR_EIO_AFTER=%1").arg(after)});
-            // Reads of a journal end once SQLite has taken it in: a run past them is ready, and
-            // the last of the row.
-            if (journalFails && setup.status == 0 && !QFileInfo::exists(journal))
+            // Reads of a journal, and the writes of its playback, end once SQLite has taken it in:
+            // a run past them is ready, and the last of the row.
+            if ((journalFails || writes) && setup.status == 0 && !QFileInfo::exists(journal))
                 break;
             QCOMPARE(setup.status, 1);
             told = setup.told.toUtf8();
         } else {
-            qputenv("KOPR_EIO", "read");
+            qputenv("KOPR_EIO", op.toUtf8());
             qputenv("KOPR_EIO_FILE", failing.toUtf8());
             qputenv("KOPR_EIO_AFTER", QByteArray::number(after));
             ClerkRun run;
@@ -3519,18 +3532,23 @@ void KoprFileTest::aFailingDiskBesideACutWrite()
             run.finish();
             told = run.output();
             QVERIFY2(run.endedWell(), told.constData());
-            // One box, the disk's.
+            // One box, the disk's: a write of KOPR.mdb where one failed, else a read of the file
+            // whose read failed.
             QCOMPARE(told.count("driver: told "), qsizetype(1));
-            QVERIFY2(told.contains("读取 " + failing.toUtf8() + " 时磁盘或文件系统出错") && !told.contains("空间"),
+            QVERIFY2(!told.contains("空间") &&
+                         (writes ? told.contains("driver: told 读取 KOPR.mdb 前要先用旁边的 KOPR.mdb-journal 撤销未完成的"
+                                                 "写入，但写入 KOPR.mdb 时磁盘或文件系统出错，KOPR.mdb-journal 仍留在旁边，"
+                                                 "暂时无法读取数据。请检查磁盘后再试。\n")
+                                 : told.contains("读取 " + failing.toUtf8() + " 时磁盘或文件系统出错")),
                      told.constData());
         }
-        const QByteArray context = "after " + QByteArray::number(after) + " reads:\n" + told;
+        const QByteArray context = "after " + QByteArray::number(after) + ' ' + op.toUtf8() + "s:\n" + told;
         const bool changed = fileBytes(folder.kopr()) != fileCut;
         const bool journalGone = !QFileInfo::exists(journal);
         QVERIFY2(!told.contains("Make room") && !told.contains("no copy of") && !told.contains("damaged") &&
                      !told.contains("已损坏") && !told.contains("malformed"),
                  context.constData());
-        if (after == 0 && !journalFails) {
+        if (after == 0 && !journalFails && !writes) {
             QVERIFY2(!changed && !journalGone, context.constData());
             QVERIFY2(by == QLatin1String("setup")
                          ? told.startsWith("KOPR.mdb-journal stands beside KOPR.mdb and could not be tried on a copy "
@@ -3544,6 +3562,17 @@ void KoprFileTest::aFailingDiskBesideACutWrite()
                                              "disk I/O error (Input/output error)"),
                      context.constData());
         }
+        // kopr-setup names what failed as SQLite took the journal in, and that KOPR.mdb changed only
+        // where it did.
+        const QByteArray failed = !writes            ? "a read of " + journal.toUtf8() + " failed"
+                                  : op == "write"    ? "a write of " + folder.kopr().toUtf8() + " failed"
+                                                     : "a sync of " + folder.kopr().toUtf8() + " to the disk failed";
+        const QByteArray playback = "KOPR.mdb cannot be opened: SQLite began to take KOPR.mdb-journal in" +
+                                    QByteArray(changed ? " (KOPR.mdb changed)" : "") + ", and " + failed +
+                                    ": disk I/O error (Input/output error)" +
+                                    QByteArray(changed ? "" : "; KOPR.mdb did not change") +
+                                    ".\nKOPR.mdb-journal stays beside it. Check the disk; once it is mended, run "
+                                    "kopr-setup again: it takes the journal in.\n";
         // The journal taken in is told before the failure; a journal still there is not.
         const qsizetype takenAt = told.indexOf("KOPR.mdb-journal was written for");
         if (journalGone) {
@@ -3552,15 +3581,12 @@ void KoprFileTest::aFailingDiskBesideACutWrite()
                      context.constData());
             ++takenIn;
         } else if (changed) {
-            // Only a failing read of the journal stops SQLite as it plays it back.
-            QVERIFY2(journalFails && !told.contains("was taken in"), context.constData());
+            // Only a failing read of the journal, or a failing write of the file, stops SQLite as it
+            // plays it back.
+            QVERIFY2((journalFails || writes) && !told.contains("was taken in"), context.constData());
             QVERIFY2(fileBytes(journal) == journalCut, context.constData());
             QVERIFY2(by == QLatin1String("setup")
-                         ? told.startsWith("KOPR.mdb cannot be opened: SQLite began to take KOPR.mdb-journal in "
-                                           "(KOPR.mdb changed), and a read of " + journal.toUtf8() +
-                                           " failed: disk I/O error (Input/output error).\nKOPR.mdb-journal stays "
-                                           "beside it. Check the disk; once it is mended, run kopr-setup again: it "
-                                           "takes the journal in.\n")
+                         ? told.startsWith(playback)
                          : told.contains("KOPR.mdb-journal was written for KOPR.mdb and was played back into it, and "
                                          "still stands beside it"),
                      context.constData());
@@ -3568,17 +3594,26 @@ void KoprFileTest::aFailingDiskBesideACutWrite()
         } else {
             QVERIFY2(!told.contains("was taken in") && !told.contains("played back"), context.constData());
             QVERIFY2(fileBytes(journal) == journalCut, context.constData());
+            // The journal whose read failed early in its playback is named, never KOPR.mdb's read.
+            if ((journalFails || writes) && by == QLatin1String("setup") && !told.contains("could not be tried")) {
+                QVERIFY2(told.startsWith(playback), context.constData());
+                ++journalReadBeforeAChange;
+            }
         }
+        QVERIFY2(!journalFails || !told.contains("a read of " + folder.kopr().toUtf8() + " failed"), context.constData());
+        QVERIFY2(!writes || (!told.contains("a read of") && !told.contains("读取 KOPR.mdb 时")), context.constData());
         // A start's log says what kept the journal there, once the trial judged it.
         if (!journalGone && !changed && by == QLatin1String("program") && !told.contains("could not be tried"))
             QVERIFY2(told.contains("KOPR.mdb-journal was written for KOPR.mdb and still stands beside it, not taken in: "
                                    "opening KOPR.mdb failed before SQLite took it in (disk I/O error"),
                      context.constData());
     }
-    if (from < to && !journalFails)
+    if (from < to && !journalFails && !writes)
         QVERIFY2(takenIn > 0, "no run met the failure after the journal was taken in");
-    if (journalFails)
+    if (journalFails || writes)
         QVERIFY2(playedBackAndStanding > 0, "no run met the failure as the journal was played back");
+    if (journalFails && by == QLatin1String("setup"))
+        QVERIFY2(journalReadBeforeAChange > 0, "no run met the journal's failure before KOPR.mdb changed");
     const Setup later = runSetup(folder.path());
     QVERIFY2(later.status == 0 && later.printed.startsWith(QStringLiteral("KOPR.mdb ready")), qPrintable(later.told));
     QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
