@@ -331,13 +331,16 @@ QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool 
 QString LoggedText(const QSqlError& error, const QString& path)
 {
     const QString text = ErrorText(error);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
     if (SqliteCode(error) != SQLITE_IOERR || path.isEmpty() || !QFileInfo::exists(path + QStringLiteral("-journal")) ||
-        ::access(folder.constData(), W_OK) == 0 || ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        ::access(QFile::encodeName(folder).constData(), W_OK) == 0 ||
+        ::access(QFile::encodeName(path).constData(), W_OK) != 0)
         return text;
-    return QStringLiteral("%1 (%2-journal was played back into it and stays beside it: this user may not delete it "
-                          "from %3)")
-        .arg(text, QFileInfo(path).fileName(), QFileInfo(path).absolutePath());
+    return QStringLiteral("%1 (%2-journal was played back into it and stays beside it: %3)")
+        .arg(text, QFileInfo(path).fileName(),
+             IsImmutable(folder) ? QStringLiteral("%1 is immutable (chattr +i), and no user may delete it from there")
+                                       .arg(folder)
+                                 : QStringLiteral("this user may not delete it from %1").arg(folder));
 }
 
 }  // namespace kopr::db

@@ -109,8 +109,9 @@ QString ReadFailureText(int failure);
 QSqlError DamageOrReadFailure(const QSqlError& error, const QString& path);
 // What the log says of a failure on the file at path: the database's own words, and where a
 // journal beside the file was played back into it but could not be deleted (this user may write
-// the file and its journal, not the folder), that: SQLite then plays it back again at each read,
-// and each read fails with an I/O error that is no disk's.
+// the file and its journal, not the folder, or the folder is immutable, to every user), that:
+// SQLite then plays it back again at each read, and each read fails with an I/O error that is no
+// disk's.
 QString LoggedText(const QSqlError& error, const QString& path);
 
 }  // namespace kopr::db

@@ -19,7 +19,8 @@
 // earlier version made, once both programs are closed; a counter pair a power cut tore is given a
 // new counter before the check. The first operator's password is shown just before the write that
 // adds the operator, so that the password the last run showed is the operator's. A write this user
-// may not make is told with the files this user may not write.
+// may not make is told with the files this user may not write; one no user may make (a read-only
+// mount, an immutable file or folder) as such.
 //   kopr-setup [program-folder]     (default: the folder of this tool)
 #include "Database.h"
 #include "Globals.h"

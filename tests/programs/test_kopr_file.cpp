@@ -14,7 +14,11 @@
 // another that writes row after row lists them at once; what keeps KOPR.mdb from being opened or
 // made (a missing file or folder, a link to one, a folder the user may not enter or write, a folder
 // in the file's place) is named by kopr-setup and a start, and a run that makes nothing leaves no
-// mark. The programs and the other program are real processes.
+// mark; a start beside what a first set-up cut off left (its mark, an empty file, the journal of
+// its first write, in any combination) says the making did not complete and ends; what no user
+// may write, root neither (a read-only mount, an immutable file, journal or folder), is named as
+// such; a failing disk beside a cut write is told as the read or the write that failed. The
+// programs and the other program are real processes.
 #include "ClerkRun.h"
 #include "Database.h"
 #include "Globals.h"
