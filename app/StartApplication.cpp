@@ -133,10 +133,15 @@ bool tellJournal(const kopr::db::JournalCheck& journal)
             const QString folder = QFileInfo(kopr::db::KoprPath()).absolutePath();
             const bool mayWriteBoth = ::access(QFile::encodeName(kopr::db::KoprPath()).constData(), W_OK) == 0 &&
                                       ::access(QFile::encodeName(own).constData(), W_OK) == 0;
+            // An immutable file, journal or folder (chattr +i) refuses every user, root too.
+            const QString immutable = kopr::db::ImmutableBeside(kopr::db::KoprPath());
             const QByteArray what =
                 // SQLite played it back (the file changed) and could not delete it: only the folder
                 // keeps it there.
-                journal.fileChanged && ::access(QFile::encodeName(folder).constData(), W_OK) != 0
+                journal.fileChanged && immutable == folder
+                    ? QByteArray("was played back into it, and still stands beside it: the program folder is "
+                                 "immutable (chattr +i), and no user may delete it from there")
+                : journal.fileChanged && ::access(QFile::encodeName(folder).constData(), W_OK) != 0
                     ? QByteArray("was played back into it, and still stands beside it: this user may not delete it "
                                  "from the program folder")
                 : journal.fileChanged
@@ -144,6 +149,9 @@ bool tellJournal(const kopr::db::JournalCheck& journal)
                 : !mayWriteBoth && kopr::db::OnReadOnlyFileSystem(kopr::db::KoprPath())
                     ? QByteArray("still stands beside it: the file system that holds the program folder is mounted "
                                  "read-only, and no user could take it in")
+                : !mayWriteBoth && !immutable.isEmpty()
+                    ? "still stands beside it: " + QFileInfo(immutable).fileName().toUtf8() +
+                          " is immutable (chattr +i), and no user could take it in"
                 : !mayWriteBoth ? QByteArray("still stands beside it: this user may not write both it and KOPR.mdb, "
                                              "and could not take it in")
                 : journal.openFailure.isEmpty()
@@ -167,17 +175,33 @@ bool tellJournal(const kopr::db::JournalCheck& journal)
         // The journal of a new database's first write is named as such (a log's outcome tells of
         // the journal before it in `creation`). A file system mounted read-only refuses every user.
         const bool readOnlyDisk = kopr::db::OnReadOnlyFileSystem(kopr::db::KoprPath());
+        // An immutable KOPR.mdb (chattr +i) refuses its open for writing to every user, root too,
+        // and a journal is set aside only under the lock that takes; an immutable folder refuses
+        // the rename, and so does an immutable journal.
+        const QString folder = QFileInfo(kopr::db::KoprPath()).absolutePath();
+        const QString immutable =
+            readOnlyDisk ? QString() : kopr::db::FirstImmutable({kopr::db::KoprPath(), folder, journal.standing});
         text = ((journal.creation && beside.endsWith(QLatin1String("-journal"))
                      ? QStringLiteral("KOPR.mdb 旁的 %1 是新建数据库时第一次写入的日志（写入开始时没有任何数据页），"
                                       "用它会把 KOPR.mdb 清空，")
                      : QStringLiteral("KOPR.mdb 旁的 %1 不是为这个 KOPR.mdb 写下的（程序异常结束后换过该文件），")) +
                 QStringLiteral("但%2把它改名放到一边，程序不能打开 KOPR.mdb，将退出。%3"))
                    .arg(beside,
-                        readOnlyDisk     ? QStringLiteral("程序文件夹所在的磁盘（文件系统）是只读挂载的，任何用户都不能")
+                        readOnlyDisk ? QStringLiteral("程序文件夹所在的磁盘（文件系统）是只读挂载的，任何用户都不能")
+                        : immutable == kopr::db::KoprPath()
+                            ? QStringLiteral(" KOPR.mdb 被设为不可更改（immutable 标记），任何用户（包括 root）都不能为写入"
+                                             "打开它，而不锁住它就不能")
+                        : immutable == folder
+                            ? QStringLiteral("程序文件夹 %1 被设为不可更改（immutable 标记），任何用户（包括 root）都不能在其中")
+                                  .arg(kopr::EscapeControls(folder))
+                        : !immutable.isEmpty()
+                            ? QStringLiteral(" %1 被设为不可更改（immutable 标记），任何用户（包括 root）都不能").arg(beside)
                         : journal.denied ? QStringLiteral("当前用户无权在程序文件夹中")
                                          : QStringLiteral("程序文件夹中无法"),
                         readOnlyDisk ? QStringLiteral("请管理员把它挂载为可写，再启动程序或运行 kopr-setup。")
-                                     : QStringLiteral("请关闭两个程序，由能写入程序文件夹的用户运行 kopr-setup。"));
+                        : !immutable.isEmpty()
+                            ? QStringLiteral("请管理员用 chattr -i 去掉这个标记，再启动程序或运行 kopr-setup。")
+                            : QStringLiteral("请关闭两个程序，由能写入程序文件夹的用户运行 kopr-setup。"));
         break;
     }
     case JournalCheck::Damaged:
@@ -240,8 +264,9 @@ bool StartApplication()
     // journal here, unless the other program has it open; first a journal beside it that was
     // written for another file is set aside, before any connection would take it in, and one that
     // stands without its file keeps the program from starting.
-    // A KOPR.mdb whose making kopr-setup did not complete is kopr-setup's to complete: nothing
-    // reads or writes it (nor what stands beside it), and the start says so and ends.
+    // A KOPR.mdb whose making kopr-setup did not complete (what a first kopr-setup cut off left:
+    // its mark, an empty file, the journal of its first write) is kopr-setup's to make or complete:
+    // nothing reads or writes it (nor what stands beside it), and the start says so and ends.
     // So is one beside a journal or log that is no regular file (a pipe's open would wait without
     // end).
     QString making = kopr::db::KoprMakingText();

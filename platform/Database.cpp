@@ -174,29 +174,42 @@ QString KoprMakingMark()
 
 QString KoprMakingText()
 {
-    if (!QFileInfo::exists(KoprMakingMark()))
-        return QString();
     const QString path = KoprPath();
     const QFileInfo file(path);
     const QString shown = EscapeControls(path);
-    if (file.isFile() && file.size() > 0)
+    const bool marked = QFileInfo::exists(KoprMakingMark());
+    if (marked && file.isFile() && file.size() > 0)
         return QStringLiteral("数据库文件 %1 没有做完：旁边有 kopr-setup 新建它时留下的标记 .kopr-setup-making-KOPR.mdb，"
                               "新建没有完成（kopr-setup 被中断，或磁盘已满），其中的表不全，不能使用。"
                               "请运行 kopr-setup（若它正在运行，请等它结束），它会做完这个文件。")
             .arg(shown);
-    // A journal or log beside a missing or empty file is told as such (see SetAsideForeignJournal).
-    if (QFileInfo::exists(path + QStringLiteral("-journal")) || QFileInfo::exists(path + QStringLiteral("-wal")))
+    // What stands in the file's place is told by looking along its path; a file that holds
+    // anything without the mark is no making's.
+    const bool missing = !file.exists() && !file.isSymLink();
+    if (!missing && !(file.isFile() && file.size() == 0))
         return QString();
-    if (!file.exists() && !file.isSymLink())
-        return QStringLiteral("找不到数据库文件 %1，旁边只有 kopr-setup 新建它时留下的标记 "
-                              ".kopr-setup-making-KOPR.mdb：新建没有完成。请运行 kopr-setup，它会做出这个文件。")
-            .arg(shown);
-    if (file.isFile())
-        return QStringLiteral("数据库文件 %1 是空的（0 字节），旁边有 kopr-setup 新建它时留下的标记 "
-                              ".kopr-setup-making-KOPR.mdb：新建没有完成，其中没有任何数据。"
-                              "请运行 kopr-setup，它会重新做出这个文件。")
-            .arg(shown);
-    return QString();  // what stands in the file's place is told by looking along its path
+    // The journal of a new database's first write holds nothing of an earlier file: beside a
+    // missing or empty file it is what a first kopr-setup cut off before its first page reached
+    // the file left (its mark with it, unless that too was lost). Any other journal or log beside
+    // such a file is told as such (see SetAsideForeignJournal).
+    const bool journalStands =
+        QFileInfo::exists(path + QStringLiteral("-journal")) || QFileInfo::exists(path + QStringLiteral("-wal"));
+    const bool creation = journalStands && OnlyACreationBeside(path);
+    if (journalStands && !creation)
+        return QString();
+    if (!marked && !creation)
+        return QString();
+    const QString markText = QStringLiteral(" kopr-setup 新建它时留下的标记 .kopr-setup-making-KOPR.mdb");
+    const QString journalText = QStringLiteral("新建数据库时第一次写入的日志 KOPR.mdb-journal");
+    const QString beside = marked && creation ? markText + QStringLiteral("，以及") + journalText
+                           : marked           ? markText
+                                              : journalText;
+    if (missing)
+        return QStringLiteral("找不到数据库文件 %1，旁边只有%2：新建没有完成%3。请运行 kopr-setup，它会做出这个文件。")
+            .arg(shown, beside, creation ? QStringLiteral("，该日志中没有任何数据") : QString());
+    return QStringLiteral("数据库文件 %1 是空的（0 字节），旁边有%2：新建没有完成，%3没有任何数据。"
+                          "请运行 kopr-setup，它会重新做出这个文件。")
+        .arg(shown, beside, creation ? QStringLiteral("文件和日志中都") : QStringLiteral("其中"));
 }
 
 sqlite3* SqliteHandle(const QSqlDatabase& db)
@@ -282,6 +295,7 @@ bool Connection::fail(const QString& message)
 {
     lastError_ = message;
     lastSqlError_ = QSqlError();
+    lastSystemError_ = 0;
     lastFailureBusy_ = false;
     lastFailureTold_ = false;
     return false;
@@ -304,7 +318,16 @@ bool Connection::failNotOpen()
 
 bool Connection::failStatement(const QSqlError& failure, const QString& sql)
 {
-    const QSqlError error = DamageOrReadFailure(failure, path_);
+    // Qt's driver gives SQLite's primary code: its extended one (which of a read or a write of the
+    // file failed) and the system's error number are the connection's, until its next call.
+    sqlite3* handle = IsSqlite(db_) ? SqliteHandle(db_) : nullptr;
+    const int extended = handle ? sqlite3_extended_errcode(handle) : 0;
+    const int systemError = handle ? sqlite3_system_errno(handle) : 0;
+    const QSqlError error = DamageOrReadFailure(
+        extended != 0 && (extended & 0xff) == SqliteCode(failure)
+            ? QSqlError(failure.driverText(), failure.databaseText(), failure.type(), QString::number(extended))
+            : failure,
+        path_);
     const QString text = StatementErrorText(db_, error, OnlyReads(sql));
     // Where the clerk's words leave out the database's own, those go to the log.
     if (!text.contains(ErrorText(error)))
@@ -312,6 +335,7 @@ bool Connection::failStatement(const QSqlError& failure, const QString& sql)
                   qUtf8Printable(LoggedText(error, path_)));
     fail(text);
     lastSqlError_ = error;
+    lastSystemError_ = systemError;
     lastFailureBusy_ = IsSqlite(db_) && IsBusy(error);
     lastFailureTold_ = text != ErrorText(error);
     return false;
@@ -396,8 +420,8 @@ bool Connection::open(const QString& pathOrConnectionString)
 {
     const QString path = DataSourceOf(pathOrConnectionString);
     const QFileInfo file(path);
-    // The mark of a kopr-setup that did not complete making the file: kopr-setup makes it anew, or
-    // completes it.
+    // What a first kopr-setup cut off left (its mark, an empty file, the journal of its first
+    // write): kopr-setup makes the file anew, or completes it.
     if (path == KoprPath()) {
         const QString making = KoprMakingText();
         if (!making.isEmpty())
@@ -416,10 +440,6 @@ bool Connection::open(const QString& pathOrConnectionString)
     }
     // SQLite takes a 0-byte file for a new database and would build one in it at the first write.
     if (file.size() == 0) {
-        if (path == KoprPath() && OnlyACreationBeside(path))
-            return failOpen(QStringLiteral("数据库文件 %1 是空的（0 字节），旁边的 KOPR.mdb-journal 是新建数据库时第一次写入的"
-                                           "日志：新建没有完成，两者都没有任何数据。请运行 kopr-setup，它会重新做出这个文件。")
-                                .arg(EscapeControls(path)));
         return failOpen(QStringLiteral("数据库文件 %1 是空的（0 字节），没有任何数据：请放回它的备份%2。")
                         .arg(EscapeControls(path), path == KoprPath() ? QStringLiteral("，或删除它后运行 kopr-setup 新建一个空的数据库")
                                                       : QString()));

@@ -27,11 +27,16 @@ QString KoprPath();
 // The mark a kopr-setup keeps in the program folder while it makes KOPR.mdb: it stands from just
 // before the file is created until the file holds its tables, and at no other time.
 QString KoprMakingMark();
-// Where the mark stands and KOPR.mdb is missing or empty with no journal or log beside it, or
-// holds anything at all (a run cut off while it made the tables, by a full disk or a kill, left it
-// half made; whatever stands beside it): a start's words that the making did not complete and that
-// kopr-setup completes it; empty where the mark does not stand, or another case tells the file.
-// No connection opens KOPR.mdb while these words stand: it is kopr-setup's to complete.
+// What a first kopr-setup cut off left, in a start's words: that the making did not complete and
+// that kopr-setup makes or completes the file, naming what stands. That is the mark beside a
+// KOPR.mdb that holds anything at all (a run cut off while it made the tables, by a full disk or a
+// kill, left it half made; whatever stands beside it), and any of the mark, an empty KOPR.mdb and
+// the journal of a new database's first write (OnlyACreationBeside, which holds no data) with the
+// file missing or empty: the mark alone, the mark and an empty file, either with that journal, an
+// empty file beside that journal, that journal alone. Empty for anything else (no mark and no such
+// journal, another journal or a log beside a missing or empty file, something other than a file in
+// its place), which other words tell. No connection opens KOPR.mdb while these words stand: it is
+// kopr-setup's to make or complete.
 QString KoprMakingText();
 
 // The SQLite library's own connection under an open QSQLITE connection (Qt's driver and this
@@ -135,9 +140,13 @@ public:
     // lastError() as a read tells it: BusyReadText for any wait that ran out, otherwise
     // lastError().
     QString lastReadError() const;
-    // The failing statement's own error (SQLite's code among it), for the last statement failure
-    // (or the driver's, for an open that failed); invalid after any other failure.
+    // The failing statement's own error (SQLite's code among it, its extended code where SQLite
+    // gave one: which of a read or a write failed), for the last statement failure (or the
+    // driver's, for an open that failed); invalid after any other failure.
     QSqlError lastSqlError() const { return lastSqlError_; }
+    // The system's error number SQLite met at the last statement failure (sqlite3_system_errno:
+    // EIO for a failing disk, say); 0 where it met none, or after any other failure.
+    int lastSystemError() const { return lastSystemError_; }
     // The last failure in the database's own words (lastSqlError()'s text), for the
     // administrator's tools and the log; lastError() where the failure was no statement's.
     QString lastDatabaseError() const;
@@ -197,6 +206,7 @@ private:
     QString lastError_;
     QSqlDatabase db_;
     QSqlError lastSqlError_;  // the failing statement's own error, for lastReadError()
+    int lastSystemError_ = 0;
     std::optional<CutShort> cutShort_;
     bool forwardOnly_ = false;
     bool lastFailureBusy_ = false;

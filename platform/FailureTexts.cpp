@@ -1,6 +1,7 @@
 #include "FailureTexts.h"
 
 #include "Database.h"
+#include "PathObstacle.h"
 #include "ShownText.h"
 #include "TurnWaits.h"
 
@@ -40,6 +41,24 @@ int SqliteCode(const QSqlError& error)
     return number ? code & 0xff : -1;
 }
 
+const char* FileWriteFailure(const QSqlError& error)
+{
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number);
+    if (!number)
+        return nullptr;
+    switch (code) {
+    case SQLITE_IOERR_WRITE:
+        return "write";
+    case SQLITE_IOERR_FSYNC:
+        return "sync";
+    case SQLITE_IOERR_TRUNCATE:
+        return "truncate";
+    default:
+        return nullptr;
+    }
+}
+
 bool IsBusy(const QSqlError& error)
 {
     return SqliteCode(error) == SQLITE_BUSY;
@@ -68,15 +87,43 @@ bool IsDamaged(const QSqlError& error)
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
-QString UnfinishedWriteText(const QString& fileName, bool creation, bool readOnlyDisk)
+namespace {
+// How a box names what IsImmutable found immutable beside the file fileName: the file or its
+// journal by name, the program folder by its path.
+QString immutableName(const QString& fileName, const QString& immutable)
 {
+    const QString name = QFileInfo(immutable).fileName();
+    if (name == fileName || name == fileName + QStringLiteral("-journal"))
+        return QStringLiteral(" %1 ").arg(EscapeControls(name));
+    return QStringLiteral("程序文件夹 %1 ").arg(EscapeControls(immutable));
+}
+}  // namespace
+
+QString ImmutableBeside(const QString& path)
+{
+    return FirstImmutable({path, path + QStringLiteral("-journal"), QFileInfo(path).absolutePath()});
+}
+
+QString UnfinishedWriteText(const QString& fileName, bool creation, bool readOnlyDisk, const QString& immutable)
+{
+    const QString left = creation ? QStringLiteral("新建数据库时第一次写入的日志（用它会把 %1 清空）").arg(EscapeControls(fileName))
+                                  : QStringLiteral("另一个程序异常结束时未完成的写入");
     if (readOnlyDisk)
         return QStringLiteral("%1 旁留有%2，但程序文件夹所在的磁盘（文件系统）是只读挂载的，任何用户都不能%3，暂时无法读取。"
                               "请管理员把它挂载为可写，再启动程序（或运行 kopr-setup）。")
-            .arg(EscapeControls(fileName),
-                 creation ? QStringLiteral("新建数据库时第一次写入的日志（用它会把 %1 清空）").arg(EscapeControls(fileName))
-                          : QStringLiteral("另一个程序异常结束时未完成的写入"),
+            .arg(EscapeControls(fileName), left,
                  creation ? QStringLiteral("把它改名放到一边") : QStringLiteral("撤销它"));
+    if (!immutable.isEmpty()) {
+        // The flag refuses every user, root too: SQLite plays the journal back into a file it may
+        // write, and cannot then delete it from a folder so flagged.
+        const bool folder = QFileInfo(immutable).isDir();
+        return QStringLiteral("%1 旁留有%2，但%3被设为不可更改（immutable 标记），任何用户（包括 root）都不能%4，"
+                              "暂时无法读取。请管理员用 chattr -i 去掉这个标记，再启动程序（或运行 kopr-setup）。")
+            .arg(EscapeControls(fileName), left, immutableName(fileName, immutable),
+                 creation ? QStringLiteral("把它改名放到一边")
+                 : folder ? QStringLiteral("在撤销它之后把它删除")
+                          : QStringLiteral("撤销它"));
+    }
     if (creation)
         return QStringLiteral("%1 旁有新建数据库时第一次写入的日志（用它会把 %1 清空），当前用户无权把它改名放到一边，"
                               "暂时无法读取。请能写入程序文件夹的用户先启动一次程序（或运行 kopr-setup）。")
@@ -86,11 +133,19 @@ QString UnfinishedWriteText(const QString& fileName, bool creation, bool readOnl
         .arg(EscapeControls(fileName));
 }
 
-QString ReadOnlyText(const QString& fileName, bool readOnlyDisk)
+QString ReadOnlyText(const QString& fileName, bool readOnlyDisk, const QString& immutable)
 {
     if (readOnlyDisk)
         return QStringLiteral("不能写入 %1：它所在的磁盘（文件系统）是只读挂载的，任何用户都不能写入，本次没有写入任何内容。"
                               "请管理员把它挂载为可写。")
+            .arg(EscapeControls(fileName));
+    if (!immutable.isEmpty() && QFileInfo(immutable).isDir())
+        return QStringLiteral("不能写入 %1：它所在的程序文件夹 %2 被设为不可更改（immutable 标记），任何用户（包括 root）"
+                              "都不能在其中建立写入所需的日志，本次没有写入任何内容。请管理员用 chattr -i 去掉这个标记。")
+            .arg(EscapeControls(fileName), EscapeControls(immutable));
+    if (!immutable.isEmpty())
+        return QStringLiteral("不能写入 %1：它被设为不可更改（immutable 标记），任何用户（包括 root）都不能写入，"
+                              "本次没有写入任何内容。请管理员用 chattr -i 去掉这个标记。")
             .arg(EscapeControls(fileName));
     return QStringLiteral("当前用户不能写入 %1（程序文件夹或该文件只读），本次没有写入任何内容。"
                           "请管理员给当前用户写入程序文件夹的权限。")
@@ -117,6 +172,13 @@ QString DiskFailureText(const QString& fileName, bool reads)
     return reads ? QStringLiteral("读取 %1 时磁盘或文件系统出错，暂时无法读取数据。请检查磁盘后再试。").arg(EscapeControls(fileName))
                  : QStringLiteral("写入 %1 时磁盘或文件系统出错，本次没有写入任何内容。请检查磁盘后再试。")
                        .arg(EscapeControls(fileName));
+}
+
+QString PlaybackWriteFailureText(const QString& fileName)
+{
+    return QStringLiteral("读取 %1 前要先用旁边的 %1-journal 撤销未完成的写入，但写入 %1 时磁盘或文件系统出错，"
+                          "%1-journal 仍留在旁边，暂时无法读取数据。请检查磁盘后再试。")
+        .arg(EscapeControls(fileName));
 }
 
 QString CannotOpenText(const QString& fileName, int systemError, bool reads)
@@ -231,20 +293,32 @@ QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool 
         const bool forReaders = TakeWaitedForReaders();
         return reads ? BusyReadText(fileName) : BusyText(fileName, forReaders);
     }
-    if (code == SQLITE_READONLY && !reads)
-        return ReadOnlyText(fileName, OnReadOnlyFileSystem(path));
+    const QString journal = path + QStringLiteral("-journal");
+    // A write refused since the file is immutable, or the folder its journal is to be made in.
+    const QString immutable = !reads && (code == SQLITE_READONLY || code == SQLITE_CANTOPEN)
+                                  ? FirstImmutable({path, QFileInfo(path).absolutePath()})
+                                  : QString();
+    if ((code == SQLITE_READONLY && !reads) || !immutable.isEmpty())
+        return ReadOnlyText(fileName, OnReadOnlyFileSystem(path), immutable);
     // A read that would first have to undo a write cut short (its journal beside the file) is
     // refused to a user who may not write the file or the journal; one who may write them but not
-    // the folder undoes it in the file and then fails to delete the journal, so it stays.
-    if (reads && QFileInfo::exists(path + QStringLiteral("-journal")) &&
+    // the folder undoes it in the file and then fails to delete the journal, so it stays. Where
+    // one of them is immutable, no user may.
+    if (reads && QFileInfo::exists(journal) &&
         (code == SQLITE_READONLY || code == SQLITE_CANTOPEN ||
          (code == SQLITE_IOERR &&
           ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0)))
-        return UnfinishedWriteText(fileName, OnlyACreationBeside(path), OnReadOnlyFileSystem(path));
+        return UnfinishedWriteText(fileName, OnlyACreationBeside(path), OnReadOnlyFileSystem(path),
+                                   ImmutableBeside(path));
     if (IsDamaged(error))
         return DamagedText(fileName);
     if (code == SQLITE_FULL)
         return DiskFullText(fileName);
+    // A write of the file that failed as a read first played back the journal beside it is told
+    // as that write's failure, not as a read's.
+    if (code == SQLITE_IOERR && FileWriteFailure(error))
+        return reads && QFileInfo(journal).size() > 0 ? PlaybackWriteFailureText(fileName)
+                                                      : DiskFailureText(fileName, false);
     if (code == SQLITE_IOERR)
         return DiskFailureText(FailingReadName(path, reads), reads);
     if (code == SQLITE_CANTOPEN) {
@@ -257,13 +331,16 @@ QString StatementErrorText(const QSqlDatabase& db, const QSqlError& error, bool 
 QString LoggedText(const QSqlError& error, const QString& path)
 {
     const QString text = ErrorText(error);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
     if (SqliteCode(error) != SQLITE_IOERR || path.isEmpty() || !QFileInfo::exists(path + QStringLiteral("-journal")) ||
-        ::access(folder.constData(), W_OK) == 0 || ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        ::access(QFile::encodeName(folder).constData(), W_OK) == 0 ||
+        ::access(QFile::encodeName(path).constData(), W_OK) != 0)
         return text;
-    return QStringLiteral("%1 (%2-journal was played back into it and stays beside it: this user may not delete it "
-                          "from %3)")
-        .arg(text, QFileInfo(path).fileName(), QFileInfo(path).absolutePath());
+    return QStringLiteral("%1 (%2-journal was played back into it and stays beside it: %3)")
+        .arg(text, QFileInfo(path).fileName(),
+             IsImmutable(folder) ? QStringLiteral("%1 is immutable (chattr +i), and no user may delete it from there")
+                                       .arg(folder)
+                                 : QStringLiteral("this user may not delete it from %1").arg(folder));
 }
 
 }  // namespace kopr::db

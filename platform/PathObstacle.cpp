@@ -9,6 +9,9 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +45,30 @@ bool allowed(const QString& path, int mode)
 }
 }  // namespace
 
+bool IsImmutable(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // The system refuses a write of an immutable file or folder with EPERM, before any permission
+    // counts (a read-only mount refuses it with EROFS, permissions with EACCES).
+    if (::access(name.constData(), W_OK) == 0 || errno != EPERM)
+        return false;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return true;  // the flags cannot be read: EPERM alone tells it
+    int flags = 0;
+    const bool read = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    return !read || (flags & FS_IMMUTABLE_FL) != 0;
+}
+
+QString FirstImmutable(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        if (IsImmutable(path))
+            return path;
+    return QString();
+}
+
 PathObstacle FindPathObstacle(const QString& path, PathWant want)
 {
     PathObstacle found;
@@ -72,8 +99,9 @@ PathObstacle FindPathObstacle(const QString& path, PathWant want)
                 found.at = next;
                 return found;
             }
-            if (!allowed(folder, W_OK | X_OK)) {
-                found.kind = PathObstacle::MayNotWrite;
+            const bool immutable = IsImmutable(folder);
+            if (immutable || !allowed(folder, W_OK | X_OK)) {
+                found.kind = immutable ? PathObstacle::Immutable : PathObstacle::MayNotWrite;
                 found.at = folder;
                 found.made = next;
                 return found;
@@ -147,6 +175,7 @@ QString PathObstacleText(const QString& path, const PathObstacle& obstacle)
     switch (obstacle.kind) {
     case PathObstacle::None:
     case PathObstacle::MayNotWrite:  // nothing is made at a start
+    case PathObstacle::Immutable:
         break;
     case PathObstacle::MissingFile:
         if (link.isEmpty())

@@ -7,6 +7,7 @@
 // links. Looked for only after an open failed, or before one would be tried where nothing
 // stands yet.
 #include <QString>
+#include <QStringList>
 
 namespace kopr::db {
 
@@ -18,6 +19,8 @@ struct PathObstacle {
         NotAFolder,     // `at`, on its path as a folder, is a file
         MayNotEnter,    // this user may not enter the folder `at`
         MayNotWrite,    // this user may not write the folder `at`, where `made` is to be made
+        Immutable,      // the folder `at`, where `made` is to be made, is immutable (IsImmutable):
+                        // no user may make anything in it, root neither
         FolderInPlace,  // a folder stands at `at`, where the file should
         LinkLoop,       // the links from `link` on lead round in a loop
         NotRegular,     // `at`, where the file should be, is a named pipe, a device or a socket
@@ -44,6 +47,14 @@ enum class PathWant {
 // or made by this user; None where the look finds nothing (the failure then lies elsewhere: the
 // file's own permissions, the disk, its contents).
 PathObstacle FindPathObstacle(const QString& path, PathWant want);
+
+// Whether the file or folder at path is immutable (chattr +i), as looking finds it: the system
+// refuses its write (access W_OK) with EPERM, to every user, root too, and its flags, where they can
+// be read, carry the immutable one. Nothing may be written to such a file, nor named, renamed or
+// removed in such a folder, until the administrator takes the flag off (chattr -i).
+bool IsImmutable(const QString& path);
+// The first of paths that IsImmutable finds immutable; empty where none is.
+QString FirstImmutable(const QStringList& paths);
 
 // A start's words for an obstacle on the way to the database file at `path` (FindPathObstacle
 // with PathWant::File), in the clerk's words; empty for None.

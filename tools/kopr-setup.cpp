@@ -22,7 +22,8 @@
 // last pages, their bytes holding nothing: see CheckWhole) leave the file's count of pages. The
 // first operator's password is shown just before the write that adds the operator, so that the
 // password the last run showed is the operator's. A write this user may not make is told with the
-// files this user may not write.
+// files this user may not write; one no user may make (a read-only mount, an immutable file or
+// folder) as such.
 //   kopr-setup [program-folder]     (default: the folder of this tool)
 #include "Database.h"
 #include "DatabaseHeader.h"
@@ -109,7 +110,9 @@ void tellSettled(const kopr::db::JournalCheck& journal, bool done)
 // Where a write a program left unfinished (its journal beside KOPR.mdb) keeps the open from
 // undoing it, since this user may not write what that takes: says so, and who can; false where
 // that is not why the open failed. fileChanged: the open changed the file (SQLite played the
-// journal back into it, and only deleting it failed).
+// journal back into it, and only deleting it failed). A file system mounted read-only, and an
+// immutable file or folder (chattr +i), refuse every user, root too, before any permission counts:
+// that is said instead.
 bool tellUnfinishedWrite(const QString& path, const QString& error, bool fileChanged)
 {
     const QString journal = path + QStringLiteral("-journal");
@@ -117,64 +120,109 @@ bool tellUnfinishedWrite(const QString& path, const QString& error, bool fileCha
         return false;
     const QString folder = QFileInfo(path).absolutePath();
     QStringList denied;
+    QStringList immutable;
     for (const QString& needed : {folder, path, journal})
         if (::access(QFile::encodeName(needed).constData(), W_OK) != 0)
-            denied << QDir::toNativeSeparators(needed);
-    if (denied.isEmpty())
+            (kopr::db::IsImmutable(needed) ? immutable : denied) << QDir::toNativeSeparators(needed);
+    if (denied.isEmpty() && immutable.isEmpty())
         return false;
     const bool creation = kopr::db::OnlyACreationBeside(path);
-    // A file system mounted read-only refuses every user, before any permission counts.
+    const char* unfinished =
+        creation ? "KOPR.mdb-journal beside it is the journal of a new database's first write (no page stood in the "
+                   "file as the write began), which taken in would empty KOPR.mdb and must be set aside"
+                 : "a write that a program left unfinished (its KOPR.mdb-journal) must first be undone";
     if (kopr::db::OnReadOnlyFileSystem(path)) {
         std::fprintf(stderr, "KOPR.mdb cannot be opened: %s, but the file system that holds the program folder %s is "
                              "mounted read-only, and no user may %s (%s).\nThe journal stays beside it. Mount it "
                              "writable (as the administrator) and run kopr-setup again.\n",
-                     creation ? "KOPR.mdb-journal beside it is the journal of a new database's first write (no page "
-                                "stood in the file as the write began), which taken in would empty KOPR.mdb and must "
-                                "be set aside"
-                              : "a write that a program left unfinished (its KOPR.mdb-journal) must first be undone",
-                     qUtf8Printable(QDir::toNativeSeparators(folder)), creation ? "set it aside" : "undo it",
-                     qUtf8Printable(error));
+                     unfinished, qUtf8Printable(QDir::toNativeSeparators(folder)),
+                     creation ? "set it aside" : "undo it", qUtf8Printable(error));
         return true;
     }
-    if (fileChanged && denied == QStringList{QDir::toNativeSeparators(folder)}) {
+    const QString nativeFolder = QDir::toNativeSeparators(folder);
+    if (fileChanged && immutable == QStringList{nativeFolder}) {
+        std::fprintf(stderr, "KOPR.mdb cannot be opened: SQLite played KOPR.mdb-journal back into it (the write a "
+                             "program left unfinished is undone), but the program folder %s is immutable (chattr +i): "
+                             "no user may delete the journal from it, root neither (%s), and every read of KOPR.mdb "
+                             "plays it back again.\nThe journal stays beside it. Take the flag off the program folder "
+                             "(chattr -i, as the administrator) and run kopr-setup again.\n",
+                     qUtf8Printable(nativeFolder), qUtf8Printable(error));
+        return true;
+    }
+    if (!immutable.isEmpty()) {
+        std::fprintf(stderr, "KOPR.mdb cannot be opened: %s, but %s %s immutable (chattr +i): no user may write %s to "
+                             "%s, root neither (%s).\nThe journal stays beside it. Take the flag off %s (chattr -i, as "
+                             "the administrator) and run kopr-setup again.\n",
+                     unfinished, qUtf8Printable(immutable.join(QStringLiteral(" and "))),
+                     immutable.size() > 1 ? "are" : "is", immutable.size() > 1 ? "them" : "it",
+                     creation ? "set it aside" : "undo it", qUtf8Printable(error),
+                     immutable.size() > 1 ? "them" : "it");
+        return true;
+    }
+    if (fileChanged && denied == QStringList{nativeFolder}) {
         std::fprintf(stderr, "KOPR.mdb cannot be opened: SQLite played KOPR.mdb-journal back into it (the write a "
                              "program left unfinished is undone), but this user may not delete the journal from the "
                              "program folder %s (%s), and every read of KOPR.mdb plays it back again.\nThe journal "
                              "stays beside it. Run kopr-setup as a user who may write the program folder (as the "
                              "administrator), or give this user write access to it first.\n",
-                     qUtf8Printable(QDir::toNativeSeparators(folder)), qUtf8Printable(error));
+                     qUtf8Printable(nativeFolder), qUtf8Printable(error));
         return true;
     }
     std::fprintf(stderr, "KOPR.mdb cannot be opened: %s, and this user may not write %s to %s (%s).\nThe journal "
                          "stays beside it. Run kopr-setup as a user who may write the program folder, KOPR.mdb and "
                          "KOPR.mdb-journal (as the administrator), or give this user write access to them first.\n",
-                 creation ? "KOPR.mdb-journal beside it is the journal of a new database's first write (no page stood "
-                            "in the file as the write began), which taken in would empty KOPR.mdb and must be set aside"
-                          : "a write that a program left unfinished (its KOPR.mdb-journal) must first be undone",
-                 qUtf8Printable(denied.join(QStringLiteral(" nor "))), creation ? "set it aside" : "undo it",
+                 unfinished, qUtf8Printable(denied.join(QStringLiteral(" nor "))), creation ? "set it aside" : "undo it",
                  qUtf8Printable(error));
     return true;
 }
 
-// A read that failed (SQLITE_IOERR) as SQLite took in the journal beside the file: the file
-// changed and the journal still stands. The file whose read failed is found by reading both.
+// A read that failed (SQLITE_IOERR) as SQLite took in the journal beside the file, the journal
+// still standing; fileChanged: the file changed (SQLite had begun to play the journal back). The
+// file whose read failed is found by reading both: the journal, early in its playback or late;
+// KOPR.mdb where the file changed (where it did not, the failure is KOPR.mdb's own read, told as
+// any other: false). A write that failed is told by tellJournalWriteFailure.
 bool tellJournalReadFailure(const QString& path, const QSqlError& error, bool fileChanged)
 {
     const QString journal = path + QStringLiteral("-journal");
-    if (!fileChanged || kopr::db::SqliteCode(error) != 10 /* SQLITE_IOERR */ ||
+    if (kopr::db::SqliteCode(error) != 10 /* SQLITE_IOERR */ || kopr::db::FileWriteFailure(error) ||
         QFileInfo(journal).size() == 0)
         return false;
     int failure = kopr::db::FirstReadFailure(journal);
     QString failed = journal;
     if (failure == 0) {
+        if (!fileChanged)
+            return false;
         failure = kopr::db::FirstReadFailure(path);
         failed = path;
     }
-    std::fprintf(stderr, "KOPR.mdb cannot be opened: SQLite began to take KOPR.mdb-journal in (KOPR.mdb changed), and "
-                         "a read of %s failed: %s.\nKOPR.mdb-journal stays beside it. Check the disk; once it is "
-                         "mended, run kopr-setup again: it takes the journal in.\n",
-                 qUtf8Printable(QDir::toNativeSeparators(failed)),
-                 qUtf8Printable(failure != 0 ? kopr::db::ReadFailureText(failure) : error.databaseText()));
+    std::fprintf(stderr, "KOPR.mdb cannot be opened: SQLite began to take KOPR.mdb-journal in%s, and a read of %s "
+                         "failed: %s%s.\nKOPR.mdb-journal stays beside it. Check the disk; once it is mended, run "
+                         "kopr-setup again: it takes the journal in.\n",
+                 fileChanged ? " (KOPR.mdb changed)" : "", qUtf8Printable(QDir::toNativeSeparators(failed)),
+                 qUtf8Printable(failure != 0 ? kopr::db::ReadFailureText(failure) : error.databaseText()),
+                 fileChanged ? "" : "; KOPR.mdb did not change");
+    return true;
+}
+
+// A write of KOPR.mdb that failed as SQLite played back the journal beside it (SQLITE_IOERR, a
+// write, a sync or a truncation of the file by SQLite's extended code), the journal still
+// standing; fileChanged: the file changed before it failed.
+bool tellJournalWriteFailure(const QString& path, const kopr::db::Connection& db, bool fileChanged)
+{
+    const char* what = kopr::db::FileWriteFailure(db.lastSqlError());
+    if (!what || QFileInfo(path + QStringLiteral("-journal")).size() == 0)
+        return false;
+    const QString how = qstrcmp(what, "sync") == 0       ? QStringLiteral("a sync of %1 to the disk")
+                        : qstrcmp(what, "truncate") == 0 ? QStringLiteral("a truncation of %1")
+                                                         : QStringLiteral("a write of %1");
+    std::fprintf(stderr, "KOPR.mdb cannot be opened: SQLite began to take KOPR.mdb-journal in%s, and %s failed: "
+                         "%s%s.\nKOPR.mdb-journal stays beside it. Check the disk; once it is mended, run kopr-setup "
+                         "again: it takes the journal in.\n",
+                 fileChanged ? " (KOPR.mdb changed)" : "",
+                 qUtf8Printable(how.arg(QDir::toNativeSeparators(path))),
+                 qUtf8Printable(db.lastSystemError() != 0 ? kopr::db::ReadFailureText(db.lastSystemError())
+                                                          : db.lastSqlError().databaseText()),
+                 fileChanged ? "" : "; KOPR.mdb did not change");
     return true;
 }
 
@@ -201,6 +249,10 @@ QString obstacleText(const kopr::db::PathObstacle& obstacle)
         return behind + QStringLiteral("this user may not enter the folder %1").arg(at);
     case PathObstacle::MayNotWrite:
         return behind + QStringLiteral("this user may not write the folder %1, where %2 is to be made")
+                            .arg(at, QDir::toNativeSeparators(obstacle.made));
+    case PathObstacle::Immutable:
+        return behind + QStringLiteral("the folder %1 is immutable (chattr +i): no user may make %2 in it, root "
+                                       "neither")
                             .arg(at, QDir::toNativeSeparators(obstacle.made));
     case PathObstacle::FolderInPlace:
         return behind + QStringLiteral("%1 is a folder, not a file").arg(at);
@@ -229,6 +281,8 @@ void tellObstacle(const char* what, const kopr::db::PathObstacle& obstacle)
         case PathObstacle::MayNotWrite:
             return "Run kopr-setup as a user who may write that folder (as the administrator), or give this user "
                    "write access to it first.";
+        case PathObstacle::Immutable:
+            return "Take the flag off that folder (chattr -i, as the administrator) and run kopr-setup again.";
         case PathObstacle::FolderInPlace:
             return "Move that folder elsewhere and run kopr-setup again.";
         case PathObstacle::NotRegular:
@@ -303,8 +357,19 @@ QString failureOf(const kopr::db::Connection& db)
                      // SQLite's own words for a file it could not make name the read-only open it tried last.
                      stands ? db.lastDatabaseError() : QString::fromLocal8Bit(std::strerror(EROFS)));
         }
+        // An immutable file or folder (chattr +i) refuses every user too, root among them.
+        const QString folder = QFileInfo(path).absolutePath();
+        if (QFileInfo::exists(path) && kopr::db::IsImmutable(path))
+            return QStringLiteral("no user may write %1, root neither: it is immutable (chattr +i) (%2). Take the flag "
+                                  "off it (chattr -i, as the administrator) and run kopr-setup again.")
+                .arg(QDir::toNativeSeparators(path), db.lastDatabaseError());
+        if (kopr::db::IsImmutable(folder))
+            return QStringLiteral("no user may make KOPR.mdb-journal, which a write of KOPR.mdb needs, in the program "
+                                  "folder %1, root neither: the folder is immutable (chattr +i) (%2). Take the flag off "
+                                  "it (chattr -i, as the administrator) and run kopr-setup again.")
+                .arg(QDir::toNativeSeparators(folder), db.lastDatabaseError());
         QStringList denied;
-        for (const QString& needed : {QFileInfo(path).absolutePath(), path})
+        for (const QString& needed : {folder, path})
             if (!mayAccess(needed, W_OK))
                 denied << QDir::toNativeSeparators(needed);
         if (!denied.isEmpty())
@@ -462,18 +527,38 @@ int main(int argc, char* argv[])
         // A log's outcome tells of the journal before it in `creation`.
         const bool creation = journal.creation && beside.endsWith("-journal");
         const bool readOnlyDisk = kopr::db::OnReadOnlyFileSystem(path);
+        // An immutable file (chattr +i) refuses its open for writing to every user, root too, and a
+        // journal is set aside only under the lock that takes; an immutable folder refuses the
+        // rename, and so does an immutable journal.
+        const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+        const QString immutable =
+            readOnlyDisk ? QString() : kopr::db::FirstImmutable({path, folder, journal.standing});
+        const QString why =
+            readOnlyDisk ? QStringLiteral(" (the file system that holds the program folder %1 is mounted read-only: no "
+                                          "user may rename in it)")
+                               .arg(folder)
+            : immutable == path
+                ? QStringLiteral(" (%1 is immutable (chattr +i): no user may open it for writing, root neither, and a "
+                                 "journal beside it is set aside only under the lock that takes)")
+                      .arg(QDir::toNativeSeparators(path))
+            : immutable == folder
+                ? QStringLiteral(" (the program folder %1 is immutable (chattr +i): no user may rename in it, root "
+                                 "neither)")
+                      .arg(folder)
+            : !immutable.isEmpty()
+                ? QStringLiteral(" (%1 is immutable (chattr +i): no user may rename it, root neither)")
+                      .arg(QDir::toNativeSeparators(immutable))
+                : QString();
         std::fprintf(stderr, "%s %s. It cannot be set aside: %s%s\nNothing was changed. %s\n",
                      beside.constData(),
                      creation ? "is the journal of a new database's first write (no page stood in the file as the "
                                 "write began): taken in, it would empty KOPR.mdb"
                               : "was not written for this KOPR.mdb (the file was replaced after a program ended badly)",
-                     qUtf8Printable(journal.error),
-                     readOnlyDisk ? qUtf8Printable(QStringLiteral(" (the file system that holds the program folder %1 "
-                                                                  "is mounted read-only: no user may rename in it)")
-                                                       .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())))
-                                  : "",
-                     readOnlyDisk ? "Mount it writable (as the administrator) and run kopr-setup again."
-                                  : "Let this user write the program folder and run kopr-setup again.");
+                     qUtf8Printable(journal.error), qUtf8Printable(why),
+                     readOnlyDisk         ? "Mount it writable (as the administrator) and run kopr-setup again."
+                     : !immutable.isEmpty() ? "Take the flag off it (chattr -i, as the administrator) and run kopr-setup "
+                                              "again."
+                                          : "Let this user write the program folder and run kopr-setup again.");
         return 1;
     }
     if (journal.outcome == kopr::db::JournalCheck::CannotTry) {
@@ -517,8 +602,10 @@ int main(int argc, char* argv[])
         if (!QFileInfo(path).isFile()) {
             const kopr::db::PathObstacle obstacle = kopr::db::FindPathObstacle(path, kopr::db::PathWant::FileOrMade);
             if (obstacle.kind != kopr::db::PathObstacle::None) {
-                tellObstacle(obstacle.kind == kopr::db::PathObstacle::MayNotWrite ? "KOPR.mdb cannot be made"
-                                                                                  : "KOPR.mdb cannot be opened",
+                tellObstacle(obstacle.kind == kopr::db::PathObstacle::MayNotWrite ||
+                                     obstacle.kind == kopr::db::PathObstacle::Immutable
+                                 ? "KOPR.mdb cannot be made"
+                                 : "KOPR.mdb cannot be opened",
                              obstacle);
                 QFile::remove(making);  // an earlier run's: this one makes nothing either
                 return 1;
@@ -553,7 +640,8 @@ int main(int argc, char* argv[])
     if (!opened && !kopr::db::IsDamaged(db.lastSqlError()) &&
         tellUnfinishedWrite(path, db.lastSqlError().databaseText(), fileChanged))
         return 1;
-    if (!opened && tellJournalReadFailure(path, db.lastSqlError(), fileChanged))
+    if (!opened && (tellJournalWriteFailure(path, db, fileChanged) ||
+                    tellJournalReadFailure(path, db.lastSqlError(), fileChanged)))
         return 1;
     if (!opened) {
         // What the open did before it failed, as looking finds it: a journal judged the file's own

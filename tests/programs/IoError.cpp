@@ -1,9 +1,10 @@
 // A failing disk under one file: preloaded (LD_PRELOAD) into a program, it makes every open (with
-// KOPR_EIO=open) or every read (with KOPR_EIO=read) of a file whose name is KOPR_EIO_FILE (say
-// "KOPR.mdb") fail with EIO, as the system's calls fail on a disk that cannot be read; with
-// KOPR_EIO_AFTER=N the first N reads of it read. Other files are read and opened as ever. With
-// KOPR_EIO=count nothing fails: the bytes read from such files are counted, and at a normal end
-// "io-error: N bytes read from FILE" is printed on standard error.
+// KOPR_EIO=open), every read (with KOPR_EIO=read), every write (KOPR_EIO=write) or every sync
+// (KOPR_EIO=sync: fsync, fdatasync) of a file whose name is KOPR_EIO_FILE (say "KOPR.mdb") fail
+// with EIO, as the system's calls fail on a disk that cannot be read or written; with
+// KOPR_EIO_AFTER=N the first N reads (writes, syncs) of it go through. Other files are read,
+// written and opened as ever. With KOPR_EIO=count nothing fails: the bytes read from such files
+// are counted, and at a normal end "io-error: N bytes read from FILE" is printed on standard error.
 #include "PreloadNames.h"
 
 #include <dlfcn.h>
@@ -51,10 +52,11 @@ bool openFails(const char* path)
     return true;
 }
 
-// Whether a read of fd fails (errno EIO): every one, or every one after the first KOPR_EIO_AFTER.
-bool readFails(int fd)
+// Whether a call (`what`: "read", "write" or "sync") on fd fails (errno EIO): every one, or every
+// one after the first KOPR_EIO_AFTER.
+bool fails(const char* what, int fd)
 {
-    if (!failing("read") || !kopr::test::preload::OpenOnNamed(fd, failingName()))
+    if (!failing(what) || !kopr::test::preload::OpenOnNamed(fd, failingName()))
         return false;
     static std::atomic<long> readsLeft{std::getenv("KOPR_EIO_AFTER") ? std::atol(std::getenv("KOPR_EIO_AFTER")) : 0};
     if (readsLeft.fetch_sub(1) > 0)
@@ -105,19 +107,49 @@ int openat(int folder, const char* path, int flags, ...)
 ssize_t read(int fd, void* buffer, size_t size)
 {
     static const auto real = next<ssize_t (*)(int, void*, size_t)>("read");
-    return readFails(fd) ? -1 : counted(fd, real(fd, buffer, size));
+    return fails("read", fd) ? -1 : counted(fd, real(fd, buffer, size));
 }
 
 ssize_t pread(int fd, void* buffer, size_t size, off_t offset)
 {
     static const auto real = next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
-    return readFails(fd) ? -1 : counted(fd, real(fd, buffer, size, offset));
+    return fails("read", fd) ? -1 : counted(fd, real(fd, buffer, size, offset));
 }
 
 ssize_t pread64(int fd, void* buffer, size_t size, off64_t offset)
 {
     static const auto real = next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
-    return readFails(fd) ? -1 : counted(fd, real(fd, buffer, size, offset));
+    return fails("read", fd) ? -1 : counted(fd, real(fd, buffer, size, offset));
+}
+
+ssize_t write(int fd, const void* buffer, size_t size)
+{
+    static const auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
+    return fails("write", fd) ? -1 : real(fd, buffer, size);
+}
+
+ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset)
+{
+    static const auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    return fails("write", fd) ? -1 : real(fd, buffer, size, offset);
+}
+
+ssize_t pwrite64(int fd, const void* buffer, size_t size, off64_t offset)
+{
+    static const auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+    return fails("write", fd) ? -1 : real(fd, buffer, size, offset);
+}
+
+int fsync(int fd)
+{
+    static const auto real = next<int (*)(int)>("fsync");
+    return fails("sync", fd) ? -1 : real(fd);
+}
+
+int fdatasync(int fd)
+{
+    static const auto real = next<int (*)(int)>("fdatasync");
+    return fails("sync", fd) ? -1 : real(fd);
 }
 
 }  // extern "C"

@@ -16,7 +16,11 @@
 // in the file's place) is named by kopr-setup and a start, and a run that makes nothing leaves no
 // mark; pages no table reaches that held rows, a value or a table are damage, and a page no table
 // uses past the last one keeps no journal of the file's own out; a torn counter pair is mended
-// into a file that reads whole. The programs and the other program are real processes.
+// into a file that reads whole; a start beside what a first set-up cut off left (its mark, an
+// empty file, the journal of its first write, in any combination) says the making did not
+// complete and ends; what no user may write, root neither (a read-only mount, an immutable file,
+// journal or folder), is named as such; a failing disk beside a cut write is told as the read or
+// the write that failed. The programs and the other program are real processes.
 #include "ClerkRun.h"
 #include "Database.h"
 #include "Globals.h"
@@ -42,8 +46,11 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -290,6 +297,51 @@ bool tearCounter(const QString& path, int reached)
     const quint32 given = had >= 0x80000000u ? had - 0x30000000u : had + 0x30000000u;
     return had >= kOwnCountersFrom && putCounters(path, reached == 24 ? given : had, reached == 24 ? had : given);
 }
+
+// Sets or takes off the immutable flag (chattr +i) of the file or folder at path; false where it
+// cannot be (that takes CAP_LINUX_IMMUTABLE, and a file system that keeps the flag: ext4, xfs,
+// tmpfs).
+bool setImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+// The immutable flags a test set, taken off as it ends (or at clear()): no temporary folder that
+// holds a file or folder so flagged could be removed.
+class ImmutableFlags {
+public:
+    // False where the flag cannot be set here (the test then skips).
+    bool set(const QString& path)
+    {
+        if (!setImmutable(path, true))
+            return false;
+        paths_ << path;
+        return true;
+    }
+    void clear()
+    {
+        for (const QString& path : std::as_const(paths_))
+            setImmutable(path, false);
+        paths_.clear();
+    }
+    ~ImmutableFlags() { clear(); }
+
+private:
+    QStringList paths_;
+};
+
+constexpr char kNoImmutableFlag[] = "the immutable flag cannot be set here (it takes CAP_LINUX_IMMUTABLE and a file "
+                                    "system that keeps it: ext4, xfs, tmpfs)";
 
 // A program folder of the test's own: KOPR.mdb set up by kopr-setup, and Brevik beside it (the
 // program keeps KOPR.mdb in its own folder).
@@ -796,9 +848,10 @@ private slots:
     void endedBetweenACommitsWrites();
     void readOnlyFolder_data();
     void readOnlyFolder();
-    void aWriteOnAReadOnlyFileSystemSaysSo();
-    void aJournalOnAReadOnlyFileSystemSaysSo_data();
-    void aJournalOnAReadOnlyFileSystemSaysSo();
+    void aWriteNoUserMayMakeSaysSo_data();
+    void aWriteNoUserMayMakeSaysSo();
+    void aJournalNoUserMayTakeInSaysSo_data();
+    void aJournalNoUserMayTakeInSaysSo();
     void readOnlyClerkAfterACrash_data();
     void readOnlyClerkAfterACrash();
     void writeAccessGrantedWhileTheProgramRuns_data();
@@ -2321,18 +2374,75 @@ void KoprFileTest::readOnlyFolder_data()
     QTest::newRow("folder and file read-only") << false;
 }
 
-// A program folder on a file system mounted read-only (the folder bound read-only onto itself, as
-// root alone may): the clerk logs in and reads; a password change, a write, says that the disk is
-// mounted read-only, which no user may write, and changes nothing.
-void KoprFileTest::aWriteOnAReadOnlyFileSystemSaysSo()
+// Makes what no user may write, root neither, as `refusal` names it: "read-only mount" (the
+// program folder bound read-only onto itself), or "immutable <name>" (the immutable flag, chattr
+// +i, on the folder's file of that name, or on the folder itself for "program folder"); lift()
+// undoes it, and so does its end. Empty from make() where it is done, else why it cannot be here.
+class NoUserWrites {
+public:
+    QString make(const QString& folder, const QString& refusal)
+    {
+        if (refusal == QLatin1String("read-only mount")) {
+            mounted_ = QFile::encodeName(folder);
+            if (::mount(mounted_.constData(), mounted_.constData(), nullptr, MS_BIND, nullptr) != 0) {
+                mounted_.clear();
+                return QStringLiteral("no file system can be mounted here (that takes root)");
+            }
+            if (::mount(nullptr, mounted_.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+                return QStringLiteral("the bound folder cannot be made read-only");
+            return QString();
+        }
+        const QString name = refusal.section(QLatin1Char(' '), 1);
+        if (!flags_.set(name == QLatin1String("program folder") ? folder : folder + QLatin1Char('/') + name))
+            return QString::fromLatin1(kNoImmutableFlag);
+        return QString();
+    }
+    void lift()
+    {
+        flags_.clear();
+        if (!mounted_.isEmpty())
+            ::umount2(mounted_.constData(), MNT_DETACH);
+        mounted_.clear();
+    }
+    ~NoUserWrites() { lift(); }
+
+private:
+    QByteArray mounted_;
+    ImmutableFlags flags_;
+};
+
+void KoprFileTest::aWriteNoUserMayMakeSaysSo_data()
 {
+    QTest::addColumn<QString>("refusal");  // see NoUserWrites
+    QTest::addColumn<QString>("told");     // the box; %1 the program folder
+    QTest::newRow("a read-only mount")
+        << "read-only mount"
+        << QStringLiteral("不能写入 KOPR.mdb：它所在的磁盘（文件系统）是只读挂载的，任何用户都不能写入，本次没有写入任何内容。"
+                          "请管理员把它挂载为可写。");
+    QTest::newRow("an immutable KOPR.mdb")
+        << "immutable KOPR.mdb"
+        << QStringLiteral("不能写入 KOPR.mdb：它被设为不可更改（immutable 标记），任何用户（包括 root）都不能写入，"
+                          "本次没有写入任何内容。请管理员用 chattr -i 去掉这个标记。");
+    // The write's journal cannot be made there.
+    QTest::newRow("an immutable program folder")
+        << "immutable program folder"
+        << QStringLiteral("不能写入 KOPR.mdb：它所在的程序文件夹 %1 被设为不可更改（immutable 标记），任何用户（包括 root）"
+                          "都不能在其中建立写入所需的日志，本次没有写入任何内容。请管理员用 chattr -i 去掉这个标记。");
+}
+
+// A program folder no user may write, root neither (a file system mounted read-only, an immutable
+// KOPR.mdb or program folder): the clerk logs in and reads; a password change, a write, says what
+// refuses every user, never that this user lacks rights, and changes nothing.
+void KoprFileTest::aWriteNoUserMayMakeSaysSo()
+{
+    QFETCH(QString, refusal);
+    QFETCH(QString, told);
     TestFolder folder;
     QVERIFY(folder.make());
-    const QByteArray at = QFile::encodeName(folder.path());
-    if (::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0)
-        QSKIP("no file system can be mounted here (that takes root)");
-    const auto unmount = qScopeGuard([&] { ::umount2(at.constData(), MNT_DETACH); });
-    QVERIFY(::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
+    NoUserWrites noUser;
+    const QString skip = noUser.make(folder.path(), refusal);
+    if (!skip.isEmpty())
+        QSKIP(qPrintable(skip));
     const QByteArray before = fileBytes(folder.kopr());
     ClerkRun run;
     QVERIFY(run.start(folder.program(), kDriver,
@@ -2343,28 +2453,122 @@ void KoprFileTest::aWriteOnAReadOnlyFileSystemSaysSo()
     run.finish();
     const QByteArray output = run.output();
     QVERIFY2(run.endedWell(), output.constData());
-    QVERIFY2(output.contains("driver: told 不能写入 KOPR.mdb：它所在的磁盘（文件系统）是只读挂载的，任何用户都不能写入，"
-                             "本次没有写入任何内容。请管理员把它挂载为可写。\n"),
+    QVERIFY2(output.contains("driver: told " + QString(told).replace(QStringLiteral("%1"), folder.path()).toUtf8() + '\n'),
              output.constData());
-    QCOMPARE(fileBytes(folder.kopr()), before);
+    // The start gives a file it may write a counter of its own, in place (no journal needed).
+    QCOMPARE(withoutCounters(fileBytes(folder.kopr())), withoutCounters(before));
 }
 
-void KoprFileTest::aJournalOnAReadOnlyFileSystemSaysSo_data()
+void KoprFileTest::aJournalNoUserMayTakeInSaysSo_data()
 {
-    QTest::addColumn<bool>("own");  // the file's own cut write's journal, else another installation's
-    QTest::newRow("the file's own journal") << true;
-    QTest::newRow("another installation's journal") << false;
+    QTest::addColumn<bool>("own");          // the file's own cut write's journal, else another installation's
+    QTest::addColumn<QString>("refusal");   // see NoUserWrites
+    QTest::addColumn<QString>("setupTold"); // how kopr-setup's words begin; %1 the program folder
+    QTest::addColumn<QString>("todo");      // what kopr-setup says to do
+    QTest::addColumn<QString>("box");       // the start's box; %1 the program folder
+    const QString ownSetup = QStringLiteral("KOPR.mdb cannot be opened: a write that a program left unfinished (its "
+                                            "KOPR.mdb-journal) must first be undone, but ");
+    const QString foreignSetup = QStringLiteral("KOPR.mdb-journal was not written for this KOPR.mdb (the file was "
+                                                "replaced after a program ended badly). It cannot be set aside: ");
+    const QString mount = QStringLiteral("Mount it writable (as the administrator) and run kopr-setup again.");
+    const QString flag = QStringLiteral("(chattr -i, as the administrator) and run kopr-setup again.");
+    const QString ownBox = QStringLiteral("KOPR.mdb 旁留有另一个程序异常结束时未完成的写入，但%2，暂时无法读取。");
+    const QString foreignBox = QStringLiteral("KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的（程序异常结束后"
+                                              "换过该文件），但%2，程序不能打开 KOPR.mdb，将退出。");
+    const QString immutable = QStringLiteral("被设为不可更改（immutable 标记），任何用户（包括 root）都不能");
+    const QString lift = QStringLiteral("请管理员用 chattr -i 去掉这个标记，再启动程序");
+    QTest::newRow("the file's own journal on a read-only mount")
+        << true << "read-only mount"
+        << ownSetup + QStringLiteral("the file system that holds the program folder %1 is mounted read-only, and no "
+                                     "user may undo it (")
+        << mount
+        << QString(ownBox).replace(QStringLiteral("%2"), QStringLiteral("程序文件夹所在的磁盘（文件系统）是只读挂载的，"
+                                                                         "任何用户都不能撤销它")) +
+               QStringLiteral("请管理员把它挂载为可写，再启动程序（或运行 kopr-setup）。");
+    QTest::newRow("another installation's journal on a read-only mount")
+        << false << "read-only mount"
+        << foreignSetup + QStringLiteral("Read-only file system (the file system that holds the program folder %1 is "
+                                         "mounted read-only: no user may rename in it)")
+        << mount
+        << QString(foreignBox).replace(QStringLiteral("%2"), QStringLiteral("程序文件夹所在的磁盘（文件系统）是只读挂载的，"
+                                                                             "任何用户都不能把它改名放到一边")) +
+               QStringLiteral("请管理员把它挂载为可写，再启动程序或运行 kopr-setup。");
+    QTest::newRow("the file's own journal beside an immutable KOPR.mdb")
+        << true << "immutable KOPR.mdb"
+        << ownSetup + QStringLiteral("%1/KOPR.mdb is immutable (chattr +i): no user may write it to undo it, root "
+                                     "neither (attempt to write a readonly database).\nThe journal stays beside it. "
+                                     "Take the flag off it ")
+        << flag
+        << QString(ownBox).replace(QStringLiteral("%2"), QStringLiteral(" KOPR.mdb ") + immutable + QStringLiteral("撤销它")) +
+               lift + QStringLiteral("（或运行 kopr-setup）。");
+    // No lock can be taken on a file that cannot be opened for writing, and none is set aside without.
+    QTest::newRow("another installation's journal beside an immutable KOPR.mdb")
+        << false << "immutable KOPR.mdb"
+        << foreignSetup + QStringLiteral("Operation not permitted (%1/KOPR.mdb is immutable (chattr +i): no user may "
+                                         "open it for writing, root neither, and a journal beside it is set aside only "
+                                         "under the lock that takes)\nNothing was changed. Take the flag off it ")
+        << flag
+        << QString(foreignBox).replace(QStringLiteral("%2"), QStringLiteral(" KOPR.mdb ") + immutable +
+                                                                 QStringLiteral("为写入打开它，而不锁住它就不能把它改名放到一边")) +
+               lift + QStringLiteral("或运行 kopr-setup。");
+    QTest::newRow("the file's own journal, immutable")
+        << true << "immutable KOPR.mdb-journal"
+        << ownSetup + QStringLiteral("%1/KOPR.mdb-journal is immutable (chattr +i): no user may write it to undo it, "
+                                     "root neither (unable to open database file).\nThe journal stays beside it. Take the "
+                                     "flag off it ")
+        << flag
+        << QString(ownBox).replace(QStringLiteral("%2"),
+                                   QStringLiteral(" KOPR.mdb-journal ") + immutable + QStringLiteral("撤销它")) +
+               lift + QStringLiteral("（或运行 kopr-setup）。");
+    QTest::newRow("another installation's journal, immutable")
+        << false << "immutable KOPR.mdb-journal"
+        << foreignSetup + QStringLiteral("Operation not permitted (%1/KOPR.mdb-journal is immutable (chattr +i): no user "
+                                         "may rename it, root neither)\nNothing was changed. Take the flag off it ")
+        << flag
+        << QString(foreignBox).replace(QStringLiteral("%2"), QStringLiteral(" KOPR.mdb-journal ") + immutable +
+                                                                 QStringLiteral("把它改名放到一边")) +
+               lift + QStringLiteral("或运行 kopr-setup。");
+    // SQLite plays the journal back into the file, and cannot delete it: the file changes at each
+    // read, the journal stays.
+    QTest::newRow("the file's own journal in an immutable program folder")
+        << true << "immutable program folder"
+        << QStringLiteral("KOPR.mdb cannot be opened: SQLite played KOPR.mdb-journal back into it (the write a program "
+                          "left unfinished is undone), but the program folder %1 is immutable (chattr +i): no user may "
+                          "delete the journal from it, root neither (disk I/O error), and every read of KOPR.mdb plays it "
+                          "back again.\nThe journal stays beside it. Take the flag off the program folder ")
+        << flag
+        << QString(ownBox).replace(QStringLiteral("%2"), QStringLiteral("程序文件夹 %1 ") + immutable +
+                                                             QStringLiteral("在撤销它之后把它删除")) +
+               lift + QStringLiteral("（或运行 kopr-setup）。");
+    QTest::newRow("another installation's journal in an immutable program folder")
+        << false << "immutable program folder"
+        << foreignSetup + QStringLiteral("Operation not permitted (the program folder %1 is immutable (chattr +i): no "
+                                         "user may rename in it, root neither)\nNothing was changed. Take the flag off it ")
+        << flag
+        << QString(foreignBox).replace(QStringLiteral("%2"), QStringLiteral("程序文件夹 %1 ") + immutable +
+                                                                 QStringLiteral("在其中把它改名放到一边")) +
+               lift + QStringLiteral("或运行 kopr-setup。");
 }
 
-// A journal beside KOPR.mdb on a file system mounted read-only: no user may undo it or set it
-// aside, whatever the rights. kopr-setup (as root) and a start's box say the mount is read-only
-// and that it must be mounted writable, never that this user lacks rights; nothing changes.
-void KoprFileTest::aJournalOnAReadOnlyFileSystemSaysSo()
+// A journal beside KOPR.mdb that no user may undo or set aside, whatever the rights, root neither:
+// on a file system mounted read-only, beside an immutable KOPR.mdb, itself immutable, in an
+// immutable program folder. kopr-setup (as root) and a start's box say what refuses every user and
+// what the administrator does about it, never that this user lacks rights; nothing changes (but
+// for SQLite's playback of the file's own journal, which it cannot then delete from an immutable
+// folder). Once that is lifted, kopr-setup takes the file's own journal in, or sets the other
+// aside, and the file is ready.
+void KoprFileTest::aJournalNoUserMayTakeInSaysSo()
 {
     QFETCH(bool, own);
+    QFETCH(QString, refusal);
+    QFETCH(QString, setupTold);
+    QFETCH(QString, todo);
+    QFETCH(QString, box);
     TestFolder folder;
     QVERIFY(folder.make());
     const QString journal = folder.path() + QStringLiteral("/KOPR.mdb-journal");
+    const QStringList kept = numbered(QStringLiteral("kept"), 10);
+    QVERIFY(addUsers(folder.kopr(), kept));
     {
         TestFolder other;
         QVERIFY(other.make());
@@ -2377,50 +2581,46 @@ void KoprFileTest::aJournalOnAReadOnlyFileSystemSaysSo()
             QVERIFY(copyFile(other.path() + QStringLiteral("/KOPR.mdb-journal"), journal));
         kopr::SetProgramFolder(folder.path());
     }
-    const QByteArray at = QFile::encodeName(folder.path());
-    if (::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0)
-        QSKIP("no file system can be mounted here (that takes root)");
-    const auto unmount = qScopeGuard([&] { ::umount2(at.constData(), MNT_DETACH); });
-    QVERIFY(::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
+    NoUserWrites noUser;
+    const QString skip = noUser.make(folder.path(), refusal);
+    if (!skip.isEmpty())
+        QSKIP(qPrintable(skip));
     const QByteArray file = fileBytes(folder.kopr());
     const QByteArray journalBytes = fileBytes(journal);
+    // Only the file's own journal played back into it, and then not deleted, changes it.
+    const bool playedBack = own && refusal == QLatin1String("immutable program folder");
 
     const Setup setup = runSetup(folder.path());
     QCOMPARE(setup.status, 1);
     const QString folderName = QDir::toNativeSeparators(folder.path());
-    QVERIFY2(own ? setup.told.startsWith(QStringLiteral("KOPR.mdb cannot be opened: a write that a program left "
-                                                        "unfinished (its KOPR.mdb-journal) must first be undone, but "
-                                                        "the file system that holds the program folder ") +
-                                         folderName + QStringLiteral(" is mounted read-only, and no user may undo it ("))
-                 : setup.told.startsWith(QStringLiteral("KOPR.mdb-journal was not written for this KOPR.mdb")) &&
-                       setup.told.contains(QStringLiteral("It cannot be set aside: Read-only file system (the file "
-                                                          "system that holds the program folder ") +
-                                           folderName + QStringLiteral(" is mounted read-only: no user may rename in "
-                                                                       "it)")),
-             qPrintable(setup.told));
-    QVERIFY2(setup.told.contains(QStringLiteral("Mount it writable (as the administrator) and run kopr-setup again.")) &&
+    const auto named = [&](const QString& text) { return QString(text).replace(QStringLiteral("%1"), folderName); };
+    QVERIFY2(setup.told.startsWith(named(setupTold)) && setup.told.contains(todo) &&
                  !setup.told.contains(QStringLiteral("may not write")) &&
                  !setup.told.contains(QStringLiteral("Permission denied")) &&
                  !setup.told.contains(QStringLiteral("Let this user")),
              qPrintable(setup.told));
+    QVERIFY(fileBytes(journal) == journalBytes && (playedBack || fileBytes(folder.kopr()) == file));
+    const QByteArray settled = fileBytes(folder.kopr());
 
+    // The file's own journal is told as the login reads; another's as the start looks.
     ClerkRun run;
     QVERIFY(run.start(folder.program(), kDriver,
-                      own ? QStringLiteral("told:只读挂载;answer:Ok;loginexit") : QStringLiteral("told:只读挂载;answer:Ok"),
+                      QStringLiteral("told:%1;answer:Ok%2").arg(box.left(8), own ? QStringLiteral(";loginexit") : QString()),
                       folder.password()));
     run.finish();
     const QByteArray output = run.output();
     QVERIFY2(run.endedWell(), output.constData());
-    QVERIFY2(output.contains(own ? QByteArray("driver: told KOPR.mdb 旁留有另一个程序异常结束时未完成的写入，但程序文件夹所在的"
-                                              "磁盘（文件系统）是只读挂载的，任何用户都不能撤销它，暂时无法读取。请管理员把它"
-                                              "挂载为可写，再启动程序（或运行 kopr-setup）。\n")
-                                 : QByteArray("driver: told KOPR.mdb 旁的 KOPR.mdb-journal 不是为这个 KOPR.mdb 写下的（程序"
-                                              "异常结束后换过该文件），但程序文件夹所在的磁盘（文件系统）是只读挂载的，任何"
-                                              "用户都不能把它改名放到一边，程序不能打开 KOPR.mdb，将退出。请管理员把它挂载为"
-                                              "可写，再启动程序或运行 kopr-setup。\n")) &&
-                 !output.contains("当前用户无权") && !output.contains("Permission denied"),
+    QVERIFY2(output.contains("driver: told " + named(box).toUtf8() + '\n') &&
+                 output.count("driver: told ") == 1 && !output.contains("当前用户无权") &&
+                 !output.contains("Permission denied") && !output.contains("may not write"),
              output.constData());
-    QVERIFY(fileBytes(folder.kopr()) == file && fileBytes(journal) == journalBytes);
+    QVERIFY(fileBytes(folder.kopr()) == settled && fileBytes(journal) == journalBytes);
+
+    noUser.lift();
+    const Setup lifted = runSetup(folder.path());
+    QVERIFY2(lifted.status == 0 && lifted.printed.startsWith(QStringLiteral("KOPR.mdb ready")), qPrintable(lifted.told));
+    QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
+    QCOMPARE(userNames(folder.kopr()).mid(0, kept.size()), kept);
 }
 
 // A clerk who may only read the program folder: Brevik starts, the clerk logs in and opens a list;
@@ -3273,25 +3473,68 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed_data()
         << QStringLiteral("数据库文件 %1/prog/KOPR.mdb 没有做完：旁边有 kopr-setup 新建它时留下的标记 "
                           ".kopr-setup-making-KOPR.mdb，新建没有完成（kopr-setup 被中断，或磁盘已满），其中的表不全，"
                           "不能使用。请运行 kopr-setup（若它正在运行，请等它结束），它会做完这个文件。") + ends;
-    // Cut before its first write reached the file: the journal of that write beside it, with the mark.
-    QTest::newRow("an empty KOPR.mdb beside the journal of its first write")
-        << "creation journal" << prog << false << 0
-        << QStringLiteral("KOPR.mdb is empty (0 bytes), and KOPR.mdb-journal beside it is the journal of a new "
-                          "database's first write, cut off")
-        << QStringLiteral("数据库文件 %1/prog/KOPR.mdb 是空的（0 字节），旁边的 KOPR.mdb-journal 是新建数据库时第一次"
-                          "写入的日志：新建没有完成，两者都没有任何数据。请运行 kopr-setup，它会重新做出这个文件。");
+    // Cut before its first write reached the file: the journal of that write beside it, with the
+    // mark, or what is left of the three (the mark or the file lost, say, to a restore); in every
+    // combination a start names what stands, says the making did not complete, and ends.
+    const QString emptyBeside = QStringLiteral("KOPR.mdb is empty (0 bytes), and KOPR.mdb-journal beside it is the "
+                                               "journal of a new database's first write, cut off");
+    const QString journalAlone = QStringLiteral("KOPR.mdb-journal stands without its KOPR.mdb, and is the journal of a "
+                                                "new database's first write, cut off: it holds no data, and KOPR.mdb "
+                                                "is made anew.");
+    const QString creationJournal = QStringLiteral("新建数据库时第一次写入的日志 KOPR.mdb-journal");
+    const QString markAnd = QStringLiteral(" kopr-setup 新建它时留下的标记 .kopr-setup-making-KOPR.mdb，以及");
+    const QString emptyBox = QStringLiteral("数据库文件 %1/prog/KOPR.mdb 是空的（0 字节），旁边有%2：新建没有完成，"
+                                            "文件和日志中都没有任何数据。请运行 kopr-setup，它会重新做出这个文件。");
+    const QString missingBox = QStringLiteral("找不到数据库文件 %1/prog/KOPR.mdb，旁边只有%2：新建没有完成，该日志中没有"
+                                              "任何数据。请运行 kopr-setup，它会做出这个文件。");
+    QTest::newRow("the mark, an empty KOPR.mdb and the journal of its first write")
+        << "creation journal" << prog << false << 0 << emptyBeside
+        << QString(emptyBox).replace(QStringLiteral("%2"), markAnd + creationJournal) + ends;
+    QTest::newRow("an empty KOPR.mdb and the journal of its first write, no mark")
+        << "creation journal, no mark" << prog << false << 0 << emptyBeside
+        << QString(emptyBox).replace(QStringLiteral("%2"), creationJournal) + ends;
+    QTest::newRow("the mark and the journal of its first write, no KOPR.mdb")
+        << "creation journal, no file" << prog << false << 0 << journalAlone
+        << QString(missingBox).replace(QStringLiteral("%2"), markAnd + creationJournal) + ends;
+    // Never told as a journal whose file was moved away: it holds nothing of a file.
+    QTest::newRow("the journal of its first write alone")
+        << "creation journal alone" << prog << false << 0 << journalAlone
+        << QString(missingBox).replace(QStringLiteral("%2"), creationJournal) + ends;
     // A run that made nothing leaves no mark: an empty file put in place later (a restore that
     // failed) holds no data, and is refused.
     const QString empty = QStringLiteral("KOPR.mdb is empty (0 bytes) and holds no data: %1/prog/KOPR.mdb");
-    const QString emptyBox = QStringLiteral("数据库文件 %1/prog/KOPR.mdb 是空的（0 字节），没有任何数据：请放回它的备份，"
-                                            "或删除它后运行 kopr-setup 新建一个空的数据库。");
+    const QString noDataBox = QStringLiteral("数据库文件 %1/prog/KOPR.mdb 是空的（0 字节），没有任何数据：请放回它的备份，"
+                                             "或删除它后运行 kopr-setup 新建一个空的数据库。");
     QTest::newRow("a run failed on a folder named KOPR.mdb, then an empty KOPR.mdb")
-        << "folder, then empty" << prog << false << 1 << empty << emptyBox;
+        << "folder, then empty" << prog << false << 1 << empty << noDataBox;
     QTest::newRow("a run failed on a link to nowhere, then an empty KOPR.mdb")
-        << "link to nowhere, then empty" << prog << false << 1 << empty << emptyBox;
+        << "link to nowhere, then empty" << prog << false << 1 << empty << noDataBox;
     // Nothing on the path is at fault: the open itself fails.
     QTest::newRow("a run whose open met a failing disk, then an empty KOPR.mdb")
-        << "failing disk, then empty" << prog << false << 1 << empty << emptyBox;
+        << "failing disk, then empty" << prog << false << 1 << empty << noDataBox;
+    // An immutable folder (chattr +i) refuses every user, root too, with EPERM: named as such, never
+    // as a file that is missing or a user without rights.
+    QTest::newRow("an immutable program folder without KOPR.mdb")
+        << "immutable program folder" << prog << false << 1
+        << QStringLiteral("KOPR.mdb cannot be made: the folder %1/prog is immutable (chattr +i): no user may make "
+                          "%1/prog/KOPR.mdb in it, root neither.\nNothing was made or changed. Take the flag off that "
+                          "folder (chattr -i, as the administrator) and run kopr-setup again.")
+        << QStringLiteral("找不到数据库文件 %1/prog/KOPR.mdb");
+    QTest::newRow("the program folder to be made in an immutable folder")
+        << "immutable" << "immutable/prog" << false << 1
+        << QStringLiteral("The program folder %1/immutable/prog cannot be made: the folder %1/immutable is immutable "
+                          "(chattr +i): no user may make %1/immutable/prog in it, root neither.")
+        << QString();
+    // A start reads it: only a write is refused (see aWriteNoUserMayMakeSaysSo).
+    QTest::newRow("an immutable KOPR.mdb")
+        << "immutable KOPR.mdb" << prog << false << 1
+        << QStringLiteral("KOPR.mdb: no user may write %1/prog/KOPR.mdb, root neither: it is immutable (chattr +i) "
+                          "(attempt to write a readonly database). Take the flag off it (chattr -i, as the "
+                          "administrator) and run kopr-setup again.")
+        << QString();
+    // Nothing is written there, so the flag is no obstacle.
+    QTest::newRow("KOPR.mdb in an immutable program folder")
+        << "immutable program folder, KOPR.mdb" << prog << false << 0 << QStringLiteral("KOPR.mdb ready") << QString();
 }
 
 // kopr-setup and a start name what keeps KOPR.mdb from being opened or made, as it stands: what is
@@ -3330,8 +3573,10 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
     kopr::SetProgramFolder(folder);  // for this test's own connections
     const auto named = [&](const QString& text) { return QString(text).replace(QStringLiteral("%1"), root); };
     bool mounted = false;  // a file system of the test's own on the program folder
+    ImmutableFlags immutable;  // taken off before the folders are let again
     // Every folder the test makes may be entered and written again as it ends.
     const auto restore = qScopeGuard([&] {
+        immutable.clear();
         if (mounted)
             ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
         for (const QString& each : {root, folder, in(QStringLiteral("locked")), in(QStringLiteral("read-only"))})
@@ -3341,7 +3586,8 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
     const QString driver = in(QStringLiteral("driver.so"));
     QVERIFY(QFile::copy(kDriver, driver) && QFile::setPermissions(driver, kEveryoneReads | QFile::WriteOwner));
     const bool folderStands = situation != QLatin1String("read-only") && situation != QLatin1String("file") &&
-                              situation != QLatin1String("folder link to nowhere");
+                              situation != QLatin1String("folder link to nowhere") &&
+                              situation != QLatin1String("immutable");
     if (folderStands) {
         QVERIFY(QDir().mkpath(folder) && QFile::setPermissions(folder, kAll));
         QVERIFY(QFile::copy(QStringLiteral(KOPR_PROGRAMS_DIR "/Brevik"), folder + QStringLiteral("/Brevik")) &&
@@ -3377,13 +3623,17 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
         QVERIFY(runSetup(folder).status == 0);
         // Root reads whatever it may not: the file is then kept from the test's own user alike.
         QVERIFY(QFile::setPermissions(kopr, user >= 0 ? QFile::ReadOwner | QFile::WriteOwner : QFile::WriteOwner));
-    } else if (situation == QLatin1String("creation journal")) {
+    } else if (situation.startsWith(QLatin1String("creation journal"))) {
         const Setup cut = runSetup(folder, 0,
                                    {QStringLiteral("LD_PRELOAD=") + kWriteCut, QStringLiteral("KOPR_CUT_FILE=KOPR.mdb"),
                                     QStringLiteral("KOPR_CUT_AT=1")});
-        QVERIFY2(cut.status == kCutStatus && QFileInfo(kopr).size() == 0 &&
+        QVERIFY2(cut.status == kCutStatus && QFileInfo(kopr).size() == 0 && QFileInfo::exists(mark) &&
                      QFileInfo(kopr + QStringLiteral("-journal")).size() > 0,
                  qPrintable(cut.told));
+        if (situation.endsWith(QLatin1String("no mark")) || situation.endsWith(QLatin1String("alone")))
+            QVERIFY(QFile::remove(mark));
+        if (situation.endsWith(QLatin1String("no file")) || situation.endsWith(QLatin1String("alone")))
+            QVERIFY(QFile::remove(kopr));
     } else if (situation.startsWith(QLatin1String("read-only file system"))) {
         const QByteArray at = QFile::encodeName(folder);
         if (::mount("tmpfs", at.constData(), "tmpfs", 0, "size=16m,mode=0777") != 0)
@@ -3411,6 +3661,15 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
                      cut.told.contains(QStringLiteral("KOPR.mdb stays half made beside the mark")),
                  qPrintable(cut.told));
         QVERIFY(!cut.printed.contains(QStringLiteral("ready")));
+    } else if (situation.startsWith(QLatin1String("immutable"))) {
+        if (situation.contains(QLatin1String("KOPR.mdb")))
+            QVERIFY(runSetup(folder).status == 0);
+        const QString flagged = situation == QLatin1String("immutable KOPR.mdb") ? kopr
+                                : situation == QLatin1String("immutable") ? in(QStringLiteral("immutable"))
+                                                                           : folder;
+        QVERIFY(QDir().mkpath(QFileInfo(flagged).absolutePath()) && (QFileInfo::exists(flagged) || QDir().mkdir(flagged)));
+        if (!immutable.set(flagged))
+            QSKIP(kNoImmutableFlag);
     } else if (situation.startsWith(QLatin1String("mark"))) {
         QFile markFile(mark);
         QVERIFY(markFile.open(QIODevice::WriteOnly));
@@ -3438,14 +3697,26 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
 
     if (!startTold.isEmpty()) {
         const QString box = named(startTold);
+        // Every file as it stood, byte for byte (nothing in the folder that is no file is read).
+        QList<QByteArray> bytes;
+        for (const QString& name : standing)
+            bytes << (QFileInfo(folder + QLatin1Char('/') + name).isFile() ? fileBytes(folder + QLatin1Char('/') + name)
+                                                                           : QByteArray());
         ClerkRun run;
         QVERIFY(run.start(folder + QStringLiteral("/Brevik"), driver,
                           QStringLiteral("told:%1;answer:Ok;loginexit").arg(box.left(8)), QString(), QString(), user));
         run.finish();
-        QVERIFY2(run.endedWell() && run.output().contains("driver: told " + box.toUtf8() + '\n'),
-                 run.output().constData());
+        const QByteArray output = run.output();
+        QVERIFY2(run.endedWell() && output.contains("driver: told " + box.toUtf8() + '\n'), output.constData());
+        // A box that says the program ends is the only one, and no login window follows it.
+        if (box.endsWith(QStringLiteral("将退出。")))
+            QVERIFY2(output.count("driver: told ") == 1 && !output.contains("driver: loginexit"), output.constData());
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
                  standing);
+        for (qsizetype i = 0; i < standing.size(); ++i)
+            QVERIFY2(!QFileInfo(folder + QLatin1Char('/') + standing.at(i)).isFile() ||
+                         fileBytes(folder + QLatin1Char('/') + standing.at(i)) == bytes.at(i),
+                     qPrintable(standing.at(i)));
     }
 
     const Setup setup = runSetup(folder, 0, {}, user);
@@ -3459,6 +3730,7 @@ void KoprFileTest::whatKeepsKoprFromOpeningIsNamed()
         QCOMPARE(integrityCheck(kopr), QStringLiteral("ok"));
     } else {
         QVERIFY2(setup.told.contains(QStringLiteral("Nothing was made or changed")) ||
+                     setup.told.contains(QStringLiteral("Take the flag off it")) ||
                      setup.told.contains(QStringLiteral("Put a backup of it in its place")) ||
                      setup.told.contains(QStringLiteral("Mount it writable")) ||
                      setup.told.contains(QStringLiteral("Run kopr-setup as a user")),
@@ -3528,42 +3800,54 @@ void KoprFileTest::aDamagedFileIsReadOnce()
 void KoprFileTest::aFailingDiskBesideACutWrite_data()
 {
     QTest::addColumn<QString>("by");  // "setup" or "program" (a start of Brevik)
-    QTest::addColumn<int>("from");    // the reads of KOPR.mdb that read before its disk fails: each
-    QTest::addColumn<int>("to");      // number from `from` to `to`, one run each
-    QTest::addColumn<QString>("failing");  // the file whose reads fail
+    QTest::addColumn<QString>("op");  // what fails (IoError's KOPR_EIO): "read", "write" or "sync"
+    QTest::addColumn<int>("from");    // the calls of that kind on the failing file that go through
+    QTest::addColumn<int>("to");      // before its disk fails: each number from `from` to `to`, one run each
+    QTest::addColumn<QString>("failing");  // the file whose reads (writes, syncs) fail
     const QString kopr = QStringLiteral("KOPR.mdb");
     const QString journal = QStringLiteral("KOPR.mdb-journal");
     // The first read fails: the journal cannot even be copied for its trial.
-    QTest::newRow("kopr-setup, no read of KOPR.mdb reading") << "setup" << 0 << 0 << kopr;
-    QTest::newRow("a start, no read of KOPR.mdb reading") << "program" << 0 << 0 << kopr;
+    QTest::newRow("kopr-setup, no read of KOPR.mdb reading") << "setup" << "read" << 0 << 0 << kopr;
+    QTest::newRow("a start, no read of KOPR.mdb reading") << "program" << "read" << 0 << 0 << kopr;
     // The trial copies it, and SQLite meets the failure before, as or after it takes the journal in.
-    QTest::newRow("kopr-setup, after 1 to 30 reads") << "setup" << 1 << 30 << kopr;
-    QTest::newRow("a start, after 1 to 6 reads") << "program" << 1 << 6 << kopr;
-    // The journal's own reads fail, some of them as SQLite plays it back: the file changed, the
-    // journal stands, and the journal is named as the file whose read failed.
-    QTest::newRow("kopr-setup, the journal's reads failing after 1 to all") << "setup" << 1 << 1000 << journal;
-    QTest::newRow("a start, the journal's reads failing after 8 to 24") << "program" << 8 << 24 << journal;
+    QTest::newRow("kopr-setup, after 1 to 30 reads") << "setup" << "read" << 1 << 30 << kopr;
+    QTest::newRow("a start, after 1 to 6 reads") << "program" << "read" << 1 << 6 << kopr;
+    // The journal's own reads fail, as it is copied for its trial, and as SQLite plays it back, early
+    // (before the file changed) and late: the journal stands, and is named as the file whose read
+    // failed.
+    QTest::newRow("kopr-setup, the journal's reads failing after 1 to all") << "setup" << "read" << 1 << 1000 << journal;
+    QTest::newRow("a start, the journal's reads failing after 6 to 24") << "program" << "read" << 6 << 24 << journal;
+    // SQLite's writes of KOPR.mdb fail as it plays the journal back (it cut the file back to its
+    // length first): told as a write of KOPR.mdb, never as a read.
+    QTest::newRow("kopr-setup, KOPR.mdb's writes failing after 0 to all") << "setup" << "write" << 0 << 100 << kopr;
+    QTest::newRow("a start, KOPR.mdb's writes failing after 0 to 2") << "program" << "write" << 0 << 2 << kopr;
+    QTest::newRow("kopr-setup, KOPR.mdb's syncs failing after 0 to all") << "setup" << "sync" << 0 << 100 << kopr;
+    QTest::newRow("a start, KOPR.mdb's syncs failing at once") << "program" << "sync" << 0 << 0 << kopr;
 }
 
 // A disk that fails under KOPR.mdb beside the journal of a write another program left cut: never
 // told as lack of room or a damaged file, and what became of the journal is told as looking finds
 // it (taken in only where it is gone and the file changed; played back only where the file
 // changed). A failure as the journal is copied for its trial changes nothing, and a start then
-// shows a disk error and ends. Where the journal's own reads fail as SQLite plays it back, the file
-// changed and the journal stands: kopr-setup says so and names the journal, and a start's box names
-// it too. Once the disk reads again, kopr-setup makes the file ready (taking the journal in).
+// shows a disk error and ends. Where the journal's own reads fail as SQLite plays it back, the
+// journal stands: kopr-setup says so and names the journal, and that KOPR.mdb changed only where it
+// did; a start's box names the journal too. Where SQLite's write (or sync) of KOPR.mdb fails as it
+// plays the journal back, kopr-setup and a start's box say that a write of KOPR.mdb failed, never a
+// read. Once the disk works again, kopr-setup makes the file ready (taking the journal in).
 void KoprFileTest::aFailingDiskBesideACutWrite()
 {
     QFETCH(QString, by);
+    QFETCH(QString, op);
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(QString, failing);
     const bool journalFails = failing != QLatin1String("KOPR.mdb");
+    const bool writes = op != QLatin1String("read");
     TestFolder folder;
     QVERIFY(folder.make());
-    const int writes = writesOf(folder.path(), kBatch, QStringLiteral("KOPR.mdb"));
-    QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
-    QCOMPARE(runWrite(folder.path(), kBatch, QStringLiteral("KOPR.mdb"), writes / 2).status, kCutStatus);
+    const int writesOfTheCut = writesOf(folder.path(), kBatch, QStringLiteral("KOPR.mdb"));
+    QVERIFY2(writesOfTheCut >= 4, qPrintable(QString::number(writesOfTheCut)));
+    QCOMPARE(runWrite(folder.path(), kBatch, QStringLiteral("KOPR.mdb"), writesOfTheCut / 2).status, kCutStatus);
     const QString journal = folder.path() + QStringLiteral("/KOPR.mdb-journal");
     const QByteArray fileCut = fileBytes(folder.kopr());
     const QByteArray journalCut = fileBytes(journal);
@@ -3574,22 +3858,23 @@ void KoprFileTest::aFailingDiskBesideACutWrite()
     };
     int takenIn = 0;
     int playedBackAndStanding = 0;
+    int journalReadBeforeAChange = 0;
     for (int after = from; after <= to; ++after) {
         QVERIFY(put(folder.kopr(), fileCut) && put(journal, journalCut));
         QByteArray told;
         if (by == QLatin1String("setup")) {
             const Setup setup = runSetup(folder.path(), 0,
-                                         {QStringLiteral("LD_PRELOAD=") + kIoError, QStringLiteral("KOPR_EIO=read"),
+                                         {QStringLiteral("LD_PRELOAD=") + kIoError, QStringLiteral("KOPR_EIO=") + op,
                                           QStringLiteral("KOPR_EIO_FILE=") + failing,
                                           QStringLiteral("KOPR_EIO_AFTER=%1").arg(after)});
-            // Reads of a journal end once SQLite has taken it in: a run past them is ready, and
-            // the last of the row.
-            if (journalFails && setup.status == 0 && !QFileInfo::exists(journal))
+            // Reads of a journal, and the writes of its playback, end once SQLite has taken it in:
+            // a run past them is ready, and the last of the row.
+            if ((journalFails || writes) && setup.status == 0 && !QFileInfo::exists(journal))
                 break;
             QCOMPARE(setup.status, 1);
             told = setup.told.toUtf8();
         } else {
-            qputenv("KOPR_EIO", "read");
+            qputenv("KOPR_EIO", op.toUtf8());
             qputenv("KOPR_EIO_FILE", failing.toUtf8());
             qputenv("KOPR_EIO_AFTER", QByteArray::number(after));
             ClerkRun run;
@@ -3603,18 +3888,23 @@ void KoprFileTest::aFailingDiskBesideACutWrite()
             run.finish();
             told = run.output();
             QVERIFY2(run.endedWell(), told.constData());
-            // One box, the disk's.
+            // One box, the disk's: a write of KOPR.mdb where one failed, else a read of the file
+            // whose read failed.
             QCOMPARE(told.count("driver: told "), qsizetype(1));
-            QVERIFY2(told.contains("读取 " + failing.toUtf8() + " 时磁盘或文件系统出错") && !told.contains("空间"),
+            QVERIFY2(!told.contains("空间") &&
+                         (writes ? told.contains("driver: told 读取 KOPR.mdb 前要先用旁边的 KOPR.mdb-journal 撤销未完成的"
+                                                 "写入，但写入 KOPR.mdb 时磁盘或文件系统出错，KOPR.mdb-journal 仍留在旁边，"
+                                                 "暂时无法读取数据。请检查磁盘后再试。\n")
+                                 : told.contains("读取 " + failing.toUtf8() + " 时磁盘或文件系统出错")),
                      told.constData());
         }
-        const QByteArray context = "after " + QByteArray::number(after) + " reads:\n" + told;
+        const QByteArray context = "after " + QByteArray::number(after) + ' ' + op.toUtf8() + "s:\n" + told;
         const bool changed = fileBytes(folder.kopr()) != fileCut;
         const bool journalGone = !QFileInfo::exists(journal);
         QVERIFY2(!told.contains("Make room") && !told.contains("no copy of") && !told.contains("damaged") &&
                      !told.contains("已损坏") && !told.contains("malformed"),
                  context.constData());
-        if (after == 0 && !journalFails) {
+        if (after == 0 && !journalFails && !writes) {
             QVERIFY2(!changed && !journalGone, context.constData());
             QVERIFY2(by == QLatin1String("setup")
                          ? told.startsWith("KOPR.mdb-journal stands beside KOPR.mdb and could not be tried on a copy "
@@ -3628,6 +3918,17 @@ void KoprFileTest::aFailingDiskBesideACutWrite()
                                              "disk I/O error (Input/output error)"),
                      context.constData());
         }
+        // kopr-setup names what failed as SQLite took the journal in, and that KOPR.mdb changed only
+        // where it did.
+        const QByteArray failed = !writes            ? "a read of " + journal.toUtf8() + " failed"
+                                  : op == "write"    ? "a write of " + folder.kopr().toUtf8() + " failed"
+                                                     : "a sync of " + folder.kopr().toUtf8() + " to the disk failed";
+        const QByteArray playback = "KOPR.mdb cannot be opened: SQLite began to take KOPR.mdb-journal in" +
+                                    QByteArray(changed ? " (KOPR.mdb changed)" : "") + ", and " + failed +
+                                    ": disk I/O error (Input/output error)" +
+                                    QByteArray(changed ? "" : "; KOPR.mdb did not change") +
+                                    ".\nKOPR.mdb-journal stays beside it. Check the disk; once it is mended, run "
+                                    "kopr-setup again: it takes the journal in.\n";
         // The journal taken in is told before the failure; a journal still there is not.
         const qsizetype takenAt = told.indexOf("KOPR.mdb-journal was written for");
         if (journalGone) {
@@ -3636,15 +3937,12 @@ void KoprFileTest::aFailingDiskBesideACutWrite()
                      context.constData());
             ++takenIn;
         } else if (changed) {
-            // Only a failing read of the journal stops SQLite as it plays it back.
-            QVERIFY2(journalFails && !told.contains("was taken in"), context.constData());
+            // Only a failing read of the journal, or a failing write of the file, stops SQLite as it
+            // plays it back.
+            QVERIFY2((journalFails || writes) && !told.contains("was taken in"), context.constData());
             QVERIFY2(fileBytes(journal) == journalCut, context.constData());
             QVERIFY2(by == QLatin1String("setup")
-                         ? told.startsWith("KOPR.mdb cannot be opened: SQLite began to take KOPR.mdb-journal in "
-                                           "(KOPR.mdb changed), and a read of " + journal.toUtf8() +
-                                           " failed: disk I/O error (Input/output error).\nKOPR.mdb-journal stays "
-                                           "beside it. Check the disk; once it is mended, run kopr-setup again: it "
-                                           "takes the journal in.\n")
+                         ? told.startsWith(playback)
                          : told.contains("KOPR.mdb-journal was written for KOPR.mdb and was played back into it, and "
                                          "still stands beside it"),
                      context.constData());
@@ -3652,17 +3950,26 @@ void KoprFileTest::aFailingDiskBesideACutWrite()
         } else {
             QVERIFY2(!told.contains("was taken in") && !told.contains("played back"), context.constData());
             QVERIFY2(fileBytes(journal) == journalCut, context.constData());
+            // The journal whose read failed early in its playback is named, never KOPR.mdb's read.
+            if ((journalFails || writes) && by == QLatin1String("setup") && !told.contains("could not be tried")) {
+                QVERIFY2(told.startsWith(playback), context.constData());
+                ++journalReadBeforeAChange;
+            }
         }
+        QVERIFY2(!journalFails || !told.contains("a read of " + folder.kopr().toUtf8() + " failed"), context.constData());
+        QVERIFY2(!writes || (!told.contains("a read of") && !told.contains("读取 KOPR.mdb 时")), context.constData());
         // A start's log says what kept the journal there, once the trial judged it.
         if (!journalGone && !changed && by == QLatin1String("program") && !told.contains("could not be tried"))
             QVERIFY2(told.contains("KOPR.mdb-journal was written for KOPR.mdb and still stands beside it, not taken in: "
                                    "opening KOPR.mdb failed before SQLite took it in (disk I/O error"),
                      context.constData());
     }
-    if (from < to && !journalFails)
+    if (from < to && !journalFails && !writes)
         QVERIFY2(takenIn > 0, "no run met the failure after the journal was taken in");
-    if (journalFails)
+    if (journalFails || writes)
         QVERIFY2(playedBackAndStanding > 0, "no run met the failure as the journal was played back");
+    if (journalFails && by == QLatin1String("setup"))
+        QVERIFY2(journalReadBeforeAChange > 0, "no run met the journal's failure before KOPR.mdb changed");
     const Setup later = runSetup(folder.path());
     QVERIFY2(later.status == 0 && later.printed.startsWith(QStringLiteral("KOPR.mdb ready")), qPrintable(later.told));
     QCOMPARE(integrityCheck(folder.kopr()), QStringLiteral("ok"));
