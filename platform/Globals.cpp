@@ -3,21 +3,11 @@
 #include "Services.h"
 #include "Settings.h"
 
-#include <QCoreApplication>
-
 QString AppPath;
 int UserLevel = 0;
 QString CurrentUserName;
 
 namespace kopr {
-namespace {
-QString g_programFolder;
-}
-
-QString WithTrailingSlash(const QString& folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
 
 QString TrimBlanks(const QString& text)
 {
@@ -28,18 +18,6 @@ QString TrimBlanks(const QString& text)
     while (end > begin && text.at(end - 1) == QLatin1Char(' '))
         --end;
     return text.mid(begin, end - begin);
-}
-
-QString ProgramFolder()
-{
-    if (g_programFolder.isEmpty())
-        return WithTrailingSlash(QCoreApplication::applicationDirPath());
-    return g_programFolder;
-}
-
-void SetProgramFolder(const QString& folder)
-{
-    g_programFolder = folder.isEmpty() ? QString() : WithTrailingSlash(folder);
 }
 
 QString ProgramTitle()

@@ -1,5 +1,7 @@
 #pragma once
 // Program-wide state shared by every subsystem. Everything runs on the UI thread.
+#include "ProgramFolder.h"
+
 #include <QString>
 
 #include <initializer_list>
@@ -13,12 +15,6 @@ extern QString CurrentUserName;
 
 namespace kopr {
 
-// The folder the program runs from, always ending in "/". Defaults to the executable's folder;
-// tests point it at a temporary folder with SetProgramFolder.
-QString ProgramFolder();
-void SetProgramFolder(const QString& folder);
-// Appends "/" when the folder does not already end in one.
-QString WithTrailingSlash(const QString& folder);
 // The text a save step stores for a box or combo: leading and trailing blanks (U+0020) removed,
 // every other character kept.
 QString TrimBlanks(const QString& text);

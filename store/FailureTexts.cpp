@@ -1,8 +1,8 @@
 #include "FailureTexts.h"
 
 #include "Database.h"
+#include "EscapeControls.h"
 #include "PathObstacle.h"
-#include "ShownText.h"
 #include "TurnWaits.h"
 
 #include <QFile>

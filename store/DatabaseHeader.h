@@ -1,5 +1,5 @@
 #pragma once
-// The first 100 bytes of an SQLite database file, read from its bytes by the platform's own checks
+// The first 100 bytes of an SQLite database file, read from its bytes by the store's own checks
 // of the file (a journal beside it, a file cut short) before or beside SQLite. Numbers are
 // big-endian: the page size at 16 (2 bytes, 1 for 65536), the file change counter at 24, which
 // SQLite writes again, also at 92, each time it writes page 1, and the page count at 28, valid

@@ -1,9 +1,9 @@
 #include "Database.h"
 
 #include "DatabaseHeader.h"
-#include "Globals.h"
+#include "EscapeControls.h"
 #include "PathObstacle.h"
-#include "ShownText.h"
+#include "ProgramFolder.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>

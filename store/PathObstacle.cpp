@@ -1,6 +1,6 @@
 #include "PathObstacle.h"
 
-#include "ShownText.h"
+#include "EscapeControls.h"
 
 #include <QDir>
 #include <QFile>
