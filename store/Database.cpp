@@ -533,12 +533,12 @@ bool Connection::openOrCreate(const QString& path)
     // cut after a reported commit cannot bring the journal back and undo the write.
     probe.exec(QStringLiteral("PRAGMA synchronous = EXTRA"));
     probe = QSqlQuery();
-    if (cutShort_ && cutShort_->withinLastPage()) {
+    if (cutShort_ && cutShort_->lastPagePartlyStands()) {
         const WholeCheck check = CheckWhole(*this);
-        if (check.outcome == WholeCheck::Whole && check.unusedPages.contains(cutShort_->headerPages)) {
+        if (check.outcome == WholeCheck::Whole && check.unusedPages.contains(cutShort_->lastPage())) {
             qCInfo(DatabaseLog, "%s: its last page, %lld bytes short of its end, is one no table uses: no data is "
                                 "missing",
-                   qUtf8Printable(QFileInfo(path).fileName()), cutShort_->headerPages * cutShort_->pageSize - cutShort_->size);
+                   qUtf8Printable(QFileInfo(path).fileName()), cutShort_->lastPage() * cutShort_->pageSize - cutShort_->size);
             struct stat info {};
             if (::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_size == cutShort_->size) {
                 const QMutexLocker locker(&g_wholeWithinLastPageMutex);
@@ -882,8 +882,9 @@ WholeCheck CheckWhole(Connection& connection, bool logTakenIn)
     const qint64 inUse = whole.pages - qint64(unreached.size());
     if (*unreached.cbegin() != inUse + 1)
         return notWhole(WholeCheck::Damaged,
-                QStringLiteral("%1 page(s) no table, index or free list reaches stand amid the pages in use (page(s) %2 of "
-                               "%3): they held what was in use, and what they hold no longer reads")
+                QStringLiteral("%1 page(s) that no table, index, value or the free list reaches stand amid the pages "
+                               "in use (page(s) %2 of %3): what led to them is lost, and whatever they hold (rows, "
+                               "values or free pages) no longer reads")
                     .arg(unreached.size())
                     .arg(named)
                     .arg(whole.pages));

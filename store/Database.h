@@ -76,6 +76,12 @@ struct CutShort {
     // Cut only within the last page its header counts: SQLite counts bytes past a last page as
     // one page more, and a write of another tool then counts that page, unused, as the file's.
     bool withinLastPage() const { return belowHeader() && size > (headerPages - 1) * pageSize; }
+    // Its last page, as SQLite reads it: the header's count, or where it keeps none the file's
+    // length in pages (part of the last one counted).
+    qint64 lastPage() const { return headerPages > 0 ? headerPages : (size + pageSize - 1) / pageSize; }
+    // Only its last page partly stands: cut within it, or, where the header keeps no valid count,
+    // its length not a whole number of pages.
+    bool lastPagePartlyStands() const { return withinLastPage() || (headerPages == 0 && size % pageSize != 0); }
 };
 
 // Where an open of this process found the file (device, file number, size) cut only within a
@@ -113,8 +119,9 @@ public:
     bool open(const QString& pathOrConnectionString);
     // Creates the file when it is missing (setup only). Opens a file cut short all the same.
     bool openOrCreate(const QString& path);
-    // Whether the file the last open or openOrCreate found was cut short (not one cut only within
-    // a last page that SQLite's check finds no table uses: the missing bytes held nothing), judged once SQLite had
+    // Whether the file the last open or openOrCreate found was cut short (not one whose last page
+    // only partly stands where CheckWhole finds that page harmless: the missing bytes held
+    // nothing), judged once SQLite had
     // taken in any journal beside it, under the shared lock of its first read (no other program
     // writes the file meanwhile), or where that read found the file damaged. A file in
     // write-ahead-log mode is judged alike, except while a log that holds pages stands beside it

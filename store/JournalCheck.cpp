@@ -860,6 +860,25 @@ bool journalToTakeIn(const QString& path)
     return std::memcmp(magic, kJournalMagic, sizeof magic) == 0;
 }
 
+// Whether the free list of the file open as fd (its header given) holds a page numbered past
+// `count`, a trunk or a leaf, walking at most `pages` trunks; true also where a trunk cannot be read.
+bool freeListReaches(int fd, const unsigned char* header, quint32 count, qint64 pages)
+{
+    const qint64 pageSize = header::PageSize(header);
+    std::vector<unsigned char> trunk(size_t(pageSize), 0);
+    quint32 at = BigEndian32(header + 32);
+    for (qint64 walked = 0; at != 0; ++walked) {
+        if (at > count || walked >= pages || !readAt(fd, (qint64(at) - 1) * pageSize, trunk.data(), pageSize))
+            return true;
+        const quint32 leaves = std::min<quint32>(BigEndian32(trunk.data() + 4), quint32(pageSize / 4 - 2));
+        for (quint32 leaf = 0; leaf < leaves; ++leaf)
+            if (BigEndian32(trunk.data() + 8 + 4 * leaf) > count)
+                return true;
+        at = BigEndian32(trunk.data());
+    }
+    return false;
+}
+
 // GiveOwnChangeCounter on the file open as fd (for writing), under the lock giveCounter holds.
 CounterGiven giveUnderLock(int fd, const QString& path, CounterRenewal renewal, qint64 pages)
 {
@@ -877,50 +896,49 @@ CounterGiven giveUnderLock(int fd, const QString& path, CounterRenewal renewal, 
         header[18] != 1 || header[19] != 1)
         return CounterGiven::Left;
     const bool torn = header::CounterTorn(header);
-    if (!header::CountValid(header) && !torn)
-        return CounterGiven::Left;  // a pair SQLite did not leave so: SQLite's to mend
-    // A file cut short is left as it is put in place, for the administrator to replace.
-    // (One cut within its last page only, which the open found that page no table uses, is whole.)
+    // SQLite trusts the count only beside the counter it was written with, and never a count of 0.
+    const bool valid = header::CountValid(header) && header::PageCount(header) > 0;
     const qint64 pageSize = header::PageSize(header);
-    const qint64 counted = qint64(header::PageCount(header)) * pageSize;
-    // A count given replaces it: kopr-setup's check found the file whole with it. So does the
-    // count of a file whose open found it cut only within a last page that holds nothing: that
-    // page leaves the count, so that a write that adds pages never puts it amid the pages in use.
-    const qint64 wholeWithin =
-        counted > databaseStat.st_size ? FoundWholeWithinLastPage(databaseStat.st_dev, databaseStat.st_ino,
-                                                                  databaseStat.st_size)
-                                       : 0;
-    if (counted == 0 || (pages == 0 && counted > databaseStat.st_size && wholeWithin == 0))
-        return CounterGiven::Left;
-    if (pages == 0)
-        pages = wholeWithin;
-    // The count written with the counter: the one given (kopr-setup's check found it keeps every
-    // row), otherwise the one SQLite wrote. Beside a torn pair SQLite reads the file by its length:
-    // pages past the count SQLite wrote are bytes past the file's last page where they hold
-    // nothing a page in use holds; where one of them does, the count is the file's length, as
-    // SQLite reads it now.
+    const qint64 size = databaseStat.st_size;
+    const qint64 byLength = (size + pageSize - 1) / pageSize;  // the pages SQLite reads without a valid count
+    // The count written with the counter. One given replaces the header's: kopr-setup's check
+    // found the file whole with it. So does the count of a file whose open found it cut only within
+    // a last page that holds nothing (FoundWholeWithinLastPage): that page leaves the count, so that
+    // a write that adds pages never puts it amid the pages in use.
+    if (pages == 0 && (qint64(header::PageCount(header)) * pageSize > size || !valid))
+        pages = FoundWholeWithinLastPage(databaseStat.st_dev, databaseStat.st_ino, size);
     quint32 count = pages > 0 ? quint32(pages) : header::PageCount(header);
-    if (pages == 0 && torn) {
-        const qint64 byLength = (databaseStat.st_size + pageSize - 1) / pageSize;
-        std::vector<unsigned char> page(size_t(pageSize), 0);
-        for (qint64 number = count + 1; number <= byLength; ++number) {
-            std::fill(page.begin(), page.end(), 0);
-            const ssize_t read = ::pread(fd, page.data(), page.size(), off_t((number - 1) * pageSize));
-            if (read < 0)
-                return CounterGiven::Left;
+    if (pages == 0 && !valid && !torn) {
+        // A count SQLite does not trust (an older SQLite's, which kept no number at 92, or 0):
+        // SQLite reads the file by its length, and so the count is that, where its pages stand
+        // whole.
+        if (size % pageSize != 0)
+            return CounterGiven::Left;
+        count = quint32(byLength);
+    } else if (pages == 0 && torn && count < byLength) {
+        // Beside a torn pair SQLite reads the file by its length too. The count SQLite wrote stays
+        // only where what stands past it is bytes past the file's last page: part of one page
+        // holding nothing a page in use holds, and none of the free list's pages; otherwise the
+        // count is the file's length, as SQLite reads it now.
+        bool past = byLength == count + 1 && size % pageSize != 0;
+        if (past) {
+            std::vector<unsigned char> page(size_t(pageSize), 0);
+            const ssize_t read = ::pread(fd, page.data(), page.size(), off_t(count) * pageSize);
             const header::UnreachedPage held = header::ReadUnreachedPage(page.data(), int(pageSize), quint32(byLength));
-            if (held == header::UnreachedPage::TreePage || held == header::UnreachedPage::ChainLink) {
-                count = quint32(byLength);
-                break;
-            }
+            past = read >= 0 && held != header::UnreachedPage::TreePage && held != header::UnreachedPage::ChainLink &&
+                   !freeListReaches(fd, header, count, byLength);
         }
+        if (!past)
+            count = quint32(byLength);
+    } else if (pages == 0 && (count == 0 || qint64(count) * pageSize > size)) {
+        return CounterGiven::Left;  // cut short: left as it is put in place, for the administrator to replace
     }
     // A new count never reaches past the file's end: a last page only part of which stands may
     // have lost what it held.
     const bool recounted = count != header::PageCount(header);
     if (recounted && qint64(count) * pageSize > databaseStat.st_size)
         return CounterGiven::Left;
-    if (!torn && !recounted && (renewal == CounterRenewal::WhereTorn ||
+    if (valid && !recounted && (renewal == CounterRenewal::WhereTorn ||
                   (renewal == CounterRenewal::WhereNone && header::ChangeCounter(header) >= kOwnCountersFrom)))
         return CounterGiven::Unneeded;
     // Far from the top too, so that no file made so runs into the end by its writes; and far from

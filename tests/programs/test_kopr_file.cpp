@@ -1289,6 +1289,16 @@ void KoprFileTest::damagedFileRefusedBySetup_data()
     // table's, so the count is the file's length, as SQLite reads it.
     QTest::newRow("the header counting 3 pages fewer, the counter pair torn, a start first")
         << "count -3 torn, start" << QString() << QString();
+    // The same where the pages past that count are the free list's, their bytes zeros: the free
+    // list would name pages past the count the start wrote.
+    QTest::newRow("the header counting 2 pages fewer, free pages past it, the counter pair torn, a start first")
+        << "count -2 torn free, start" << QString() << QString();
+    // A count SQLite does not trust, an older SQLite's (nothing kept at 92): SQLite reads the file
+    // by its length. Zero pages it counts so leave the count; bytes past the last page are no
+    // loss.
+    QTest::newRow("2 pages of zeros appended, the counter pair an older SQLite's")
+        << "+8192 stale counted" << QString() << QString();
+    QTest::newRow("100 bytes appended, the counter pair an older SQLite's") << "+100 stale" << QString() << QString();
 }
 
 // kopr-setup checks the file it opens: a damaged, cut short or empty one is told, with status 1,
@@ -1314,6 +1324,15 @@ void KoprFileTest::damagedFileRefusedBySetup()
         db::Connection c;
         QVERIFY(c.open(folder.kopr()));
         QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    }
+    if (damage.contains(QLatin1String("free"))) {
+        // The file's last pages freed, their bytes zeroed.
+        db::Connection c;
+        QVERIFY(c.open(folder.kopr()));
+        QVERIFY(c.exec(QStringLiteral("PRAGMA secure_delete = ON")));
+        QVERIFY(c.exec(QStringLiteral("CREATE TABLE \"Scratch\" (\"Text\" TEXT)")));
+        QVERIFY(c.exec(QStringLiteral("INSERT INTO \"Scratch\" VALUES (printf('%.9000c', 's')), (printf('%.9000c', 't'))")));
+        QVERIFY(c.exec(QStringLiteral("DROP TABLE \"Scratch\"")));
     }
     QFile file(folder.kopr());
     QVERIFY(file.open(QIODevice::ReadWrite));
@@ -1366,6 +1385,10 @@ void KoprFileTest::damagedFileRefusedBySetup()
         QVERIFY(file.write(QByteArray("not a database\n").repeated(400)) > 0);
     }
     file.close();
+    if (damage.contains(QLatin1String("stale")))
+        QVERIFY(putCounters(folder.kopr(), 100, 50));
+    if (damage.contains(QLatin1String("free")))  // the pages past the count are the free list's
+        QVERIFY(QByteArray(fileBytes(folder.kopr()).mid(32, 8)) != QByteArray(8, '\0'));
     if (damage.startsWith(QLatin1String("count")))  // the count SQLite would trust, before the tear
         QVERIFY(sqliteFindings(folder.kopr()) != QStringList{QStringLiteral("ok")});
     if (damage.contains(QLatin1String("torn"))) {
@@ -1415,7 +1438,7 @@ void KoprFileTest::damagedFileRefusedBySetup()
         // The file's last pages that no table uses, holding nothing, are said, never called damage,
         // and leave the file's count of pages: the next run finds none. (Whole pages of zeros the
         // header counts need not be said.)
-        const bool unused = damage.endsWith(QLatin1String("commit"));
+        const bool unused = damage.endsWith(QLatin1String("commit")) || damage.contains(QLatin1String("stale"));
         const bool counted = damage.endsWith(QLatin1String("counted"));
         for (int run = 0; run < 2; ++run) {
             const Setup setup = runSetup(folder.path());
@@ -1431,6 +1454,12 @@ void KoprFileTest::damagedFileRefusedBySetup()
                      ((unused || counted) && wholeButForItsLastPages(folder.kopr())),
                  qPrintable(integrityCheck(folder.kopr())));
         QCOMPARE(userNames(folder.kopr()), numbered(QStringLiteral("user"), 3000));
+        // The count of a pair SQLite did not trust leaves out the pages appended.
+        if (damage.contains(QLatin1String("stale"))) {
+            const QByteArray mended = fileBytes(folder.kopr());
+            QCOMPARE(validFor(mended), changeCounter(mended));
+            QCOMPARE(qint64(headerPageCount(mended)) * 4096, size);
+        }
         // A mended pair counts the file's pages.
         if (damage.startsWith(QLatin1String("count"))) {
             const QByteArray mended = fileBytes(folder.kopr());
