@@ -896,6 +896,8 @@ CounterGiven giveUnderLock(int fd, const QString& path, CounterRenewal renewal, 
         header[18] != 1 || header[19] != 1)
         return CounterGiven::Left;
     const bool torn = header::CounterTorn(header);
+    if (renewal == CounterRenewal::WhereTorn && !torn && pages == 0)
+        return CounterGiven::Unneeded;
     // SQLite trusts the count only beside the counter it was written with, and never a count of 0.
     const bool valid = header::CountValid(header) && header::PageCount(header) > 0;
     const qint64 pageSize = header::PageSize(header);

@@ -1462,10 +1462,11 @@ void DatabaseTest::ownChangeCounterGivenToAFileAlone_data()
                                                                       << "given" << "torn";
     QTest::newRow("a counter of its own, only the torn mended") << 0x5a000001u << 0x5a000001u << "" << "kept"
                                                                 << "torn";
-    // Not a pair a give left: a header SQLite did not write so, left to SQLite.
-    QTest::newRow("numbers that disagree, both below the bound") << 60u << 57u << "" << "unchanged" << "";
+    // Not a pair a give left: a count SQLite does not trust (an older SQLite's), which reads the
+    // file by its length: given a counter with that count, unless only a torn pair is mended.
+    QTest::newRow("numbers that disagree, both below the bound") << 60u << 57u << "" << "given" << "";
     QTest::newRow("numbers that disagree, both below the bound, only the torn mended") << 60u << 57u << ""
-                                                                                       << "unchanged" << "torn";
+                                                                                       << "kept" << "torn";
     QTest::newRow("an earlier version's counter beside a journal") << 57u << 57u << "journal" << "unchanged" << "";
     // A write killed before it synced its journal (before any of its pages reached the file)
     // leaves one SQLite passes by.
@@ -1486,7 +1487,7 @@ void DatabaseTest::ownChangeCounterGivenToAFileAlone_data()
         << 0x5a000001u << 57u << "" << "given" << "always";
     QTest::newRow("a counter given over its own, torn, at a start") << 0x5a000001u << 0x5b000001u << "" << "given"
                                                                     << "always";
-    QTest::newRow("numbers that disagree, both below the bound, at a start") << 60u << 57u << "" << "unchanged"
+    QTest::newRow("numbers that disagree, both below the bound, at a start") << 60u << 57u << "" << "given"
                                                                              << "always";
     QTest::newRow("a counter of its own beside a journal, at a start") << 0x5a000001u << 0x5a000001u << "journal"
                                                                        << "unchanged" << "always";
