@@ -392,13 +392,16 @@ bool OnlyACreationBeside(const QString& path);
 // a program's start does so, since it cannot know that the file is the one it last gave a counter
 // to (a copy of another installation's file has that one's counter). WhereTorn gives one only to a
 // file whose pair a power cut tore as a counter was given (CounterTorn): until then SQLite counts
-// the file's length as its pages. Every renewal gives a torn pair a new counter; a header that is
-// not one SQLite wrote so is left as it is. The page count is written with the counter: `pages`
-// where given (kopr-setup's check found that count keeps every row, CheckWhole), otherwise the
-// count SQLite wrote; beside a torn pair, the file's length in pages instead where a page past the
-// count SQLite wrote holds what a page in use holds (a table's or index's cells, a link of a chain:
-// SQLite reads those pages now, and the count it wrote would lose them). A count never reaches past
-// the file's end. It writes under SQLite's exclusive lock, taken as
+// the file's length as its pages. Every renewal gives a torn pair a new counter, and WhereNone and
+// Always one whose count SQLite does not trust (below). The page count is written with the counter: `pages`
+// where given (kopr-setup's check found that count keeps every row, CheckWhole), or the count an
+// open of this process found leaves out a last page that holds nothing (FoundWholeWithinLastPage);
+// otherwise the count SQLite wrote. Beside a torn pair SQLite reads the file by its length: the
+// count it wrote stays only where every page past it holds bytes no page in use begins with (a
+// page of zeros only where part of it stands) and the free list names none of them; otherwise the
+// count is the file's length, as SQLite reads it now. A count SQLite does not trust (0, or an older
+// SQLite's pair) is given as the file's length too, where its pages stand whole. A count never
+// reaches past the file's end. It writes under SQLite's exclusive lock, taken as
 // SQLite's own write takes it (so that no other connection, of this program or another, reads or
 // writes the file meanwhile) and waited for as every statement waits (WaitAnotherTurn: a
 // SharedWait's budget, the window's step, or 5 seconds). Needs the file alone and whole: Left, the
