@@ -920,17 +920,16 @@ CounterGiven giveUnderLock(int fd, const QString& path, CounterRenewal renewal, 
     } else if (pages == 0 && torn && count < byLength) {
         // Beside a torn pair SQLite reads the file by its length too. The count SQLite wrote stays
         // only where what stands past it is bytes past the file's last page: bytes no page in use
-        // begins with (a page of zeros only where part of it stands: a value's last page may be
-        // zeros), and none of them the free list's; otherwise the count is the file's length, as
-        // SQLite reads it now.
+        // begins with (not zeros: a value's last page may be zeros), and none of them the free
+        // list's; otherwise the count is the file's length, as SQLite reads it now, where its
+        // pages stand whole (kopr-setup's check decides where they do not).
         bool past = true;
         std::vector<unsigned char> page(size_t(pageSize), 0);
         for (qint64 number = qint64(count) + 1; past && number <= byLength; ++number) {
             std::fill(page.begin(), page.end(), 0);
             const ssize_t read = ::pread(fd, page.data(), page.size(), off_t((number - 1) * pageSize));
             const header::UnreachedPage held = header::ReadUnreachedPage(page.data(), int(pageSize), quint32(byLength));
-            past = read >= 0 && (held == header::UnreachedPage::NoPageInUse ||
-                                 (held == header::UnreachedPage::Zeros && number * pageSize > size));
+            past = read >= 0 && held == header::UnreachedPage::NoPageInUse;
         }
         past = past && !freeListReaches(fd, header, count, byLength);
         if (!past)

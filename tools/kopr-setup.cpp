@@ -633,7 +633,7 @@ int main(int argc, char* argv[])
     // header counts more pages than whole ones stand, the check below judges the file as SQLite
     // reads it, and the pair is mended with the count that keeps it whole.
     const std::optional<kopr::db::CutShort> cut = db.cutShort();
-    if (cut && !(opened && cut->size % cut->pageSize == 0 && counterTorn(path))) {
+    if (cut && !(opened && counterTorn(path))) {
         tellCutShort(*cut, path, "");
         return 1;
     }

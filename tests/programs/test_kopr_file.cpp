@@ -1299,6 +1299,14 @@ void KoprFileTest::damagedFileRefusedBySetup_data()
     QTest::newRow("2 pages of zeros appended, the counter pair an older SQLite's")
         << "+8192 stale counted" << QString() << QString();
     QTest::newRow("100 bytes appended, the counter pair an older SQLite's") << "+100 stale" << QString() << QString();
+    // A count above the file's length beside a torn pair and part of a page no table uses past the
+    // last whole one: SQLite reads it whole by its length.
+    QTest::newRow("the header counting 2 pages more, 100 bytes appended, the counter pair torn")
+        << "count +2 torn x100" << QString() << QString();
+    // Past the count a start wrote, a value's last page of zeros only part of which stands: a start
+    // leaves that pair to kopr-setup, which finds the last page in use only partly standing.
+    QTest::newRow("the header counting 1 page fewer, a value's last page of zeros partly standing, torn, a start first")
+        << "count -1 torn zeroblob, start" << QStringLiteral("KOPR.mdb is cut short: ") << QString();
 }
 
 // kopr-setup checks the file it opens: a damaged, cut short or empty one is told, with status 1,
@@ -1324,6 +1332,13 @@ void KoprFileTest::damagedFileRefusedBySetup()
         db::Connection c;
         QVERIFY(c.open(folder.kopr()));
         QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    }
+    if (damage.contains(QLatin1String("zeroblob"))) {
+        // The file's last page a value's last page, its bytes zeros.
+        db::Connection c;
+        QVERIFY(c.open(folder.kopr()));
+        QVERIFY(c.exec(QStringLiteral("CREATE TABLE \"Scratch\" (\"Blob\" BLOB)")));
+        QVERIFY(c.exec(QStringLiteral("INSERT INTO \"Scratch\" VALUES (zeroblob(9000))")));
     }
     if (damage.contains(QLatin1String("free"))) {
         // The file's last pages freed, their bytes zeroed.
@@ -1354,6 +1369,10 @@ void KoprFileTest::damagedFileRefusedBySetup()
         QCOMPARE(qint64(headerPageCount(header)), size / 4096);
         countPages(header, quint32(size / 4096 + count.toInt()));
         QVERIFY(file.seek(0) && file.write(header) == header.size());
+        if (damage.contains(QLatin1String("x100")))
+            QVERIFY(file.seek(size) && file.write(QByteArray(100, 'x')) == 100);
+        if (damage.contains(QLatin1String("zeroblob")))
+            QVERIFY(file.resize(size - 100));
     } else if (damage.startsWith(QLatin1String("page"))) {
         // A page near the end, where the rows just added lie: every byte of it.
         QVERIFY(file.seek((size / 4096 - 3) * 4096));
@@ -1394,8 +1413,11 @@ void KoprFileTest::damagedFileRefusedBySetup()
     if (damage.contains(QLatin1String("torn"))) {
         QVERIFY(tearCounter(folder.kopr(), damage.contains(QLatin1String("torn 92")) ? 92 : 24));
         // SQLite reads a file whose header's count is not its own by its length: whole.
+        // (The part of a page appended is a page no table uses.)
         if (damage.startsWith(QLatin1String("count"))) {
-            QCOMPARE(sqliteFindings(folder.kopr()), QStringList{QStringLiteral("ok")});
+            QVERIFY(sqliteFindings(folder.kopr()) == QStringList{QStringLiteral("ok")} ||
+                    (damage.contains(QLatin1String("x100")) &&
+                     sqliteFindings(folder.kopr()) == QStringList{QStringLiteral("Page %1 is never used").arg(size / 4096 + 1)}));
             QCOMPARE(PlainSqlite(folder.kopr()).column(QStringLiteral("SELECT COUNT(*) FROM \"User\"")),
                      QStringList{QStringLiteral("3000")});
         }
@@ -1404,7 +1426,7 @@ void KoprFileTest::damagedFileRefusedBySetup()
             QVERIFY(c.open(folder.kopr()) && c.exec(QStringLiteral("PRAGMA user_version = 7")));
         }
         ClerkWhoOnlyReads clerk;
-        if (clerk.prepare(folder, false).isEmpty()) {
+        if (told.isEmpty() && clerk.prepare(folder, false).isEmpty()) {
             const Setup byClerk = runSetup(folder.path(), 0, {}, clerk.user());
             QVERIFY2(byClerk.status == 1 && byClerk.told.contains(QStringLiteral("this user may not write")) &&
                          !byClerk.told.contains(QStringLiteral("damaged")) &&
@@ -1413,14 +1435,24 @@ void KoprFileTest::damagedFileRefusedBySetup()
         }
         QVERIFY(QFile::setPermissions(folder.kopr(), QFile::ReadOwner | QFile::WriteOwner));
         if (damage.endsWith(QLatin1String("start"))) {
+            const QByteArray torn = fileBytes(folder.kopr());
             ClerkRun first;
             QVERIFY(first.start(folder.program(), kDriver, QStringLiteral("login;seen:frmMain;closebox"), folder.password()));
             first.finish();
             QVERIFY2(first.endedWell() && first.output().contains("driver: seen:frmMain"), first.output().constData());
             const QByteArray mended = fileBytes(folder.kopr());
+            if (damage.contains(QLatin1String("zeroblob"))) {
+                QVERIFY(mended == torn);
+                QCOMPARE(sqliteFindings(folder.kopr()), QStringList{QStringLiteral("ok")});
+                QCOMPARE(PlainSqlite(folder.kopr()).column(QStringLiteral("SELECT length(\"Blob\") FROM \"Scratch\"")),
+                         QStringList{QStringLiteral("9000")});
+                QCOMPARE(userNames(folder.kopr()), numbered(QStringLiteral("user"), 3000));
+                QVERIFY(QFile::setPermissions(folder.kopr(), QFile::ReadOwner | QFile::WriteOwner));
+            } else {
             QCOMPARE(validFor(mended), changeCounter(mended));
             QCOMPARE(qint64(headerPageCount(mended)) * 4096, qint64(mended.size()));
             QCOMPARE(sqliteFindings(folder.kopr()), QStringList{QStringLiteral("ok")});
+            }
         }
     }
     QString foreignLog;  // set aside: its name once kopr-setup has run
@@ -1438,7 +1470,8 @@ void KoprFileTest::damagedFileRefusedBySetup()
         // The file's last pages that no table uses, holding nothing, are said, never called damage,
         // and leave the file's count of pages: the next run finds none. (Whole pages of zeros the
         // header counts need not be said.)
-        const bool unused = damage.endsWith(QLatin1String("commit")) || damage.contains(QLatin1String("stale"));
+        const bool unused = damage.endsWith(QLatin1String("commit")) || damage.contains(QLatin1String("stale")) ||
+                            damage.contains(QLatin1String("x100"));
         const bool counted = damage.endsWith(QLatin1String("counted"));
         for (int run = 0; run < 2; ++run) {
             const Setup setup = runSetup(folder.path());
@@ -1460,11 +1493,11 @@ void KoprFileTest::damagedFileRefusedBySetup()
             QCOMPARE(validFor(mended), changeCounter(mended));
             QCOMPARE(qint64(headerPageCount(mended)) * 4096, size);
         }
-        // A mended pair counts the file's pages.
+        // A mended pair counts the file's whole pages.
         if (damage.startsWith(QLatin1String("count"))) {
             const QByteArray mended = fileBytes(folder.kopr());
             QCOMPARE(validFor(mended), changeCounter(mended));
-            QCOMPARE(qint64(headerPageCount(mended)) * 4096, qint64(mended.size()));
+            QCOMPARE(qint64(headerPageCount(mended)) * 4096, size);
             QCOMPARE(sqliteFindings(folder.kopr()), QStringList{QStringLiteral("ok")});
         }
         return;
