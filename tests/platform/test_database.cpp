@@ -1441,7 +1441,8 @@ void DatabaseTest::ownChangeCounterGivenToAFileAlone_data()
     QTest::addColumn<QString>("beside");    // "journal": a journal stands beside the file; "reader":
                                             // another connection reads it; "writer": one writes it;
                                             // "cut": the file lost its last page; "past": a byte
-                                            // stands past its last page; "unplayed": a journal
+                                            // stands past its last page ("past zero": a zero byte);
+                                            // "unplayed": a journal
                                             // without its magic
     QTest::addColumn<QString>("expected");  // "given", "kept" (its own, or nothing torn), "unchanged"
     QTest::addColumn<QString>("renewal");   // "": WhereNone, as kopr-setup gives it; "always": as a
@@ -1460,6 +1461,10 @@ void DatabaseTest::ownChangeCounterGivenToAFileAlone_data()
         << 0x7c000001u << 0x5a000001u << "" << "given" << "torn";
     QTest::newRow("a counter given, torn, a byte past its last page") << 0x5a000001u << 0x7c000001u << "past"
                                                                       << "given" << "torn";
+    // A zero byte there may be the start of a value's last page of zeros, only part of which
+    // stands: the pair is left to kopr-setup's check.
+    QTest::newRow("a counter given, torn, a zero byte past its last page") << 0x5a000001u << 0x7c000001u
+                                                                           << "past zero" << "unchanged" << "torn";
     QTest::newRow("a counter of its own, only the torn mended") << 0x5a000001u << 0x5a000001u << "" << "kept"
                                                                 << "torn";
     // Not a pair a give left: a count SQLite does not trust (an older SQLite's), which reads the
@@ -1525,7 +1530,11 @@ void DatabaseTest::ownChangeCounterGivenToAFileAlone()
         QVERIFY(writeFile(path + QStringLiteral("-journal"), QByteArray(512, '\0')));
     if (beside == QLatin1String("cut"))
         QVERIFY(QFile::resize(path, QFileInfo(path).size() - 4096));
-    if (beside == QLatin1String("past"))
+    if (beside == QLatin1String("past")) {
+        QFile grown(path);
+        QVERIFY(grown.open(QIODevice::Append) && grown.write("x", 1) == 1);
+    }
+    if (beside == QLatin1String("past zero"))
         QVERIFY(QFile::resize(path, QFileInfo(path).size() + 1));
     const QByteArray before = bytesOf(path);
     Connection other;
