@@ -133,15 +133,6 @@ bool readHeader(sqlite3* connection, unsigned char* bytes)
            file && file->pMethods && file->pMethods->xRead(file, bytes, header::kBytes, 0) == SQLITE_OK;
 }
 
-// The pages the header of a file whose counter pair a power cut tore counts (the ones SQLite
-// wrote, and counts again once the pair is mended); 0 for any other file.
-qint64 tornPairPages(sqlite3* connection)
-{
-    unsigned char bytes[header::kBytes];
-    if (!readHeader(connection, bytes) || header::PageSize(bytes) == 0 || !header::CounterTorn(bytes))
-        return 0;
-    return header::PageCount(bytes);
-}
 }  // namespace
 
 QString CutShortText(const QString& path, const CutShort& cut)
@@ -864,7 +855,8 @@ WholeCheck CheckWhole(Connection& connection, bool logTakenIn)
     whole.torn = header::CounterTorn(bytes);
     // Pages past those a torn pair's header counts, where none of them is in use, are bytes past
     // the file's last page: the pair is mended with that count, and SQLite never reads them again.
-    const qint64 torn = tornPairPages(handle);
+    // A torn pair's header counts the pages SQLite wrote, and counts them again once it is mended.
+    const qint64 torn = whole.torn ? qint64(header::PageCount(bytes)) : 0;
     if (torn > 0 && torn < pages && qint64(std::distance(unreached.lower_bound(torn + 1), unreached.end())) == pages - torn) {
         unreached.erase(unreached.lower_bound(torn + 1), unreached.end());
         whole.pages = torn;

@@ -381,24 +381,16 @@ QString failureOf(const kopr::db::Connection& db)
     return db.lastDatabaseError();
 }
 
-// Whether the file's change counter pair is one a power cut tore as a counter was given.
-bool counterTorn(const QString& path)
+// The first bytes of the file at path, its database header; empty where they cannot be read or
+// name no page size.
+QByteArray headerOf(const QString& path)
 {
     QFile file(path);
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(kopr::db::header::kBytes) : QByteArray();
     return bytes.size() == kopr::db::header::kBytes &&
-           kopr::db::header::PageSize(reinterpret_cast<const unsigned char*>(bytes.constData())) != 0 &&
-           kopr::db::header::CounterTorn(reinterpret_cast<const unsigned char*>(bytes.constData()));
-}
-
-// The page size the file's header names; 0 where it names none.
-int pageSizeOf(const QString& path)
-{
-    QFile file(path);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(kopr::db::header::kBytes) : QByteArray();
-    return bytes.size() == kopr::db::header::kBytes
-               ? int(kopr::db::header::PageSize(reinterpret_cast<const unsigned char*>(bytes.constData())))
-               : 0;
+                   kopr::db::header::PageSize(reinterpret_cast<const unsigned char*>(bytes.constData())) != 0
+               ? bytes
+               : QByteArray();
 }
 
 // Page numbers as a reader takes them in: the first and last of each run.
@@ -633,7 +625,9 @@ int main(int argc, char* argv[])
     // header counts more pages than whole ones stand, the check below judges the file as SQLite
     // reads it, and the pair is mended with the count that keeps it whole.
     const std::optional<kopr::db::CutShort> cut = db.cutShort();
-    if (cut && !(opened && counterTorn(path))) {
+    const QByteArray header = headerOf(path);
+    if (cut && !(opened && !header.isEmpty() &&
+                 kopr::db::header::CounterTorn(reinterpret_cast<const unsigned char*>(header.constData())))) {
         tellCutShort(*cut, path, "");
         return 1;
     }
@@ -673,7 +667,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     const qint64 size = QFileInfo(path).size();
-    const int pageSize = pageSizeOf(path);
+    const int pageSize =
+        header.isEmpty() ? 0 : int(kopr::db::header::PageSize(reinterpret_cast<const unsigned char*>(header.constData())));
     if (checked.torn && pageSize > 0 && checked.pages * pageSize > size) {
         // The last page in use only partly stands: what its missing end held is lost.
         std::fprintf(stderr, "KOPR.mdb is cut short: %lld bytes, and page %lld, the last one in use, only partly stands "
